@@ -1,0 +1,29 @@
+// Entry of the tests that need a real X server: each process starts its own
+// Xvfb and runs Qt's xcb platform on it.
+#include "support/TestEnvironment.h"
+#include "support/XvfbServer.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    pelutest::isolateUserFolders();
+    pelutest::XvfbServer xvfb;
+    if (!xvfb.start()) {
+        std::fprintf(stderr, "could not start Xvfb\n");
+        return 1;
+    }
+    setenv("DISPLAY", xvfb.display().toUtf8().constData(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    xvfb.stop();
+    return result;
+}

@@ -1,0 +1,123 @@
+#include "support/XvfbServer.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pelutest {
+
+namespace {
+
+void terminate(pid_t& pid) {
+    if (pid <= 0) {
+        return;
+    }
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 200; ++i) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+pid_t spawn(const QString& program, const QStringList& arguments, int stdoutFd) {
+    std::vector<QByteArray> storage;
+    storage.push_back(program.toLocal8Bit());
+    for (const QString& a : arguments) {
+        storage.push_back(a.toLocal8Bit());
+    }
+    std::vector<char*> argv;
+    for (QByteArray& s : storage) {
+        argv.push_back(s.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        if (stdoutFd >= 0) {
+            ::dup2(stdoutFd, 1);
+        }
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        if (devnull >= 0) {
+            ::dup2(devnull, 2);
+            if (stdoutFd < 0) {
+                ::dup2(devnull, 1);
+            }
+        }
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+}  // namespace
+
+XvfbServer::~XvfbServer() { stop(); }
+
+bool XvfbServer::start(int width, int height) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return false;
+    }
+    const QString screen = QStringLiteral("%1x%2x24").arg(width).arg(height);
+    pid_ = spawn(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                  QStringLiteral("+extension"), QStringLiteral("XTEST"), QStringLiteral("+extension"),
+                  QStringLiteral("XFIXES"), QStringLiteral("+extension"), QStringLiteral("XInputExtension")},
+                 fds[1]);
+    ::close(fds[1]);
+    if (pid_ <= 0) {
+        ::close(fds[0]);
+        return false;
+    }
+    QByteArray number;
+    pollfd p{fds[0], POLLIN, 0};
+    for (int waited = 0; waited < 10000 && !number.endsWith('\n');) {
+        const int r = ::poll(&p, 1, 100);
+        waited += 100;
+        if (r > 0) {
+            char buf[32];
+            const ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) {
+                break;
+            }
+            number.append(buf, n);
+        }
+    }
+    ::close(fds[0]);
+    number = number.trimmed();
+    if (number.isEmpty()) {
+        stop();
+        return false;
+    }
+    display_ = QStringLiteral(":") + QString::fromLatin1(number);
+    return true;
+}
+
+void XvfbServer::stop() { terminate(pid_); }
+
+BackgroundProgram::~BackgroundProgram() { stop(); }
+
+bool BackgroundProgram::start(const QString& program, const QStringList& arguments) {
+    pid_ = spawn(program, arguments, -1);
+    return pid_ > 0;
+}
+
+void BackgroundProgram::stop() { terminate(pid_); }
+
+}  // namespace pelutest

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <sys/types.h>
+
+namespace pelutest {
+
+// A private X server for one test process: Xvfb on a display it picks itself.
+class XvfbServer {
+public:
+    XvfbServer() = default;
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    // Starts Xvfb with one screen of the given size; returns false on failure.
+    bool start(int width = 1440, int height = 900);
+    void stop();
+
+    // ":N" once started.
+    QString display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    QString display_;
+};
+
+// Starts a helper program (window manager, tray host) on the given display
+// and stops it when destroyed.
+class BackgroundProgram {
+public:
+    BackgroundProgram() = default;
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    bool start(const QString& program, const QStringList& arguments);
+    void stop();
+    bool running() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+}  // namespace pelutest
