@@ -1,6 +1,7 @@
 #include "Storage/LinkFaviconFileStorage.h"
 
 #include "Storage/StoreFileFolders.h"
+#include "Utils/ImageRenderCache.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -9,27 +10,17 @@
 #include <QSaveFile>
 #include <QUrl>
 
-namespace {
-
-// The shared decoded-image cache of the cards.
-void evictFromImageCache(const QString& key) { Q_UNUSED(key); }
-
-void requestImageCachePrefetch(const QString& key, const QUrl& fileURL) {
-    Q_UNUSED(key);
-    Q_UNUSED(fileURL);
-}
-
-}  // namespace
-
 LinkFaviconFileStorage& LinkFaviconFileStorage::shared() {
     // Never destroyed: background jobs may still use it while the process exits.
     static LinkFaviconFileStorage* instance =
-        new LinkFaviconFileStorage(StoreFileFolders::supportSubfolder(QStringLiteral("LinkFavicons")));
+        new LinkFaviconFileStorage(StoreFileFolders::supportSubfolder(QStringLiteral("LinkFavicons")),
+                                   &ImageRenderCache::shared());
     return *instance;
 }
 
-LinkFaviconFileStorage::LinkFaviconFileStorage(const QString& rootDirectory)
-    : m_rootDir(QDir::cleanPath(QDir(rootDirectory).absolutePath())) {
+LinkFaviconFileStorage::LinkFaviconFileStorage(const QString& rootDirectory,
+                                               ImageRenderCache* imageCache)
+    : m_rootDir(QDir::cleanPath(QDir(rootDirectory).absolutePath())), m_imageCache(imageCache) {
     QDir().mkpath(m_rootDir);
 }
 
@@ -80,7 +71,9 @@ std::optional<QString> LinkFaviconFileStorage::saveFavicon(const QImage& image,
 }
 
 void LinkFaviconFileStorage::deleteFavicon(const QUuid& recordId) const {
-    evictFromImageCache(cacheKey(faviconPath(recordId)));
+    if (m_imageCache) {
+        m_imageCache->cache().remove(cacheKey(faviconPath(recordId)));
+    }
     if (recordId.isNull()) {
         return;
     }
@@ -94,8 +87,8 @@ void LinkFaviconFileStorage::deleteFavicon(const QUuid& recordId) const {
 }
 
 void LinkFaviconFileStorage::prefetchFavicon(const QString& path) const {
-    if (path.isEmpty()) {
+    if (path.isEmpty() || !m_imageCache) {
         return;
     }
-    requestImageCachePrefetch(cacheKey(path), QUrl::fromLocalFile(path));
+    m_imageCache->enqueuePrefetch({cacheKey(path), QUrl::fromLocalFile(path)});
 }

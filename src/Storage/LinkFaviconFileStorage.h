@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class ImageRenderCache;
+
 // Favicons of link clips as PNG files: "<root>/<UPPER-CASE UUID>/favicon.png",
 // root being the folder "LinkFavicons" of the support folder. The clip keeps
 // the file's path; the folder goes with the clip.
@@ -15,8 +17,10 @@ public:
     // The process-wide store; making it creates the root folder (failure ignored).
     static LinkFaviconFileStorage& shared();
 
-    // A store over another root folder (tests); the folder is created.
-    explicit LinkFaviconFileStorage(const QString& rootDirectory);
+    // A store over another root folder and image cache (tests; the cache may
+    // be null); the folder is created.
+    explicit LinkFaviconFileStorage(const QString& rootDirectory,
+                                    ImageRenderCache* imageCache = nullptr);
 
     // Writes the image as the clip's "favicon.png" (atomically, replacing an
     // earlier one) and returns the file's path; none on any failure.
@@ -41,4 +45,5 @@ private:
     static std::optional<QByteArray> pngData(const QImage& image);
 
     QString m_rootDir;
+    ImageRenderCache* m_imageCache = nullptr;
 };

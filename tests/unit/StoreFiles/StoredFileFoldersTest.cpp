@@ -1,5 +1,6 @@
 #include "Storage/ImageFileStorage.h"
 #include "Storage/LinkFaviconFileStorage.h"
+#include "Utils/ImageRenderCache.h"
 
 #include "TestImages.h"
 
@@ -119,7 +120,8 @@ TEST_F(ImageFileStorageTest, AWriteIntoAMissingFolderFailsCleanly) {
 class LinkFaviconFileStorageTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    LinkFaviconFileStorage store{dir.filePath(QStringLiteral("LinkFavicons"))};
+    ImageRenderCache cache;
+    LinkFaviconFileStorage store{dir.filePath(QStringLiteral("LinkFavicons")), &cache};
     QUuid id = QUuid::createUuid();
 };
 
@@ -145,6 +147,25 @@ TEST_F(LinkFaviconFileStorageTest, OneFolderPerClipWithOneFavicon) {
     EXPECT_FALSE(QFileInfo::exists(store.folderPath(id)));
     store.deleteFavicon(id);  // nothing left: silently fine
     EXPECT_TRUE(QFileInfo(store.rootDirectory()).isDir());
+}
+
+TEST_F(LinkFaviconFileStorageTest, DecodedFaviconsComeAndGoWithTheFiles) {
+    QImage icon(8, 8, QImage::Format_ARGB32);
+    icon.fill(Qt::magenta);
+    const auto path = store.saveFavicon(icon, id);
+    ASSERT_TRUE(path);
+    const QString key = LinkFaviconFileStorage::cacheKey(*path);
+
+    store.prefetchFavicon(QString());
+    EXPECT_EQ(cache.scheduledPrefetchCount(), 0);
+    store.prefetchFavicon(*path);
+    cache.waitForPrefetches();
+    EXPECT_TRUE(cache.cache().contains(key));
+
+    // Eviction happens whether or not the folder still exists.
+    QDir(store.folderPath(id)).removeRecursively();
+    store.deleteFavicon(id);
+    EXPECT_FALSE(cache.cache().contains(key));
 }
 
 TEST_F(LinkFaviconFileStorageTest, ALinkedClipFolderIsNeverFollowed) {
