@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One representation of the clipboard's content: a type name (a MIME type,
+// or an X11 target such as UTF8_STRING) and its bytes.
+struct ClipboardFormat {
+    QString type;
+    QByteArray data;
+
+    bool operator==(const ClipboardFormat&) const = default;
+};
+
+using ClipboardContent = QList<ClipboardFormat>;
+
+// The system clipboard (on X11 the CLIPBOARD selection).
+//
+// changeCount() grows by one at every change of the clipboard's owner,
+// including our own writes. The readers may be called from any thread and
+// may wait on the owning application; write() runs on the main thread.
+class Clipboard {
+public:
+    virtual ~Clipboard();
+
+    virtual qint64 changeCount() const = 0;
+    // The offered types, in the owner's order; empty when nothing is offered.
+    virtual QStringList types() = 0;
+    // The content in one type; none when it is not offered or cannot be read.
+    virtual std::optional<QByteArray> data(const QString& type) = 0;
+    // The window that took the clipboard at the last change; 0 when unknown.
+    virtual quint32 ownerWindow() const = 0;
+    // Replaces the whole content with these formats in one write. False when
+    // the clipboard is not ours afterwards.
+    virtual bool write(const ClipboardContent& content) = 0;
+
+    bool hasType(const QString& type) { return types().contains(type); }
+
+    // The process-wide clipboard: the X11 one on an X server, else one in
+    // memory. setGeneral() replaces it (tests); nullptr restores the default.
+    static Clipboard& general();
+    static void setGeneral(Clipboard* clipboard);
+};

@@ -1,0 +1,58 @@
+#include "Platform/Clipboard/InMemoryClipboard.h"
+
+QStringList InMemoryClipboard::types() {
+    std::function<void()> hook;
+    {
+        QMutexLocker lock(&mutex_);
+        hook = readHook_;
+    }
+    if (hook) {
+        hook();
+    }
+    QMutexLocker lock(&mutex_);
+    QStringList names;
+    for (const ClipboardFormat& format : std::as_const(content_)) {
+        names.append(format.type);
+    }
+    return names;
+}
+
+std::optional<QByteArray> InMemoryClipboard::data(const QString& type) {
+    QMutexLocker lock(&mutex_);
+    for (const ClipboardFormat& format : std::as_const(content_)) {
+        if (format.type == type) {
+            return format.data;
+        }
+    }
+    return std::nullopt;
+}
+
+bool InMemoryClipboard::write(const ClipboardContent& content) {
+    ++writes_;
+    QMutexLocker lock(&mutex_);
+    ++changeCount_;
+    owner_ = 0;
+    if (refusesWrites_) {
+        content_.clear();
+        return false;
+    }
+    content_ = content;
+    return true;
+}
+
+void InMemoryClipboard::setContent(const ClipboardContent& content, quint32 ownerWindow) {
+    QMutexLocker lock(&mutex_);
+    content_ = content;
+    owner_ = ownerWindow;
+    ++changeCount_;
+}
+
+void InMemoryClipboard::setReadHook(std::function<void()> hook) {
+    QMutexLocker lock(&mutex_);
+    readHook_ = std::move(hook);
+}
+
+ClipboardContent InMemoryClipboard::content() const {
+    QMutexLocker lock(&mutex_);
+    return content_;
+}

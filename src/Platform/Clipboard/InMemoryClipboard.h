@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Platform/Clipboard/Clipboard.h"
+
+#include <QMutex>
+
+#include <atomic>
+#include <functional>
+
+// A clipboard held in memory, for tests and platforms without X11.
+class InMemoryClipboard : public Clipboard {
+public:
+    qint64 changeCount() const override { return changeCount_; }
+    QStringList types() override;
+    std::optional<QByteArray> data(const QString& type) override;
+    quint32 ownerWindow() const override { return owner_; }
+    bool write(const ClipboardContent& content) override;
+
+    // Another application copies: new content and owner, one change.
+    void setContent(const ClipboardContent& content, quint32 ownerWindow = 0);
+    // Bumps the change count without changing the content.
+    void touch() { ++changeCount_; }
+    // Makes the following writes fail (the clipboard then stays empty).
+    void setRefusesWrites(bool refuses) { refusesWrites_ = refuses; }
+    // Runs before every read, e.g. to change the content in the middle of a sample.
+    void setReadHook(std::function<void()> hook);
+
+    int writeCount() const { return writes_; }
+    ClipboardContent content() const;
+
+private:
+    mutable QMutex mutex_;
+    ClipboardContent content_;
+    std::atomic<qint64> changeCount_{1};
+    std::atomic<quint32> owner_{0};
+    std::atomic<bool> refusesWrites_{false};
+    std::atomic<int> writes_{0};
+    std::function<void()> readHook_;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Workspace/XcbConnection.h"
+
+#include <QMutex>
+
+#include <atomic>
+#include <thread>
+
+// The CLIPBOARD selection of the X server.
+//
+// A thread of its own listens for XFixes selection-owner events on a private
+// connection and counts them; that count is the change count, and the event
+// names the window that took the selection. Reads convert the selection on a
+// second private connection (INCR transfers included), so they can run off
+// the main thread and never wait on Qt's event loop; content we wrote
+// ourselves is answered from our own copy. Writes go through QClipboard,
+// which then serves the selection to other clients.
+class X11Clipboard : public Clipboard {
+public:
+    X11Clipboard();
+    ~X11Clipboard() override;
+
+    bool isValid() const { return valid_; }
+
+    qint64 changeCount() const override { return changeCount_; }
+    QStringList types() override;
+    std::optional<QByteArray> data(const QString& type) override;
+    quint32 ownerWindow() const override { return owner_; }
+    bool write(const ClipboardContent& content) override;
+
+private:
+    void watch();
+    bool ownedByUs(quint32 owner) const;
+    std::optional<ClipboardContent> ownContentIfOwner();
+    std::optional<QByteArray> convert(xcb_atom_t target);
+
+    XcbConnection watcher_;
+    XcbConnection reader_;
+    xcb_window_t watchWindow_ = 0;
+    xcb_window_t readWindow_ = 0;
+    uint8_t xfixesFirstEvent_ = 0;
+    bool valid_ = false;
+    int wakePipe_[2] = {-1, -1};
+    std::thread thread_;
+
+    std::atomic<qint64> changeCount_{0};
+    std::atomic<quint32> owner_{0};
+    quint32 ourIdBase_ = 0;
+    quint32 ourIdMask_ = 0;
+
+    QMutex ownMutex_;
+    ClipboardContent own_;
+};

@@ -1,0 +1,59 @@
+#include "Platform/Workspace/InMemoryWorkspace.h"
+
+std::optional<RunningApplication> InMemoryWorkspace::frontmostApplication() {
+    QMutexLocker lock(&mutex_);
+    return frontmost_;
+}
+
+std::optional<RunningApplication> InMemoryWorkspace::applicationForWindow(quint32 window) {
+    QMutexLocker lock(&mutex_);
+    const auto it = byWindow_.constFind(window);
+    if (it == byWindow_.constEnd()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+bool InMemoryWorkspace::activate(const RunningApplication& application) {
+    QMutexLocker lock(&mutex_);
+    activations_.append(application);
+    frontmost_ = application;
+    return true;
+}
+
+bool InMemoryWorkspace::openUrl(const QUrl& url) {
+    QMutexLocker lock(&mutex_);
+    openedUrls_.append(url);
+    return true;
+}
+
+bool InMemoryWorkspace::revealFile(const QString& path) {
+    QMutexLocker lock(&mutex_);
+    revealedFiles_.append(path);
+    return true;
+}
+
+void InMemoryWorkspace::setFrontmostApplication(std::optional<RunningApplication> application) {
+    QMutexLocker lock(&mutex_);
+    frontmost_ = std::move(application);
+}
+
+void InMemoryWorkspace::addApplication(const RunningApplication& application) {
+    QMutexLocker lock(&mutex_);
+    byWindow_.insert(application.window, application);
+}
+
+QList<RunningApplication> InMemoryWorkspace::activations() const {
+    QMutexLocker lock(&mutex_);
+    return activations_;
+}
+
+QList<QUrl> InMemoryWorkspace::openedUrls() const {
+    QMutexLocker lock(&mutex_);
+    return openedUrls_;
+}
+
+QList<QString> InMemoryWorkspace::revealedFiles() const {
+    QMutexLocker lock(&mutex_);
+    return revealedFiles_;
+}

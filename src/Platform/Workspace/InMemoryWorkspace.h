@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/Workspace/Workspace.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+
+// A workspace held in memory, for tests and for platforms without X11.
+// Activating an application makes it the frontmost one.
+class InMemoryWorkspace : public Workspace {
+public:
+    std::optional<RunningApplication> frontmostApplication() override;
+    std::optional<RunningApplication> applicationForWindow(quint32 window) override;
+    bool activate(const RunningApplication& application) override;
+    bool openUrl(const QUrl& url) override;
+    bool revealFile(const QString& path) override;
+
+    void setFrontmostApplication(std::optional<RunningApplication> application);
+    // Registers the application behind a window (its `window` field).
+    void addApplication(const RunningApplication& application);
+
+    QList<RunningApplication> activations() const;
+    QList<QUrl> openedUrls() const;
+    QList<QString> revealedFiles() const;
+
+private:
+    mutable QMutex mutex_;
+    std::optional<RunningApplication> frontmost_;
+    QHash<quint32, RunningApplication> byWindow_;
+    QList<RunningApplication> activations_;
+    QList<QUrl> openedUrls_;
+    QList<QString> revealedFiles_;
+};

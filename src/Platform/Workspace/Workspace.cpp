@@ -1,0 +1,33 @@
+#include "Platform/Workspace/Workspace.h"
+
+#include "Platform/Workspace/InMemoryWorkspace.h"
+#include "Platform/Workspace/X11Workspace.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+std::atomic<Workspace*> replacement{nullptr};
+}
+
+Workspace::~Workspace() = default;
+
+Workspace& Workspace::shared() {
+    if (Workspace* set = replacement.load()) {
+        return *set;
+    }
+    static Workspace* standard = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (isRunningOnX11()) {
+            standard = new X11Workspace();
+        } else {
+            standard = new InMemoryWorkspace();
+        }
+    });
+    return *standard;
+}
+
+void Workspace::setShared(Workspace* workspace) {
+    replacement.store(workspace);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Platform/Workspace/RunningApplication.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// The desktop around the application: which application is in front, which
+// application a window belongs to, bringing an application to the front,
+// opening addresses and showing files in the file manager.
+//
+// frontmostApplication() and applicationForWindow() may be called from any
+// thread; activate(), openUrl() and revealFile() from the main thread.
+class Workspace {
+public:
+    virtual ~Workspace();
+
+    virtual std::optional<RunningApplication> frontmostApplication() = 0;
+    virtual std::optional<RunningApplication> applicationForWindow(quint32 window) = 0;
+    // Asks for the application's window to become active; false when the
+    // request could not be made.
+    virtual bool activate(const RunningApplication& application) = 0;
+    virtual bool openUrl(const QUrl& url) = 0;
+    virtual bool revealFile(const QString& path) = 0;
+
+    // The process-wide workspace: the X11 one on an X server, else an
+    // in-memory one. setShared() replaces it (tests); nullptr restores the default.
+    static Workspace& shared();
+    static void setShared(Workspace* workspace);
+};

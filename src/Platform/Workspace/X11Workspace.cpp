@@ -1,0 +1,186 @@
+#include "Platform/Workspace/X11Workspace.h"
+
+#include "Platform/Workspace/DesktopEntryIndex.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+namespace {
+
+QString processName(qint64 pid) {
+    if (pid <= 0) {
+        return {};
+    }
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(comm.readAll()).trimmed();
+}
+
+}  // namespace
+
+X11Workspace::X11Workspace() = default;
+
+bool X11Workspace::hasWindowManager() {
+    QMutexLocker lock(&x_.lock());
+    const std::optional<xcb_window_t> check = x_.windowProperty(x_.root(), "_NET_SUPPORTING_WM_CHECK");
+    if (!check || *check == XCB_WINDOW_NONE) {
+        return false;
+    }
+    const std::optional<xcb_window_t> self = x_.windowProperty(*check, "_NET_SUPPORTING_WM_CHECK");
+    return self && *self == *check;
+}
+
+std::optional<RunningApplication> X11Workspace::frontmostApplication() {
+    if (!x_.isValid()) {
+        return std::nullopt;
+    }
+    const bool managed = hasWindowManager();
+    QMutexLocker lock(&x_.lock());
+    xcb_window_t window = XCB_WINDOW_NONE;
+    if (managed) {
+        window = x_.windowProperty(x_.root(), "_NET_ACTIVE_WINDOW").value_or(XCB_WINDOW_NONE);
+    }
+    if (window == XCB_WINDOW_NONE) {
+        xcb_get_input_focus_reply_t* focus =
+            xcb_get_input_focus_reply(x_.raw(), xcb_get_input_focus(x_.raw()), nullptr);
+        if (focus) {
+            window = focus->focus;
+            std::free(focus);
+        }
+    }
+    if (window == XCB_WINDOW_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == x_.root()) {
+        return std::nullopt;
+    }
+    return applicationForWindowLocked(window);
+}
+
+std::optional<RunningApplication> X11Workspace::applicationForWindow(quint32 window) {
+    if (!x_.isValid() || window == XCB_WINDOW_NONE) {
+        return std::nullopt;
+    }
+    QMutexLocker lock(&x_.lock());
+    return applicationForWindowLocked(window);
+}
+
+std::optional<RunningApplication> X11Workspace::applicationForWindowLocked(xcb_window_t window) {
+    // The window itself, then its ancestors (a focused child window).
+    for (xcb_window_t w = window; w != XCB_WINDOW_NONE && w != x_.root(); w = x_.parentOf(w)) {
+        if (std::optional<RunningApplication> app = describe(w)) {
+            app->window = w;
+            return app;
+        }
+    }
+    // A window without properties (a hidden clipboard owner, say): the
+    // managed window made by the same client, which shares its id base.
+    const xcb_setup_t* setup = xcb_get_setup(x_.raw());
+    const quint32 clientMask = ~setup->resource_id_mask;
+    for (const xcb_window_t candidate : clientWindows()) {
+        if ((candidate & clientMask) == (window & clientMask)) {
+            if (std::optional<RunningApplication> app = describe(candidate)) {
+                app->window = candidate;
+                return app;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QList<xcb_window_t> X11Workspace::clientWindows() {
+    QList<xcb_window_t> windows;
+    if (const std::optional<QByteArray> list = x_.property(x_.root(), x_.atom("_NET_CLIENT_LIST"))) {
+        const auto* ids = reinterpret_cast<const xcb_window_t*>(list->constData());
+        for (qsizetype i = 0; i < list->size() / 4; ++i) {
+            windows.append(ids[i]);
+        }
+        if (!windows.isEmpty()) {
+            return windows;
+        }
+    }
+    // No window manager: the top-level windows.
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(x_.raw(), xcb_query_tree(x_.raw(), x_.root()), nullptr);
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            windows.append(children[i]);
+        }
+        std::free(tree);
+    }
+    return windows;
+}
+
+std::optional<RunningApplication> X11Workspace::describe(xcb_window_t window) {
+    const std::optional<QByteArray> wmClass = x_.property(window, XCB_ATOM_WM_CLASS);
+    const std::optional<quint32> pid = x_.cardinalProperty(window, "_NET_WM_PID");
+    if (!wmClass && !pid) {
+        return std::nullopt;
+    }
+    QString instance;
+    QString windowClass;
+    if (wmClass) {
+        const QList<QByteArray> parts = wmClass->split('\0');
+        instance = parts.size() > 0 ? QString::fromUtf8(parts.at(0)) : QString();
+        windowClass = parts.size() > 1 ? QString::fromUtf8(parts.at(1)) : QString();
+    }
+    RunningApplication app;
+    app.pid = pid.value_or(0);
+    const QString program = processName(app.pid);
+    if (const auto entry = DesktopEntryIndex::shared().find(windowClass, instance, program)) {
+        app.name = entry->name;
+        app.identifier = entry->id;
+    } else if (!windowClass.isEmpty() || !instance.isEmpty()) {
+        app.name = windowClass.isEmpty() ? instance : windowClass;
+        app.identifier = app.name;
+    } else {
+        app.name = program;
+        app.identifier = program;
+    }
+    if (app.name.isEmpty()) {
+        return std::nullopt;
+    }
+    return app;
+}
+
+bool X11Workspace::activate(const RunningApplication& application) {
+    if (!x_.isValid() || application.window == XCB_WINDOW_NONE) {
+        return false;
+    }
+    const bool managed = hasWindowManager();
+    QMutexLocker lock(&x_.lock());
+    if (managed) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = application.window;
+        event.type = x_.atom("_NET_ACTIVE_WINDOW");
+        event.data.data32[0] = 2;  // source: a pager, which window managers obey
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        event.data.data32[2] = XCB_WINDOW_NONE;
+        xcb_send_event(x_.raw(), 0, x_.root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+    } else {
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(x_.raw(), application.window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_set_input_focus(x_.raw(), XCB_INPUT_FOCUS_PARENT, application.window, XCB_CURRENT_TIME);
+    }
+    xcb_flush(x_.raw());
+    return !xcb_connection_has_error(x_.raw());
+}
+
+bool X11Workspace::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+bool X11Workspace::revealFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+}
