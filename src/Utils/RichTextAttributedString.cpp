@@ -124,7 +124,14 @@ RichTextAttributedString RichTextAttributedString::fromTextDocument(const QTextD
             }
             QString text = fragment.text();
             text.replace(QChar::ObjectReplacementCharacter, QString());
-            result.append(text, fragment.charFormat());
+            text.replace(QChar::LineSeparator, QChar(0x2028));
+            QTextCharFormat format = fragment.charFormat();
+            if (format.hasProperty(QTextFormat::FontPixelSize)) {
+                // Sizes are logical pixels here, kept as the point size.
+                format.setFontPointSize(format.intProperty(QTextFormat::FontPixelSize));
+                format.clearProperty(QTextFormat::FontPixelSize);
+            }
+            result.append(text, format);
         }
     }
     if (!first) {
