@@ -1,0 +1,124 @@
+#include "Storage/ImageFileStorage.h"
+
+#include "Storage/StoreFileFolders.h"
+#include "Utils/ImageUtils.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcImageFileStorage, "pelu.image-file-storage")
+
+namespace {
+
+QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+bool isPlainExtension(const QString& extension) {
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]+$"));
+    return plain.match(extension).hasMatch();
+}
+
+}  // namespace
+
+ImageFileStorage& ImageFileStorage::shared() {
+    // Never destroyed: background jobs may still use it while the process exits.
+    static ImageFileStorage* instance =
+        new ImageFileStorage(StoreFileFolders::supportSubfolder(QStringLiteral("PasteboardImages")));
+    return *instance;
+}
+
+ImageFileStorage::ImageFileStorage(const QString& storageDirectory)
+    : m_storageDir(QDir::cleanPath(QDir(storageDirectory).absolutePath())) {
+    QDir().mkpath(m_storageDir);
+}
+
+QString ImageFileStorage::filePath(const QUuid& id, const QString& extension) const {
+    return m_storageDir + QLatin1Char('/') + uuidText(id) + QLatin1Char('.') + extension;
+}
+
+std::optional<QString> ImageFileStorage::write(const QByteArray& bytes, const QUuid& id,
+                                               const QString& extension) const {
+    const QString path = filePath(id, extension);
+    // Never write through a link left under a clip's name.
+    if (QFileInfo(path).isSymLink()) {
+        QFile::remove(path);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qCCritical(lcImageFileStorage).noquote()
+            << "❌ Failed to write image file for record" << uuidText(id) << "at" << path << "("
+            << bytes.size() << "bytes):" << file.errorString();
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::optional<QString> ImageFileStorage::saveImageData(
+    const QByteArray& bytes, const QUuid& id, const std::optional<QString>& formatExtension) const {
+    QString extension;
+    if (formatExtension && isPlainExtension(*formatExtension)) {
+        extension = *formatExtension;
+    } else if (const auto detected = ImageUtils::detectedImageExtension(bytes)) {
+        extension = *detected;
+    } else {
+        extension = QStringLiteral("image");
+    }
+    const auto path = write(bytes, id, extension);
+    if (path) {
+        qCInfo(lcImageFileStorage).noquote()
+            << "💾 Saved image file for record" << uuidText(id) << "at" << *path << "("
+            << bytes.size() << "bytes, extension" << extension << ")";
+    }
+    return path;
+}
+
+std::optional<QString> ImageFileStorage::saveImage(const QImage& image, const QUuid& id) const {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) ||
+        !QImageWriter(&buffer, "png").write(image) || png.isEmpty()) {
+        qCCritical(lcImageFileStorage).noquote()
+            << "❌ Could not encode image as PNG for record" << uuidText(id);
+        return std::nullopt;
+    }
+    const auto path = write(png, id, QStringLiteral("png"));
+    if (path) {
+        qCWarning(lcImageFileStorage).noquote()
+            << "⚠️ Stored a redrawn PNG copy in place of the captured bytes for record"
+            << uuidText(id) << "at" << *path << "(" << png.size() << "bytes)";
+    }
+    return path;
+}
+
+std::optional<QString> ImageFileStorage::managedPath(const QString& path) const {
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString clean = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    if (QFileInfo(clean).path() != m_storageDir) {
+        return std::nullopt;
+    }
+    return clean;
+}
+
+void ImageFileStorage::deleteManagedImage(const QString& path) const {
+    if (const auto clean = managedPath(path)) {
+        QFile::remove(*clean);
+    }
+}
+
+bool ImageFileStorage::removeManagedImage(const QUuid& recordId,
+                                          const QString& imageFilePath) const {
+    const auto clean = managedPath(imageFilePath);
+    if (!clean || recordId.isNull()) {
+        return false;
+    }
+    if (!QFileInfo(*clean).fileName().startsWith(uuidText(recordId) + QLatin1Char('.'))) {
+        return false;
+    }
+    return QFile::remove(*clean);
+}

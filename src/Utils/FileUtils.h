@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <exception>
+
+// What the size helpers of FileUtils throw.
+class FileUtilsError : public std::exception {
+public:
+    enum class Kind {
+        FailedToGetSize,  // the item exists but its size could not be read
+        FileNotFound,     // nothing exists at the path
+    };
+
+    explicit FileUtilsError(Kind kind, QString detail = {});
+
+    Kind kind() const { return m_kind; }
+    // The system's description of the underlying failure (empty for FileNotFound).
+    const QString& detail() const { return m_detail; }
+    const char* what() const noexcept override;
+
+private:
+    Kind m_kind;
+    QString m_detail;
+    QByteArray m_what;
+};
+
+// Stateless file helpers shared by the store, the capture and the views.
+//
+// Paths and URLs: percent escapes belong to URLs only. A URL becomes a path
+// exactly once (QUrl::toLocalFile); a path text is always taken literally, so
+// names such as "50%.txt" or "a%41.txt" keep their characters.
+namespace FileUtils {
+
+// Canonical file URL of a path text: a leading "~/" is expanded, a relative path
+// is taken relative to the working folder, "." and ".." segments are removed and
+// symbolic links are resolved as far as the path exists. A text that starts with
+// "file://" and parses as a local file URL is read as that URL (decoding its
+// escapes once). Never fails.
+QUrl normalizedFileURL(const QString& pathText);
+
+// The same for a URL: a local file URL gives its path (decoded once), then the
+// path is normalised as above. Any other URL is read as a path text.
+QUrl normalizedFileURL(const QUrl& url);
+
+// Path of normalizedFileURL(pathText), the form stored in records.
+QString normalizedFilePath(const QString& pathText);
+
+// Total size in bytes of every regular file below a folder (hidden files
+// included, symbolic links not followed). Unreadable entries count nothing.
+// Throws FileUtilsError::FileNotFound when nothing exists at the path.
+qint64 directorySize(const QUrl& folderURL);
+
+// Size in bytes of one item; a folder gives 0. Throws FileNotFound when nothing
+// exists at the path and FailedToGetSize when the size cannot be read.
+qint64 fileSizeBytes(const QUrl& fileURL);
+
+// Last non-empty component of the URL's path, or an empty text (root, empty).
+QString filename(const QUrl& url);
+
+}  // namespace FileUtils

@@ -1,0 +1,33 @@
+#include "Utils/MainWindowPerformanceSignposts.h"
+
+Signposter::IntervalState Signposter::beginInterval(const char* name, quint64 id) {
+    IntervalState state;
+    state.id = id != 0 ? id : makeSignpostID();
+    state.name = name;
+    qCDebug(category_).noquote() << "⏱️ begin" << state.name << "#" + QByteArray::number(state.id);
+    state.timer.start();
+    return state;
+}
+
+void Signposter::endInterval(const IntervalState& state) {
+    const double milliseconds = state.timer.isValid() ? double(state.timer.nsecsElapsed()) / 1e6 : 0.0;
+    qCDebug(category_).noquote() << "⏱️ end" << state.name << "#" + QByteArray::number(state.id)
+                                 << QByteArray::number(milliseconds, 'f', 3) + " ms";
+}
+
+void Signposter::emitEvent(const char* name) {
+    qCDebug(category_).noquote() << "📍 event" << name;
+}
+
+namespace MainWindowPerformanceSignposts {
+
+Q_LOGGING_CATEGORY(lcMainWindowPerformance, "pelu.main-window-performance")
+
+const QLoggingCategory& category() { return lcMainWindowPerformance(); }
+
+Signposter& signposter() {
+    static Signposter* shared = new Signposter(lcMainWindowPerformance());  // lives for the whole process
+    return *shared;
+}
+
+}  // namespace MainWindowPerformanceSignposts

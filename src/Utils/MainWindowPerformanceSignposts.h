@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+
+#include <atomic>
+
+// Performance intervals and events written as timed log lines.
+// Safe to use from any thread.
+class Signposter {
+public:
+    // What beginInterval() hands back and endInterval() takes.
+    struct IntervalState {
+        quint64 id = 0;
+        QByteArray name;
+        QElapsedTimer timer;
+    };
+
+    explicit Signposter(const QLoggingCategory& category) : category_(category) {}
+
+    // A fresh id, unique within this signposter.
+    quint64 makeSignpostID() { return nextID_.fetch_add(1, std::memory_order_relaxed); }
+
+    IntervalState beginInterval(const char* name, quint64 id = 0);
+    // Logs the interval's elapsed time.
+    void endInterval(const IntervalState& state);
+    void emitEvent(const char* name);
+
+private:
+    const QLoggingCategory& category_;
+    std::atomic<quint64> nextID_{1};
+};
+
+// Ends its interval when it goes out of scope (on every return path).
+class SignpostInterval {
+public:
+    SignpostInterval(Signposter& signposter, const char* name)
+        : signposter_(signposter), state_(signposter.beginInterval(name)) {}
+    ~SignpostInterval() { signposter_.endInterval(state_); }
+    SignpostInterval(const SignpostInterval&) = delete;
+    SignpostInterval& operator=(const SignpostInterval&) = delete;
+
+private:
+    Signposter& signposter_;
+    Signposter::IntervalState state_;
+};
+
+// The shared signposter of the main window's performance marks (capture
+// snapshots, image decoding, page fetches, the cat animation), logging under
+// the category "pelu.main-window-performance".
+namespace MainWindowPerformanceSignposts {
+Signposter& signposter();
+const QLoggingCategory& category();
+}  // namespace MainWindowPerformanceSignposts

@@ -1,0 +1,164 @@
+#include "Utils/FileUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+void writeFile(const QString& path, qsizetype bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(QByteArray(bytes, 'x'));
+}
+
+class FileUtilsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    // Canonical form of the temporary folder (it may sit behind a link itself).
+    QString root() const { return QDir(dir.path()).canonicalPath(); }
+};
+
+TEST_F(FileUtilsTest, PathTextsAreTakenLiterallyAndUrlsDecodedOnce) {
+    for (const char* name : {"C#.txt", "50%.txt", "a%41.txt", "a%20b.txt", "50%"}) {
+        const QString path = root() + QLatin1Char('/') + QString::fromUtf8(name);
+        writeFile(path, 1);
+        // A stored path is never decoded again: its name survives.
+        EXPECT_EQ(FileUtils::normalizedFilePath(path), path) << name;
+        // The URL of that file becomes the same path again.
+        const QUrl url = QUrl::fromLocalFile(path);
+        EXPECT_EQ(FileUtils::normalizedFileURL(url).toLocalFile(), path) << name;
+        EXPECT_EQ(FileUtils::normalizedFileURL(QString::fromUtf8(url.toEncoded())).toLocalFile(), path)
+            << name;
+    }
+    // Escapes of a URL text are decoded exactly once.
+    EXPECT_EQ(FileUtils::normalizedFilePath(QStringLiteral("file:///tmp/x/a%2520b")),
+              QStringLiteral("/tmp/x/a%20b"));
+    EXPECT_EQ(FileUtils::normalizedFilePath(QStringLiteral("file:///tmp/x/a%20b")),
+              QStringLiteral("/tmp/x/a b"));
+}
+
+TEST_F(FileUtilsTest, PathsAreStandardisedAndLinksResolved) {
+    ASSERT_TRUE(QDir(root()).mkpath(QStringLiteral("real/b")));
+    ASSERT_EQ(::symlink(QFile::encodeName(root() + "/real").constData(),
+                        QFile::encodeName(root() + "/link").constData()),
+              0);
+    EXPECT_EQ(FileUtils::normalizedFilePath(root() + "/real/a/../b"), root() + "/real/b");
+    EXPECT_EQ(FileUtils::normalizedFilePath(root() + "/link/b"), root() + "/real/b");
+    // Links resolve as far as the path exists; the missing rest is kept.
+    EXPECT_EQ(FileUtils::normalizedFilePath(root() + "/link/missing/x.txt"),
+              root() + "/real/missing/x.txt");
+    EXPECT_EQ(FileUtils::normalizedFilePath(QStringLiteral("~/notes.txt")),
+              QDir(QDir::homePath()).canonicalPath() + "/notes.txt");
+    EXPECT_EQ(FileUtils::normalizedFileURL(QStringLiteral("file://") + root() + "/real/b"),
+              FileUtils::normalizedFileURL(root() + "/real/b"));
+
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root()));
+    EXPECT_EQ(FileUtils::normalizedFilePath(QStringLiteral("real/b")), root() + "/real/b");
+    QDir::setCurrent(previous);
+}
+
+TEST_F(FileUtilsTest, LinkLoopsGiveAPathAndNoSize) {
+    const QString a = root() + "/loopA";
+    const QString b = root() + "/loopB";
+    ASSERT_EQ(::symlink(QFile::encodeName(b).constData(), QFile::encodeName(a).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()), 0);
+    EXPECT_EQ(FileUtils::normalizedFilePath(a + "/x"), a + "/x");
+    EXPECT_THROW(FileUtils::fileSizeBytes(QUrl::fromLocalFile(a)), FileUtilsError);
+    EXPECT_THROW(FileUtils::directorySize(QUrl::fromLocalFile(a)), FileUtilsError);
+}
+
+TEST_F(FileUtilsTest, DirectorySizeCountsNestedAndHiddenFilesOnly) {
+    const QDir folder(root());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("top/nested/.hidden")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("empty")));
+    writeFile(root() + "/top/a.bin", 100);
+    writeFile(root() + "/top/nested/b.bin", 20);
+    writeFile(root() + "/top/nested/.hidden/c.bin", 3);
+    writeFile(root() + "/top/.dotfile", 4);
+    writeFile(root() + "/outside.bin", 5000);
+    // A link back to the top folder and one to an outside file count nothing.
+    ::symlink(QFile::encodeName(root() + "/top").constData(),
+              QFile::encodeName(root() + "/top/nested/back").constData());
+    ::symlink(QFile::encodeName(root() + "/outside.bin").constData(),
+              QFile::encodeName(root() + "/top/out").constData());
+
+    EXPECT_EQ(FileUtils::directorySize(QUrl::fromLocalFile(root() + "/top")), 127);
+    EXPECT_EQ(FileUtils::directorySize(QUrl::fromLocalFile(root() + "/empty")), 0);
+    EXPECT_EQ(FileUtils::fileSizeBytes(QUrl::fromLocalFile(root() + "/top")), 0);
+    EXPECT_EQ(FileUtils::fileSizeBytes(QUrl::fromLocalFile(root() + "/top/a.bin")), 100);
+
+    try {
+        FileUtils::directorySize(QUrl::fromLocalFile(root() + "/missing"));
+        ADD_FAILURE() << "no error for a missing folder";
+    } catch (const FileUtilsError& error) {
+        EXPECT_EQ(error.kind(), FileUtilsError::Kind::FileNotFound);
+    }
+    try {
+        FileUtils::fileSizeBytes(QUrl::fromLocalFile(root() + "/missing.txt"));
+        ADD_FAILURE() << "no error for a missing file";
+    } catch (const FileUtilsError& error) {
+        EXPECT_EQ(error.kind(), FileUtilsError::Kind::FileNotFound);
+    }
+}
+
+// Runs the measurement where folder permissions bind: as an unprivileged user
+// in a child process when the tests run as the superuser.
+qint64 directorySizeAsUnprivilegedUser(const QString& path) {
+    if (::geteuid() != 0) {
+        return FileUtils::directorySize(QUrl::fromLocalFile(path));
+    }
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        return -2;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        qint64 size = -3;
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            size = FileUtils::directorySize(QUrl::fromLocalFile(path));
+        }
+        [[maybe_unused]] auto written = ::write(pipeFds[1], &size, sizeof size);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    qint64 size = -4;
+    [[maybe_unused]] auto got = ::read(pipeFds[0], &size, sizeof size);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return size;
+}
+
+TEST_F(FileUtilsTest, UnreadableFoldersAreSkipped) {
+    const QDir folder(root());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("top/locked")));
+    writeFile(root() + "/top/a.bin", 10);
+    writeFile(root() + "/top/locked/b.bin", 7);
+    ::chmod(QFile::encodeName(root()).constData(), 0755);
+    ::chmod(QFile::encodeName(root() + "/top").constData(), 0755);
+    ::chmod(QFile::encodeName(root() + "/top/a.bin").constData(), 0644);
+    ASSERT_EQ(::chmod(QFile::encodeName(root() + "/top/locked").constData(), 0), 0);
+    EXPECT_EQ(directorySizeAsUnprivilegedUser(root() + "/top"), 10);
+    ASSERT_EQ(::chmod(QFile::encodeName(root() + "/top").constData(), 0), 0);
+    EXPECT_EQ(directorySizeAsUnprivilegedUser(root() + "/top"), 0);
+    ::chmod(QFile::encodeName(root() + "/top").constData(), 0755);
+    ::chmod(QFile::encodeName(root() + "/top/locked").constData(), 0755);
+}
+
+TEST(FileUtilsFilename, LastNonEmptyComponent) {
+    EXPECT_EQ(FileUtils::filename(QUrl::fromLocalFile(QStringLiteral("/a/b/c.txt"))), "c.txt");
+    EXPECT_EQ(FileUtils::filename(QUrl(QStringLiteral("file:///a/folder/"))), "folder");
+    EXPECT_EQ(FileUtils::filename(QUrl(QStringLiteral("file:///"))), "");
+    EXPECT_EQ(FileUtils::filename(QUrl()), "");
+    EXPECT_EQ(FileUtils::filename(QUrl(QStringLiteral("file:///a/50%25.txt"))), "50%.txt");
+}
+
+}  // namespace
