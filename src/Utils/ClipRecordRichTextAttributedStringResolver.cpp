@@ -8,8 +8,8 @@
 namespace ClipRecordRichTextAttributedStringResolver {
 
 std::optional<ClipRecordRichTextResolvedAttributedString> attributedString(const QString& text,
-                                                                           RichTextDocumentType format) {
-    if (format == RichTextDocumentType::rtf) {
+                                                                           RichTextFormat format) {
+    if (format == RichTextFormat::rtf) {
         auto result = RtfReader::read(text);
         if (!result) {
             return std::nullopt;

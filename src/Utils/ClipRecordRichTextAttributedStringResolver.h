@@ -1,13 +1,11 @@
 #pragma once
 
+#include "Models/RichTextFormat.h"
 #include "Utils/RichTextAttributedString.h"
 
 #include <QString>
 
 #include <optional>
-
-// The two kinds of rich text a clip can hold.
-enum class RichTextDocumentType { rtf, html };
 
 // One parsed rich text.
 struct ClipRecordRichTextResolvedAttributedString {
@@ -19,6 +17,6 @@ namespace ClipRecordRichTextAttributedStringResolver {
 
 // Parses RTF (our own reader) or HTML; nothing when the reader rejects the text.
 std::optional<ClipRecordRichTextResolvedAttributedString> attributedString(const QString& text,
-                                                                           RichTextDocumentType format);
+                                                                           RichTextFormat format);
 
 }  // namespace ClipRecordRichTextAttributedStringResolver

@@ -86,9 +86,9 @@ ClipRecordRichTextResolvedStyle styleOf(const ClipRecordRichTextResolvedBackgrou
 }  // namespace
 
 ClipRecordRichTextResolvedStyle resolvedStyle(const RichTextAttributedString& string, const QString& richText,
-                                              RichTextDocumentType format,
+                                              RichTextFormat format,
                                               const std::optional<RichTextDocumentAttributes>& documentAttributes) {
-    if (format == RichTextDocumentType::html) {
+    if (format == RichTextFormat::html) {
         if (const auto background = htmlBackground(richText)) {
             return styleOf(*background);
         }

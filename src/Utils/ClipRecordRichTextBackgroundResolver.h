@@ -15,7 +15,7 @@
 namespace ClipRecordRichTextBackgroundResolver {
 
 ClipRecordRichTextResolvedStyle resolvedStyle(const RichTextAttributedString& string, const QString& richText,
-                                              RichTextDocumentType format,
+                                              RichTextFormat format,
                                               const std::optional<RichTextDocumentAttributes>& documentAttributes);
 
 // The steps, exposed for the detail view's HTML path and for tests.

@@ -176,16 +176,16 @@ void applySystemFont(QTextCharFormat& format, double size, bool semibold, bool i
 
 RichTextAttributedString fallbackFontAttributedString(const RichTextAttributedString& string,
                                                       const std::optional<QString>& richText,
-                                                      std::optional<RichTextDocumentType> format,
+                                                      std::optional<RichTextFormat> format,
                                                       bool isMonospaced) {
     RichTextAttributedString copy = string;
     std::optional<QSet<QString>> declared;  // worked out at the first candidate run
     auto declaredFamilies = [&]() -> const QSet<QString>& {
         if (!declared) {
             const QString source = richText.value_or(QString());
-            if (format == RichTextDocumentType::rtf) {
+            if (format == RichTextFormat::rtf) {
                 declared = rtfDeclaredFontFamilies(source);
-            } else if (format == RichTextDocumentType::html) {
+            } else if (format == RichTextFormat::html) {
                 declared = htmlDeclaredFontFamilies(source);
             } else {
                 declared = QSet<QString>();
@@ -204,7 +204,7 @@ RichTextAttributedString fallbackFontAttributedString(const RichTextAttributedSt
             return;
         }
         const QSet<QString> candidates = fontFamilyCandidates(font);
-        const bool candidate = *format == RichTextDocumentType::rtf
+        const bool candidate = *format == RichTextFormat::rtf
                                    ? candidates.contains(QStringLiteral("helvetica"))
                                    : (candidates.contains(QStringLiteral("times")) ||
                                       candidates.contains(QStringLiteral("courier")));

@@ -20,7 +20,7 @@ inline constexpr double minimumReplacedFontSize = 11;
 
 RichTextAttributedString fallbackFontAttributedString(const RichTextAttributedString& string,
                                                       const std::optional<QString>& richText,
-                                                      std::optional<RichTextDocumentType> format,
+                                                      std::optional<RichTextFormat> format,
                                                       bool isMonospaced);
 
 // Helpers, exposed for tests.

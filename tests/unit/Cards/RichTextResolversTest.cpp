@@ -32,7 +32,7 @@ QTextCharFormat colored(const QColor& foreground, const QColor& background = QCo
 
 RichTextAttributedString parsedRtf(const char* rtf) {
     auto parsed = ClipRecordRichTextAttributedStringResolver::attributedString(QString::fromUtf8(rtf),
-                                                                               RichTextDocumentType::rtf);
+                                                                               RichTextFormat::rtf);
     EXPECT_TRUE(parsed);
     return parsed ? parsed->attributedString : RichTextAttributedString();
 }
@@ -55,14 +55,14 @@ TEST(RichTextFontResolver, RtfHelveticaRunsAreKeptOrReplacedByTheDeclaredFamilie
     // Neue, which contains it, so the run keeps its face.
     const char* neue = R"({\rtf1{\fonttbl{\f0\fnil Helvetica Neue;}}\f5 plain})";
     auto kept = Font::fallbackFontAttributedString(parsedRtf(neue), QString::fromUtf8(neue),
-                                                   RichTextDocumentType::rtf, false);
+                                                   RichTextFormat::rtf, false);
     EXPECT_EQ(family(kept.runs().first()), QStringLiteral("Helvetica"));
 
     // Bold oblique Helvetica at 9 with only Arial declared: semibold italic
     // system font at the 11 minimum.
     const char* arial = R"({\rtf1{\fonttbl{\f0\fnil Arial;}}\f5\fs18\b\i x})";
     auto replaced = Font::fallbackFontAttributedString(parsedRtf(arial), QString::fromUtf8(arial),
-                                                       RichTextDocumentType::rtf, false);
+                                                       RichTextFormat::rtf, false);
     const QTextCharFormat f = replaced.runs().first().format;
     EXPECT_EQ(family(replaced.runs().first()), general);
     EXPECT_DOUBLE_EQ(f.fontPointSize(), 11);
@@ -73,7 +73,7 @@ TEST(RichTextFontResolver, RtfHelveticaRunsAreKeptOrReplacedByTheDeclaredFamilie
     // get the fixed face.
     RichTextAttributedString named;
     named.append(QStringLiteral("y"), fontFormat(QStringLiteral("Helvetica-BoldOblique"), 20));
-    auto mono = Font::fallbackFontAttributedString(named, QString(), RichTextDocumentType::rtf, true);
+    auto mono = Font::fallbackFontAttributedString(named, QString(), RichTextFormat::rtf, true);
     EXPECT_EQ(family(mono.runs().first()), Font::systemFontFamily(true));
     EXPECT_DOUBLE_EQ(mono.runs().first().format.fontPointSize(), 20);
     EXPECT_EQ(mono.runs().first().format.fontWeight(), QFont::DemiBold);
@@ -86,7 +86,7 @@ TEST(RichTextFontResolver, RunsWithoutFontGetTheDefaultSystemFont) {
     string.append(QStringLiteral("georgia"), fontFormat(QStringLiteral("Georgia")));
     const QString html = QStringLiteral("<p style=\"font-family: Georgia\">x</p>");
     for (const bool monospaced : {false, true}) {
-        const auto result = Font::fallbackFontAttributedString(string, html, RichTextDocumentType::html, monospaced);
+        const auto result = Font::fallbackFontAttributedString(string, html, RichTextFormat::html, monospaced);
         EXPECT_EQ(family(result.runs()[0]), Font::systemFontFamily(monospaced));
         EXPECT_DOUBLE_EQ(result.runs()[0].format.fontPointSize(), 14);
         EXPECT_EQ(family(result.runs()[1]), QStringLiteral("Georgia"));  // no candidate family
@@ -110,12 +110,12 @@ TEST(RichTextFontResolver, HtmlDeclaredFamilies) {
     const QString timesHtml = QStringLiteral("<p style='font-family: \"Times New Roman\", serif'>x</p>");
     RichTextAttributedString times;
     times.append(QStringLiteral("x"), fontFormat(QStringLiteral("Times")));
-    EXPECT_EQ(family(Font::fallbackFontAttributedString(times, timesHtml, RichTextDocumentType::html, false)
+    EXPECT_EQ(family(Font::fallbackFontAttributedString(times, timesHtml, RichTextFormat::html, false)
                          .runs()
                          .first()),
               QStringLiteral("Times"));
     EXPECT_EQ(family(Font::fallbackFontAttributedString(times, QStringLiteral("<p>x</p>"),
-                                                        RichTextDocumentType::html, false)
+                                                        RichTextFormat::html, false)
                          .runs()
                          .first()),
               Font::systemFontFamily(false));
@@ -166,7 +166,7 @@ TEST(RichTextTextColorResolver, DeclaredTextColours) {
 TEST(RichTextBackground, RtfDocumentBackgroundAndBackgroundRuns) {
     RichTextAttributedString text(QStringLiteral("hello"));
     RichTextDocumentAttributes white{QColor(Qt::white)};
-    const auto style = Background::resolvedStyle(text, QStringLiteral("{\\rtf1 hello}"), RichTextDocumentType::rtf, white);
+    const auto style = Background::resolvedStyle(text, QStringLiteral("{\\rtf1 hello}"), RichTextFormat::rtf, white);
     EXPECT_EQ(style, (ClipRecordRichTextResolvedStyle{QColor(Qt::white), false, true, false}));
 
     auto covered = [](int yellow, int plain) {
@@ -182,7 +182,7 @@ TEST(RichTextBackground, RtfDocumentBackgroundAndBackgroundRuns) {
     EXPECT_FALSE(Background::dominantAttributedBackgroundColor(covered(7, 2)));
 
     const auto rtfStyle = Background::resolvedStyle(covered(80, 20), QStringLiteral("{\\rtf1 x}"),
-                                                    RichTextDocumentType::rtf, std::nullopt);
+                                                    RichTextFormat::rtf, std::nullopt);
     EXPECT_EQ(rtfStyle, (ClipRecordRichTextResolvedStyle{QColor(Qt::yellow), false, true, false}));
 
     // Colours that round to the same four components share one key.
@@ -203,13 +203,13 @@ TEST(RichTextBackground, RtfDocumentBackgroundAndBackgroundRuns) {
 TEST(RichTextBackground, ReadabilityFallbackAndAdaptiveText) {
     RichTextAttributedString plain(QStringLiteral("no colours"));
     // \cf2 without a background: the readability grey for black text.
-    auto style = Background::resolvedStyle(plain, QStringLiteral("{\\rtf1\\cf2 x}"), RichTextDocumentType::rtf, std::nullopt);
+    auto style = Background::resolvedStyle(plain, QStringLiteral("{\\rtf1\\cf2 x}"), RichTextFormat::rtf, std::nullopt);
     EXPECT_TRUE(style.backgroundColor && sameColor(*style.backgroundColor, Readability::fallbackLightBackground()));
     EXPECT_TRUE(style.isReadabilityFallback);
     EXPECT_TRUE(style.affectsFooterColorScheme);
     EXPECT_FALSE(style.usesAdaptiveDefaultForegroundColor);
     // Only \cf0: the colour-coverage step; no colours at all means adaptive text.
-    style = Background::resolvedStyle(plain, QStringLiteral("{\\rtf1\\cf0 x}"), RichTextDocumentType::rtf, std::nullopt);
+    style = Background::resolvedStyle(plain, QStringLiteral("{\\rtf1\\cf0 x}"), RichTextFormat::rtf, std::nullopt);
     EXPECT_EQ(style, (ClipRecordRichTextResolvedStyle{std::nullopt, false, false, true}));
 
     RichTextAttributedString whiteText;
@@ -218,7 +218,7 @@ TEST(RichTextBackground, ReadabilityFallbackAndAdaptiveText) {
     RichTextAttributedString blackText;
     blackText.append(QStringLiteral("black"), colored(Qt::black));
     EXPECT_TRUE(sameColor(*Readability::backgroundColor(blackText, false), Readability::fallbackLightBackground()));
-    style = Background::resolvedStyle(whiteText, QStringLiteral("{\\rtf1 x}"), RichTextDocumentType::rtf, std::nullopt);
+    style = Background::resolvedStyle(whiteText, QStringLiteral("{\\rtf1 x}"), RichTextFormat::rtf, std::nullopt);
     EXPECT_TRUE(style.isReadabilityFallback && sameColor(*style.backgroundColor, Readability::fallbackDarkBackground()));
 
     EXPECT_TRUE(sameColor(*Readability::backgroundColor(plain, true), Readability::fallbackLightBackground()));
