@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Models/ClipRecord.h"
+#include "Models/ClipRecordDeleteMode.h"
+#include "Models/ClipRecordSource.h"
+#include "Storage/ModelContainer.h"
+#include "Storage/StoreContext.h"
+#include "Storage/StoreWorker.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+// The serialised clip store: every write of clips goes through it (the sample
+// data's first transaction excepted).
+//
+// Threading: one worker thread with a FIFO queue runs the operations one at a
+// time, each in a fresh StoreContext and one transaction. Every public
+// operation returns at once with a QFuture of its result:
+//   - to continue on the main thread: future.then(qApp, [](auto result) { ... });
+//   - tests and background jobs may simply block on future.result() /
+//     future.waitForFinished() (never from inside the service's own worker).
+// Operations never throw: failures are logged and come back as none / false.
+// Views learn about each commit from StoreChangeNotifier::committed(ids).
+//
+// Hold the service in a std::shared_ptr (create()): background jobs keep a
+// weak reference and do nothing once the service is gone.
+class ClipRecordStorageService : public std::enable_shared_from_this<ClipRecordStorageService> {
+public:
+    struct CapturedTextInsertResult {
+        QUuid recordID;
+        ClipRecordType contentType = ClipRecordType::text;
+        bool operator==(const CapturedTextInsertResult&) const = default;
+    };
+
+    // What a link enrichment writes: the page title, the stored 456x264 preview
+    // and the favicon bytes as fetched (stored only as a file).
+    struct LinkMetadataUpdate {
+        std::optional<QString> title;
+        std::optional<QByteArray> image;
+        std::optional<QByteArray> favicon;
+    };
+
+    static std::shared_ptr<ClipRecordStorageService> create(std::shared_ptr<ModelContainer> container);
+    explicit ClipRecordStorageService(std::shared_ptr<ModelContainer> container);
+    ~ClipRecordStorageService();
+    ClipRecordStorageService(const ClipRecordStorageService&) = delete;
+    ClipRecordStorageService& operator=(const ClipRecordStorageService&) = delete;
+
+    const std::shared_ptr<ModelContainer>& modelContainer() const { return m_container; }
+
+    // ---- Text captures ----
+    QFuture<std::optional<QUuid>> addText(const ClipRecordSource& source, const QString& text, bool hiddenInHistory);
+    QFuture<std::optional<QUuid>> addColor(const ClipRecordSource& source, const QString& text, const QString& color,
+                                           std::optional<ColorFormat> colorFormat);
+    // A colour notation becomes a colour clip, an address with the exact scheme
+    // "http" or "https" a link clip (queued for enrichment), text with rich text
+    // and its format a rich-text clip, anything else a text clip.
+    QFuture<std::optional<CapturedTextInsertResult>> addCapturedText(const ClipRecordSource& source,
+                                                                     const QString& text,
+                                                                     const std::optional<QString>& richText,
+                                                                     std::optional<RichTextFormat> richTextFormat);
+
+    // ---- Updates, deletion, paste statistics, erasure ----
+    QFuture<bool> deleteRecord(const QUuid& id, ClipRecordDeleteMode mode);
+    QFuture<bool> updateRecordToColor(const QUuid& id, const QString& color);
+    QFuture<bool> updateRecordToLink(const QUuid& id, const LinkMetadataUpdate& metadata);
+    QFuture<bool> updateRecordToRichText(const QUuid& id, const QString& richText, RichTextFormat format);
+    QFuture<void> incrementPasteStats(const QUuid& recordID);
+    // Clips in a space are hidden from the history; every other clip is deleted.
+    QFuture<void> eraseHistory();
+    // The same for history clips (not hidden) created strictly before the cut-off.
+    QFuture<void> eraseHistory(const QDateTime& before);
+
+    // ==== Image and file captures, background file jobs, link enrichment ====
+    // (kept together below; see ClipRecordStorageService.cpp's matching block)
+
+    struct LinkEnrichmentInput {
+        QUuid recordID;
+        QUrl url;
+    };
+
+private:
+    // The operation frame: a fresh context on the worker's connection. A
+    // StoreError thrown by the body is logged at error level with `failure`
+    // and the error's description, and `fallback` is returned.
+    template <typename R, typename F>
+    R inFrame(const char* failure, R fallback, F&& body);
+
+    // Queues `fn` on the worker and returns its future.
+    template <typename R, typename F>
+    QFuture<R> perform(F&& fn) {
+        return m_worker->template submit<R>(std::forward<F>(fn));
+    }
+
+    std::optional<QUuid> insertText(const ClipRecordSource& source, const QString& text, bool hiddenInHistory);
+    std::optional<QUuid> insertColor(const ClipRecordSource& source, const QString& text, const QString& color,
+                                     std::optional<ColorFormat> colorFormat);
+    std::optional<CapturedTextInsertResult> insertCapturedText(const ClipRecordSource& source, const QString& text,
+                                                               const std::optional<QString>& richText,
+                                                               std::optional<RichTextFormat> richTextFormat);
+    bool deleteRecordNow(const QUuid& id, ClipRecordDeleteMode mode);
+    bool updateRecordToLinkNow(const QUuid& id, const LinkMetadataUpdate& metadata);
+    void eraseHistoryNow(const std::optional<QDateTime>& before);
+
+    // Files beside the store that belong to a removed clip: its favicon folder
+    // and its own managed image (never a user's file that it only points to).
+    void removeOwnFiles(const QUuid& id, const std::optional<QString>& imageFilePath);
+    // Writes the favicon file of a link clip; its path, or none.
+    std::optional<QString> saveLinkFavicon(const std::optional<QByteArray>& data, const QUuid& recordID);
+    void deleteLinkFavicon(const QUuid& recordID);
+
+    // ==== Link enrichment queue (see the block in the .cpp) ====
+    void enqueueLinkEnrichment(const LinkEnrichmentInput& input);
+
+    std::shared_ptr<ModelContainer> m_container;
+    std::unique_ptr<StoreWorker> m_worker;  // last: destroyed first, finishing queued work
+};

@@ -1,0 +1,108 @@
+#include "Storage/ClipRecordQueries.h"
+
+#include "Storage/ClipRecordTable.h"
+#include "Storage/ClipSpaceTable.h"
+#include "Utils/Logging.h"
+
+PELU_LOGGING_CATEGORY(lcQueries, "clip-record-queries")
+
+namespace {
+
+template <typename F, typename R>
+R guarded(StoreDatabase* db, F&& fn, R fallback) {
+    if (!db) return fallback;
+    try {
+        // One read transaction per call, so a call sees one committed state.
+        db->exec("BEGIN");
+        R result = fn(*db);
+        db->exec("COMMIT");
+        return result;
+    } catch (const StoreError& error) {
+        if (db->inTransaction()) {
+            try {
+                db->exec("ROLLBACK");
+            } catch (const StoreError&) {
+            }
+        }
+        qCWarning(lcQueries).noquote() << "❌ 读取存储失败:" << error.message();
+        return fallback;
+    }
+}
+
+}  // namespace
+
+ClipRecordQueries::ClipRecordQueries(std::shared_ptr<ModelContainer> container) : m_container(std::move(container)) {}
+
+ClipRecordQueries::~ClipRecordQueries() = default;
+
+StoreDatabase* ClipRecordQueries::connection() {
+    if (!m_db) {
+        try {
+            m_db = m_container->openConnection(StoreDatabase::Mode::ReadOnly);
+        } catch (const StoreError& error) {
+            qCWarning(lcQueries).noquote() << "❌ 打开只读连接失败:" << error.message();
+            return nullptr;
+        }
+    }
+    return m_db.get();
+}
+
+QList<ClipRecord> ClipRecordQueries::history(int limit, int offset) {
+    return guarded(connection(), [&](StoreDatabase& db) { return ClipRecordTable::history(db, limit, offset); },
+                   QList<ClipRecord>());
+}
+
+qint64 ClipRecordQueries::historyCount() {
+    return guarded(connection(), [&](StoreDatabase& db) { return ClipRecordTable::historyCount(db); }, qint64(0));
+}
+
+QList<ClipRecord> ClipRecordQueries::spaceRecords(const QUuid& spaceID, int limit, int offset) {
+    return guarded(connection(),
+                   [&](StoreDatabase& db) { return ClipRecordTable::inSpace(db, spaceID, limit, offset); },
+                   QList<ClipRecord>());
+}
+
+qint64 ClipRecordQueries::spaceRecordCount(const QUuid& spaceID) {
+    return guarded(connection(), [&](StoreDatabase& db) { return ClipRecordTable::spaceCount(db, spaceID); },
+                   qint64(0));
+}
+
+std::optional<ClipRecord> ClipRecordQueries::record(const QUuid& id) {
+    return guarded(connection(),
+                   [&](StoreDatabase& db) { return ClipRecordTable::fetch(db, id, ClipRecordTable::Detail::full); },
+                   std::optional<ClipRecord>());
+}
+
+std::optional<ClipRecord> ClipRecordQueries::recordRow(const QUuid& id) {
+    return guarded(connection(),
+                   [&](StoreDatabase& db) { return ClipRecordTable::fetch(db, id, ClipRecordTable::Detail::listRow); },
+                   std::optional<ClipRecord>());
+}
+
+void ClipRecordQueries::loadBlobs(ClipRecord& record) {
+    guarded(connection(),
+            [&](StoreDatabase& db) {
+                ClipRecordTable::loadBlobs(db, record);
+                return true;
+            },
+            false);
+}
+
+QList<FileRecord> ClipRecordQueries::files(const QUuid& recordID, bool withVideoThumbnails) {
+    return guarded(connection(),
+                   [&](StoreDatabase& db) { return ClipRecordTable::files(db, recordID, withVideoThumbnails); },
+                   QList<FileRecord>());
+}
+
+QList<ClipSpace> ClipRecordQueries::spaces() {
+    return guarded(connection(), [&](StoreDatabase& db) { return ClipSpaceTable::all(db); }, QList<ClipSpace>());
+}
+
+std::optional<ClipSpace> ClipRecordQueries::space(const QUuid& id) {
+    return guarded(connection(), [&](StoreDatabase& db) { return ClipSpaceTable::fetch(db, id); },
+                   std::optional<ClipSpace>());
+}
+
+QList<ClipRecord> ClipRecordQueries::allRecords() {
+    return guarded(connection(), [&](StoreDatabase& db) { return ClipRecordTable::all(db); }, QList<ClipRecord>());
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Models/ClipRecord.h"
+#include "Models/ClipSpace.h"
+#include "Storage/ModelContainer.h"
+
+#include <QList>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+// The read API of the views. Each instance holds one read-only connection and
+// must be used from one thread (the views' main thread). Every call reads what
+// is committed now; nothing is cached between calls. Listen to
+// StoreChangeNotifier::committed to know when to read again.
+//
+// List calls return list rows: no byte fields and no files (blobsLoaded and
+// filesLoaded are false). Load them on demand with loadBlobs(), files() or
+// record(). A failed read is logged and gives an empty result.
+class ClipRecordQueries {
+public:
+    explicit ClipRecordQueries(std::shared_ptr<ModelContainer> container);
+    ~ClipRecordQueries();
+
+    // The history: clips whose hiddenInHistory is unset or false, newest
+    // lastPasteAt first. limit < 0 lists all.
+    QList<ClipRecord> history(int limit = -1, int offset = 0);
+    qint64 historyCount();
+
+    // A space's clips: by spaceAddedAt, then lastPasteAt, then createdAt, newest first.
+    QList<ClipRecord> spaceRecords(const QUuid& spaceID, int limit = -1, int offset = 0);
+    qint64 spaceRecordCount(const QUuid& spaceID);
+
+    // One clip with everything (byte fields, files with their covers).
+    std::optional<ClipRecord> record(const QUuid& id);
+    // One clip as a list row (cheap).
+    std::optional<ClipRecord> recordRow(const QUuid& id);
+    // Fills the byte fields of a list row.
+    void loadBlobs(ClipRecord& record);
+    // The files of a clip in their order; covers only when asked.
+    QList<FileRecord> files(const QUuid& recordID, bool withVideoThumbnails = false);
+
+    // Every user space by sortOrder, then createdAt, ascending.
+    QList<ClipSpace> spaces();
+    std::optional<ClipSpace> space(const QUuid& id);
+
+    // Every clip as list rows, unordered (developer windows).
+    QList<ClipRecord> allRecords();
+
+private:
+    StoreDatabase* connection();
+
+    std::shared_ptr<ModelContainer> m_container;
+    std::unique_ptr<StoreDatabase> m_db;
+};

@@ -1,0 +1,281 @@
+#include "Storage/ClipRecordTable.h"
+
+#define CLIP_COLUMNS                                                                                       \
+    "id, type, createdAt, lastPasteAt, pasteCount, renderRevision, space, spaceAddedAt, hiddenInHistory, " \
+    "sourceApp, sourceAppBundleId, text, textCount, imageHeight, imageWidth, imageFilePath, imageFormat, " \
+    "richText, richTextFormat, color, colorFormat, linkTitle, linkFaviconFilePath"
+
+namespace ClipRecordTable {
+namespace {
+
+template <typename Enum, typename FromRaw>
+std::optional<Enum> optEnum(const StoreStatement& stmt, int column, FromRaw fromRaw) {
+    if (stmt.isNull(column)) return std::nullopt;
+    return fromRaw(stmt.text(column));
+}
+
+template <typename Enum>
+std::optional<QString> optRaw(const std::optional<Enum>& value) {
+    if (!value) return std::nullopt;
+    return rawValue(*value);
+}
+
+ClipRecord readRow(const StoreStatement& s) {
+    ClipRecord r;
+    r.id = s.uuid(0);
+    // A type that names no kind (a damaged row) reads as text.
+    r.type = clipRecordTypeFromRaw(s.text(1)).value_or(ClipRecordType::text);
+    r.createdAt = s.dateTime(2);
+    r.lastPasteAt = s.dateTime(3);
+    r.pasteCount = s.int64(4);
+    r.renderRevision = s.optInt64(5);
+    r.space = s.optUuid(6);
+    r.spaceAddedAt = s.optDateTime(7);
+    r.hiddenInHistory = s.optBool(8);
+    r.sourceApp = s.optText(9);
+    r.sourceAppBundleId = s.optText(10);
+    r.text = s.optText(11);
+    r.textCount = s.optInt64(12);
+    r.imageHeight = s.optInt64(13);
+    r.imageWidth = s.optInt64(14);
+    r.imageFilePath = s.optText(15);
+    r.imageFormat = optEnum<ImageFormat>(s, 16, [](const QString& t) { return imageFormatFromRaw(t); });
+    r.richText = s.optText(17);
+    r.richTextFormat = optEnum<RichTextFormat>(s, 18, [](const QString& t) { return richTextFormatFromRaw(t); });
+    r.color = s.optText(19);
+    r.colorFormat = optEnum<ColorFormat>(s, 20, [](const QString& t) { return colorFormatFromRaw(t); });
+    r.linkTitle = s.optText(21);
+    r.linkFaviconFilePath = s.optText(22);
+    r.blobsLoaded = false;
+    r.filesLoaded = false;
+    return r;
+}
+
+// Binds the columns after id (2..23) in CLIP_COLUMNS order.
+void bindColumns(StoreStatement& s, const ClipRecord& r) {
+    s.bind(2, rawValue(r.type));
+    s.bind(3, r.createdAt);
+    s.bind(4, r.lastPasteAt);
+    s.bind(5, r.pasteCount);
+    s.bind(6, r.renderRevision);
+    s.bind(7, r.space);
+    s.bind(8, r.spaceAddedAt);
+    s.bind(9, r.hiddenInHistory);
+    s.bind(10, r.sourceApp);
+    s.bind(11, r.sourceAppBundleId);
+    s.bind(12, r.text);
+    s.bind(13, r.textCount);
+    s.bind(14, r.imageHeight);
+    s.bind(15, r.imageWidth);
+    s.bind(16, r.imageFilePath);
+    s.bind(17, optRaw(r.imageFormat));
+    s.bind(18, r.richText);
+    s.bind(19, optRaw(r.richTextFormat));
+    s.bind(20, r.color);
+    s.bind(21, optRaw(r.colorFormat));
+    s.bind(22, r.linkTitle);
+    s.bind(23, r.linkFaviconFilePath);
+}
+
+void writeBlobs(StoreDatabase& db, const ClipRecord& r, bool isNew) {
+    const bool any = r.imageThumbnail || r.linkImage || r.linkFavicon;
+    if (!any) {
+        if (!isNew) db.prepare("DELETE FROM ClipRecordExternalData WHERE record = ?").bind(1, r.id).run();
+        return;
+    }
+    auto s = db.prepare(
+        "INSERT INTO ClipRecordExternalData(record, imageThumbnail, linkImage, linkFavicon) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT(record) DO UPDATE SET imageThumbnail = excluded.imageThumbnail, "
+        "linkImage = excluded.linkImage, linkFavicon = excluded.linkFavicon");
+    s.bind(1, r.id).bind(2, r.imageThumbnail).bind(3, r.linkImage).bind(4, r.linkFavicon).run();
+}
+
+void writeFileThumbnail(StoreDatabase& db, const FileRecord& f) {
+    if (!f.videoThumbnail) {
+        db.prepare("DELETE FROM FileRecordExternalData WHERE file = ?").bind(1, f.id).run();
+        return;
+    }
+    db.prepare("INSERT INTO FileRecordExternalData(file, videoThumbnail) VALUES (?, ?) "
+               "ON CONFLICT(file) DO UPDATE SET videoThumbnail = excluded.videoThumbnail")
+        .bind(1, f.id)
+        .bind(2, *f.videoThumbnail)
+        .run();
+}
+
+QList<ClipRecord> readAll(StoreStatement& s) {
+    QList<ClipRecord> out;
+    while (s.step()) out.append(readRow(s));
+    return out;
+}
+
+}  // namespace
+
+void insert(StoreDatabase& db, const ClipRecord& r) {
+    auto s = db.prepare("INSERT INTO ClipRecord(" CLIP_COLUMNS
+                        ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(1, r.id);
+    bindColumns(s, r);
+    s.run();
+    writeBlobs(db, r, true);
+    if (r.files) {
+        qint64 position = 0;
+        for (const FileRecord& f : *r.files) {
+            db.prepare("INSERT INTO FileRecord(id, record, position, path, size, createdAt, isDirectory, "
+                       "videoMetadata) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                .bind(1, f.id)
+                .bind(2, r.id)
+                .bind(3, position++)
+                .bind(4, f.path)
+                .bind(5, f.size)
+                .bind(6, f.createdAt)
+                .bind(7, f.isDirectory)
+                .bind(8, f.videoMetadata)
+                .run();
+            if (f.videoThumbnail) writeFileThumbnail(db, f);
+        }
+    }
+}
+
+void update(StoreDatabase& db, const ClipRecord& r) {
+    auto s = db.prepare(
+        "UPDATE ClipRecord SET type = ?2, createdAt = ?3, lastPasteAt = ?4, pasteCount = ?5, renderRevision = ?6, "
+        "space = ?7, spaceAddedAt = ?8, hiddenInHistory = ?9, sourceApp = ?10, sourceAppBundleId = ?11, "
+        "text = ?12, textCount = ?13, imageHeight = ?14, imageWidth = ?15, imageFilePath = ?16, "
+        "imageFormat = ?17, richText = ?18, richTextFormat = ?19, color = ?20, colorFormat = ?21, "
+        "linkTitle = ?22, linkFaviconFilePath = ?23 WHERE id = ?1");
+    s.bind(1, r.id);
+    bindColumns(s, r);
+    s.run();
+    if (r.blobsLoaded) writeBlobs(db, r, false);
+    if (r.filesLoaded && r.files) {
+        for (const FileRecord& f : *r.files) updateFile(db, f, true);
+    }
+}
+
+bool updateFile(StoreDatabase& db, const FileRecord& f, bool writeVideoThumbnail) {
+    db.prepare("UPDATE FileRecord SET path = ?2, size = ?3, createdAt = ?4, isDirectory = ?5, videoMetadata = ?6 "
+               "WHERE id = ?1")
+        .bind(1, f.id)
+        .bind(2, f.path)
+        .bind(3, f.size)
+        .bind(4, f.createdAt)
+        .bind(5, f.isDirectory)
+        .bind(6, f.videoMetadata)
+        .run();
+    if (db.changes() == 0) return false;
+    if (writeVideoThumbnail) writeFileThumbnail(db, f);
+    return true;
+}
+
+bool remove(StoreDatabase& db, const QUuid& id) {
+    db.prepare("DELETE FROM ClipRecord WHERE id = ?").bind(1, id).run();
+    return db.changes() > 0;
+}
+
+std::optional<ClipRecord> fetch(StoreDatabase& db, const QUuid& id, Detail detail) {
+    std::optional<ClipRecord> record;
+    {
+        auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord WHERE id = ?");
+        s.bind(1, id);
+        if (!s.step()) return std::nullopt;
+        record = readRow(s);
+    }
+    if (detail == Detail::full) {
+        loadBlobs(db, *record);
+        loadFiles(db, *record, true);
+    }
+    return record;
+}
+
+void loadBlobs(StoreDatabase& db, ClipRecord& r) {
+    auto s = db.prepare("SELECT imageThumbnail, linkImage, linkFavicon FROM ClipRecordExternalData WHERE record = ?");
+    s.bind(1, r.id);
+    if (s.step()) {
+        r.imageThumbnail = s.optBytes(0);
+        r.linkImage = s.optBytes(1);
+        r.linkFavicon = s.optBytes(2);
+    } else {
+        r.imageThumbnail.reset();
+        r.linkImage.reset();
+        r.linkFavicon.reset();
+    }
+    r.blobsLoaded = true;
+}
+
+QList<FileRecord> files(StoreDatabase& db, const QUuid& recordID, bool withVideoThumbnails) {
+    QList<FileRecord> out;
+    if (withVideoThumbnails) {
+        auto s = db.prepare(
+            "SELECT f.id, f.path, f.size, f.createdAt, f.isDirectory, f.videoMetadata, x.videoThumbnail "
+            "FROM FileRecord f LEFT JOIN FileRecordExternalData x ON x.file = f.id "
+            "WHERE f.record = ? ORDER BY f.position");
+        s.bind(1, recordID);
+        while (s.step()) {
+            out.append(FileRecord(s.uuid(0), s.text(1), s.int64(2), s.dateTime(3), s.int64(4) != 0, s.optBytes(6),
+                                  s.optText(5)));
+        }
+    } else {
+        auto s = db.prepare("SELECT id, path, size, createdAt, isDirectory, videoMetadata FROM FileRecord "
+                            "WHERE record = ? ORDER BY position");
+        s.bind(1, recordID);
+        while (s.step()) {
+            out.append(FileRecord(s.uuid(0), s.text(1), s.int64(2), s.dateTime(3), s.int64(4) != 0, std::nullopt,
+                                  s.optText(5)));
+        }
+    }
+    return out;
+}
+
+void loadFiles(StoreDatabase& db, ClipRecord& r, bool withVideoThumbnails) {
+    QList<FileRecord> list = files(db, r.id, withVideoThumbnails);
+    // Only files and video clips own file entries; others keep `files` absent.
+    if (list.isEmpty() && r.type != ClipRecordType::files && r.type != ClipRecordType::video)
+        r.files.reset();
+    else
+        r.files = std::move(list);
+    r.filesLoaded = withVideoThumbnails;
+}
+
+QList<ClipRecord> history(StoreDatabase& db, int limit, int offset) {
+    auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord "
+                        "WHERE hiddenInHistory = 0 OR hiddenInHistory IS NULL "
+                        "ORDER BY lastPasteAt DESC, rowid DESC LIMIT ? OFFSET ?");
+    s.bind(1, static_cast<qint64>(limit)).bind(2, static_cast<qint64>(offset));
+    return readAll(s);
+}
+
+qint64 historyCount(StoreDatabase& db) {
+    auto s = db.prepare("SELECT count(*) FROM ClipRecord WHERE hiddenInHistory = 0 OR hiddenInHistory IS NULL");
+    return s.step() ? s.int64(0) : 0;
+}
+
+QList<ClipRecord> inSpace(StoreDatabase& db, const QUuid& spaceID, int limit, int offset) {
+    auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord WHERE space = ? "
+                        "ORDER BY spaceAddedAt DESC, lastPasteAt DESC, createdAt DESC, rowid DESC LIMIT ? OFFSET ?");
+    s.bind(1, spaceID).bind(2, static_cast<qint64>(limit)).bind(3, static_cast<qint64>(offset));
+    return readAll(s);
+}
+
+qint64 spaceCount(StoreDatabase& db, const QUuid& spaceID) {
+    auto s = db.prepare("SELECT count(*) FROM ClipRecord WHERE space = ?");
+    s.bind(1, spaceID);
+    return s.step() ? s.int64(0) : 0;
+}
+
+QList<ClipRecord> historyCreatedBefore(StoreDatabase& db, const QDateTime& cutoff) {
+    auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord "
+                        "WHERE createdAt < ? AND (hiddenInHistory = 0 OR hiddenInHistory IS NULL)");
+    s.bind(1, cutoff);
+    return readAll(s);
+}
+
+void setHiddenInHistory(StoreDatabase& db, const QUuid& id, bool hidden) {
+    db.prepare("UPDATE ClipRecord SET hiddenInHistory = ? WHERE id = ?").bind(1, hidden).bind(2, id).run();
+}
+
+QList<ClipRecord> all(StoreDatabase& db) {
+    auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord");
+    return readAll(s);
+}
+
+}  // namespace ClipRecordTable

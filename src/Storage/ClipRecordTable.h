@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Models/ClipRecord.h"
+#include "Storage/StoreDatabase.h"
+
+#include <QList>
+#include <QUuid>
+
+#include <optional>
+
+// Row mapping of ClipRecord and its FileRecords. Every function runs on the
+// given connection and throws StoreError; writers call them inside a transaction.
+namespace ClipRecordTable {
+
+enum class Detail {
+    listRow,  // the row only: no byte fields, no files (blobsLoaded/filesLoaded false)
+    full,     // the row, the byte fields and the files with their covers
+};
+
+// Inserts the clip, its byte fields and its files (in list order).
+void insert(StoreDatabase& db, const ClipRecord& record);
+
+// Writes every column of the row. The byte fields are written when blobsLoaded
+// is true; the files' columns (and covers) when filesLoaded is true. Files are
+// matched by id; none is added or removed.
+void update(StoreDatabase& db, const ClipRecord& record);
+
+// Deletes the clip; its files and byte fields go with it. False when there was none.
+bool remove(StoreDatabase& db, const QUuid& id);
+
+std::optional<ClipRecord> fetch(StoreDatabase& db, const QUuid& id, Detail detail = Detail::full);
+
+// The history: clips not hidden from it, newest lastPasteAt first.
+// A negative limit lists everything.
+QList<ClipRecord> history(StoreDatabase& db, int limit = -1, int offset = 0);
+qint64 historyCount(StoreDatabase& db);
+
+// A space's clips: newest spaceAddedAt, then lastPasteAt, then createdAt first.
+QList<ClipRecord> inSpace(StoreDatabase& db, const QUuid& spaceID, int limit = -1, int offset = 0);
+qint64 spaceCount(StoreDatabase& db, const QUuid& spaceID);
+
+// Every clip as list rows, in no particular order (for sweeps and erasures).
+QList<ClipRecord> all(StoreDatabase& db);
+
+// History clips (not hidden) created strictly before the cut-off, as list rows.
+QList<ClipRecord> historyCreatedBefore(StoreDatabase& db, const QDateTime& cutoff);
+
+// Sets only the history flag of one clip.
+void setHiddenInHistory(StoreDatabase& db, const QUuid& id, bool hidden);
+
+// The files of a clip in their order; covers only when asked.
+QList<FileRecord> files(StoreDatabase& db, const QUuid& recordID, bool withVideoThumbnails = false);
+
+// Loads the byte fields (and, when asked, the files) into a list-row record.
+void loadBlobs(StoreDatabase& db, ClipRecord& record);
+void loadFiles(StoreDatabase& db, ClipRecord& record, bool withVideoThumbnails = true);
+
+// Updates one file's columns (and its cover when given). False when it does not exist.
+bool updateFile(StoreDatabase& db, const FileRecord& file, bool writeVideoThumbnail);
+
+}  // namespace ClipRecordTable

@@ -1,0 +1,195 @@
+#include "Storage/ModelContainer.h"
+
+#include "Utils/Logging.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cstdlib>
+
+PELU_LOGGING_CATEGORY(lcModel, "model-configuration")
+
+namespace {
+
+const char* const schemaSQL = R"SQL(
+CREATE TABLE PeluMetadata(
+    key TEXT PRIMARY KEY NOT NULL,
+    value TEXT NOT NULL
+);
+CREATE TABLE ClipSpace(
+    id TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    icon TEXT NOT NULL,
+    iconType TEXT NOT NULL,
+    sortOrder REAL NOT NULL,
+    createdAt INTEGER NOT NULL
+);
+CREATE TABLE ClipRecord(
+    id TEXT NOT NULL UNIQUE,
+    type TEXT NOT NULL,
+    createdAt INTEGER NOT NULL,
+    lastPasteAt INTEGER NOT NULL,
+    pasteCount INTEGER NOT NULL,
+    renderRevision INTEGER,
+    space TEXT REFERENCES ClipSpace(id) ON DELETE SET NULL,
+    spaceAddedAt INTEGER,
+    hiddenInHistory INTEGER,
+    sourceApp TEXT,
+    sourceAppBundleId TEXT,
+    text TEXT,
+    textCount INTEGER,
+    imageHeight INTEGER,
+    imageWidth INTEGER,
+    imageFilePath TEXT,
+    imageFormat TEXT,
+    richText TEXT,
+    richTextFormat TEXT,
+    color TEXT,
+    colorFormat TEXT,
+    linkTitle TEXT,
+    linkFaviconFilePath TEXT
+);
+CREATE INDEX ClipRecord_lastPasteAt ON ClipRecord(lastPasteAt);
+CREATE INDEX ClipRecord_hiddenInHistory_lastPasteAt ON ClipRecord(hiddenInHistory, lastPasteAt);
+CREATE INDEX ClipRecord_spaceAddedAt_lastPasteAt_createdAt ON ClipRecord(spaceAddedAt, lastPasteAt, createdAt);
+CREATE INDEX ClipRecord_space_list ON ClipRecord(space, spaceAddedAt, lastPasteAt, createdAt);
+CREATE TABLE ClipRecordExternalData(
+    record TEXT NOT NULL UNIQUE REFERENCES ClipRecord(id) ON DELETE CASCADE,
+    imageThumbnail BLOB,
+    linkImage BLOB,
+    linkFavicon BLOB
+);
+CREATE TABLE FileRecord(
+    id TEXT NOT NULL UNIQUE,
+    record TEXT NOT NULL REFERENCES ClipRecord(id) ON DELETE CASCADE,
+    position INTEGER NOT NULL,
+    path TEXT NOT NULL,
+    size INTEGER NOT NULL,
+    createdAt INTEGER NOT NULL,
+    isDirectory INTEGER NOT NULL,
+    videoMetadata TEXT
+);
+CREATE INDEX FileRecord_record ON FileRecord(record, position);
+CREATE TABLE FileRecordExternalData(
+    file TEXT NOT NULL UNIQUE REFERENCES FileRecord(id) ON DELETE CASCADE,
+    videoThumbnail BLOB
+);
+CREATE TABLE UsageEvent(
+    id TEXT NOT NULL UNIQUE,
+    timestamp INTEGER NOT NULL,
+    year INTEGER NOT NULL,
+    month INTEGER NOT NULL,
+    day INTEGER NOT NULL,
+    hour INTEGER NOT NULL,
+    dayKey TEXT NOT NULL,
+    type TEXT NOT NULL,
+    recordID TEXT,
+    contentType TEXT,
+    sourceApp TEXT,
+    sourceAppBundleId TEXT,
+    targetApp TEXT,
+    targetAppBundleId TEXT
+);
+CREATE INDEX UsageEvent_timestamp ON UsageEvent(timestamp);
+)SQL";
+
+qint64 tableCount(StoreDatabase& db) {
+    auto stmt = db.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table'");
+    return stmt.step() ? stmt.int64(0) : 0;
+}
+
+// Throws when an existing store cannot be used as it is.
+void checkExistingStore(StoreDatabase& db) {
+    if (tableCount(db) == 0) return;  // an empty database: the schema is created
+    auto hasMeta = db.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'PeluMetadata'");
+    if (!hasMeta.step() || hasMeta.int64(0) == 0)
+        throw StoreError(QStringLiteral("the database holds tables of another program"));
+    auto version = db.prepare("SELECT value FROM PeluMetadata WHERE key = 'schemaVersion'");
+    const QString found = version.step() ? version.text(0) : QString();
+    if (found != QLatin1String(ModelContainer::schemaVersion))
+        throw StoreError(QStringLiteral("schema version %1 is not %2")
+                             .arg(found.isEmpty() ? QStringLiteral("(none)") : found,
+                                  QLatin1String(ModelContainer::schemaVersion)));
+}
+
+}  // namespace
+
+ModelContainer::ModelContainer(QString location, bool inMemory)
+    : m_location(std::move(location)), m_inMemory(inMemory) {}
+
+ModelContainer::~ModelContainer() = default;
+
+void ModelContainer::createSchema(StoreDatabase& db) {
+    db.transaction([&] {
+        if (tableCount(db) != 0) {
+            checkExistingStore(db);
+            return;
+        }
+        db.exec(schemaSQL);
+        auto stmt = db.prepare("INSERT INTO PeluMetadata(key, value) VALUES ('schemaVersion', ?)");
+        stmt.bind(1, QString::fromLatin1(schemaVersion)).run();
+    });
+}
+
+std::shared_ptr<ModelContainer> ModelContainer::openFile(const QString& storeFilePath) {
+    const QFileInfo info(storeFilePath);
+    if (info.exists() && !info.isFile()) throw StoreError(QStringLiteral("%1 is not a file").arg(storeFilePath));
+    if (info.exists() && info.size() > 0) {
+        // Look before writing anything: a read-only connection never changes the file.
+        StoreDatabase probe(storeFilePath, StoreDatabase::Mode::ReadOnly, false);
+        checkExistingStore(probe);
+    }
+    std::shared_ptr<ModelContainer> container(new ModelContainer(storeFilePath, false));
+    auto db = std::make_unique<StoreDatabase>(storeFilePath, StoreDatabase::Mode::ReadWrite, true);
+    db->exec("PRAGMA journal_mode = WAL");
+    db->exec("PRAGMA synchronous = NORMAL");
+    createSchema(*db);
+    container->m_keepAlive = std::move(db);
+    return container;
+}
+
+std::shared_ptr<ModelContainer> ModelContainer::inMemory() {
+    static std::atomic<int> counter{0};
+    // A name starting with "/" makes the memdb database shared by every
+    // connection of the process that opens the same name.
+    const QString uri = QStringLiteral("file:/pelu-fallback-%1-%2?vfs=memdb")
+                            .arg(QUuid::createUuid().toString(QUuid::Id128))
+                            .arg(counter.fetch_add(1));
+    std::shared_ptr<ModelContainer> container(new ModelContainer(uri, true));
+    auto db = std::make_unique<StoreDatabase>(uri, StoreDatabase::Mode::ReadWrite, true);
+    createSchema(*db);
+    container->m_keepAlive = std::move(db);
+    return container;
+}
+
+std::unique_ptr<StoreDatabase> ModelContainer::openConnection(StoreDatabase::Mode mode) const {
+    auto db = std::make_unique<StoreDatabase>(m_location, mode, false);
+    if (!m_inMemory && mode == StoreDatabase::Mode::ReadWrite) db->exec("PRAGMA synchronous = NORMAL");
+    return db;
+}
+
+std::shared_ptr<ModelContainer> createModelContainer(const QString& appSupportFolder) {
+    const QString dataFolder = QDir(appSupportFolder).filePath(QStringLiteral("Data"));
+    const QString storeFile = QDir(dataFolder).filePath(QStringLiteral("Pelu.store"));
+    QString failure;
+    if (!QDir().mkpath(dataFolder)) {
+        failure = QStringLiteral("无法创建文件夹 %1").arg(dataFolder);
+    } else {
+        try {
+            auto container = ModelContainer::openFile(storeFile);
+            qCInfo(lcModel).noquote() << "✅ 持久化存储已就绪:" << storeFile;
+            return container;
+        } catch (const StoreError& error) {
+            failure = error.message();
+        }
+    }
+    qCCritical(lcModel).noquote() << "❌ 创建持久化存储失败:" << failure;
+    try {
+        auto container = ModelContainer::inMemory();
+        qCWarning(lcModel).noquote() << "⚠️ 回退到内存存储，剪贴板历史将不会被保存";
+        return container;
+    } catch (const StoreError&) {
+        std::abort();
+    }
+}

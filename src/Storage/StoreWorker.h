@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Storage/ModelContainer.h"
+
+#include <QFuture>
+#include <QPromise>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// One worker thread with a FIFO queue: the serialised executor of a store
+// service. Jobs run one at a time in the order submitted, each to its end, on
+// the worker's own connection. Destroying the worker runs what is queued, then
+// joins the thread.
+class StoreWorker {
+public:
+    StoreWorker(std::shared_ptr<ModelContainer> container, const char* name);
+    ~StoreWorker();
+    StoreWorker(const StoreWorker&) = delete;
+    StoreWorker& operator=(const StoreWorker&) = delete;
+
+    // Queues fn and returns a future of its result. fn must not throw.
+    template <typename R, typename F>
+    QFuture<R> submit(F&& fn) {
+        auto promise = std::make_shared<QPromise<R>>();
+        QFuture<R> future = promise->future();
+        promise->start();
+        enqueue([promise, fn = std::forward<F>(fn)]() mutable {
+            if constexpr (std::is_void_v<R>) {
+                fn();
+            } else {
+                promise->addResult(fn());
+            }
+            promise->finish();
+        });
+        return future;
+    }
+
+    // The worker's connection (opened on first use). Only valid on the worker
+    // thread, inside a job. Throws StoreError when it cannot be opened.
+    StoreDatabase& connection();
+
+    bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    const std::shared_ptr<ModelContainer>& container() const { return m_container; }
+
+private:
+    void enqueue(std::function<void()> job);
+    void loop();
+
+    std::shared_ptr<ModelContainer> m_container;
+    std::unique_ptr<StoreDatabase> m_db;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread;
+};

@@ -1,0 +1,96 @@
+#include "Storage/ClipRecordQueries.h"
+#include "Storage/ModelContainer.h"
+#include "StoreTestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray fileDigest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QString storePath(const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("Data/Pelu.store")); }
+
+}  // namespace
+
+TEST(StoreContainer, FirstStartCreatesTheStoreAndReopenKeepsClips) {
+    QTemporaryDir support;
+    QUuid id;
+    {
+        auto container = createModelContainer(support.path());
+        ASSERT_FALSE(container->isInMemory());
+        EXPECT_EQ(container->storeFilePath(), storePath(support));
+        EXPECT_TRUE(QFile::exists(storePath(support)));
+        auto service = ClipRecordStorageService::create(container);
+        id = service->addText(ClipRecordSource::pelu(), QStringLiteral("kept"), false).result().value();
+    }
+    auto reopened = createModelContainer(support.path());
+    ASSERT_FALSE(reopened->isInMemory());
+    ClipRecordQueries queries(reopened);
+    const auto record = queries.record(id);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->text, QStringLiteral("kept"));
+}
+
+TEST(StoreContainer, UnusableFilesFallBackToMemoryAndStayUntouched) {
+    const auto writeNonDatabase = [](const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray("this is not a database, only some text that must stay as it is\n").repeated(100));
+    };
+    const auto writeOtherVersion = [](const QString& path) {
+        StoreDatabase db(path, StoreDatabase::Mode::ReadWrite, true);
+        db.exec("CREATE TABLE PeluMetadata(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+                "INSERT INTO PeluMetadata VALUES ('schemaVersion', '2.0.0');");
+    };
+    const auto writeForeignDatabase = [](const QString& path) {
+        StoreDatabase db(path, StoreDatabase::Mode::ReadWrite, true);
+        db.exec("CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES ('mine');");
+    };
+    for (const auto& write : {std::function<void(const QString&)>(writeNonDatabase),
+                              std::function<void(const QString&)>(writeOtherVersion),
+                              std::function<void(const QString&)>(writeForeignDatabase)}) {
+        QTemporaryDir support;
+        QDir(support.path()).mkpath(QStringLiteral("Data"));
+        write(storePath(support));
+        const QByteArray before = fileDigest(storePath(support));
+
+        auto container = createModelContainer(support.path());
+        ASSERT_TRUE(container->isInMemory());
+        auto service = ClipRecordStorageService::create(container);
+        const auto id = service->addText(ClipRecordSource::pelu(), QStringLiteral("in memory"), false).result();
+        ASSERT_TRUE(id);
+        ClipRecordQueries queries(container);
+        EXPECT_EQ(queries.history().size(), 1);
+        service.reset();
+        container.reset();
+
+        EXPECT_EQ(fileDigest(storePath(support)), before);
+    }
+}
+
+TEST(StoreContainer, PlainFileNamedDataFallsBackToMemory) {
+    QTemporaryDir support;
+    QFile data(support.filePath(QStringLiteral("Data")));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write("x");
+    data.close();
+    auto container = createModelContainer(support.path());
+    EXPECT_TRUE(container->isInMemory());
+    EXPECT_TRUE(QFileInfo(support.filePath(QStringLiteral("Data"))).isFile());
+}
+
+TEST(StoreContainer, InMemoryStoresAreSeparateAndSharedByTheirConnections) {
+    StoreFixture a;
+    StoreFixture b;
+    const QUuid id = a.addText(QStringLiteral("only in a"));
+    EXPECT_TRUE(a.queries.record(id));
+    EXPECT_FALSE(b.queries.record(id));
+}
