@@ -22,6 +22,7 @@
 #include <QPromise>
 
 #include <charconv>
+#include <condition_variable>
 #include <thread>
 #include <vector>
 
@@ -430,10 +431,30 @@ bool hasAnyMetadata(const VideoFileMetadata& metadata) {
            metadata.isPlayable;
 }
 
+// The background jobs of every clip store of the process that are still running.
+struct RunningJobs {
+    std::mutex mutex;
+    std::condition_variable finished;
+    int count = 0;
+};
+
+RunningJobs& runningJobs() {
+    static auto* jobs = new RunningJobs;  // never destroyed: jobs may outlive main()
+    return *jobs;
+}
+
 // Runs fn on a thread of its own; the thread ends with fn.
 template <typename F>
 void runDetached(F&& fn) {
-    std::thread(std::forward<F>(fn)).detach();
+    {
+        std::lock_guard lock(runningJobs().mutex);
+        ++runningJobs().count;
+    }
+    std::thread([fn = std::forward<F>(fn)]() mutable {
+        fn();
+        std::lock_guard lock(runningJobs().mutex);
+        if (--runningJobs().count == 0) runningJobs().finished.notify_all();
+    }).detach();
 }
 
 // Posts on the GUI thread (directly when there is no application object).
@@ -452,6 +473,11 @@ ClipRecordBackgroundWorkLimiter& ClipRecordStorageService::backgroundFileWorkLim
     // Never destroyed: detached jobs may still hold permits while the process exits.
     static auto* limiter = new ClipRecordBackgroundWorkLimiter(ClipRecordBackgroundWorkLimiter::defaultPermits);
     return *limiter;
+}
+
+bool ClipRecordStorageService::waitForBackgroundJobs(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(runningJobs().mutex);
+    return runningJobs().finished.wait_for(lock, timeout, [] { return runningJobs().count == 0; });
 }
 
 void ClipRecordStorageService::setLinkMediaEnrichment(std::weak_ptr<LinkMediaEnrichment> enrichment) {

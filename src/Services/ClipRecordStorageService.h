@@ -21,6 +21,7 @@
 
 #include <QHash>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -117,6 +118,10 @@ public:
 
     // The one limiter of file measurements and video extractions of the process.
     static ClipRecordBackgroundWorkLimiter& backgroundFileWorkLimiter();
+
+    // Waits until no background job of any clip store runs (their last writes
+    // may still be queued on a worker). False when the time ran out.
+    static bool waitForBackgroundJobs(std::chrono::milliseconds timeout);
 
     // Link enrichments running and waiting now (read on the worker).
     QFuture<int> activeLinkEnrichmentCount();

@@ -19,7 +19,10 @@ namespace storefilestest {
 class StoreFilesTest : public ::testing::Test {
 protected:
     StoreFilesTest() { store.clips->setLinkMediaEnrichment(enrichment); }
-    ~StoreFilesTest() override { enrichment->openAll(); }
+    ~StoreFilesTest() override {
+        enrichment->openAll();
+        EXPECT_TRUE(ClipRecordStorageService::waitForBackgroundJobs(std::chrono::seconds(30)));
+    }
 
     QString filePath(const QString& name) const { return QDir(dir.path()).canonicalPath() + "/" + name; }
 
