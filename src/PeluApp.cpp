@@ -1,6 +1,7 @@
 #include "PeluApp.h"
 
 #include "Utils/Constants.h"
+#include "Utils/L10n.h"
 #include "Utils/Logging.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ int PeluApp::run(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     quitOnTerminationSignals(app);
+    L10n::shared();  // normalises the stored language choice
     qCInfo(lcApp).noquote() << "✅ Pelu Application Support Directory: " + Constants::appSupportURL();
     qCInfo(lcApp) << "✅ Pelu started";
     const int status = QApplication::exec();
