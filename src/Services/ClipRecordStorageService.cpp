@@ -12,7 +12,6 @@
 
 // Image and file captures, background file jobs, link enrichment:
 #include "Services/LinkMediaEnrichment.h"
-#include "Storage/ImageFileStorage.h"
 #include "Utils/FileUtils.h"
 #include "Utils/Notifications.h"
 #include "Utils/ThumbnailDataFactory.h"
@@ -20,6 +19,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPromise>
 
