@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "support/TestEnvironment.h"
@@ -136,6 +137,7 @@ TEST(StoreClipService, HistoryListsNewestPasteFirstAndPasteStatsMoveAClipUp) {
     const QUuid b = f.addText(QStringLiteral("b"));
     const QUuid c = f.addText(QStringLiteral("c"));
     EXPECT_EQ(f.historyIds(), (QList<QUuid>{c, b, a}));
+    QThread::msleep(3);  // timestamps have millisecond resolution
     f.clips->incrementPasteStats(a).waitForFinished();
     f.clips->incrementPasteStats(a).waitForFinished();
     EXPECT_EQ(f.historyIds(), (QList<QUuid>{a, c, b}));

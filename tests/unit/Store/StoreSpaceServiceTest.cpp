@@ -1,6 +1,7 @@
 #include "Storage/ClipSpaceTable.h"
 #include "StoreTestSupport.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,6 +93,7 @@ TEST(StoreSpaceService, MovingListsTheClipFirstInItsOneSpace) {
     f.spaces.moveRecordToSpace(a, s1).waitForFinished();
     f.spaces.moveRecordToSpace(b, s1).waitForFinished();
     EXPECT_EQ(f.spaceIds(s1), (QList<QUuid>{b, a}));
+    QThread::msleep(3);  // timestamps have millisecond resolution
     f.spaces.moveRecordToSpace(a, s1).waitForFinished();  // again: to the top
     EXPECT_EQ(f.spaceIds(s1), (QList<QUuid>{a, b}));
     f.spaces.moveRecordToSpace(a, s2).waitForFinished();
