@@ -8,7 +8,8 @@
 
 #include <optional>
 
-// What the cards read of a video file's cover and metadata.
+// What the cards read of a video file's cover and metadata, through the
+// video caches keyed by file record.
 namespace CardVideoSources {
 
 // The cover bytes: the record's own, else the ones cached for its id.
