@@ -23,6 +23,7 @@
 #include <QImageReader>
 #include <QPromise>
 
+#include <atomic>
 #include <condition_variable>
 #include <thread>
 #include <vector>
@@ -417,9 +418,23 @@ RunningJobs& runningJobs() {
     return *jobs;
 }
 
+std::atomic<bool> applicationEnding{false};
+
+// Called while the application object is destroyed: the jobs still running get
+// a few seconds to end before the process tears down what they use.
+void waitForJobsAtExit() {
+    applicationEnding = true;
+    std::unique_lock lock(runningJobs().mutex);
+    runningJobs().finished.wait_for(lock, std::chrono::seconds(5), [] { return runningJobs().count == 0; });
+}
+
 // Runs fn on a thread of its own; the thread ends with fn.
 template <typename F>
 void runDetached(F&& fn) {
+    static std::once_flag exitHook;
+    std::call_once(exitHook, [] {
+        if (QCoreApplication::instance()) qAddPostRoutine(waitForJobsAtExit);
+    });
     {
         std::lock_guard lock(runningJobs().mutex);
         ++runningJobs().count;
@@ -433,6 +448,7 @@ void runDetached(F&& fn) {
 
 // Posts on the GUI thread (directly when there is no application object).
 void postOnMainThread(const Notifications::VideoThumbnailUpdated& message) {
+    if (applicationEnding) return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
         Notifications::post(message);
