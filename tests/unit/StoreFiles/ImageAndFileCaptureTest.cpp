@@ -104,6 +104,15 @@ TEST_F(StoreFilesTest, AnImageFileIsReferredToWhereItLies) {
     EXPECT_EQ(managedImages(), before);
 }
 
+TEST_F(StoreFilesTest, ASidewaysPhotoKeepsItsStoredSizeAndGetsAnUprightThumbnail) {
+    const auto id = addImageData(storefilestest::jpegTurnedAQuarter(4000, 3000));
+    ASSERT_TRUE(id);
+    const ClipRecord record = store.record(*id);
+    EXPECT_EQ(record.imageWidth, 4000);
+    EXPECT_EQ(record.imageHeight, 3000);
+    EXPECT_EQ(QImage::fromData(*record.imageThumbnail).size(), QSize(246, 328));
+}
+
 TEST_F(StoreFilesTest, TransparentImagesKeepAPngThumbnail) {
     QImage image(50, 50, QImage::Format_ARGB32);
     image.fill(Qt::white);
