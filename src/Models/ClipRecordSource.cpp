@@ -1,6 +1,8 @@
 #include "Models/ClipRecordSource.h"
 
+#include "Utils/Constants.h"
+
 const ClipRecordSource& ClipRecordSource::pelu() {
-    static const ClipRecordSource source{QStringLiteral("Pelu"), QStringLiteral("com.bramblewick.pelu")};
+    static const ClipRecordSource source{QStringLiteral("Pelu"), Constants::bundleIdentifier()};
     return source;
 }

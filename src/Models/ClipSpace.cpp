@@ -1,5 +1,7 @@
 #include "Models/ClipSpace.h"
 
+#include "Utils/L10n.h"
+
 #include <cmath>
 
 namespace {
@@ -29,7 +31,7 @@ const QUuid& historyClipSpaceID() {
 const ClipSpace& historyClipSpace() {
     // Built once, thread-safely; the platform's distant past (0001-01-01 in the
     // Julian calendar) is -63114076800 s from the reference date.
-    static const ClipSpace space(historyClipSpaceID(), QStringLiteral("History"),
+    static const ClipSpace space(historyClipSpaceID(), L10n::shared().text(QStringLiteral("general.history_space_name")),
                                  QStringLiteral("clock.arrow.trianglehead.counterclockwise.rotate.90"),
                                  IconType::symbol, std::nullopt, dateFromReferenceSeconds(-63114076800.0));
     return space;

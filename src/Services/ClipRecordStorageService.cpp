@@ -1,10 +1,12 @@
 #include "Services/ClipRecordStorageService.h"
 
 #include "Storage/ClipRecordTable.h"
+#include "Storage/ImageFileStorage.h"
+#include "Storage/LinkFaviconFileStorage.h"
 #include "Utils/ColorUtils/ColorUtils.h"
 #include "Utils/Logging.h"
 
-#include <QFileInfo>
+#include <QImage>
 
 #include <cmath>
 
@@ -353,17 +355,29 @@ void ClipRecordStorageService::eraseHistoryNow(const std::optional<QDateTime>& b
 
 void ClipRecordStorageService::removeOwnFiles(const QUuid& id, const std::optional<QString>& imageFilePath) {
     deleteLinkFavicon(id);
-    Q_UNUSED(imageFilePath);
+    // Only the clip's own file in the managed folder goes; a user's image that
+    // the clip merely points to stays where it is.
+    if (imageFilePath && !imageFilePath->isEmpty()) ImageFileStorage::shared().removeManagedImage(id, *imageFilePath);
 }
 
 std::optional<QString> ClipRecordStorageService::saveLinkFavicon(const std::optional<QByteArray>& data,
                                                                  const QUuid& recordID) {
-    Q_UNUSED(recordID);
     if (!data) return std::nullopt;
-    return std::nullopt;
+    const QImage image = QImage::fromData(*data);
+    if (image.isNull()) {
+        qCWarning(lcClipStore).noquote() << "⚠️ favicon 数据无法解码为图片:" << StoreDatabase::uuidText(recordID);
+        return std::nullopt;
+    }
+    const std::optional<QString> path = LinkFaviconFileStorage::shared().saveFavicon(image, recordID);
+    if (!path) {
+        qCWarning(lcClipStore).noquote() << "⚠️ favicon 写入磁盘失败:" << StoreDatabase::uuidText(recordID);
+    }
+    return path;
 }
 
-void ClipRecordStorageService::deleteLinkFavicon(const QUuid& recordID) { Q_UNUSED(recordID); }
+void ClipRecordStorageService::deleteLinkFavicon(const QUuid& recordID) {
+    LinkFaviconFileStorage::shared().deleteFavicon(recordID);
+}
 
 // ==== Image and file captures, background file jobs, link enrichment ====
 

@@ -3,6 +3,7 @@
 #include "Storage/ClipRecordTable.h"
 #include "Storage/ClipSpaceTable.h"
 #include "Storage/StoreContext.h"
+#include "Utils/L10n.h"
 #include "Utils/Logging.h"
 
 #include <QRandomGenerator>
@@ -13,7 +14,7 @@ PELU_LOGGING_CATEGORY(lcSpaceStore, "clip-space-storage-service")
 
 namespace {
 
-QString untitledName() { return QStringLiteral("Untitled"); }
+QString untitledName() { return L10n::shared().text(QStringLiteral("general.untitled")); }
 
 }  // namespace
 

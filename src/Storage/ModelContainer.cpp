@@ -1,5 +1,6 @@
 #include "Storage/ModelContainer.h"
 
+#include "Utils/Constants.h"
 #include "Utils/Logging.h"
 
 #include <QDir>
@@ -193,3 +194,5 @@ std::shared_ptr<ModelContainer> createModelContainer(const QString& appSupportFo
         std::abort();
     }
 }
+
+std::shared_ptr<ModelContainer> createModelContainer() { return createModelContainer(Constants::appSupportURL()); }

@@ -52,3 +52,5 @@ private:
 // cannot and returns the in-memory store. Ends the process when not even the
 // in-memory store can be made.
 std::shared_ptr<ModelContainer> createModelContainer(const QString& appSupportFolder);
+// The same in Constants::appSupportURL().
+std::shared_ptr<ModelContainer> createModelContainer();

@@ -1,5 +1,7 @@
 #include "ColorTestSupport.h"
 
+#include "Services/ClipRecordActionResolver.h"
+
 #include <QLocale>
 
 #include <clocale>
@@ -37,13 +39,16 @@ const TableRow table[] = {
     {"#00000000", "rgba(0, 0, 0, 0.0)", {"#00000000", "rgba(0, 0, 0, 0)", "rgba(0, 0, 0, 0)", "hsl(0 0% 0% / 0%)", "hwb(0 0% 100% / 0%)", "cmyk(0% 0% 0% 100% / 0%)", "lab(0% 0 0 / 0%)", "lch(0% 0 0 / 0%)", "oklab(0% 0 0 / 0%)", "oklch(0% 0 0 / 0%)"}},
 };
 
-QStringList conversionsOf(const SRGBColor &color)
+// The outputs of the colour conversions a colour clip captured from `captured` gets.
+QStringList conversionsOf(const QString &captured, const QString &stored)
 {
-    QStringList texts{formatColorString(color, ColorFormat::hex), formatColorString(color, ColorFormat::rgb),
-                      rgbaString(color)};
-    for (ColorFormat format : {ColorFormat::hsl, ColorFormat::hwb, ColorFormat::cmyk, ColorFormat::lab,
-                               ColorFormat::lch, ColorFormat::oklab, ColorFormat::oklch})
-        texts << formatColorString(color, format);
+    ClipRecord clip;
+    clip.type = ClipRecordType::color;
+    clip.text = captured;
+    clip.color = stored;
+    QStringList texts;
+    for (const ClipRecordAction &action : ClipRecordActionResolver::colorActions(clip))
+        texts << action.output;
     return texts;
 }
 
@@ -73,12 +78,10 @@ TEST_P(ColorTableTest, StoredTextAndConversions)
         const auto parsed = stringToColor(QString::fromUtf8(row.captured));
         ASSERT_TRUE(parsed.has_value());
         EXPECT_EQ(parsed->toRGBAString(), QString::fromUtf8(row.stored));
-        const auto stored = stringToColor(QString::fromUtf8(row.stored));
-        ASSERT_TRUE(stored.has_value());
         QStringList expected;
         for (const char *text : row.conversions)
             expected << QString::fromUtf8(text);
-        EXPECT_EQ(conversionsOf(*stored), expected);
+        EXPECT_EQ(conversionsOf(QString::fromUtf8(row.captured), parsed->toRGBAString()), expected);
     }
 }
 

@@ -1,0 +1,113 @@
+#include "Services/ActionsPanelManager.h"
+
+#include "Utils/Logging.h"
+#include "Views/Actions/ActionsPanelView.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+PELU_LOGGING_CATEGORY(lcActionsPanel, "actions-panel")
+
+ActionsPanelManager::ActionsPanelManager(QObject *parent) : QObject(parent) {}
+
+ActionsPanelManager::~ActionsPanelManager()
+{
+    if (openPanel) {
+        openPanel->removeEventFilter(this);
+        delete openPanel;
+    }
+}
+
+void ActionsPanelManager::setHooks(Hooks newHooks)
+{
+    hooks = std::move(newHooks);
+}
+
+std::optional<QUuid> ActionsPanelManager::openClipId() const
+{
+    if (!openPanel)
+        return std::nullopt;
+    return openId;
+}
+
+void ActionsPanelManager::showPanel(const ClipRecord &clip, const QRect &anchor)
+{
+    closePanel();
+    const ClipRecord origin = clip;
+    auto *view = new ActionsPanelView(
+        clip, [this] { closePanel(); },
+        [this, origin](const ClipRecordAction &action) { paste(action, origin); },
+        [this, origin](const ClipRecordAction &action) { saveAndPaste(action, origin); });
+    view->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    view->installEventFilter(this);
+    openPanel = view;
+    openId = clip.id;
+
+    // Below the card when it fits on its screen, else above; kept inside the screen.
+    const QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
+    const int gap = 6;
+    int x = anchor.x() + anchor.width() / 2 - view->width() / 2;
+    int y = anchor.y() + anchor.height() + gap;
+    if (y + view->height() > area.y() + area.height())
+        y = anchor.y() - gap - view->height();
+    x = std::clamp(x, area.x(), std::max(area.x(), area.x() + area.width() - view->width()));
+    y = std::clamp(y, area.y(), std::max(area.y(), area.y() + area.height() - view->height()));
+    view->move(x, y);
+    view->setKeyHandlingEnabled(true);
+    view->show();
+    view->activateWindow();
+    qCInfo(lcActionsPanel) << "actions panel opened for" << clip.id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+void ActionsPanelManager::closePanel()
+{
+    if (!openPanel)
+        return;
+    ActionsPanelView *view = openPanel;
+    view->setKeyHandlingEnabled(false);
+    view->close(); // the Hide event reports the closing and disposes of the panel
+}
+
+bool ActionsPanelManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == openPanel && event->type() == QEvent::Hide) {
+        // Closed by us, by Escape, or by a click outside the popup.
+        const QUuid id = openId;
+        openPanel->setKeyHandlingEnabled(false);
+        openPanel->removeEventFilter(this);
+        openPanel->deleteLater();
+        openPanel = nullptr;
+        openId = QUuid();
+        Q_EMIT panelClosed(id);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ActionsPanelManager::paste(const ClipRecordAction &action, const ClipRecord &origin)
+{
+    if (!action.isOutputValid)
+        return;
+    closePanel();
+    if (hooks.pasteText)
+        hooks.pasteText(action.output, origin);
+}
+
+void ActionsPanelManager::saveAndPaste(const ClipRecordAction &action, const ClipRecord &origin)
+{
+    if (!action.isOutputValid)
+        return;
+    closePanel();
+    const auto content = action.savedContent();
+    auto pasteAfterwards = [this, output = action.output, origin, guard = QPointer<ActionsPanelManager>(this)] {
+        if (guard && hooks.pasteText)
+            hooks.pasteText(output, origin);
+    };
+    if (content && hooks.store)
+        hooks.store(*content, pasteAfterwards);
+    else
+        pasteAfterwards();
+}

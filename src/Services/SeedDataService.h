@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Models/ClipRecordSource.h"
+#include "Models/RichTextFormat.h"
+#include "Storage/ModelContainer.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SettingsStore;
+
+// The first-run sample data: an "Examples" space with five example clips and
+// two history texts in the effective language. Runs once per installation;
+// the setting hasSeededSampleData remembers it.
+class SeedDataService {
+public:
+    struct ExampleSeedRecord {
+        ClipRecordSource source;
+        QString text;
+        std::optional<QString> richText;
+        std::optional<RichTextFormat> richTextFormat;
+    };
+
+    SeedDataService(std::shared_ptr<ModelContainer> modelContainer, bool finalizeExampleRecords);
+    // The same over another settings store and language (tests).
+    SeedDataService(std::shared_ptr<ModelContainer> modelContainer, bool finalizeExampleRecords,
+                    SettingsStore& settings, std::function<QString()> effectiveLanguage);
+
+    // Runs the whole seeding on a background thread. Without `force` it does
+    // nothing when the data was seeded already. The result: every example clip
+    // was inserted. Continue on the main thread with future.then(qApp, ...).
+    QFuture<bool> seed(bool force) const;
+    // The same, on the calling thread (never the main thread of a running UI).
+    bool seedNow(bool force) const;
+
+    // The two history texts of a language code, else the English ones.
+    static QStringList historyTexts(const QString& languageCode);
+    static const QHash<QString, QStringList>& historyTextsByLanguage();
+    // The five example records, in their fixed order.
+    static QList<ExampleSeedRecord> exampleRecords();
+    // The Terminal sample (RTF) and its plain text.
+    static const QString& terminalRTF();
+    static QString terminalPlainText();
+    // The characters of an RTF document, without its formatting; none when the
+    // text is no RTF document.
+    static std::optional<QString> plainTextFromRTF(const QString& rtf);
+
+    static const QString exampleSpaceName;  // "Examples"
+    static const QString exampleSpaceIcon;  // U+26F3
+
+private:
+    QUuid createSeedShell() const;  // throws StoreError
+    bool seedExampleRecords(const QUuid& spaceID) const;
+
+    std::shared_ptr<ModelContainer> m_container;
+    bool m_finalizeExampleRecords;
+    SettingsStore& m_settings;
+    std::function<QString()> m_effectiveLanguage;
+};

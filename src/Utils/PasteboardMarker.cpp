@@ -1,0 +1,29 @@
+#include "Utils/PasteboardMarker.h"
+
+#include "Utils/Constants.h"
+
+namespace PasteboardMarker {
+
+const QString& markerType() {
+    static const QString type = Constants::bundleIdentifier() + QStringLiteral("/skip-log");
+    return type;
+}
+
+const QByteArray& payload() {
+    static const QByteArray bytes("pelu");
+    return bytes;
+}
+
+ClipboardFormat format() {
+    return {markerType(), payload()};
+}
+
+bool hasMarker(Clipboard& clipboard) {
+    return hasMarker(clipboard.types());
+}
+
+bool hasMarker(const QStringList& types) {
+    return types.contains(markerType());
+}
+
+}  // namespace PasteboardMarker

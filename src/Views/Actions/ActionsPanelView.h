@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Models/ClipRecord.h"
+#include "Models/ClipRecordAction.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class ActionFooterButton;
+class ActionResultList;
+class ActionsPanelKeyMonitor;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class TextPreviewCard;
+
+// The actions panel of one clip: a search field, the ranked list of the clip's
+// conversions, a preview of the selected conversion's result and a footer with
+// "Save and Paste" and "Paste". It hands the chosen action to its owner through
+// onPaste or onSaveAndPaste (at most once in its life, only a valid action, one
+// event-loop turn after the request) and asks to be closed through onClose; it
+// pastes, stores and closes nothing itself.
+class ActionsPanelView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int panelWidth = 520;
+    static constexpr int panelHeight = 430;
+    static constexpr int listWidth = 214;
+
+    using ActionCallback = std::function<void(const ClipRecordAction &)>;
+
+    ActionsPanelView(ClipRecord clipRecord, std::function<void()> onClose, ActionCallback onPaste,
+                     ActionCallback onSaveAndPaste, QWidget *parent = nullptr);
+    ~ActionsPanelView() override;
+
+    const ClipRecord &clipRecord() const { return record; }
+
+    QString query() const;
+    void setQuery(const QString &query);
+    int selectedIndex() const { return selected; }
+    // The ranked conversions for the current query.
+    const QList<ClipRecordAction> &actions() const { return currentActions; }
+    // The action at the selected row, else the first one; none for an empty list.
+    std::optional<ClipRecordAction> selectedAction() const;
+
+    void moveSelection(int step);
+    void selectRow(int row);
+    void submitSelectedAction(bool saveAndPaste);
+    bool hasSubmittedAction() const { return submitted; }
+
+    // Keys act only while enabled (while this panel is the open one).
+    void setKeyHandlingEnabled(bool enabled);
+    bool isKeyHandlingEnabled() const;
+
+    QLineEdit *searchField() const { return search; }
+    QScrollArea *actionScrollArea() const { return listScroll; }
+    ActionResultList *actionList() const { return list; }
+    TextPreviewCard *previewCard() const { return preview; }
+    ActionFooterButton *saveAndPasteButton() const { return saveButton; }
+    ActionFooterButton *pasteButton() const { return pasteOnlyButton; }
+    QLabel *noResultsLabel() const { return emptyLabel; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void queryChanged();
+    void refresh();
+    void scrollSelectedActionIntoVisibleRangeIfNeeded();
+    void focusSearchField();
+
+    ClipRecord record;
+    std::function<void()> onClose;
+    ActionCallback onPaste;
+    ActionCallback onSaveAndPaste;
+
+    QList<ClipRecordAction> currentActions;
+    int selected = 0;
+    bool submitted = false;
+
+    QLineEdit *search;
+    QScrollArea *listScroll;
+    ActionResultList *list;
+    QLabel *emptyLabel;
+    TextPreviewCard *preview;
+    ActionFooterButton *saveButton;
+    ActionFooterButton *pasteOnlyButton;
+    ActionsPanelKeyMonitor *keyMonitor;
+};

@@ -1,0 +1,132 @@
+#include "Services/SeedDataService.h"
+#include "Storage/SettingsStore.h"
+#include "StoreTestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SeedFixture : StoreFixture {
+    QTemporaryDir folder;
+    SettingsStore settings{folder.filePath(QStringLiteral("settings.json"))};
+    QString language = QStringLiteral("en");
+
+    SeedDataService service(bool finalize = false) {
+        return SeedDataService(container, finalize, settings, [this] { return language; });
+    }
+    std::optional<ClipSpace> examples() {
+        for (const ClipSpace& s : queries.spaces())
+            if (s.name == SeedDataService::exampleSpaceName) return s;
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+TEST(StoreSeedData, FirstRunCreatesTheExamplesAndTheHistoryTexts) {
+    SeedFixture f;
+    f.language = QStringLiteral("ja");
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    EXPECT_TRUE(f.service(true).seed(false).result());
+    EXPECT_TRUE(f.settings.value(SettingsKeys::hasSeededSampleData));
+
+    const ClipSpace space = f.examples().value();
+    EXPECT_EQ(space.icon, QStringLiteral("\u26F3"));
+    EXPECT_EQ(space.iconType, IconType::emoji);
+    EXPECT_NEAR(space.sortOrder, secondsSinceReferenceDate(space.createdAt), 0.001);
+    EXPECT_GE(space.createdAt, before.addMSecs(-1));
+
+    const QList<ClipRecord> history = f.queries.history();
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[0].text, SeedDataService::historyTexts(QStringLiteral("ja"))[0]);
+    EXPECT_EQ(history[1].text, SeedDataService::historyTexts(QStringLiteral("ja"))[1]);
+    EXPECT_EQ(history[1].createdAt.msecsTo(history[0].createdAt), 1000);
+    EXPECT_EQ(history[0].sourceApp, QStringLiteral("Pelu"));
+    EXPECT_FALSE(history[0].space);
+
+    const QList<ClipRecord> inSpace = f.queries.spaceRecords(space.id);
+    ASSERT_EQ(inSpace.size(), 5);
+    QMap<ClipRecordType, int> kinds;
+    for (const ClipRecord& r : inSpace) {
+        EXPECT_TRUE(r.isHiddenInHistory());
+        kinds[r.type] += 1;
+        if (r.type == ClipRecordType::richText) {
+            EXPECT_EQ(r.richTextFormat, RichTextFormat::rtf);
+            EXPECT_EQ(r.text, SeedDataService::terminalPlainText());
+            EXPECT_EQ(r.sourceApp, QStringLiteral("终端"));
+        }
+        if (r.type == ClipRecordType::color && r.text == QStringLiteral("#FE4B07"))
+            EXPECT_EQ(r.color, QStringLiteral("rgba(254, 75, 7, 1.0)"));
+    }
+    EXPECT_EQ(kinds[ClipRecordType::color], 2);
+    EXPECT_EQ(kinds[ClipRecordType::richText], 1);
+
+    // Second launch: nothing happens.
+    EXPECT_FALSE(f.service().seed(false).result());
+    EXPECT_EQ(f.queries.spaces().size(), 1);
+    EXPECT_EQ(f.queries.history().size(), 2);
+}
+
+TEST(StoreSeedData, ForceSeedsAgainAndWithoutFinalisingEverythingStaysText) {
+    SeedFixture f;
+    EXPECT_TRUE(f.service().seedNow(false));
+    EXPECT_TRUE(f.service().seedNow(true));
+    EXPECT_EQ(f.queries.spaces().size(), 2);
+    EXPECT_EQ(f.queries.history().size(), 4);
+    for (const ClipSpace& space : f.queries.spaces()) {
+        for (const ClipRecord& r : f.queries.spaceRecords(space.id)) EXPECT_EQ(r.type, ClipRecordType::text);
+    }
+}
+
+TEST(StoreSeedData, HistoryTextsFollowTheLanguage) {
+    for (const QString& code : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ja"), QStringLiteral("ko"),
+                                QStringLiteral("zh")}) {
+        const QStringList texts = SeedDataService::historyTexts(code);
+        ASSERT_EQ(texts.size(), 2) << code.toStdString();
+        EXPECT_TRUE(texts[0].contains(QStringLiteral("Pelu"))) << code.toStdString();
+        for (const QString& text : texts) EXPECT_EQ(text.count(QStringLiteral("\n\n")), 1) << code.toStdString();
+    }
+    EXPECT_EQ(SeedDataService::historyTexts(QStringLiteral("fr")), SeedDataService::historyTexts(QStringLiteral("en")));
+    EXPECT_TRUE(SeedDataService::historyTexts(QStringLiteral("de"))[0].startsWith(QStringLiteral("Greife")));
+    SeedFixture f;
+    f.language = QStringLiteral("fr");
+    f.service().seedNow(false);
+    EXPECT_EQ(f.queries.history().last().text, SeedDataService::historyTexts(QStringLiteral("en"))[1]);
+}
+
+TEST(StoreSeedData, FlagIsSetOnceTheFirstTransactionCommitted) {
+    {
+        SeedFixture f;
+        // Example clips (hidden from the history) cannot be inserted; the shell can.
+        f.container->openConnection()->exec(
+            "CREATE TRIGGER refuse BEFORE INSERT ON ClipRecord WHEN NEW.hiddenInHistory = 1 "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        EXPECT_FALSE(f.service().seedNow(false));
+        EXPECT_TRUE(f.settings.value(SettingsKeys::hasSeededSampleData));
+        EXPECT_EQ(f.queries.history().size(), 2);
+    }
+    {
+        SeedFixture f;
+        f.container->openConnection()->exec(
+            "CREATE TRIGGER refuse BEFORE INSERT ON ClipSpace BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        EXPECT_FALSE(f.service().seedNow(false));
+        EXPECT_FALSE(f.settings.value(SettingsKeys::hasSeededSampleData));
+        EXPECT_TRUE(f.queries.allRecords().isEmpty());  // neither the space nor a text
+    }
+}
+
+TEST(StoreSeedData, TerminalSampleReadsAsPlainText) {
+    const QString plain = SeedDataService::terminalPlainText();
+    EXPECT_TRUE(plain.startsWith(QStringLiteral("Colors:\n"))) << plain.toStdString();
+    EXPECT_TRUE(plain.endsWith(QStringLiteral("Terminal capabilities look good.")));
+    EXPECT_TRUE(plain.contains(QStringLiteral("\u25A0 RED")));
+    EXPECT_TRUE(plain.contains(QStringLiteral("\U0001F680")));
+    EXPECT_TRUE(plain.contains(QStringLiteral("] 100%")));
+    EXPECT_FALSE(plain.contains(QStringLiteral("Menlo")));
+    EXPECT_FALSE(plain.contains(QLatin1Char('\\')));
+    EXPECT_FALSE(SeedDataService::plainTextFromRTF(QStringLiteral("plain text")));
+    EXPECT_EQ(SeedDataService::plainTextFromRTF(QStringLiteral("{\\rtf1 a\\'e9\\par b\\{c\\}}")),
+              QStringLiteral("a\u00e9\nb{c}"));
+    EXPECT_EQ(SeedDataService::exampleRecords().size(), 5);
+}
