@@ -6,6 +6,8 @@
 #include "Services/MainWindowClickOutsideMonitor.h"
 #include "Services/MainWindowManager.h"
 #include "Services/MenuBarService.h"
+#include "Services/PasteboardMonitor.h"
+#include "Services/SeedDataService.h"
 #include "Services/Services.h"
 #include "Utils/Logging.h"
 
@@ -25,6 +27,10 @@ ApplicationIconActivationCoordinator& AppDelegate::coordinator() {
 
 void AppDelegate::applicationDidFinishLaunching() {
     qCInfo(lcAppDelegate) << "🚀 Pelu 应用已启动";
+    if (modelContainer) {
+        // Inserted on the first launch only; nobody waits for it.
+        SeedDataService(modelContainer, true).seed(false);
+    }
     ApplicationIconActivationCoordinator& actions = coordinator();
     const bool fromLoginItem = LoginItem::shared().launchedFromLoginItem();
     actions.createMainWindowIfNeeded();
@@ -34,7 +40,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     Services* services = Services::shared();
     services->menuBarService->setup();
     services->dockIconVisibilityService->start();
-    services->startPasteboardMonitoring();
+    services->pasteboardMonitor->startMonitoring(0.5);
     services->mainWindowClickOutsideMonitor->start();
 }
 
@@ -48,7 +54,7 @@ bool AppDelegate::applicationShouldHandleReopen() {
 
 void AppDelegate::applicationWillTerminate() {
     Services* services = Services::shared();
-    services->stopPasteboardMonitoring();
+    services->pasteboardMonitor->stopMonitoring();
     services->globalShortcutsService->unregister();
     services->mainWindowClickOutsideMonitor->stop();
     services->dockIconVisibilityService->stop();

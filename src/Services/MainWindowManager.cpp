@@ -4,6 +4,7 @@
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Services/DockIconVisibilityService.h"
 #include "Services/Services.h"
+#include "Services/UsageStatsStorageService.h"
 #include "States/AppState.h"
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
@@ -70,8 +71,9 @@ protected:
 QString edgeName(PanelDockEdge edge) { return edge.rawValue(); }
 }  // namespace
 
-MainWindowManager::MainWindowManager(AppState* appState, QObject* parent)
-    : QObject(parent), appState_(appState), panelDockEdge_(SettingsStore::shared().value(SettingsKeys::panelDockEdge)) {
+MainWindowManager::MainWindowManager(std::shared_ptr<ClipRecordQueries> modelContext, AppState* appState,
+                                     QObject* parent)
+    : QObject(parent), modelContext_(std::move(modelContext)), appState_(appState), panelDockEdge_(SettingsStore::shared().value(SettingsKeys::panelDockEdge)) {
     setupDefaultsObserver();
 }
 
@@ -254,6 +256,11 @@ void MainWindowManager::show(bool animated) {
 
     isMainWindowVisible_ = true;
     refreshDockIcon();
+    if (!wasVisible) {
+        if (auto usage = usageStatsStorageService.lock()) {
+            usage->recordWindowOpen();
+        }
+    }
     Q_EMIT panelShown();
 
     QWidget* content = contentView();
@@ -365,6 +372,10 @@ void MainWindowManager::setupDefaultsObserver() {
 }
 
 // Paste focus hand-off.
+
+std::optional<RunningApplication> MainWindowManager::previousActiveAppBeforeShow() const {
+    return window_ ? window_->getPasteTargetApp() : std::nullopt;
+}
 
 void MainWindowManager::disableKeyWindowForPaste() {
     if (window_) {

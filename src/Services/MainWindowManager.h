@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/PasteFocusHandOff.h"
 #include "Storage/PanelDockEdge.h"
 #include "Utils/NotificationObserverToken.h"
 #include "Views/AppKitComponents/NonactivatingPanel.h"
@@ -12,9 +13,12 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppState;
+class ClipRecordQueries;
+class UsageStatsStorageService;
 #include <QAbstractAnimation>
 class QAction;
 class QKeyEvent;
@@ -28,13 +32,14 @@ enum class MainWindowShortcutCommand { nextSpace, previousSpace };
 // shows and hides it with a slide and fade of its content, follows the
 // docking-edge setting, hands the keyboard back around a paste and gets out
 // of the way when a card is dragged out of it.
-class MainWindowManager : public QObject {
+class MainWindowManager : public QObject, public PasteFocusHandOff {
     Q_OBJECT
 public:
     // Builds the panel's content (its root view). The default shows the backdrop.
     using RootViewFactory = std::function<QWidget*(MainWindowManager& manager)>;
 
-    explicit MainWindowManager(AppState* appState, QObject* parent = nullptr);
+    MainWindowManager(std::shared_ptr<ClipRecordQueries> modelContext, AppState* appState,
+                      QObject* parent = nullptr);
     ~MainWindowManager() override;
 
     static void setRootViewFactory(RootViewFactory factory);
@@ -49,6 +54,7 @@ public:
     // The panel's content, the view that slides.
     QWidget* contentView() const;
     AppState* appState() const { return appState_; }
+    const std::shared_ptr<ClipRecordQueries>& modelContext() const { return modelContext_; }
     PanelDockEdge panelDockEdge() const { return panelDockEdge_; }
     bool isAnimating() const;
 
@@ -61,9 +67,14 @@ public:
     QRect getWindowRect(QScreen* screen) const;
 
     // Paste focus hand-off.
-    void disableKeyWindowForPaste();
-    void focusOnPasteTargetApp();
-    void restoreKeyWindowAfterPaste();
+    std::optional<RunningApplication> previousActiveAppBeforeShow() const override;
+    void disableKeyWindowForPaste() override;
+    void hideForPaste() override { hide(false, true); }
+    void focusOnPasteTargetApp() override;
+    void restoreKeyWindowAfterPaste() override;
+
+    // Linked by the service container; held weakly.
+    std::weak_ptr<UsageStatsStorageService> usageStatsStorageService;
 
     // Drag-out monitoring, started by a card when a drag of a clip begins.
     void beginClipRecordDragMonitoring();
@@ -104,6 +115,7 @@ private:
     void performSpaceShortcut(MainWindowShortcutCommand command, const QString& source);
     bool isAimedAtPanel(QObject* watched) const;
 
+    std::shared_ptr<ClipRecordQueries> modelContext_;
     AppState* appState_;
     PanelDockEdge panelDockEdge_;
     NotificationObserverToken defaultsObserver_;

@@ -4,6 +4,7 @@
 #include "Platform/Tray/TrayItemGeometry.h"
 #include "Platform/Workspace/Workspace.h"
 #include "Services/MainWindowManager.h"
+#include "Services/PasteboardMonitor.h"
 #include "Services/Services.h"
 #include "Services/SoftwareUpdateService.h"
 #include "Services/WindowPresenter.h"
@@ -281,8 +282,8 @@ void MenuBarService::pause(std::optional<double> seconds) {
     if (resumeTimer_) {
         resumeTimer_->stop();
     }
-    if (Services* services = Services::shared()) {
-        services->stopPasteboardMonitoring();
+    if (Services* services = Services::shared(); services && services->pasteboardMonitor) {
+        services->pasteboardMonitor->stopMonitoring();
     }
     paused_ = true;
     if (!seconds) {
@@ -308,8 +309,8 @@ void MenuBarService::pause(std::optional<double> seconds) {
 
 void MenuBarService::resumeMonitoring() {
     qCInfo(lcMenuBar) << "▶️ 恢复剪贴板监控";
-    if (Services* services = Services::shared()) {
-        services->startPasteboardMonitoring();
+    if (Services* services = Services::shared(); services && services->pasteboardMonitor) {
+        services->pasteboardMonitor->startMonitoring(0.5);
     }
     paused_ = false;
     if (resumeTimer_) {

@@ -1,14 +1,22 @@
 #include "Services/Services.h"
 
+#include "Services/ActionsPanelManager.h"
+#include "Views/Actions/ActionsPanelView.h"
 #include "Services/ClipRecordStorageService.h"
 #include "Services/ClipSpaceStorageService.h"
 #include "Services/DockIconVisibilityService.h"
 #include "Services/GlobalShortcutsService.h"
+#include "Services/HistoryCleanupService.h"
+#include "Services/IgnoreAppsService.h"
 #include "Services/LanguageService.h"
 #include "Services/MainWindowClickOutsideMonitor.h"
 #include "Services/MainWindowManager.h"
 #include "Services/MenuBarService.h"
+#include "Services/PasteService.h"
+#include "Services/PasteboardMonitor.h"
 #include "Services/SoftwareUpdateService.h"
+#include "Services/SoundEffectService.h"
+#include "Services/UsageStatsStorageService.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
 #include "Utils/Logging.h"
@@ -32,10 +40,19 @@ Services::Services(std::shared_ptr<ModelContainer> modelContainer, AppState* sta
     appState = state;
 
     // The order is observable: members read their settings and start their
-    // observers as they are made, and the global shortcuts work from their step on.
+    // observers as they are made, the pasteboard monitor takes the clipboard's
+    // current content as handled, and the global shortcuts work from their step on.
+    ignoreAppsService = std::make_unique<IgnoreAppsService>();
+    soundEffectService = std::make_unique<SoundEffectService>();
     clipRecordStorageService = std::make_shared<ClipRecordStorageService>(modelContainer);
+    historyCleanupService =
+        std::make_unique<HistoryCleanupService>(clipRecordStorageService, HistoryCleanupService::defaultCleanupInterval);
     clipSpaceStorageService = std::make_shared<ClipSpaceStorageService>(modelContainer);
-    mainWindowManager = std::make_unique<MainWindowManager>(appState);
+    usageStatsStorageService = std::make_shared<UsageStatsStorageService>(modelContainer);
+    pasteboardMonitor = std::make_unique<PasteboardMonitor>();
+    mainWindowManager = std::make_unique<MainWindowManager>(modelContext, appState);
+    actionsPanelManager = std::make_unique<ActionsPanelManager>();
+    pasteService = std::make_unique<PasteService>();
     mainWindowClickOutsideMonitor = std::make_unique<MainWindowClickOutsideMonitor>();
     menuBarService = std::make_unique<MenuBarService>();
     dockIconVisibilityService = std::make_unique<DockIconVisibilityService>();
@@ -44,6 +61,7 @@ Services::Services(std::shared_ptr<ModelContainer> modelContainer, AppState* sta
     softwareUpdateService = std::make_unique<SoftwareUpdateService>();
 
     setupDependencies();
+    historyCleanupService->start();
     qCInfo(lcServices) << "✅ 服务容器初始化完成";
 }
 
@@ -54,12 +72,19 @@ Services::~Services() {
 }
 
 void Services::setupDependencies() {
+    pasteService->setMainWindowManager(mainWindowManager.get());
+    pasteService->setUsageStatsStorageService(usageStatsStorageService);
+    pasteService->setClipRecordStorageService(clipRecordStorageService);
+
+    pasteboardMonitor->setIgnoreAppsService(ignoreAppsService.get());
+    pasteboardMonitor->setSoundEffectService(soundEffectService.get());
+    pasteboardMonitor->setClipRecordStorageService(clipRecordStorageService);
+    pasteboardMonitor->setUsageStatsStorageService(usageStatsStorageService);
+
+    mainWindowManager->usageStatsStorageService = usageStatsStorageService;
+
     mainWindowClickOutsideMonitor->mainWindowManager = mainWindowManager.get();
 }
-
-void Services::startPasteboardMonitoring() {}
-
-void Services::stopPasteboardMonitoring() {}
 
 void Services::pickColorFromScreen() {
     qCWarning(lcServices) << "⚠️ 屏幕取色器不可用";
