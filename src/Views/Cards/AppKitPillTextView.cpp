@@ -1,0 +1,29 @@
+#include "Views/Cards/AppKitPillTextView.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+QSizeF AppKitPillTextView::fittingSize() const {
+    const QFontMetricsF metrics(m_font);
+    return QSizeF(std::ceil(metrics.horizontalAdvance(m_text)) + 16,
+                  std::ceil(metrics.ascent() + metrics.descent() + metrics.leading()) + 8);
+}
+
+void AppKitPillTextView::paint(QPainter& painter) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double radius = m_frame.height() / 2;
+    QPainterPath capsule;
+    capsule.addRoundedRect(m_frame, radius, radius);
+    painter.fillPath(capsule, m_fillColor);
+    const QFontMetricsF metrics(m_font);
+    const double h = metrics.height();
+    const QRectF area(m_frame.x() + 8, m_frame.y() + (m_frame.height() - h) / 2, m_frame.width() - 16, h);
+    painter.setFont(m_font);
+    painter.setPen(m_textColor);
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(m_text, Qt::ElideRight, area.width()));
+    painter.restore();
+}
