@@ -62,20 +62,44 @@ bool CardMouseDownMonitor::eventFilter(QObject* watched, QEvent* event) {
     if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton) {
         return false;
     }
-    // One press reaches several receivers (the window, then widgets up the tree).
-    if (event == m_lastEvent || (mouse->timestamp() == m_lastTimestamp && int(type) == m_lastType && m_lastTimestamp != 0)) {
-        return false;
-    }
     if (!isEventInsideView(watched, *mouse)) {
         return false;
     }
-    m_lastEvent = event;
-    m_lastTimestamp = mouse->timestamp();
+    // A press that nobody accepts travels up to the parents as a copy: report it once.
+    auto* widget = static_cast<QWidget*>(watched);
+    const bool repeated = m_lastReceiver && m_lastReceiver != widget && widget->isAncestorOf(m_lastReceiver) &&
+                          m_lastType == int(type) && m_lastButton == int(mouse->button()) &&
+                          m_lastGlobalPosition == mouse->globalPosition() && m_lastTimestamp == mouse->timestamp();
+    m_lastReceiver = widget;
     m_lastType = int(type);
-    if (mouse->button() == Qt::RightButton) {
-        if (m_onRightMouseDown) m_onRightMouseDown();
-    } else if (m_onLeftMouseDown) {
-        m_onLeftMouseDown(type == QEvent::MouseButtonDblClick ? 2 : 1);
+    m_lastButton = int(mouse->button());
+    m_lastGlobalPosition = mouse->globalPosition();
+    m_lastTimestamp = mouse->timestamp();
+    if (repeated) {
+        return false;
     }
+    if (mouse->button() == Qt::RightButton) {
+        if (type == QEvent::MouseButtonPress && m_onRightMouseDown) m_onRightMouseDown();
+        return false;
+    }
+    // The click count: presses close in time and place count up. A double
+    // click usually arrives as a press and then a double-click event; the
+    // count was given with the press.
+    const qint64 now = m_clock.isValid() ? m_clock.elapsed() : 0;
+    if (!m_clock.isValid()) m_clock.start();
+    const QPointF delta = mouse->globalPosition() - m_lastLeftPosition;
+    const bool continues = m_leftClickCount > 0 && now - m_lastLeftPress <= QApplication::doubleClickInterval() &&
+                           std::abs(delta.x()) + std::abs(delta.y()) <= QApplication::startDragDistance();
+    if (type == QEvent::MouseButtonDblClick) {
+        if (continues && m_leftClickCount >= 2) {
+            return false;
+        }
+        m_leftClickCount = std::max(2, continues ? m_leftClickCount + 1 : 2);
+    } else {
+        m_leftClickCount = continues ? m_leftClickCount + 1 : 1;
+    }
+    m_lastLeftPress = now;
+    m_lastLeftPosition = mouse->globalPosition();
+    if (m_onLeftMouseDown) m_onLeftMouseDown(m_leftClickCount);
     return false;  // observed, never consumed
 }

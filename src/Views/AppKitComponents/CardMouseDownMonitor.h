@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -47,9 +48,15 @@ private:
     std::function<void(int)> m_onLeftMouseDown;
     std::function<void()> m_onRightMouseDown;
     bool m_installed = false;
-    // The last press reported, so a press that travels up the widget tree
-    // (or through the window first) is reported once.
-    const QEvent* m_lastEvent = nullptr;
-    quint64 m_lastTimestamp = 0;
+    // The last press seen, to tell its copies sent to parent widgets.
+    QPointer<QWidget> m_lastReceiver;
     int m_lastType = 0;
+    int m_lastButton = 0;
+    QPointF m_lastGlobalPosition;
+    quint64 m_lastTimestamp = 0;
+    // Click counting of left presses.
+    QElapsedTimer m_clock;
+    qint64 m_lastLeftPress = 0;
+    QPointF m_lastLeftPosition;
+    int m_leftClickCount = 0;
 };
