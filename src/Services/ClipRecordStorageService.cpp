@@ -23,7 +23,7 @@
 #include <QImageReader>
 #include <QPromise>
 
-#include <charconv>
+#include <atomic>
 #include <condition_variable>
 #include <thread>
 #include <vector>
@@ -69,13 +69,7 @@ ClipRecordStorageService::~ClipRecordStorageService() { m_worker.reset(); }
 
 template <typename R, typename F>
 R ClipRecordStorageService::inFrame(const char* failure, R fallback, F&& body) {
-    try {
-        StoreContext context(m_worker->connection());
-        return body(context);
-    } catch (const StoreError& error) {
-        qCCritical(lcClipStore).noquote() << QString::fromUtf8(failure) << error.message();
-        return fallback;
-    }
+    return m_worker->inFrame(lcClipStore, failure, std::move(fallback), std::forward<F>(body));
 }
 
 // MARK: - Text captures
@@ -231,47 +225,47 @@ bool ClipRecordStorageService::deleteRecordNow(const QUuid& id, ClipRecordDelete
 
 // MARK: - Updates
 
+template <typename F>
+bool ClipRecordStorageService::changeRecord(const QUuid& id, const char* failure, const char* missing, F&& change) {
+    return inFrame(failure, false, [&](StoreContext& context) {
+        auto record = ClipRecordTable::fetch(context.db(), id, ClipRecordTable::Detail::listRow);
+        if (!record) {
+            qCCritical(lcClipStore).noquote() << QString::fromUtf8(missing) << StoreDatabase::uuidText(id);
+            return false;
+        }
+        change(*record);
+        context.transaction([&] {
+            ClipRecordTable::update(context.db(), *record);
+            context.changed(id);
+        });
+        return true;
+    });
+}
+
 QFuture<bool> ClipRecordStorageService::updateRecordToColor(const QUuid& id, const QString& color) {
     return perform<bool>([this, id, color] {
-        return inFrame("❌ 更新为颜色失败:", false, [&](StoreContext& context) {
-            auto record = ClipRecordTable::fetch(context.db(), id, ClipRecordTable::Detail::listRow);
-            if (!record) {
-                qCCritical(lcClipStore).noquote() << "❌ 更新为颜色失败，找不到记录:" << StoreDatabase::uuidText(id);
-                return false;
-            }
-            record->type = ClipRecordType::color;
-            record->color = color;
-            record->bumpRenderRevision();
-            context.transaction([&] {
-                ClipRecordTable::update(context.db(), *record);
-                context.changed(id);
-            });
-            qCInfo(lcClipStore).noquote() << "🎨 已更新为颜色:" << color;
-            return true;
+        const bool done = changeRecord(id, "❌ 更新为颜色失败:", "❌ 更新为颜色失败，找不到记录:", [&](ClipRecord& record) {
+            record.type = ClipRecordType::color;
+            record.color = color;
+            record.bumpRenderRevision();
         });
+        if (done) qCInfo(lcClipStore).noquote() << "🎨 已更新为颜色:" << color;
+        return done;
     });
 }
 
 QFuture<bool> ClipRecordStorageService::updateRecordToRichText(const QUuid& id, const QString& richText,
                                                                RichTextFormat format) {
     return perform<bool>([this, id, richText, format] {
-        return inFrame("❌ 更新为富文本失败:", false, [&](StoreContext& context) {
-            auto record = ClipRecordTable::fetch(context.db(), id, ClipRecordTable::Detail::listRow);
-            if (!record) {
-                qCCritical(lcClipStore).noquote() << "❌ 更新为富文本失败，找不到记录:" << StoreDatabase::uuidText(id);
-                return false;
-            }
-            record->type = ClipRecordType::richText;
-            record->richText = richText;
-            record->richTextFormat = format;
-            record->bumpRenderRevision();
-            context.transaction([&] {
-                ClipRecordTable::update(context.db(), *record);
-                context.changed(id);
+        const bool done =
+            changeRecord(id, "❌ 更新为富文本失败:", "❌ 更新为富文本失败，找不到记录:", [&](ClipRecord& record) {
+                record.type = ClipRecordType::richText;
+                record.richText = richText;
+                record.richTextFormat = format;
+                record.bumpRenderRevision();
             });
-            qCInfo(lcClipStore) << "📝 已更新为富文本";
-            return true;
-        });
+        if (done) qCInfo(lcClipStore) << "📝 已更新为富文本";
+        return done;
     });
 }
 
@@ -309,22 +303,12 @@ bool ClipRecordStorageService::updateRecordToLinkNow(const QUuid& id, const Link
 
 QFuture<void> ClipRecordStorageService::incrementPasteStats(const QUuid& recordID) {
     return perform<void>([this, recordID] {
-        inFrame("❌ 更新粘贴统计失败:", false, [&](StoreContext& context) {
-            auto record = ClipRecordTable::fetch(context.db(), recordID, ClipRecordTable::Detail::listRow);
-            if (!record) {
-                qCCritical(lcClipStore).noquote()
-                    << "❌ 更新粘贴统计失败，找不到记录:" << StoreDatabase::uuidText(recordID);
-                return false;
-            }
-            record->lastPasteAt = QDateTime::currentDateTimeUtc();
-            record->pasteCount += 1;
-            context.transaction([&] {
-                ClipRecordTable::update(context.db(), *record);
-                context.changed(recordID);
-            });
-            qCInfo(lcClipStore).noquote() << "📋 粘贴统计已更新:" << record->idText();
-            return true;
-        });
+        const bool done = changeRecord(recordID, "❌ 更新粘贴统计失败:", "❌ 更新粘贴统计失败，找不到记录:",
+                                       [](ClipRecord& record) {
+                                           record.lastPasteAt = QDateTime::currentDateTimeUtc();
+                                           record.pasteCount += 1;
+                                       });
+        if (done) qCInfo(lcClipStore).noquote() << "📋 粘贴统计已更新:" << StoreDatabase::uuidText(recordID);
     });
 }
 
@@ -401,45 +385,6 @@ void ClipRecordStorageService::deleteLinkFavicon(const QUuid& recordID) {
 
 namespace {
 
-// Stand-ins until the enrichment types carry these themselves.
-bool sufficientToSkipWebView(const WebpageMetadata& metadata) {
-    if (metadata.title && !metadata.title->trimmed().isEmpty()) return true;
-    return metadata.image && !metadata.image->isEmpty();
-}
-
-WebpageMetadata fillingMissingValues(WebpageMetadata primary, const std::optional<WebpageMetadata>& other) {
-    if (!other) return primary;
-    if (!primary.title) primary.title = other->title;
-    if (!primary.image) primary.image = other->image;
-    if (!primary.imageUrl) primary.imageUrl = other->imageUrl;
-    if (!primary.imageHeight) primary.imageHeight = other->imageHeight;
-    if (!primary.imageWidth) primary.imageWidth = other->imageWidth;
-    if (!primary.favicon) primary.favicon = other->favicon;
-    if (!primary.faviconUrl) primary.faviconUrl = other->faviconUrl;
-    return primary;
-}
-
-QString encodedVideoMetadata(const VideoFileMetadata& metadata) {
-    const auto field = [](const std::optional<QString>& value) {
-        QString text = value.value_or(QString());
-        text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return text;
-    };
-    QString duration;
-    if (metadata.duration) {
-        char buffer[64];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, *metadata.duration).ptr;
-        duration = QString::fromLatin1(buffer, end - buffer);
-    }
-    return QStringList{duration,
-                       field(metadata.format),
-                       field(metadata.dimensions),
-                       field(metadata.frameRate),
-                       field(metadata.codec),
-                       metadata.isPlayable ? QStringLiteral("1") : QStringLiteral("0")}
-        .join(QLatin1Char('\t'));
-}
-
 bool hasAnyMetadata(const VideoFileMetadata& metadata) {
     return metadata.format || metadata.duration || metadata.dimensions || metadata.frameRate || metadata.codec ||
            metadata.isPlayable;
@@ -457,9 +402,23 @@ RunningJobs& runningJobs() {
     return *jobs;
 }
 
+std::atomic<bool> applicationEnding{false};
+
+// Called while the application object is destroyed: the jobs still running get
+// a few seconds to end before the process tears down what they use.
+void waitForJobsAtExit() {
+    applicationEnding = true;
+    std::unique_lock lock(runningJobs().mutex);
+    runningJobs().finished.wait_for(lock, std::chrono::seconds(5), [] { return runningJobs().count == 0; });
+}
+
 // Runs fn on a thread of its own; the thread ends with fn.
 template <typename F>
 void runDetached(F&& fn) {
+    static std::once_flag exitHook;
+    std::call_once(exitHook, [] {
+        if (QCoreApplication::instance()) qAddPostRoutine(waitForJobsAtExit);
+    });
     {
         std::lock_guard lock(runningJobs().mutex);
         ++runningJobs().count;
@@ -473,6 +432,7 @@ void runDetached(F&& fn) {
 
 // Posts on the GUI thread (directly when there is no application object).
 void postOnMainThread(const Notifications::VideoThumbnailUpdated& message) {
+    if (applicationEnding) return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
         Notifications::post(message);
@@ -761,7 +721,7 @@ void ClipRecordStorageService::applyVideoThumbnail(const QUuid& recordId, const 
                                                    const std::optional<VideoFileMetadata>& metadata) {
     if (!thumbnail && !metadata) return;
     const std::optional<QString> encoded =
-        metadata ? std::optional<QString>(encodedVideoMetadata(*metadata)) : std::nullopt;
+        metadata ? std::optional<QString>(metadata->encoded()) : std::nullopt;
     const bool committed = inFrame("❌ 更新视频封面失败:", false, [&](StoreContext& context) {
         bool found = false;
         context.transaction([&] {
@@ -832,10 +792,10 @@ bool ClipRecordStorageService::enrichLinkRecord(const QUuid& recordID, const QUr
     std::optional<WebpageMetadata> page;
     if (media) {
         const std::optional<WebpageMetadata> http = media->webpageMetaViaURLSession(address);
-        if (http && sufficientToSkipWebView(*http)) {
+        if (http && http->hasMetadataSufficientToSkipWebView()) {
             page = http;
         } else if (const auto web = media->webpageMetaViaWebview(address, 10.0)) {
-            page = fillingMissingValues(*web, http);
+            page = web->fillingMissingValues(http);
         } else {
             page = http;
         }
