@@ -1,8 +1,9 @@
 #include "Views/Cards/AppKitPillTextView.h"
 
+#include "Views/Cards/RoundedFillView.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -14,11 +15,7 @@ QSizeF AppKitPillTextView::fittingSize() const {
 
 void AppKitPillTextView::paint(QPainter& painter) const {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double radius = m_frame.height() / 2;
-    QPainterPath capsule;
-    capsule.addRoundedRect(m_frame, radius, radius);
-    painter.fillPath(capsule, m_fillColor);
+    RoundedFillView(m_fillColor, m_frame.height() / 2, m_frame).paint(painter);  // a capsule
     const QFontMetricsF metrics(m_font);
     const double h = metrics.height();
     const QRectF area(m_frame.x() + 8, m_frame.y() + (m_frame.height() - h) / 2, m_frame.width() - 16, h);

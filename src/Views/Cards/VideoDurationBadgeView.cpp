@@ -2,18 +2,14 @@
 
 #include "Utils/SymbolImages.h"
 #include "Views/Cards/CardPalette.h"
+#include "Views/Cards/RoundedFillView.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 void VideoDurationBadgeView::paint(QPainter& painter) const {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double radius = m_frame.height() / 2;
-    QPainterPath capsule;
-    capsule.addRoundedRect(m_frame, radius, radius);
-    painter.fillPath(capsule, QColor(0, 0, 0, 102));
+    RoundedFillView(QColor(0, 0, 0, 102), m_frame.height() / 2, m_frame).paint(painter);  // a capsule
     static const QImage symbol = SymbolImages::image(QStringLiteral("video"), 10, QColor(Qt::white));
     if (!symbol.isNull()) {
         painter.drawImage(QRectF(m_frame.x() + 6, m_frame.y() + 7, 10, 10), symbol);
