@@ -55,6 +55,21 @@ TEST_F(StoreFilesTest, BadImageInputIsRefusedWithoutLeavingFiles) {
     EXPECT_TRUE(store.queries.allRecords().isEmpty());
 }
 
+TEST_F(StoreFilesTest, AFailedInsertTakesBackOnlyTheFileItWrote) {
+    const QString userFile = writeFile("mine.png", storefilestest::encodedPhoto(20, 20, "png"));
+    {
+        auto db = store.container->openConnection();
+        db->exec("CREATE TRIGGER refuse BEFORE INSERT ON ClipRecord BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    const QStringList before = managedImages();
+    EXPECT_FALSE(addImageData(storefilestest::encodedPhoto(20, 20, "png")));
+    EXPECT_EQ(managedImages(), before);
+    EXPECT_FALSE(addImageFile(userFile));
+    EXPECT_TRUE(QFile::exists(userFile));
+    EXPECT_FALSE(addFiles({userFile}));
+    EXPECT_TRUE(store.queries.allRecords().isEmpty());
+}
+
 TEST_F(StoreFilesTest, AnImageFileThatCannotBeDecodedIsStillKeptAsAFile) {
     // The capture offers an image file to addImage first and, when no image
     // comes of it, keeps it as a files clip.
