@@ -56,8 +56,9 @@ TEST(StoreSeedData, FirstRunCreatesTheExamplesAndTheHistoryTexts) {
             EXPECT_EQ(r.text, SeedDataService::terminalPlainText());
             EXPECT_EQ(r.sourceApp, QStringLiteral("终端"));
         }
-        if (r.type == ClipRecordType::color && r.text == QStringLiteral("#FE4B07"))
+        if (r.type == ClipRecordType::color && r.text == QStringLiteral("#FE4B07")) {
             EXPECT_EQ(r.color, QStringLiteral("rgba(254, 75, 7, 1.0)"));
+        }
     }
     EXPECT_EQ(kinds[ClipRecordType::color], 2);
     EXPECT_EQ(kinds[ClipRecordType::richText], 1);
