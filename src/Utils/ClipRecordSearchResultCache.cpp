@@ -12,6 +12,9 @@ bool ClipRecordSearchResultCache::isValid(const QString& query, const QList<Clip
     if (query != query_ || records.size() != fingerprints_.size()) {
         return false;
     }
+    if (records.constData() == input_.constData() && records.size() == input_.size()) {
+        return true;
+    }
     for (qsizetype i = 0; i < records.size(); ++i) {
         const ClipRecord& record = records[i];
         const RecordFingerprint& fingerprint = fingerprints_[i];
@@ -24,14 +27,17 @@ bool ClipRecordSearchResultCache::isValid(const QString& query, const QList<Clip
 
 const ClipRecordSearchResultCache::FoldedRecord& ClipRecordSearchResultCache::foldedRecord(const ClipRecord& record) {
     FoldedRecord& entry = folds_[record.id];
-    if (entry.renderRevision != record.renderRevisionValue()) {
-        entry.renderRevision = record.renderRevisionValue();
-        entry.hasText = record.text.has_value();
-        entry.text = entry.hasText ? folded(*record.text) : QString();
-        entry.hasLinkTitle = record.linkTitle.has_value();
-        entry.linkTitle = entry.hasLinkTitle ? folded(*record.linkTitle) : QString();
-        entry.hasSourceApp = record.sourceApp.has_value();
-        entry.sourceApp = entry.hasSourceApp ? folded(*record.sourceApp) : QString();
+    // Equal texts compare cheaply when they share their data, as the same
+    // clip's texts do between two reads of an unchanged list.
+    if (!entry.folded || entry.sourceText != record.text || entry.sourceLinkTitle != record.linkTitle ||
+        entry.sourceApp != record.sourceApp) {
+        entry.folded = true;
+        entry.sourceText = record.text;
+        entry.sourceLinkTitle = record.linkTitle;
+        entry.sourceApp = record.sourceApp;
+        entry.text = record.text ? folded(*record.text) : QString();
+        entry.linkTitle = record.linkTitle ? folded(*record.linkTitle) : QString();
+        entry.app = record.sourceApp ? folded(*record.sourceApp) : QString();
     }
     return entry;
 }
@@ -42,6 +48,7 @@ QList<ClipRecord> ClipRecordSearchResultCache::records(const QString& query, con
     }
     ++computeCount_;
     query_ = query;
+    input_ = records;
     fingerprints_.clear();
     fingerprints_.reserve(records.size());
     filteredRecords_.clear();
@@ -53,9 +60,9 @@ QList<ClipRecord> ClipRecordSearchResultCache::records(const QString& query, con
         fingerprints_.append({record.id, record.renderRevisionValue()});
         const FoldedRecord& fold = foldedRecord(record);
         // The three fields in order; the first hit decides.
-        const bool matches = (fold.hasText && fold.text.contains(needle)) ||
-                             (fold.hasLinkTitle && fold.linkTitle.contains(needle)) ||
-                             (fold.hasSourceApp && fold.sourceApp.contains(needle));
+        const bool matches = (fold.sourceText && fold.text.contains(needle)) ||
+                             (fold.sourceLinkTitle && fold.linkTitle.contains(needle)) ||
+                             (fold.sourceApp && fold.app.contains(needle));
         if (matches) {
             filteredRecords_.append(record);
         }
@@ -75,6 +82,7 @@ void ClipRecordSearchResultCache::removeAll() {
         return;
     }
     query_.clear();
+    input_.clear();
     fingerprints_.clear();
     filteredRecords_.clear();
 }

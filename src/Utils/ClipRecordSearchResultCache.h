@@ -14,8 +14,8 @@
 // or the list changes.
 //
 // The folded (accent-free, case-folded) forms of the clips' fields are kept
-// per clip id and render revision, so a new search text over the same clips
-// only runs the substring tests.
+// per clip id while the fields stay the same, so a new search text over the
+// same clips only runs the substring tests.
 class ClipRecordSearchResultCache {
 public:
     struct RecordFingerprint {
@@ -39,14 +39,16 @@ public:
     static bool fieldContains(const QString& field, const QString& query);
 
 private:
+    // The fields as last folded (shared copies, compared before folding again)
+    // and their folded forms.
     struct FoldedRecord {
-        qint64 renderRevision = -1;
+        std::optional<QString> sourceText;
+        std::optional<QString> sourceLinkTitle;
+        std::optional<QString> sourceApp;
         QString text;
         QString linkTitle;
-        QString sourceApp;
-        bool hasText = false;
-        bool hasLinkTitle = false;
-        bool hasSourceApp = false;
+        QString app;
+        bool folded = false;
     };
 
     bool isValid(const QString& query, const QList<ClipRecord>& records) const;
@@ -54,6 +56,9 @@ private:
 
     QString query_;
     QList<RecordFingerprint> fingerprints_;
+    // The list the result came from (a shared copy): the same list object
+    // handed in again is recognised without walking it.
+    QList<ClipRecord> input_;
     QList<ClipRecord> filteredRecords_;
     QHash<QUuid, FoldedRecord> folds_;
     int computeCount_ = 0;

@@ -15,7 +15,7 @@
 
 class AppKitClipRecordCardNSView;
 class AppState;
-class ClipRecordPopoverWindow;
+#include "Views/MainWindow/ClipRecordPopoverWindow.h"
 class ClipRecordQueries;
 class QMenu;
 

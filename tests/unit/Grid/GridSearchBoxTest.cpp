@@ -1,10 +1,11 @@
 #include "States/AppState.h"
-#include "TestEnvironment.h"
+#include "support/TestEnvironment.h"
 #include "Utils/Notifications.h"
 #include "Views/MainWindow/SearchBox.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QCoreApplication>
 #include <QThread>
 
 #include <gtest/gtest.h>
