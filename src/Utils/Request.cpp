@@ -105,7 +105,9 @@ QString Request::resolveAbsoluteURL(const QString& address, const std::optional<
             if (base.scheme().isEmpty() || base.host().isEmpty()) {
                 return address;
             }
-            return base.scheme() + QStringLiteral("://") + base.host(QUrl::FullyEncoded) + address;
+            // The base's port stays: the same host on another port is another server.
+            const QString port = base.port() != -1 ? QStringLiteral(":%1").arg(base.port()) : QString();
+            return base.scheme() + QStringLiteral("://") + base.host(QUrl::FullyEncoded) + port + address;
         }
         QUrl joined = base;
         QString path = base.path(QUrl::FullyDecoded);

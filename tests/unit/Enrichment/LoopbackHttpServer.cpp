@@ -71,6 +71,10 @@ private:
             return;
         }
         buffer_ += socket_->readAll();
+        if (!buffer_.isEmpty() && buffer_[0] == '\x16') {
+            socket_->abort();  // a TLS handshake on the plain server: refuse at once
+            return;
+        }
         const qsizetype end = buffer_.indexOf("\r\n\r\n");
         if (end < 0) {
             return;
