@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +81,10 @@ TEST(StoreModel, ImageFormatIsDetectedFromBytes) {
     EXPECT_EQ(imageFormatFromImageData(encoded("PNG")), ImageFormat::png);
     EXPECT_EQ(imageFormatFromImageData(encoded("JPEG")), ImageFormat::jpeg);
     EXPECT_EQ(imageFormatFromImageData(encoded("BMP")), ImageFormat::bmp);
+    EXPECT_FALSE(imageFormatFromImageData(encoded("PPM")));  // read, but outside the table
+    if (QImageWriter::supportedImageFormats().contains("tiff")) {
+        EXPECT_EQ(imageFormatFromImageData(encoded("TIFF")), ImageFormat::tiff);
+    }
     EXPECT_FALSE(imageFormatFromImageData(QByteArray("just some text, no image")));
     EXPECT_FALSE(imageFormatFromImageData(QByteArray()));
 }
@@ -114,4 +119,28 @@ TEST(StoreModel, UsageEventCalendarFieldsAreLocal) {
                              UsageEventType::search);
     EXPECT_EQ(january.month, 1);
     EXPECT_EQ(january.dayKey, QStringLiteral("2026-01-05"));
+}
+
+#include "Storage/UsageEventTable.h"
+#include "StoreTestSupport.h"
+
+TEST(StoreModel, UsageEventsOutliveTheirClips) {
+    StoreFixture f;
+    const QUuid clip = f.addText(QStringLiteral("counted"));
+    UsageEvent copy(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), UsageEventType::copy, clip,
+                    ClipRecordType::text, QStringLiteral("Editor"), QStringLiteral("org.example.editor"));
+    const UsageEvent search = UsageEvent::create(UsageEventType::search);
+    {
+        auto db = f.container->openConnection();
+        UsageEventTable::insert(*db, copy);
+        UsageEventTable::insert(*db, search);
+    }
+    ASSERT_TRUE(f.clips->deleteRecord(clip, ClipRecordDeleteMode::permanent).result());
+    f.clips->eraseHistory().waitForFinished();
+    auto db = f.container->openConnection(StoreDatabase::Mode::ReadOnly);
+    const QList<UsageEvent> events = UsageEventTable::fetch(*db);
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0], copy);
+    EXPECT_EQ(events[1].type, UsageEventType::search);
+    EXPECT_FALSE(events[1].recordID);
 }
