@@ -189,6 +189,46 @@ qsizetype boundedLength(const QByteArray& html) {
     return size;
 }
 
+bool startsWithTag(const char* at, qsizetype available, const char* name) {
+    const qsizetype length = qsizetype(std::strlen(name));
+    if (available < length + 1) {
+        return false;
+    }
+    for (qsizetype i = 0; i < length; ++i) {
+        const char c = at[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) != name[i]) {
+            return false;
+        }
+    }
+    const char after = at[length];
+    return after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\n' || after == '\r'
+        || after == '\f';
+}
+
+// Where the last title, meta or link tag of the text ends: everything the
+// metadata selections can see lies before it, and the parser's result for
+// those elements does not depend on what follows.
+qsizetype metadataExtent(const QByteArray& html) {
+    const char* data = html.constData();
+    const qsizetype size = html.size();
+    qsizetype extent = 0;
+    for (const char* at = static_cast<const char*>(std::memchr(data, '<', size)); at;) {
+        const qsizetype position = at - data;
+        const char* next = at + 1;
+        const qsizetype available = size - position - 1;
+        if (startsWithTag(next, available, "meta") || startsWithTag(next, available, "link")
+            || startsWithTag(next, available, "title") || startsWithTag(next, available, "/title")) {
+            const char* close = static_cast<const char*>(std::memchr(next, '>', available));
+            extent = close ? close - data + 1 : size;
+        }
+        if (position + 1 >= size) {
+            break;
+        }
+        at = static_cast<const char*>(std::memchr(next, '<', available));
+    }
+    return extent;
+}
+
 }  // namespace
 
 QString HtmlElement::tagName() const { return QString::fromUtf8(tagNameOf(node_)); }
@@ -209,9 +249,13 @@ QList<HtmlElement> HtmlElement::select(const QString& selector) const {
     return result;
 }
 
-std::optional<HtmlDocument> HtmlDocument::parse(const QByteArray& utf8, const QString& baseUrl) {
+std::optional<HtmlDocument> HtmlDocument::parse(const QByteArray& utf8, const QString& baseUrl, Scope scope) {
     HtmlDocument document;
-    document.source_ = std::make_shared<QByteArray>(utf8.left(boundedLength(utf8)));
+    qsizetype length = boundedLength(utf8);
+    if (scope == Scope::Metadata) {
+        length = std::min(length, metadataExtent(utf8));
+    }
+    document.source_ = std::make_shared<QByteArray>(utf8.left(length));
     GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, document.source_->constData(),
                                                    size_t(document.source_->size()));
     if (!output) {

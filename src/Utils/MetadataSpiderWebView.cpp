@@ -340,7 +340,7 @@ std::optional<WebpageMetadata> MetadataSpiderWebView::getWebpageMetaViaWebview(c
     std::optional<HtmlDocument> document;
     const QByteArray html = state->html.toUtf8();
     if (!html.isEmpty() && html.size() <= kMaxDocumentBytes) {
-        document = HtmlDocument::parse(html, absolute);
+        document = HtmlDocument::parse(html, absolute, HtmlDocument::Scope::Metadata);
     }
     const Extracted extracted = extractMeta(state->metaJson);
 

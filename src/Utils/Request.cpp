@@ -65,7 +65,7 @@ std::optional<HtmlDocument> Request::fetchHTML(const QString& url) {
         return std::nullopt;
     }
     const QString base = result.finalUrl.isEmpty() ? url : result.finalUrl.toString(QUrl::FullyEncoded);
-    return HtmlDocument::parse(result.body, base);
+    return HtmlDocument::parse(result.body, base, HtmlDocument::Scope::Metadata);
 }
 
 std::optional<QByteArray> Request::fetch(const QNetworkRequest& request, double timeoutSeconds, qint64 maxBytes) {

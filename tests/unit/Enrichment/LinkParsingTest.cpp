@@ -78,6 +78,26 @@ TEST(HtmlExtraction, PreviewImageSources) {
     }
 }
 
+TEST(HtmlExtraction, MetadataScopeSeesWhatTheWholeDocumentShows) {
+    const char* pages[] = {
+        "<title>A</title><body><p>text</p><meta name=title content=late></body>",
+        "<body><div><meta property='og:image' content='/x.png'></div><p>tail</p></body>",
+        "<head><link rel=icon href=/a.png></head><body><title>svg-less title</title><p>x</p></body>",
+        "<script>var s = '<meta name=title content=fake>';</script><p>body only</p>",
+        "<TITLE>Upper</TITLE><META NAME='twitter:title' CONTENT='Caps'>",
+        "<p>nothing here</p>",
+    };
+    const QUrl root(QStringLiteral("https://example.com/"));
+    for (const char* page : pages) {
+        const auto whole = *HtmlDocument::parse(QByteArray(page), QString());
+        const auto scoped = *HtmlDocument::parse(QByteArray(page), QString(), HtmlDocument::Scope::Metadata);
+        EXPECT_EQ(HTMLUtils::getTitle(scoped), HTMLUtils::getTitle(whole)) << page;
+        EXPECT_EQ(HTMLUtils::getMetaImage(scoped), HTMLUtils::getMetaImage(whole)) << page;
+        EXPECT_EQ(LinkFaviconFinder::faviconCandidates(scoped, root), LinkFaviconFinder::faviconCandidates(whole, root))
+            << page;
+    }
+}
+
 TEST(HtmlExtraction, DeeplyNestedDocumentsAreCutBeforeTheyStallTheParser) {
     QByteArray html = "<title>Deep</title>";
     for (int i = 0; i < 100000; ++i) {
