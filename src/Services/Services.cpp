@@ -4,6 +4,7 @@
 #include "Views/Actions/ActionsPanelView.h"
 #include "Services/ClipRecordStorageService.h"
 #include "Services/ClipSpaceStorageService.h"
+#include "Services/ColorSamplerService.h"
 #include "Services/DockIconVisibilityService.h"
 #include "Services/GlobalShortcutsService.h"
 #include "Services/HistoryCleanupService.h"
@@ -56,6 +57,8 @@ Services::Services(std::shared_ptr<ModelContainer> modelContainer, AppState* sta
     mainWindowClickOutsideMonitor = std::make_unique<MainWindowClickOutsideMonitor>();
     menuBarService = std::make_unique<MenuBarService>();
     dockIconVisibilityService = std::make_unique<DockIconVisibilityService>();
+    colorSamplerService = std::make_unique<ColorSamplerService>(clipRecordStorageService, usageStatsStorageService,
+                                                                soundEffectService.get());
     globalShortcutsService = std::make_unique<GlobalShortcutsService>();
     languageService = std::make_unique<LanguageService>();
     softwareUpdateService = std::make_unique<SoftwareUpdateService>();
@@ -84,8 +87,4 @@ void Services::setupDependencies() {
     mainWindowManager->usageStatsStorageService = usageStatsStorageService;
 
     mainWindowClickOutsideMonitor->mainWindowManager = mainWindowManager.get();
-}
-
-void Services::pickColorFromScreen() {
-    qCWarning(lcServices) << "⚠️ 屏幕取色器不可用";
 }
