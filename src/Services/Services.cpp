@@ -52,7 +52,7 @@ Services::Services(std::shared_ptr<ModelContainer> modelContainer, AppState* sta
     usageStatsStorageService = std::make_shared<UsageStatsStorageService>(modelContainer);
     pasteboardMonitor = std::make_unique<PasteboardMonitor>();
     mainWindowManager = std::make_unique<MainWindowManager>(modelContext, appState);
-    actionsPanelManager = std::make_unique<ActionsPanelManager>();
+    actionsPanelManager = std::make_unique<ActionsPanelManager>(appState);
     pasteService = std::make_unique<PasteService>();
     mainWindowClickOutsideMonitor = std::make_unique<MainWindowClickOutsideMonitor>();
     menuBarService = std::make_unique<MenuBarService>();
@@ -75,6 +75,7 @@ Services::~Services() {
 }
 
 void Services::setupDependencies() {
+    actionsPanelManager->setHooks(ActionsPanelManager::applicationHooks(clipRecordStorageService, pasteService.get()));
     pasteService->setMainWindowManager(mainWindowManager.get());
     pasteService->setUsageStatsStorageService(usageStatsStorageService);
     pasteService->setClipRecordStorageService(clipRecordStorageService);
