@@ -1,15 +1,45 @@
 #include "Services/ActionsPanelManager.h"
 
+#include "Services/ClipRecordStorageService.h"
+#include "Services/PasteService.h"
+#include "States/AppState.h"
 #include "Utils/Logging.h"
 #include "Views/Actions/ActionsPanelView.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFuture>
 #include <QGuiApplication>
 #include <QScreen>
 
 PELU_LOGGING_CATEGORY(lcActionsPanel, "actions-panel")
 
-ActionsPanelManager::ActionsPanelManager(QObject *parent) : QObject(parent) {}
+ActionsPanelManager::ActionsPanelManager(AppState *appState, QObject *parent) : QObject(parent)
+{
+    setAppState(appState);
+}
+
+void ActionsPanelManager::setAppState(AppState *appState)
+{
+    if (state)
+        disconnect(state, nullptr, this, nullptr);
+    state = appState;
+    if (state)
+        connect(state, &AppState::actionsPopoverClipRecordIDChanged, this, &ActionsPanelManager::appStateChanged);
+}
+
+AppState *ActionsPanelManager::appState() const
+{
+    return state;
+}
+
+void ActionsPanelManager::appStateChanged()
+{
+    if (!openPanel || !state)
+        return;
+    if (state->actionsPopoverClipRecordID() != openId)
+        closePanel();
+}
 
 ActionsPanelManager::~ActionsPanelManager()
 {
@@ -22,6 +52,33 @@ ActionsPanelManager::~ActionsPanelManager()
 void ActionsPanelManager::setHooks(Hooks newHooks)
 {
     hooks = std::move(newHooks);
+}
+
+ActionsPanelManager::Hooks ActionsPanelManager::applicationHooks(std::weak_ptr<ClipRecordStorageService> clipStore,
+                                                                PasteService *pasteService)
+{
+    Hooks hooks;
+    QPointer<PasteService> paste(pasteService);
+    hooks.pasteText = [paste](const QString &text, const ClipRecord &origin) {
+        if (paste)
+            paste->pasteText(text, origin);
+    };
+    hooks.store = [clipStore](const ClipRecordAction::SavedContent &content, std::function<void()> done) {
+        const auto store = clipStore.lock();
+        if (!store) {
+            qCWarning(lcActionsPanel) << "⚠️ no clip store: the converted clip is not kept";
+            done();
+            return;
+        }
+        const ClipRecordSource &source = ClipRecordSource::pelu();
+        QFuture<std::optional<QUuid>> stored =
+            content.type == ClipRecordType::color
+                ? store->addColor(source, content.text, content.color.value_or(content.text), content.colorFormat)
+                : store->addText(source, content.text, false);
+        // The paste follows once the store has answered; its id is not needed.
+        stored.then(qApp, [done = std::move(done)](std::optional<QUuid>) { done(); });
+    };
+    return hooks;
 }
 
 std::optional<QUuid> ActionsPanelManager::openClipId() const
@@ -58,6 +115,8 @@ void ActionsPanelManager::showPanel(const ClipRecord &clip, const QRect &anchor)
     y = std::clamp(y, area.y(), std::max(area.y(), area.y() + area.height() - view->height()));
     view->move(x, y);
     view->setKeyHandlingEnabled(true);
+    if (state)
+        state->setActionsPopoverClipRecordID(clip.id);
     view->show();
     view->activateWindow();
     qCInfo(lcActionsPanel) << "actions panel opened for" << clip.id.toString(QUuid::WithoutBraces).toUpper();
@@ -82,6 +141,8 @@ bool ActionsPanelManager::eventFilter(QObject *watched, QEvent *event)
         openPanel->deleteLater();
         openPanel = nullptr;
         openId = QUuid();
+        if (state && state->actionsPopoverClipRecordID() == id)
+            state->setActionsPopoverClipRecordID(std::nullopt);
         Q_EMIT panelClosed(id);
     }
     return QObject::eventFilter(watched, event);

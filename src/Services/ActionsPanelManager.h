@@ -9,9 +9,13 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ActionsPanelView;
+class AppState;
+class ClipRecordStorageService;
+class PasteService;
 
 // Opens and closes the actions panel of a clip (one at a time) as a popup beside the
 // clip's card, and carries out what the user chose in it: Paste pastes the
@@ -32,10 +36,21 @@ public:
         std::function<void(const ClipRecordAction::SavedContent &content, std::function<void()> done)> store;
     };
 
-    explicit ActionsPanelManager(QObject *parent = nullptr);
+    explicit ActionsPanelManager(AppState *appState = nullptr, QObject *parent = nullptr);
     ~ActionsPanelManager() override;
 
     void setHooks(Hooks hooks);
+
+    // The shared UI state, kept in step with the open panel: showing a panel names
+    // its clip in `actionsPopoverClipRecordID`, closing it clears that id, and any
+    // other value set there (the main panel hiding clears it) closes the panel.
+    // The panel's keys act only while the id names its clip.
+    void setAppState(AppState *appState);
+    AppState *appState() const;
+    // The application's hooks: the paste service pastes, the clip store keeps the
+    // saved output (as a text clip, or as a colour clip with this application as
+    // source). Both are held weakly.
+    static Hooks applicationHooks(std::weak_ptr<ClipRecordStorageService> clipStore, PasteService *pasteService);
 
     // Shows the panel of `clip` beside `anchor` (the card's rectangle in global
     // coordinates): below it when the screen has room, else above. Replaces any
@@ -60,7 +75,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void appStateChanged();
+
     Hooks hooks;
+    QPointer<AppState> state;
     QPointer<ActionsPanelView> openPanel;
     QUuid openId;
 };

@@ -7,6 +7,7 @@ class AppState;
 class ClipRecordQueries;
 class ClipRecordStorageService;
 class ClipSpaceStorageService;
+class ColorSamplerService;
 class DockIconVisibilityService;
 class GlobalShortcutsService;
 class HistoryCleanupService;
@@ -37,9 +38,6 @@ public:
     static Services* shared();
     static void setShared(Services* services);
 
-    // Starts a screen colour pick.
-    void pickColorFromScreen();
-
     std::shared_ptr<ClipRecordQueries> modelContext;
     AppState* appState = nullptr;
     std::unique_ptr<PasteboardMonitor> pasteboardMonitor;
@@ -54,6 +52,7 @@ public:
     std::shared_ptr<UsageStatsStorageService> usageStatsStorageService;
     std::unique_ptr<MenuBarService> menuBarService;
     std::unique_ptr<DockIconVisibilityService> dockIconVisibilityService;
+    std::unique_ptr<ColorSamplerService> colorSamplerService;
     std::unique_ptr<GlobalShortcutsService> globalShortcutsService;
     std::unique_ptr<LanguageService> languageService;
     std::unique_ptr<ActionsPanelManager> actionsPanelManager;

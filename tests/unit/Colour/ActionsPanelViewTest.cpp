@@ -1,6 +1,11 @@
 #include "ColorTestSupport.h"
 
 #include "Services/ActionsPanelManager.h"
+#include "Services/ClipRecordActionResolver.h"
+#include "Services/ClipRecordStorageService.h"
+#include "Storage/ClipRecordQueries.h"
+#include "Storage/ModelContainer.h"
+#include "States/AppState.h"
 #include "Views/Actions/ActionFooterButton.h"
 #include "Views/Actions/ActionResultList.h"
 #include "Views/Actions/ActionsPanelView.h"
@@ -359,6 +364,68 @@ TEST(ActionsPanelManager, SaveAndPasteStoresThenPastes)
     f.events.clear();
     f.manager.saveAndPaste(link, colour);
     EXPECT_EQ(f.events, QStringList{QStringLiteral("paste https://a.b")});
+}
+
+// With the application's hooks, a saved colour conversion lands in the store as a
+// colour clip of this application whose colour text the card can read.
+TEST(ActionsPanelManager, ApplicationHooksStoreTheSavedOutput)
+{
+    auto container = ModelContainer::inMemory();
+    auto clips = ClipRecordStorageService::create(container);
+    ActionsPanelManager manager;
+    auto hooks = ActionsPanelManager::applicationHooks(clips, nullptr);
+    int pastes = 0;
+    hooks.pasteText = [&pastes](const QString &, const ClipRecord &) { ++pastes; };
+    manager.setHooks(hooks);
+
+    ClipRecord colour;
+    colour.id = QUuid::createUuid();
+    colour.type = ClipRecordType::color;
+    colour.color = QStringLiteral("rgba(0, 127, 0, 1.0)");
+    const auto actions = ClipRecordActionResolver::colorActions(colour);
+    manager.saveAndPaste(actions[3], colour); // hsl
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pastes == 1; }, 5000));
+    manager.saveAndPaste(ClipRecordActionResolver::textActions(ClipRecordType::text, QStringLiteral("a b"))[0], colour);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pastes == 2; }, 5000));
+
+    ClipRecordQueries queries(container);
+    const auto history = queries.history();
+    ASSERT_EQ(history.size(), 2);
+    const ClipRecord &text = history[0].type == ClipRecordType::text ? history[0] : history[1];
+    const ClipRecord &saved = history[0].type == ClipRecordType::color ? history[0] : history[1];
+    EXPECT_EQ(saved.type, ClipRecordType::color);
+    EXPECT_EQ(saved.text, QStringLiteral("hsl(120 100% 24.9%)"));
+    EXPECT_EQ(saved.color, QStringLiteral("rgba(0, 127, 0, 1)"));
+    EXPECT_EQ(saved.colorFormat, ColorFormat::hsl);
+    EXPECT_EQ(saved.sourceApp, QStringLiteral("Pelu"));
+    EXPECT_EQ(text.text, QStringLiteral("A B"));
+    EXPECT_FALSE(text.isHiddenInHistory());
+}
+
+TEST(ActionsPanelManager, FollowsTheSharedState)
+{
+    AppState state;
+    ActionsPanelManager manager(&state);
+    const ClipRecord clip = textClip(QStringLiteral("hello"));
+    manager.showPanel(clip, QRect(100, 100, 200, 150));
+    EXPECT_EQ(state.actionsPopoverClipRecordID(), clip.id);
+
+    // Hiding the main panel clears the id: the actions panel closes with it.
+    state.setActionsPopoverClipRecordID(std::nullopt);
+    EXPECT_EQ(manager.panel(), nullptr);
+
+    // Escape closes the panel through the manager, which clears the id.
+    manager.showPanel(clip, QRect(100, 100, 200, 150));
+    QTest::keyClick(manager.panel()->searchField(), Qt::Key_Escape);
+    EXPECT_EQ(manager.panel(), nullptr);
+    EXPECT_EQ(state.actionsPopoverClipRecordID(), std::nullopt);
+
+    // Another clip named in the state closes this clip's panel without clearing the new id.
+    manager.showPanel(clip, QRect(100, 100, 200, 150));
+    const QUuid other = QUuid::createUuid();
+    state.setActionsPopoverClipRecordID(other);
+    EXPECT_EQ(manager.panel(), nullptr);
+    EXPECT_EQ(state.actionsPopoverClipRecordID(), other);
 }
 
 } // namespace
