@@ -148,25 +148,25 @@ void PasteboardMonitor::pollPasteboard() {
     }
     pollInFlight_ = true;
     QtConcurrent::run(&reader_, [this, inputs] { return makeSnapshot(inputs); })
-        .then(this, [this, count](const SampleResult& result) {
+        .then(this, [this](const SampleResult& result) {
             // The count of the content actually sampled is the one handled, so a
             // change between the poll's read and the sample is not taken twice.
             if (result.sampledChangeCount) {
                 lastChangeCount_ = *result.sampledChangeCount;
             }
             if (!result.snapshot) {
-                finishChange(count);
+                finishChange();
                 return;
             }
             qCInfo(lcMonitor) << "💾 开始保存剪贴板内容";
             handleSnapshot(*result.snapshot, result.snapshot->content, result.snapshot->fallbackKinds,
-                           [this, count] { finishChange(count); });
+                           [this] { finishChange(); });
         });
 }
 
-void PasteboardMonitor::finishChange(qint64 changeCount) {
+void PasteboardMonitor::finishChange() {
     pollInFlight_ = false;
-    Q_EMIT changeHandled(changeCount);
+    Q_EMIT changeHandled(lastChangeCount_);
     scheduleNextPoll(intervalMs_);
 }
 
