@@ -10,6 +10,24 @@
 
 #include <cmath>
 
+// Image and file captures, background file jobs, link enrichment:
+#include "Services/LinkMediaEnrichment.h"
+#include "Utils/FileUtils.h"
+#include "Utils/Notifications.h"
+#include "Utils/ThumbnailDataFactory.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPromise>
+
+#include <charconv>
+#include <condition_variable>
+#include <thread>
+#include <vector>
+
 PELU_LOGGING_CATEGORY(lcClipStore, "clip-record-storage-service")
 
 namespace {
@@ -381,4 +399,482 @@ void ClipRecordStorageService::deleteLinkFavicon(const QUuid& recordID) {
 
 // ==== Image and file captures, background file jobs, link enrichment ====
 
-void ClipRecordStorageService::enqueueLinkEnrichment(const LinkEnrichmentInput& input) { Q_UNUSED(input); }
+namespace {
+
+// Stand-ins until the enrichment types carry these themselves.
+bool sufficientToSkipWebView(const WebpageMetadata& metadata) {
+    if (metadata.title && !metadata.title->trimmed().isEmpty()) return true;
+    return metadata.image && !metadata.image->isEmpty();
+}
+
+WebpageMetadata fillingMissingValues(WebpageMetadata primary, const std::optional<WebpageMetadata>& other) {
+    if (!other) return primary;
+    if (!primary.title) primary.title = other->title;
+    if (!primary.image) primary.image = other->image;
+    if (!primary.imageUrl) primary.imageUrl = other->imageUrl;
+    if (!primary.imageHeight) primary.imageHeight = other->imageHeight;
+    if (!primary.imageWidth) primary.imageWidth = other->imageWidth;
+    if (!primary.favicon) primary.favicon = other->favicon;
+    if (!primary.faviconUrl) primary.faviconUrl = other->faviconUrl;
+    return primary;
+}
+
+QString encodedVideoMetadata(const VideoFileMetadata& metadata) {
+    const auto field = [](const std::optional<QString>& value) {
+        QString text = value.value_or(QString());
+        text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return text;
+    };
+    QString duration;
+    if (metadata.duration) {
+        char buffer[64];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, *metadata.duration).ptr;
+        duration = QString::fromLatin1(buffer, end - buffer);
+    }
+    return QStringList{duration,
+                       field(metadata.format),
+                       field(metadata.dimensions),
+                       field(metadata.frameRate),
+                       field(metadata.codec),
+                       metadata.isPlayable ? QStringLiteral("1") : QStringLiteral("0")}
+        .join(QLatin1Char('\t'));
+}
+
+bool hasAnyMetadata(const VideoFileMetadata& metadata) {
+    return metadata.format || metadata.duration || metadata.dimensions || metadata.frameRate || metadata.codec ||
+           metadata.isPlayable;
+}
+
+// The background jobs of every clip store of the process that are still running.
+struct RunningJobs {
+    std::mutex mutex;
+    std::condition_variable finished;
+    int count = 0;
+};
+
+RunningJobs& runningJobs() {
+    static auto* jobs = new RunningJobs;  // never destroyed: jobs may outlive main()
+    return *jobs;
+}
+
+// Runs fn on a thread of its own; the thread ends with fn.
+template <typename F>
+void runDetached(F&& fn) {
+    {
+        std::lock_guard lock(runningJobs().mutex);
+        ++runningJobs().count;
+    }
+    std::thread([fn = std::forward<F>(fn)]() mutable {
+        fn();
+        std::lock_guard lock(runningJobs().mutex);
+        if (--runningJobs().count == 0) runningJobs().finished.notify_all();
+    }).detach();
+}
+
+// Posts on the GUI thread (directly when there is no application object).
+void postOnMainThread(const Notifications::VideoThumbnailUpdated& message) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        Notifications::post(message);
+        return;
+    }
+    QMetaObject::invokeMethod(app, [message] { Notifications::post(message); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+ClipRecordBackgroundWorkLimiter& ClipRecordStorageService::backgroundFileWorkLimiter() {
+    // Never destroyed: detached jobs may still hold permits while the process exits.
+    static auto* limiter = new ClipRecordBackgroundWorkLimiter(ClipRecordBackgroundWorkLimiter::defaultPermits);
+    return *limiter;
+}
+
+bool ClipRecordStorageService::waitForBackgroundJobs(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(runningJobs().mutex);
+    return runningJobs().finished.wait_for(lock, timeout, [] { return runningJobs().count == 0; });
+}
+
+void ClipRecordStorageService::setLinkMediaEnrichment(std::weak_ptr<LinkMediaEnrichment> enrichment) {
+    std::lock_guard lock(m_enrichmentMutex);
+    m_enrichment = std::move(enrichment);
+}
+
+std::shared_ptr<LinkMediaEnrichment> ClipRecordStorageService::linkMediaEnrichment() const {
+    std::lock_guard lock(m_enrichmentMutex);
+    return m_enrichment.lock();
+}
+
+// MARK: Image captures
+
+QFuture<std::optional<QUuid>> ClipRecordStorageService::addImage(const ClipRecordSource& source,
+                                                                 const ImageInput& imageInput) {
+    return perform<std::optional<QUuid>>([this, source, imageInput] { return insertImage(source, imageInput); });
+}
+
+std::optional<QUuid> ClipRecordStorageService::insertImage(const ClipRecordSource& source,
+                                                           const ImageInput& imageInput) {
+    // 1. An image reader over the bytes or over the normalised file.
+    QBuffer buffer;
+    QString normalizedPath;
+    std::unique_ptr<QImageReader> reader;
+    if (imageInput.isData()) {
+        buffer.setData(imageInput.data());
+        buffer.open(QIODevice::ReadOnly);
+        reader = std::make_unique<QImageReader>(&buffer);
+        if (imageInput.data().isEmpty() || !reader->canRead()) {
+            qCCritical(lcClipStore) << "❌ 无法从图片数据创建图片源";
+            return std::nullopt;
+        }
+    } else {
+        normalizedPath = FileUtils::normalizedFilePath(imageInput.filePath());
+        reader = std::make_unique<QImageReader>(normalizedPath);
+        if (!reader->canRead()) {
+            qCCritical(lcClipStore).noquote() << "❌ 无法从图片文件创建图片源:" << normalizedPath;
+            return std::nullopt;
+        }
+    }
+    // 2. A source without a frame.
+    if (reader->imageCount() == 0 && !reader->size().isValid()) {
+        qCCritical(lcClipStore) << "❌ 图片源中没有可解码的图像帧";
+        return std::nullopt;
+    }
+
+    // 3., 4. The id and the format.
+    const QUuid id = QUuid::createUuid();
+    const std::optional<ImageFormat> format =
+        imageInput.isData() ? imageFormatFromImageData(imageInput.data())
+                            : imageFormatFromRaw(QFileInfo(imageInput.filePath()).suffix().toLower());
+
+    // 6. The stored pixel size, as the file holds it (an orientation tag does not swap it).
+    const QSize storedSize = reader->size();
+
+    // 5. The card thumbnail, upright.
+    const std::optional<QByteArray> thumbnail = ThumbnailDataFactory::imageThumbnailData(*reader);
+    if (!thumbnail) {
+        qCCritical(lcClipStore) << "❌ 图片解码器无法生成卡片缩略图";
+        return std::nullopt;
+    }
+
+    // 7. The file: the user's own file where it lies, or a managed copy of the bytes.
+    std::optional<QString> filePath;
+    if (imageInput.isFilePath()) {
+        filePath = normalizedPath;
+    } else {
+        const ImageFileStorage& files = ImageFileStorage::shared();
+        filePath = files.saveImageData(imageInput.data(), id,
+                                       format ? std::optional<QString>(rawValue(*format)) : std::nullopt);
+        if (!filePath) {
+            const QImage decoded = QImage::fromData(imageInput.data());
+            if (!decoded.isNull()) filePath = files.saveImage(decoded, id);
+        }
+    }
+    // 8.
+    qCInfo(lcClipStore).noquote() << "🖼️ 图片文件路径:" << filePath.value_or(QStringLiteral("(无)"));
+
+    // 9.-12.
+    ClipRecord record = ClipRecord::create(ClipRecordType::image);
+    record.id = id;
+    record.sourceApp = source.name;
+    record.sourceAppBundleId = source.bundleId;
+    record.imageThumbnail = thumbnail;
+    if (storedSize.isValid()) {
+        record.imageWidth = storedSize.width();
+        record.imageHeight = storedSize.height();
+    }
+    record.imageFilePath = filePath;
+    record.imageFormat = format;
+    const bool managedFile = imageInput.isData() && filePath;
+    return inFrame("❌ 保存图片内容失败:", std::optional<QUuid>(), [&](StoreContext& context) {
+        try {
+            context.transaction([&] {
+                ClipRecordTable::insert(context.db(), record);
+                context.changed(id);
+            });
+        } catch (const StoreError&) {
+            if (managedFile) ImageFileStorage::shared().deleteManagedImage(*filePath);
+            throw;
+        }
+        qCInfo(lcClipStore) << "✅ 图片内容已保存";
+        return std::optional<QUuid>(id);
+    });
+}
+
+// MARK: File captures
+
+QFuture<std::optional<QUuid>> ClipRecordStorageService::addFiles(const ClipRecordSource& source,
+                                                                 const QList<QUrl>& files) {
+    return perform<std::optional<QUuid>>([this, source, files] { return insertFiles(source, files); });
+}
+
+std::optional<QUuid> ClipRecordStorageService::insertFiles(const ClipRecordSource& source,
+                                                           const QList<QUrl>& files) {
+    // 1. One entry per URL: its path becomes a path exactly once, here.
+    QList<FileRecord> entries;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QUrl& url : files) {
+        const QString path = FileUtils::normalizedFileURL(url).toLocalFile();
+        entries.append(FileRecord(QUuid::createUuid(), path, 0, now, QFileInfo(path).isDir()));
+    }
+
+    // 2. A video clip only for one file that the video thumbnailer accepts.
+    const std::shared_ptr<LinkMediaEnrichment> media = linkMediaEnrichment();
+    const bool isVideo = entries.size() == 1 && !entries.first().isDirectory && media &&
+                         media->canGenerateThumbnail(entries.first().path);
+
+    ClipRecord record = ClipRecord::create(isVideo ? ClipRecordType::video : ClipRecordType::files);
+    record.sourceApp = source.name;
+    record.sourceAppBundleId = source.bundleId;
+    record.files = entries;
+
+    const std::optional<QUuid> id = inFrame("❌ 保存文件内容失败:", std::optional<QUuid>(), [&](StoreContext& context) {
+        context.transaction([&] {
+            ClipRecordTable::insert(context.db(), record);
+            context.changed(record.id);
+        });
+        qCInfo(lcClipStore) << "✅ 文件内容已保存";
+        return std::optional<QUuid>(record.id);
+    });
+    if (!id) return std::nullopt;
+
+    QList<FileMetadataInput> inputs;
+    for (const FileRecord& entry : entries) inputs.append(FileMetadataInput{entry.id, entry.path, entry.isDirectory});
+    updateFileSize(*id, inputs);
+    updateVideoThumbnails(*id, inputs);
+    return id;
+}
+
+// MARK: Background file jobs
+
+void ClipRecordStorageService::updateFileSize(const QUuid& recordId, const QList<FileMetadataInput>& files) {
+    runDetached([weak = weak_from_this(), recordId, files] {
+        const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
+        if (!self) return;
+
+        // At most four measurements of this job at once, started in list order,
+        // each one holding a permit of the process-wide limiter while it runs.
+        constexpr qsizetype maximumChildren = 4;
+        std::mutex resultsMutex;
+        qsizetype next = 0;
+        QHash<QUuid, qint64> sizesById;
+        const auto child = [&] {
+            for (;;) {
+                qsizetype index;
+                {
+                    std::lock_guard lock(resultsMutex);
+                    if (next >= files.size()) return;
+                    index = next++;
+                }
+                std::pair<QUuid, qint64> result;
+                {
+                    ClipRecordBackgroundWorkLimiter::Permit permit(backgroundFileWorkLimiter());
+                    result = loadFileSize(files.at(index));
+                }
+                std::lock_guard lock(resultsMutex);
+                sizesById.insert(result.first, result.second);
+            }
+        };
+        std::vector<std::thread> children;
+        for (qsizetype i = 0; i < std::min(files.size(), maximumChildren); ++i) children.emplace_back(child);
+        for (std::thread& t : children) t.join();
+
+        ClipRecordStorageService* service = self.get();
+        self->perform<void>([service, recordId, sizesById] { service->applyFileSizes(recordId, sizesById); });
+    });
+}
+
+std::pair<QUuid, qint64> ClipRecordStorageService::loadFileSize(const FileMetadataInput& input) {
+    const QUrl url = FileUtils::normalizedFileURL(input.path);
+    const QFileInfo info(url.toLocalFile());
+    qint64 size = 0;
+    if (info.exists()) {
+        try {
+            size = info.isDir() ? FileUtils::directorySize(url) : FileUtils::fileSizeBytes(url);
+        } catch (const FileUtilsError&) {
+            size = 0;
+        }
+    }
+    return {input.id, size};
+}
+
+void ClipRecordStorageService::applyFileSizes(const QUuid& recordId, const QHash<QUuid, qint64>& sizesById) {
+    inFrame("❌ 更新文件大小失败:", false, [&](StoreContext& context) {
+        bool found = false;
+        context.transaction([&] {
+            auto record = ClipRecordTable::fetch(context.db(), recordId, ClipRecordTable::Detail::listRow);
+            if (!record) return;  // deleted meanwhile
+            found = true;
+            bool changed = false;
+            for (FileRecord file : ClipRecordTable::files(context.db(), recordId)) {
+                const auto measured = sizesById.constFind(file.id);
+                if (measured == sizesById.cend() || file.size == *measured) continue;
+                file.size = *measured;
+                ClipRecordTable::updateFile(context.db(), file, false);
+                changed = true;
+            }
+            if (changed) {
+                record->bumpRenderRevision();
+                ClipRecordTable::update(context.db(), *record);
+                context.changed(recordId);
+            }
+        });
+        if (found) qCInfo(lcClipStore) << "✅ 文件大小已更新:" << sizesById.size();
+        return true;
+    });
+}
+
+void ClipRecordStorageService::updateVideoThumbnails(const QUuid& recordId, const QList<FileMetadataInput>& files) {
+    if (files.size() != 1 || files.first().isDirectory) return;
+    const std::shared_ptr<LinkMediaEnrichment> media = linkMediaEnrichment();
+    const QString path = FileUtils::normalizedFilePath(files.first().path);
+    if (!media || !media->canGenerateThumbnail(path)) return;
+
+    runDetached([weak = weak_from_this(), recordId, input = files.first()] {
+        const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
+        if (!self) return;
+        const QString filePath = FileUtils::normalizedFilePath(input.path);
+        if (!QFileInfo::exists(filePath)) return;
+        const std::shared_ptr<LinkMediaEnrichment> media = self->linkMediaEnrichment();
+        if (!media) return;
+
+        const QString name = QFileInfo(filePath).fileName();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        qCInfo(lcClipStore).noquote() << "🎬 开始提取视频封面:" << name;
+        LinkMediaEnrichment::VideoThumbnailResult result;
+        {
+            ClipRecordBackgroundWorkLimiter::Permit permit(backgroundFileWorkLimiter());
+            result = media->makeThumbnail(filePath);
+        }
+        const bool success = (result.data && !result.data->isEmpty()) || hasAnyMetadata(result.metadata);
+        qCInfo(lcClipStore).noquote() << "🎬 视频封面提取结束:" << name << (success ? "成功" : "失败")
+                                      << QString::number(elapsed.nsecsElapsed() / 1e9, 'f', 3) << "s";
+
+        ClipRecordStorageService* service = self.get();
+        self->perform<void>([service, recordId, fileID = input.id, result] {
+            service->applyVideoThumbnail(recordId, fileID, result.data, result.metadata);
+        });
+    });
+}
+
+void ClipRecordStorageService::applyVideoThumbnail(const QUuid& recordId, const QUuid& fileID,
+                                                   const std::optional<QByteArray>& thumbnail,
+                                                   const std::optional<VideoFileMetadata>& metadata) {
+    if (!thumbnail && !metadata) return;
+    const std::optional<QString> encoded =
+        metadata ? std::optional<QString>(encodedVideoMetadata(*metadata)) : std::nullopt;
+    const bool committed = inFrame("❌ 更新视频封面失败:", false, [&](StoreContext& context) {
+        bool found = false;
+        context.transaction([&] {
+            auto record = ClipRecordTable::fetch(context.db(), recordId, ClipRecordTable::Detail::listRow);
+            if (!record) return;  // deleted meanwhile
+            found = true;
+            bool changed = false;
+            for (FileRecord file : ClipRecordTable::files(context.db(), recordId, true)) {
+                if (file.id != fileID) continue;
+                bool fileChanged = false;
+                bool coverChanged = false;
+                if (thumbnail && file.videoThumbnail != thumbnail) {
+                    file.videoThumbnail = thumbnail;
+                    coverChanged = fileChanged = true;
+                }
+                if (encoded && file.videoMetadata != encoded) {
+                    file.videoMetadata = encoded;
+                    fileChanged = true;
+                }
+                if (fileChanged) {
+                    ClipRecordTable::updateFile(context.db(), file, coverChanged);
+                    changed = true;
+                }
+            }
+            if (changed) {
+                record->bumpRenderRevision();
+                ClipRecordTable::update(context.db(), *record);
+                context.changed(recordId);
+            }
+        });
+        return found;
+    });
+    if (!committed) return;
+    postOnMainThread(Notifications::VideoThumbnailUpdated{recordId, fileID, thumbnail, encoded});
+}
+
+// MARK: Link enrichment
+
+QFuture<int> ClipRecordStorageService::activeLinkEnrichmentCount() {
+    return perform<int>([this] { return m_linkEnrichments.activeCount(); });
+}
+
+QFuture<int> ClipRecordStorageService::pendingLinkEnrichmentCount() {
+    return perform<int>([this] { return m_linkEnrichments.pendingCount(); });
+}
+
+void ClipRecordStorageService::enqueueLinkEnrichment(const LinkEnrichmentInput& input) {
+    if (const auto startNow = m_linkEnrichments.enqueue(input)) startLinkEnrichment(*startNow);
+}
+
+void ClipRecordStorageService::startLinkEnrichment(const LinkEnrichmentInput& input) {
+    runDetached([weak = weak_from_this(), input] {
+        const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
+        if (!self) return;
+        self->enrichLinkRecord(input.recordID, input.url);
+        ClipRecordStorageService* service = self.get();
+        self->perform<void>([service] { service->finishLinkEnrichment(); });
+    });
+}
+
+void ClipRecordStorageService::finishLinkEnrichment() {
+    if (const auto next = m_linkEnrichments.finish()) startLinkEnrichment(*next);
+}
+
+bool ClipRecordStorageService::enrichLinkRecord(const QUuid& recordID, const QUrl& url) {
+    const QString address = url.toString(QUrl::FullyEncoded);
+    const std::shared_ptr<LinkMediaEnrichment> media = linkMediaEnrichment();
+    std::optional<WebpageMetadata> page;
+    if (media) {
+        const std::optional<WebpageMetadata> http = media->webpageMetaViaURLSession(address);
+        if (http && sufficientToSkipWebView(*http)) {
+            page = http;
+        } else if (const auto web = media->webpageMetaViaWebview(address, 10.0)) {
+            page = fillingMissingValues(*web, http);
+        } else {
+            page = http;
+        }
+    }
+    qCInfo(lcClipStore).noquote() << "🔗 网页元数据:"
+                                  << (page ? page->title.value_or(QStringLiteral("(无标题)"))
+                                           : QStringLiteral("(无)"));
+
+    LinkMetadataUpdate update;
+    if (page) {
+        update.title = page->title;
+        if (page->image && !page->image->isEmpty()) update.image = ThumbnailDataFactory::linkPreviewData(*page->image);
+        update.favicon = page->favicon;
+    }
+    const bool updated = updateRecordToLink(recordID, update).result();
+    if (updated) qCInfo(lcClipStore).noquote() << "✅ 链接已更新:" << address;
+    return updated;
+}
+
+QFuture<bool> ClipRecordStorageService::convertRecordToLinkIfNeeded(const QUuid& recordID, const QString& text) {
+    const std::optional<QUrl> url = webAddress(text);
+    if (!url) return QtFuture::makeReadyFuture(false);
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> future = promise->future();
+    promise->start();
+    runDetached([weak = weak_from_this(), promise, recordID, url = *url] {
+        const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
+        promise->addResult(self ? self->enrichLinkRecord(recordID, url) : false);
+        promise->finish();
+    });
+    return future;
+}
+
+QFuture<bool> ClipRecordStorageService::convertRecordToRichTextIfNeeded(const QUuid& recordID,
+                                                                        const std::optional<QString>& richText,
+                                                                        std::optional<RichTextFormat> format) {
+    if (!richText || !format) {
+        qCInfo(lcClipStore) << "ℹ️ 没有富文本数据";
+        return QtFuture::makeReadyFuture(false);
+    }
+    return updateRecordToRichText(recordID, *richText, *format);
+}

@@ -6,6 +6,10 @@
 #include "Storage/ModelContainer.h"
 #include "Storage/StoreContext.h"
 #include "Storage/StoreWorker.h"
+#include "Services/ClipRecordBackgroundWorkLimiter.h"
+#include "Services/ImageInput.h"
+#include "Services/LinkEnrichmentQueue.h"
+#include "Utils/VideoFileMetadata.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -15,7 +19,11 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <QHash>
+
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // The serialised clip store: every write of clips goes through it (the sample
@@ -32,6 +40,8 @@
 //
 // Hold the service in a std::shared_ptr (create()): background jobs keep a
 // weak reference and do nothing once the service is gone.
+class LinkMediaEnrichment;
+
 class ClipRecordStorageService : public std::enable_shared_from_this<ClipRecordStorageService> {
 public:
     struct CapturedTextInsertResult {
@@ -82,10 +92,40 @@ public:
     // ==== Image and file captures, background file jobs, link enrichment ====
     // (kept together below; see ClipRecordStorageService.cpp's matching block)
 
-    struct LinkEnrichmentInput {
-        QUuid recordID;
-        QUrl url;
-    };
+    using LinkEnrichmentInput = ::LinkEnrichmentInput;
+
+    // An image clip. Bytes are kept as a managed file named by the clip's id; a
+    // file path is referred to where it lies. None when no image can be decoded
+    // (the capture then keeps a file as a files clip) or the insert fails.
+    QFuture<std::optional<QUuid>> addImage(const ClipRecordSource& source, const ImageInput& imageInput);
+
+    // A video clip (one file that the video thumbnailer accepts) or a files
+    // clip, one entry per URL in order. Sizes, and a video's cover and
+    // metadata, are filled in later by background jobs.
+    QFuture<std::optional<QUuid>> addFiles(const ClipRecordSource& source, const QList<QUrl>& files);
+
+    // The link and media enrichment that the background jobs use; may be empty:
+    // links then stay links without title, preview or favicon, and no file is
+    // taken for a video.
+    void setLinkMediaEnrichment(std::weak_ptr<LinkMediaEnrichment> enrichment);
+
+    // The sample data's conversions of an example text clip: an http(s) address
+    // is enriched right away (outside the queue and its limit) and becomes a
+    // link clip; rich text with its format turns the clip into a rich-text clip.
+    QFuture<bool> convertRecordToLinkIfNeeded(const QUuid& recordID, const QString& text);
+    QFuture<bool> convertRecordToRichTextIfNeeded(const QUuid& recordID, const std::optional<QString>& richText,
+                                                  std::optional<RichTextFormat> format);
+
+    // The one limiter of file measurements and video extractions of the process.
+    static ClipRecordBackgroundWorkLimiter& backgroundFileWorkLimiter();
+
+    // Waits until no background job of any clip store runs (their last writes
+    // may still be queued on a worker). False when the time ran out.
+    static bool waitForBackgroundJobs(std::chrono::milliseconds timeout);
+
+    // Link enrichments running and waiting now (read on the worker).
+    QFuture<int> activeLinkEnrichmentCount();
+    QFuture<int> pendingLinkEnrichmentCount();
 
 private:
     // The operation frame: a fresh context on the worker's connection. A
@@ -117,8 +157,37 @@ private:
     std::optional<QString> saveLinkFavicon(const std::optional<QByteArray>& data, const QUuid& recordID);
     void deleteLinkFavicon(const QUuid& recordID);
 
-    // ==== Link enrichment queue (see the block in the .cpp) ====
+    // ==== Image and file captures, background file jobs, link enrichment ====
+    // (see the block in the .cpp)
+    struct FileMetadataInput {
+        QUuid id;
+        QString path;
+        bool isDirectory = false;
+    };
+
+    std::optional<QUuid> insertImage(const ClipRecordSource& source, const ImageInput& imageInput);
+    std::optional<QUuid> insertFiles(const ClipRecordSource& source, const QList<QUrl>& files);
+    std::shared_ptr<LinkMediaEnrichment> linkMediaEnrichment() const;
+
+    // Background file jobs: started from the worker, measuring and extracting on
+    // threads of their own, writing back through the worker.
+    void updateFileSize(const QUuid& recordId, const QList<FileMetadataInput>& files);
+    void updateVideoThumbnails(const QUuid& recordId, const QList<FileMetadataInput>& files);
+    static std::pair<QUuid, qint64> loadFileSize(const FileMetadataInput& input);
+    void applyFileSizes(const QUuid& recordId, const QHash<QUuid, qint64>& sizesById);
+    void applyVideoThumbnail(const QUuid& recordId, const QUuid& fileID, const std::optional<QByteArray>& thumbnail,
+                             const std::optional<VideoFileMetadata>& metadata);
+
+    // Link enrichment queue: at most three at once, first come first served.
     void enqueueLinkEnrichment(const LinkEnrichmentInput& input);
+    void startLinkEnrichment(const LinkEnrichmentInput& input);
+    void finishLinkEnrichment();
+    // Fetches the page, stores title, preview and favicon. Blocks: job threads only.
+    bool enrichLinkRecord(const QUuid& recordID, const QUrl& url);
+
+    LinkEnrichmentQueue m_linkEnrichments;  // worker only
+    mutable std::mutex m_enrichmentMutex;
+    std::weak_ptr<LinkMediaEnrichment> m_enrichment;
 
     std::shared_ptr<ModelContainer> m_container;
     std::unique_ptr<StoreWorker> m_worker;  // last: destroyed first, finishing queued work

@@ -12,6 +12,7 @@
 #include "Utils/Constants.h"
 #include "Utils/L10n.h"
 #include "Utils/Logging.h"
+#include "Utils/RtfReader.h"
 
 #include <QRandomGenerator>
 #include <QtConcurrent/QtConcurrentRun>
@@ -155,102 +156,9 @@ QString SeedDataService::terminalPlainText() {
 }
 
 std::optional<QString> SeedDataService::plainTextFromRTF(const QString& rtf) {
-    if (!rtf.startsWith(QLatin1String("{\\rtf"))) return std::nullopt;
-    static const QStringList skippedDestinations{
-        QStringLiteral("fonttbl"), QStringLiteral("colortbl"), QStringLiteral("stylesheet"), QStringLiteral("info"),
-        QStringLiteral("pict"),    QStringLiteral("header"),   QStringLiteral("footer"),     QStringLiteral("listtable"),
-        QStringLiteral("expandedcolortbl")};
-    QString out;
-    struct Group {
-        bool skip;
-        int ucSkip;
-    };
-    QList<Group> groups{{false, 1}};
-    int pendingFallback = 0;  // characters to drop after a \u escape
-    const qsizetype n = rtf.size();
-    qsizetype i = 0;
-    const auto put = [&](QChar c) {
-        if (pendingFallback > 0) {
-            --pendingFallback;
-            return;
-        }
-        if (!groups.last().skip) out.append(c);
-    };
-    while (i < n) {
-        const QChar c = rtf.at(i);
-        if (c == u'{') {
-            groups.append(groups.last());
-            ++i;
-            if (i + 1 < n && rtf.at(i) == u'\\' && rtf.at(i + 1) == u'*') groups.last().skip = true;
-            continue;
-        }
-        if (c == u'}') {
-            if (groups.size() > 1) groups.removeLast();
-            pendingFallback = 0;
-            ++i;
-            continue;
-        }
-        if (c == u'\r' || c == u'\n') {
-            ++i;
-            continue;
-        }
-        if (c != u'\\') {
-            put(c);
-            ++i;
-            continue;
-        }
-        // A control sequence.
-        ++i;
-        if (i >= n) break;
-        const QChar next = rtf.at(i);
-        if (next.isLetter() && next.unicode() < 128) {
-            const qsizetype wordStart = i;
-            while (i < n && rtf.at(i).isLetter() && rtf.at(i).unicode() < 128) ++i;
-            const QString word = rtf.mid(wordStart, i - wordStart);
-            std::optional<int> parameter;
-            const qsizetype numberStart = i;
-            if (i < n && rtf.at(i) == u'-') ++i;
-            while (i < n && rtf.at(i).isDigit()) ++i;
-            if (i > numberStart && !(i == numberStart + 1 && rtf.at(numberStart) == u'-'))
-                parameter = rtf.mid(numberStart, i - numberStart).toInt();
-            if (i < n && rtf.at(i) == u' ') ++i;  // the delimiter belongs to the word
-            if (skippedDestinations.contains(word)) {
-                groups.last().skip = true;
-            } else if (word == QLatin1String("par") || word == QLatin1String("line")) {
-                put(QChar(u'\n'));
-            } else if (word == QLatin1String("tab")) {
-                put(QChar(u'\t'));
-            } else if (word == QLatin1String("uc") && parameter) {
-                groups.last().ucSkip = std::max(0, *parameter);
-            } else if (word == QLatin1String("u") && parameter) {
-                int code = *parameter;
-                if (code < 0) code += 65536;
-                pendingFallback = 0;
-                if (!groups.last().skip) out.append(QChar(static_cast<char16_t>(code)));
-                pendingFallback = groups.last().ucSkip;
-            }
-            continue;
-        }
-        // Control symbols.
-        ++i;
-        if (next == u'\\' || next == u'{' || next == u'}') {
-            put(next);
-        } else if (next == u'~') {
-            put(QChar(0x00A0));
-        } else if (next == u'\n' || next == u'\r') {
-            put(QChar(u'\n'));
-        } else if (next == u'\'') {
-            if (i + 2 <= n) {
-                bool ok = false;
-                const int byte = rtf.mid(i, 2).toInt(&ok, 16);
-                i += 2;
-                if (ok) put(QChar(static_cast<char16_t>(byte)));
-            }
-        } else if (next == u'*') {
-            groups.last().skip = true;
-        }
-    }
-    return out;
+    const std::optional<RtfReader::Result> read = RtfReader::read(rtf);
+    if (!read) return std::nullopt;
+    return read->string.text();
 }
 
 QList<SeedDataService::ExampleSeedRecord> SeedDataService::exampleRecords() {

@@ -238,14 +238,14 @@ void loadFiles(StoreDatabase& db, ClipRecord& r, bool withVideoThumbnails) {
 
 QList<ClipRecord> history(StoreDatabase& db, int limit, int offset) {
     auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord "
-                        "WHERE hiddenInHistory = 0 OR hiddenInHistory IS NULL "
+                        "WHERE hiddenInHistory IS NOT 1 "
                         "ORDER BY lastPasteAt DESC, rowid DESC LIMIT ? OFFSET ?");
     s.bind(1, static_cast<qint64>(limit)).bind(2, static_cast<qint64>(offset));
     return readAll(s);
 }
 
 qint64 historyCount(StoreDatabase& db) {
-    auto s = db.prepare("SELECT count(*) FROM ClipRecord WHERE hiddenInHistory = 0 OR hiddenInHistory IS NULL");
+    auto s = db.prepare("SELECT count(*) FROM ClipRecord WHERE hiddenInHistory IS NOT 1");
     return s.step() ? s.int64(0) : 0;
 }
 
@@ -264,7 +264,7 @@ qint64 spaceCount(StoreDatabase& db, const QUuid& spaceID) {
 
 QList<ClipRecord> historyCreatedBefore(StoreDatabase& db, const QDateTime& cutoff) {
     auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord "
-                        "WHERE createdAt < ? AND (hiddenInHistory = 0 OR hiddenInHistory IS NULL)");
+                        "WHERE createdAt < ? AND hiddenInHistory IS NOT 1");
     s.bind(1, cutoff);
     return readAll(s);
 }

@@ -1,6 +1,6 @@
 #include "Storage/ImageFileStorage.h"
 
-#include "Storage/StoreFileFolders.h"
+#include "Utils/Constants.h"
 #include "Utils/ImageUtils.h"
 
 #include <QBuffer>
@@ -27,7 +27,7 @@ bool isPlainExtension(const QString& extension) {
 ImageFileStorage& ImageFileStorage::shared() {
     // Never destroyed: background jobs may still use it while the process exits.
     static ImageFileStorage* instance =
-        new ImageFileStorage(StoreFileFolders::supportSubfolder(QStringLiteral("PasteboardImages")));
+        new ImageFileStorage(Constants::appSupportURL() + QStringLiteral("/PasteboardImages"));
     return *instance;
 }
 

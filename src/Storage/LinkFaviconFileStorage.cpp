@@ -1,6 +1,6 @@
 #include "Storage/LinkFaviconFileStorage.h"
 
-#include "Storage/StoreFileFolders.h"
+#include "Utils/Constants.h"
 #include "Utils/ImageRenderCache.h"
 
 #include <QBuffer>
@@ -13,7 +13,7 @@
 LinkFaviconFileStorage& LinkFaviconFileStorage::shared() {
     // Never destroyed: background jobs may still use it while the process exits.
     static LinkFaviconFileStorage* instance =
-        new LinkFaviconFileStorage(StoreFileFolders::supportSubfolder(QStringLiteral("LinkFavicons")),
+        new LinkFaviconFileStorage(Constants::appSupportURL() + QStringLiteral("/LinkFavicons"),
                                    &ImageRenderCache::shared());
     return *instance;
 }

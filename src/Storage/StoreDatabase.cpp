@@ -206,10 +206,10 @@ void StoreDatabase::exec(const char* sql) {
 bool StoreDatabase::inTransaction() const { return m_db && sqlite3_get_autocommit(m_db) == 0; }
 
 void StoreDatabase::transaction(const std::function<void()>& block) {
-    exec("BEGIN IMMEDIATE");
+    prepare("BEGIN IMMEDIATE").run();
     try {
         block();
-        exec("COMMIT");
+        prepare("COMMIT").run();
     } catch (...) {
         if (inTransaction()) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;

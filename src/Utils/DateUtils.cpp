@@ -1,5 +1,7 @@
 #include "Utils/DateUtils.h"
 
+#include "Utils/L10n.h"
+
 #include <optional>
 
 namespace DateUtils {
@@ -8,11 +10,8 @@ namespace {
 
 // The localised text of a "date." key, its number filled in.
 QString dateText(const char* key, std::optional<int> count = std::nullopt) {
-    QString text = QString::fromLatin1(key);
-    if (count) {
-        text += QLatin1Char(' ') + QString::number(*count);
-    }
-    return text;
+    const QString name = QString::fromLatin1(key);
+    return count ? L10n::shared().text(name, *count) : L10n::shared().text(name);
 }
 
 // Whole calendar units from `from` to `to` (from <= to), largest first, each

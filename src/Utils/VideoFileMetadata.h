@@ -14,4 +14,19 @@ struct VideoFileMetadata {
     bool isPlayable = false;
 
     bool operator==(const VideoFileMetadata&) const = default;
+
+    // The stored text: duration, format, dimensions, frame rate, codec and
+    // "1"/"0" for playability, joined by single TABs. Absent fields are empty.
+    // A TAB or line break inside a field is written as a blank so that the
+    // text always decodes back into six fields.
+    QString encoded() const;
+
+    // Reads a stored text; none when the text is absent or does not hold
+    // exactly six fields. A first field that is no positive finite number only
+    // leaves the duration absent.
+    static std::optional<VideoFileMetadata> fromEncoded(const std::optional<QString>& text);
+
+    // Empty texts become absent; a duration that is not a positive finite
+    // number becomes absent.
+    VideoFileMetadata normalized() const;
 };

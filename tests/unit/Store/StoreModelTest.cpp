@@ -115,3 +115,27 @@ TEST(StoreModel, UsageEventCalendarFieldsAreLocal) {
     EXPECT_EQ(january.month, 1);
     EXPECT_EQ(january.dayKey, QStringLiteral("2026-01-05"));
 }
+
+#include "Storage/UsageEventTable.h"
+#include "StoreTestSupport.h"
+
+TEST(StoreModel, UsageEventsOutliveTheirClips) {
+    StoreFixture f;
+    const QUuid clip = f.addText(QStringLiteral("counted"));
+    UsageEvent copy(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), UsageEventType::copy, clip,
+                    ClipRecordType::text, QStringLiteral("Editor"), QStringLiteral("org.example.editor"));
+    const UsageEvent search = UsageEvent::create(UsageEventType::search);
+    {
+        auto db = f.container->openConnection();
+        UsageEventTable::insert(*db, copy);
+        UsageEventTable::insert(*db, search);
+    }
+    ASSERT_TRUE(f.clips->deleteRecord(clip, ClipRecordDeleteMode::permanent).result());
+    f.clips->eraseHistory().waitForFinished();
+    auto db = f.container->openConnection(StoreDatabase::Mode::ReadOnly);
+    const QList<UsageEvent> events = UsageEventTable::fetch(*db);
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0], copy);
+    EXPECT_EQ(events[1].type, UsageEventType::search);
+    EXPECT_FALSE(events[1].recordID);
+}

@@ -1,0 +1,3 @@
+#include "Platform/ScreenCapture/ScreenColorSampler.h"
+
+ScreenColorSampler::~ScreenColorSampler() = default;

@@ -1,0 +1,158 @@
+#include "Utils/AppIconProvider.h"
+
+#include "Utils/ImageCacheCost.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
+#include <QIcon>
+#include <QMutex>
+#include <QPainter>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+
+namespace {
+
+constexpr int iconPixelSize = 128;
+
+struct DesktopIcon {
+    QString id;        // file name without ".desktop", folders joined with "-"
+    QString wmClass;   // StartupWMClass=
+    QString icon;      // Icon=
+};
+
+// Icon= and StartupWMClass= of every desktop entry, read once.
+const QList<DesktopIcon>& desktopIcons() {
+    static const QList<DesktopIcon> entries = [] {
+        QList<DesktopIcon> result;
+        QSet<QString> seen;
+        const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+        for (const QString& folder : folders) {
+            QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QString id = QDir(folder).relativeFilePath(path);
+                id.chop(int(qstrlen(".desktop")));
+                id.replace(u'/', u'-');
+                if (seen.contains(id)) {
+                    continue;  // earlier folders win
+                }
+                seen.insert(id);
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                    continue;
+                }
+                DesktopIcon entry{id, {}, {}};
+                bool inMainGroup = false;
+                while (!file.atEnd()) {
+                    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+                    if (line.startsWith(u'[')) {
+                        inMainGroup = line == u"[Desktop Entry]";
+                        continue;
+                    }
+                    if (!inMainGroup) continue;
+                    if (line.startsWith(QStringLiteral("Icon="))) entry.icon = line.mid(5).trimmed();
+                    else if (line.startsWith(QStringLiteral("StartupWMClass="))) entry.wmClass = line.mid(15).trimmed();
+                }
+                result.append(entry);
+            }
+        }
+        return result;
+    }();
+    return entries;
+}
+
+QImage iconImage(const QString& iconName) {
+    if (iconName.isEmpty()) {
+        return {};
+    }
+    QIcon icon;
+    if (QDir::isAbsolutePath(iconName)) {
+        if (!QFile::exists(iconName)) return {};
+        icon = QIcon(iconName);
+    } else {
+        icon = QIcon::fromTheme(iconName);
+    }
+    if (icon.isNull()) {
+        return {};
+    }
+    const QImage image = icon.pixmap(iconPixelSize, iconPixelSize).toImage();
+    return image.isNull() ? QImage() : image;
+}
+
+}  // namespace
+
+AppIconProvider& AppIconProvider::shared() {
+    static AppIconProvider provider;
+    return provider;
+}
+
+QImage AppIconProvider::icon(const QString& bundleId) {
+    return shared().iconFor(bundleId);
+}
+
+AppIconProvider::AppIconProvider(Lookup lookup, Clock clock)
+    : m_lookup(lookup ? std::move(lookup) : Lookup([](const QString& id) {
+          return id == QLatin1String(universalClipboardBundleId) ? universalClipboardIcon() : desktopEntryIcon(id);
+      })),
+      m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })) {}
+
+QImage AppIconProvider::iconFor(const QString& bundleId) {
+    if (bundleId.isEmpty()) {
+        return {};
+    }
+    if (auto cached = m_cache.object(bundleId)) {
+        return *cached;
+    }
+    const QDateTime now = m_clock();
+    if (auto expiresAt = m_missingIconCache.object(bundleId)) {
+        if (*expiresAt > now) {
+            return {};
+        }
+        m_missingIconCache.remove(bundleId);
+    }
+    const QImage image = m_lookup(bundleId);
+    if (image.isNull()) {
+        m_missingIconCache.insert(bundleId, now.addSecs(missingIconSeconds));
+        return {};
+    }
+    m_missingIconCache.remove(bundleId);
+    m_cache.insert(bundleId, image, ImageCacheCost::decodedBytes(image));
+    return image;
+}
+
+QImage AppIconProvider::desktopEntryIcon(const QString& bundleId) {
+    const QList<DesktopIcon>& entries = desktopIcons();
+    // The desktop-file id itself, then the window class, then the last dotted
+    // part of the id, each without regard to case.
+    auto find = [&](auto matches) -> const DesktopIcon* {
+        for (const DesktopIcon& entry : entries) {
+            if (matches(entry)) return &entry;
+        }
+        return nullptr;
+    };
+    const DesktopIcon* entry = find([&](const DesktopIcon& e) { return e.id == bundleId; });
+    if (!entry) entry = find([&](const DesktopIcon& e) { return e.id.compare(bundleId, Qt::CaseInsensitive) == 0; });
+    if (!entry) entry = find([&](const DesktopIcon& e) { return !e.wmClass.isEmpty() && e.wmClass.compare(bundleId, Qt::CaseInsensitive) == 0; });
+    if (!entry) {
+        entry = find([&](const DesktopIcon& e) {
+            return e.id.section(u'.', -1).compare(bundleId.section(u'.', -1), Qt::CaseInsensitive) == 0;
+        });
+    }
+    return entry ? iconImage(entry->icon) : QImage();
+}
+
+QImage AppIconProvider::universalClipboardIcon() {
+    QSvgRenderer renderer(QStringLiteral(":/icons/UniversalClipboardIcon.svg"));
+    if (!renderer.isValid()) {
+        return {};
+    }
+    QImage image(iconPixelSize, iconPixelSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, iconPixelSize, iconPixelSize));
+    return image;
+}

@@ -1,0 +1,98 @@
+#include "Utils/SpiderBoys/TwitterSpiderBoy.h"
+
+#include "Utils/EnrichmentSettings.h"
+#include "Utils/Logging.h"
+#include "Utils/Request.h"
+
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QUrl>
+
+PELU_LOGGING_CATEGORY(lcTwitter, "twitter-spider-boy")
+
+namespace {
+
+const char* const kCrawlerAgent =
+    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_11_1) AppleWebKit/601.2.4 (KHTML, like Gecko) "
+    "Version/9.0.1 Safari/601.2.4 facebookexternalhit/1.1 Facebot Twitterbot/1.0";
+
+QNetworkRequest makeTwitterLikeRequest(const QUrl& url) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(10'000);
+    request.setRawHeader("Host", EnrichmentSettings::socialLongHost().toUtf8());
+    request.setRawHeader("Sec-Fetch-Site", "none");
+    request.setRawHeader("Connection", "keep-alive");
+    request.setRawHeader("Sec-Fetch-Mode", "navigate");
+    request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    request.setRawHeader("User-Agent", kCrawlerAgent);
+    request.setRawHeader("Accept-Language", "en-US,en;q=0.9");
+    request.setRawHeader("Sec-Fetch-Dest", "document");
+    // No Accept-Encoding of our own: the network layer asks for the encodings
+    // it can undo and decompresses the body itself.
+    return request;
+}
+
+bool hostMatches(const QString& host, const QString& name) {
+    return host == name || host.endsWith(QLatin1Char('.') + name);
+}
+
+}  // namespace
+
+bool TwitterSpiderBoy::isTwitterURL(const QString& url) {
+    if (!Request::isParsableURL(url)) {
+        return false;
+    }
+    const QString host = QUrl(url, QUrl::StrictMode).host().toLower();
+    if (host.isEmpty()) {
+        return false;
+    }
+    return hostMatches(host, EnrichmentSettings::socialLongHost())
+        || hostMatches(host, EnrichmentSettings::socialShortHost());
+}
+
+std::optional<QUrl> TwitterSpiderBoy::rewriteShortHostIfNeeded(const QString& url) {
+    if (!Request::isParsableURL(url)) {
+        qCCritical(lcTwitter).noquote() << "❌ 无效 URL: " + url;
+        return std::nullopt;
+    }
+    QUrl address(url, QUrl::StrictMode);
+    const QString host = address.host().toLower();
+    const QString shortHost = EnrichmentSettings::socialShortHost();
+    const QString longHost = EnrichmentSettings::socialLongHost();
+    if (host == shortHost || host == QStringLiteral("www.") + shortHost) {
+        address.setHost(longHost);
+        qCInfo(lcTwitter).noquote() << QStringLiteral("🔁 %1 已改写为 %2: %3")
+                                           .arg(shortHost, longHost, address.toString(QUrl::FullyEncoded));
+    }
+    if (!address.isValid()) {
+        qCCritical(lcTwitter).noquote() << "❌ URL 组装失败: " + url;
+        return std::nullopt;
+    }
+    return address;
+}
+
+std::optional<QString> TwitterSpiderBoy::decodeHTMLData(const QByteArray& data) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (!utf8.hasError()) {
+        return text;
+    }
+    return QString::fromLatin1(data);  // every byte sequence is Latin-1
+}
+
+std::optional<HtmlDocument> TwitterSpiderBoy::getDocument(const QString& url) {
+    const auto address = rewriteShortHostIfNeeded(url);
+    if (!address) {
+        return std::nullopt;
+    }
+    const auto body = Request::fetch(makeTwitterLikeRequest(*address), 10, Request::kMaxPageBytes);
+    if (!body) {
+        return std::nullopt;
+    }
+    const auto text = decodeHTMLData(*body);
+    if (!text) {
+        qCWarning(lcTwitter) << "⚠️ HTML 解码失败";
+        return std::nullopt;
+    }
+    return HtmlDocument::parse(*text, address->toString(QUrl::FullyEncoded));
+}
