@@ -38,10 +38,6 @@ struct MonitorFixture : CaptureFixture {
     QList<ClipRecord> history() { return queries.history(); }
 };
 
-// Whether the clip store already takes file captures.
-template <typename Store>
-constexpr bool storeTakesFiles = requires(Store& store) { store.addFiles(ClipRecordSource{}, QList<QUrl>{}); };
-
 }  // namespace
 
 TEST(CaptureMonitor, ContentPresentAtCreationIsNeverCaptured) {
@@ -209,9 +205,6 @@ TEST(CaptureMonitor, FailedTextSaveEndsTheSnapshotWithoutRetry) {
 }
 
 TEST(CaptureMonitor, UndecodableImageFileFallsBackToAFilesClipFirst) {
-    if (!storeTakesFiles<ClipRecordStorageService>) {
-        GTEST_SKIP() << "the clip store does not take file captures yet";
-    }
     MonitorFixture f;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("broken.png"));

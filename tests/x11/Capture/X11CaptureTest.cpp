@@ -57,10 +57,6 @@ struct X11Capture {
     ClipRecord newest() { return queries.record(queries.history(1).first().id).value(); }
 };
 
-// Whether the clip store already takes image and file captures.
-template <typename Store>
-constexpr bool storeTakesFiles = requires(Store& store) { store.addFiles(ClipRecordSource{}, QList<QUrl>{}); };
-
 QByteArray pngBytes(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(QColor(20, 120, 200));
@@ -100,7 +96,6 @@ TEST(CaptureX11Road, EachKindOfContentBecomesItsClip) {
         const char* name;
         QList<QPair<QString, QByteArray>> formats;
         ClipRecordType type;
-        bool needsFileCaptures = false;
     };
     const QList<Case> cases = {
         {"text", {{QStringLiteral("text/plain"), "plain words"}}, ClipRecordType::text},
@@ -108,15 +103,12 @@ TEST(CaptureX11Road, EachKindOfContentBecomesItsClip) {
         {"rtf", {{QStringLiteral("text/plain"), "rtf"}, {QStringLiteral("text/rtf"), "{\\rtf1 rtf}"}}, ClipRecordType::richText},
         {"colour", {{QStringLiteral("text/plain"), "#FF8000"}}, ClipRecordType::color},
         {"link", {{QStringLiteral("text/plain"), "https://example.com/page"}}, ClipRecordType::link},
-        {"png", {{QStringLiteral("image/png"), pngBytes(40, 30)}}, ClipRecordType::image, true},
-        {"files", {{QStringLiteral("text/uri-list"), uriList}, {QStringLiteral("text/plain"), "names"}}, ClipRecordType::files, true},
+        {"png", {{QStringLiteral("image/png"), pngBytes(40, 30)}}, ClipRecordType::image},
+        {"files", {{QStringLiteral("text/uri-list"), uriList}, {QStringLiteral("text/plain"), "names"}}, ClipRecordType::files},
     };
     capture.startMonitor();
     int expected = 0;
     for (const Case& c : cases) {
-        if (c.needsFileCaptures && !storeTakesFiles<ClipRecordStorageService>) {
-            continue;
-        }
         HelperClient copier;
         ASSERT_TRUE(copier.startCopier(c.formats)) << c.name;
         ASSERT_TRUE(capture.waitForClips(++expected)) << c.name;
