@@ -6,4 +6,9 @@ bash scripts/install-deps.sh
 BUILD_DIR=${PELU_BUILD_DIR:-build}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${PELU_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+# Ninja builds with CMake 3.25 do not rerun AUTOMOC for Q_OBJECT headers that
+# arrive without an edit of a known file (a merge, a pull), which ends in
+# "undefined reference to vtable". Let AUTOMOC rescan on every build; it only
+# runs moc for what changed.
+rm -f "$BUILD_DIR"/*_autogen/timestamp
 cmake --build "$BUILD_DIR" -j"$(nproc)"

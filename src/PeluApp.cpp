@@ -1,11 +1,22 @@
 #include "PeluApp.h"
 
+#include "AppDelegate.h"
+#include "PeluAppSingleInstance.h"
+#include "Platform/LoginItem/LoginItem.h"
+#include "Services/MenuBarService.h"
+#include "Services/Services.h"
+#include "Services/WindowPresenter.h"
+#include "States/AppState.h"
+#include "Storage/ModelContainer.h"
 #include "Utils/Constants.h"
 #include "Utils/L10n.h"
 #include "Utils/Logging.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -44,15 +55,79 @@ void quitOnTerminationSignals(QCoreApplication& app) {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+QString sceneTitle(const QString& id) {
+    return L10n::shared().text(id == QLatin1String("statistics") ? QStringLiteral("usage_stats.title")
+                                                                  : QStringLiteral("general.preferences"));
+}
+
 }  // namespace
+
+PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> modelContainer)
+    : appDelegate_(new AppDelegate(this)) {
+    LoginItem::setLaunchArguments(arguments);
+    L10n::shared();
+    appState_ = new AppState(this);
+    modelContainer_ = modelContainer ? std::move(modelContainer) : createModelContainer(Constants::appSupportURL());
+    appDelegate_->modelContainer = modelContainer_;
+    services_ = std::make_unique<Services>(modelContainer_, appState_);
+    Services::setShared(services_.get());
+    services_->menuBarService->openWindow = [](const QString& id) { openWindow(id); };
+    qCInfo(lcApp).noquote() << "✅ Pelu Application Support Directory: " + Constants::appSupportURL();
+}
+
+PeluApp::~PeluApp() {
+    if (Services::shared() == services_.get()) {
+        Services::setShared(nullptr);
+    }
+    for (const QString& id : {QStringLiteral("preferences"), QStringLiteral("statistics")}) {
+        delete WindowPresenter::findWindow(id);
+    }
+}
+
+QWidget* PeluApp::makeSceneWindow(const QString& id) {
+    auto* window = new QWidget(nullptr, Qt::Window);
+    window->setObjectName(id);
+    window->setWindowTitle(sceneTitle(id));
+    if (id == QLatin1String("statistics")) {
+        window->setMinimumWidth(800);
+        window->setMaximumWidth(1200);
+        window->resize(1024, 760);
+    } else {
+        window->resize(640, 480);
+    }
+    // The titles follow the interface language.
+    QObject::connect(&L10n::shared(), &L10n::languageChanged, window,
+                     [window, id] { window->setWindowTitle(sceneTitle(id)); });
+    return window;
+}
+
+void PeluApp::openWindow(const QString& id) {
+    if (id != QLatin1String("preferences") && id != QLatin1String("statistics")) {
+        return;
+    }
+    if (!WindowPresenter::findWindow(id)) {
+        makeSceneWindow(id);
+    }
+}
 
 int PeluApp::run(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    if (PeluAppSingleInstance::notifyRunningInstance()) {
+        qCInfo(lcApp) << "🪟 Pelu 已在运行，已请求它展示主面板";
+        return 0;
+    }
+    PeluAppSingleInstance instance;
+    instance.listen();
     quitOnTerminationSignals(app);
-    L10n::shared();  // normalises the stored language choice
-    qCInfo(lcApp).noquote() << "✅ Pelu Application Support Directory: " + Constants::appSupportURL();
-    qCInfo(lcApp) << "✅ Pelu started";
+
+    PeluApp pelu(QApplication::arguments());
+    AppDelegate* delegate = pelu.appDelegate();
+    QObject::connect(&instance, &PeluAppSingleInstance::reopenRequested, delegate,
+                     [delegate] { delegate->applicationShouldHandleReopen(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate,
+                     [delegate] { delegate->applicationWillTerminate(); });
+    QTimer::singleShot(0, delegate, [delegate] { delegate->applicationDidFinishLaunching(); });
     const int status = QApplication::exec();
     qCInfo(lcApp) << "👋 Pelu stopped";
     return status;

@@ -1,7 +1,42 @@
 #pragma once
 
-// The application entry: builds the application object and runs it.
-class PeluApp {
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class AppDelegate;
+class AppState;
+class ModelContainer;
+class PeluAppSingleInstance;
+class Services;
+class QWidget;
+
+// The application: builds the few objects everything hangs on (the delegate,
+// the shared texts, the one UI state, the store and the service container),
+// declares the two window scenes "preferences" and "statistics" and runs the
+// event loop.
+class PeluApp : public QObject {
+    Q_OBJECT
 public:
+    // Needs the QApplication to exist. Sets Services::shared().
+    explicit PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> modelContainer = nullptr);
+    ~PeluApp() override;
+
+    // The process entry: one instance per user, SIGTERM and SIGINT stop cleanly.
     static int run(int argc, char** argv);
+
+    AppDelegate* appDelegate() const { return appDelegate_; }
+    AppState* appState() const { return appState_; }
+    Services* services() const { return services_.get(); }
+
+    // Opens the window scene of that identifier, making its window on first use.
+    static void openWindow(const QString& id);
+    static QWidget* makeSceneWindow(const QString& id);
+
+private:
+    AppDelegate* appDelegate_;
+    AppState* appState_;
+    std::shared_ptr<ModelContainer> modelContainer_;
+    std::unique_ptr<Services> services_;
 };

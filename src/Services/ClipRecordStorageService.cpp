@@ -23,7 +23,7 @@
 #include <QImageReader>
 #include <QPromise>
 
-#include <charconv>
+#include <atomic>
 #include <condition_variable>
 #include <thread>
 #include <vector>
@@ -401,45 +401,6 @@ void ClipRecordStorageService::deleteLinkFavicon(const QUuid& recordID) {
 
 namespace {
 
-// Stand-ins until the enrichment types carry these themselves.
-bool sufficientToSkipWebView(const WebpageMetadata& metadata) {
-    if (metadata.title && !metadata.title->trimmed().isEmpty()) return true;
-    return metadata.image && !metadata.image->isEmpty();
-}
-
-WebpageMetadata fillingMissingValues(WebpageMetadata primary, const std::optional<WebpageMetadata>& other) {
-    if (!other) return primary;
-    if (!primary.title) primary.title = other->title;
-    if (!primary.image) primary.image = other->image;
-    if (!primary.imageUrl) primary.imageUrl = other->imageUrl;
-    if (!primary.imageHeight) primary.imageHeight = other->imageHeight;
-    if (!primary.imageWidth) primary.imageWidth = other->imageWidth;
-    if (!primary.favicon) primary.favicon = other->favicon;
-    if (!primary.faviconUrl) primary.faviconUrl = other->faviconUrl;
-    return primary;
-}
-
-QString encodedVideoMetadata(const VideoFileMetadata& metadata) {
-    const auto field = [](const std::optional<QString>& value) {
-        QString text = value.value_or(QString());
-        text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return text;
-    };
-    QString duration;
-    if (metadata.duration) {
-        char buffer[64];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, *metadata.duration).ptr;
-        duration = QString::fromLatin1(buffer, end - buffer);
-    }
-    return QStringList{duration,
-                       field(metadata.format),
-                       field(metadata.dimensions),
-                       field(metadata.frameRate),
-                       field(metadata.codec),
-                       metadata.isPlayable ? QStringLiteral("1") : QStringLiteral("0")}
-        .join(QLatin1Char('\t'));
-}
-
 bool hasAnyMetadata(const VideoFileMetadata& metadata) {
     return metadata.format || metadata.duration || metadata.dimensions || metadata.frameRate || metadata.codec ||
            metadata.isPlayable;
@@ -457,9 +418,23 @@ RunningJobs& runningJobs() {
     return *jobs;
 }
 
+std::atomic<bool> applicationEnding{false};
+
+// Called while the application object is destroyed: the jobs still running get
+// a few seconds to end before the process tears down what they use.
+void waitForJobsAtExit() {
+    applicationEnding = true;
+    std::unique_lock lock(runningJobs().mutex);
+    runningJobs().finished.wait_for(lock, std::chrono::seconds(5), [] { return runningJobs().count == 0; });
+}
+
 // Runs fn on a thread of its own; the thread ends with fn.
 template <typename F>
 void runDetached(F&& fn) {
+    static std::once_flag exitHook;
+    std::call_once(exitHook, [] {
+        if (QCoreApplication::instance()) qAddPostRoutine(waitForJobsAtExit);
+    });
     {
         std::lock_guard lock(runningJobs().mutex);
         ++runningJobs().count;
@@ -473,6 +448,7 @@ void runDetached(F&& fn) {
 
 // Posts on the GUI thread (directly when there is no application object).
 void postOnMainThread(const Notifications::VideoThumbnailUpdated& message) {
+    if (applicationEnding) return;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
         Notifications::post(message);
@@ -761,7 +737,7 @@ void ClipRecordStorageService::applyVideoThumbnail(const QUuid& recordId, const 
                                                    const std::optional<VideoFileMetadata>& metadata) {
     if (!thumbnail && !metadata) return;
     const std::optional<QString> encoded =
-        metadata ? std::optional<QString>(encodedVideoMetadata(*metadata)) : std::nullopt;
+        metadata ? std::optional<QString>(metadata->encoded()) : std::nullopt;
     const bool committed = inFrame("❌ 更新视频封面失败:", false, [&](StoreContext& context) {
         bool found = false;
         context.transaction([&] {
@@ -832,10 +808,10 @@ bool ClipRecordStorageService::enrichLinkRecord(const QUuid& recordID, const QUr
     std::optional<WebpageMetadata> page;
     if (media) {
         const std::optional<WebpageMetadata> http = media->webpageMetaViaURLSession(address);
-        if (http && sufficientToSkipWebView(*http)) {
+        if (http && http->hasMetadataSufficientToSkipWebView()) {
             page = http;
         } else if (const auto web = media->webpageMetaViaWebview(address, 10.0)) {
-            page = fillingMissingValues(*web, http);
+            page = web->fillingMissingValues(http);
         } else {
             page = http;
         }

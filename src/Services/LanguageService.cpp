@@ -1,5 +1,6 @@
 #include "Services/LanguageService.h"
 
+#include "Storage/SettingsEnumeration.h"
 #include "Utils/L10n.h"
 #include "Utils/Logging.h"
 
@@ -23,12 +24,7 @@ QString LanguageService::Language::rawValue() const {
 }
 
 std::optional<LanguageService::Language> LanguageService::Language::fromRaw(QStringView raw) {
-    for (Language language : allCases()) {
-        if (raw == language.rawValue()) {
-            return language;
-        }
-    }
-    return std::nullopt;
+    return enumerationFromRaw<LanguageService::Language>(raw);
 }
 
 QString LanguageService::Language::displayName() const { return displayName(L10n::shared()); }

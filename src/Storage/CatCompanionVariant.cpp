@@ -1,5 +1,7 @@
 #include "Storage/CatCompanionVariant.h"
 
+#include "Storage/SettingsEnumeration.h"
+
 const QList<CatCompanionVariant>& CatCompanionVariant::allCases() {
     static const QList<CatCompanionVariant> cases{cream, orange, grey, white};
     return cases;
@@ -16,12 +18,7 @@ QString CatCompanionVariant::rawValue() const {
 }
 
 std::optional<CatCompanionVariant> CatCompanionVariant::fromRaw(QStringView raw) {
-    for (CatCompanionVariant variant : allCases()) {
-        if (raw == variant.rawValue()) {
-            return variant;
-        }
-    }
-    return std::nullopt;
+    return enumerationFromRaw<CatCompanionVariant>(raw);
 }
 
 QString CatCompanionVariant::displayName(const QString& languageCode) const {

@@ -1,5 +1,7 @@
 #include "Storage/HistoryRetentionDuration.h"
 
+#include "Storage/SettingsEnumeration.h"
+
 const QList<HistoryRetentionDuration>& HistoryRetentionDuration::allCases() {
     static const QList<HistoryRetentionDuration> cases{oneDay, oneWeek, oneMonth, oneYear, forever};
     return cases;
@@ -17,12 +19,7 @@ QString HistoryRetentionDuration::rawValue() const {
 }
 
 std::optional<HistoryRetentionDuration> HistoryRetentionDuration::fromRaw(QStringView raw) {
-    for (HistoryRetentionDuration duration : allCases()) {
-        if (raw == duration.rawValue()) {
-            return duration;
-        }
-    }
-    return std::nullopt;
+    return enumerationFromRaw<HistoryRetentionDuration>(raw);
 }
 
 std::optional<QDateTime> HistoryRetentionDuration::cutoffDate(const QDateTime& referenceDate) const {

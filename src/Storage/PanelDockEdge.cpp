@@ -1,5 +1,7 @@
 #include "Storage/PanelDockEdge.h"
 
+#include "Storage/SettingsEnumeration.h"
+
 const QList<PanelDockEdge>& PanelDockEdge::allCases() {
     static const QList<PanelDockEdge> cases{top, bottom, left, right};
     return cases;
@@ -16,10 +18,5 @@ QString PanelDockEdge::rawValue() const {
 }
 
 std::optional<PanelDockEdge> PanelDockEdge::fromRaw(QStringView raw) {
-    for (PanelDockEdge edge : allCases()) {
-        if (raw == edge.rawValue()) {
-            return edge;
-        }
-    }
-    return std::nullopt;
+    return enumerationFromRaw<PanelDockEdge>(raw);
 }

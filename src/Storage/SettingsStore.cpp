@@ -2,6 +2,7 @@
 
 #include "Utils/Constants.h"
 #include "Utils/Logging.h"
+#include "Utils/ObserverRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,29 +26,20 @@ PELU_LOGGING_CATEGORY(lcSettings, "settings")
 namespace {
 
 struct Observer {
-    quint64 id = 0;
     QString name;
     QPointer<QObject> context;
     std::function<void(const QJsonValue&)> deliver;
-    std::atomic<bool> cancelled{false};
+    std::atomic<bool> removed{false};
 };
+
+using ObserverList = ObserverRegistry<Observer>;
 
 // Runs one delivery on the observer's context thread, unless the
 // observation has ended in the meantime.
 void post(const std::shared_ptr<Observer>& observer, const QJsonValue& value) {
-    QObject* context = observer->context.data();
-    if (!context) {
-        return;
+    if (QObject* context = observer->context.data()) {
+        ObserverList::postTo(context, observer, [value](Observer& live) { live.deliver(value); });
     }
-    std::weak_ptr<Observer> weak = observer;
-    QMetaObject::invokeMethod(
-        context,
-        [weak, value] {
-            if (auto live = weak.lock(); live && !live->cancelled) {
-                live->deliver(value);
-            }
-        },
-        Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -60,9 +52,7 @@ struct SettingsStore::Impl {
     QByteArray lastFileBytes;
     bool lastFileExisted = false;
 
-    QMutex observerMutex;  // guards observers and nextId
-    QList<std::shared_ptr<Observer>> observers;
-    quint64 nextId = 1;
+    std::shared_ptr<ObserverList> observers = ObserverList::create();
 
     QFileSystemWatcher* watcher = nullptr;
     QTimer* reloadTimer = nullptr;
@@ -89,15 +79,7 @@ struct SettingsStore::Impl {
         if (names.isEmpty()) {
             return;
         }
-        QList<std::shared_ptr<Observer>> targets;
-        {
-            QMutexLocker lock(&observerMutex);
-            for (const auto& observer : observers) {
-                if (names.contains(observer->name)) {
-                    targets.append(observer);
-                }
-            }
-        }
+        const auto targets = observers->matching([&](const Observer& o) { return names.contains(o.name); });
         for (const auto& observer : targets) {
             post(observer, snapshot.value(observer->name));
         }
@@ -120,13 +102,7 @@ SettingsStore::SettingsStore(const QString& filePath, QObject* parent)
     }
 }
 
-SettingsStore::~SettingsStore() {
-    QMutexLocker lock(&d->observerMutex);
-    for (const auto& observer : d->observers) {
-        observer->cancelled = true;
-    }
-    d->observers.clear();
-}
+SettingsStore::~SettingsStore() { d->observers->removeAll(); }
 
 SettingsStore& SettingsStore::shared() {
     // Lives for the whole process.
@@ -265,10 +241,12 @@ SettingsObservation SettingsStore::addObserver(const QString& name, QObject* con
     observer->name = name;
     observer->context = context ? context : this;
     observer->deliver = std::move(deliver);
-    {
-        QMutexLocker lock(&d->observerMutex);
-        observer->id = d->nextId++;
-        d->observers.append(observer);
+    SettingsObservation token = d->observers->add(observer);
+
+    // A store made before the application object existed starts watching its
+    // file once someone observes it.
+    if (!d->watcher && QCoreApplication::instance() && thread() == QCoreApplication::instance()->thread()) {
+        QMetaObject::invokeMethod(this, [this] { setUpWatcher(); }, Qt::AutoConnection);
     }
 
     // The current value first.
@@ -277,20 +255,7 @@ SettingsObservation SettingsStore::addObserver(const QString& name, QObject* con
     } else {
         post(observer, rawValue(name));
     }
-
-    std::weak_ptr<Impl> weakImpl = d;
-    std::weak_ptr<Observer> weakObserver = observer;
-    return SettingsObservation([weakImpl, weakObserver] {
-        auto observer = weakObserver.lock();
-        if (!observer) {
-            return;
-        }
-        observer->cancelled = true;
-        if (auto impl = weakImpl.lock()) {
-            QMutexLocker lock(&impl->observerMutex);
-            impl->observers.removeIf([&](const auto& o) { return o == observer; });
-        }
-    });
+    return token;
 }
 
 void SettingsStore::setUpWatcher() {

@@ -64,7 +64,16 @@ std::optional<QString> localPathOf(const QUrl& url) {
     if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) {
         return std::nullopt;
     }
-    return url.path(QUrl::FullyDecoded);
+    const QString path = url.path(QUrl::FullyDecoded);
+    // A "#" or "?" that a program left unescaped in a file name parses as a
+    // fragment or query; give the name back when that file exists.
+    if (url.hasQuery() || url.hasFragment()) {
+        QString whole = path;
+        if (url.hasQuery()) whole += QLatin1Char('?') + url.query(QUrl::FullyDecoded);
+        if (url.hasFragment()) whole += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
+        if (QFileInfo::exists(whole)) return whole;
+    }
+    return path;
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "Utils/NotificationCenter.h"
 
-#include <QList>
-#include <QMutex>
-#include <QMutexLocker>
+#include "Utils/ObserverRegistry.h"
+
 #include <QPointer>
 #include <QThread>
 
@@ -17,22 +16,16 @@ struct Registration {
     std::function<void(const Notification&)> handler;
     std::atomic<bool> removed{false};
 };
+using RegistrationList = ObserverRegistry<Registration>;
 }  // namespace
 
 struct NotificationCenter::Impl {
-    QMutex mutex;
-    QList<std::shared_ptr<Registration>> registrations;
+    std::shared_ptr<RegistrationList> registrations = RegistrationList::create();
 };
 
 NotificationCenter::NotificationCenter() : d(std::make_shared<Impl>()) {}
 
-NotificationCenter::~NotificationCenter() {
-    QMutexLocker lock(&d->mutex);
-    for (const auto& registration : d->registrations) {
-        registration->removed = true;
-    }
-    d->registrations.clear();
-}
+NotificationCenter::~NotificationCenter() { d->registrations->removeAll(); }
 
 NotificationCenter& NotificationCenter::defaultCenter() {
     static NotificationCenter* center = new NotificationCenter;  // lives for the whole process
@@ -40,16 +33,9 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 }
 
 void NotificationCenter::post(const Notification& notification) {
-    QList<std::shared_ptr<Registration>> targets;
-    {
-        QMutexLocker lock(&d->mutex);
-        for (const auto& registration : d->registrations) {
-            if (registration->name == notification.name &&
-                (!registration->object || registration->object == notification.object)) {
-                targets.append(registration);
-            }
-        }
-    }
+    const auto targets = d->registrations->matching([&](const Registration& r) {
+        return r.name == notification.name && (!r.object || r.object == notification.object);
+    });
     for (const auto& registration : targets) {
         // A handler that ran before may have removed this one.
         if (registration->removed) {
@@ -66,15 +52,8 @@ void NotificationCenter::post(const Notification& notification) {
         if (queue->thread() == QThread::currentThread()) {
             registration->handler(notification);
         } else {
-            std::weak_ptr<Registration> weak = registration;
-            QMetaObject::invokeMethod(
-                queue,
-                [weak, notification] {
-                    if (auto live = weak.lock(); live && !live->removed) {
-                        live->handler(notification);
-                    }
-                },
-                Qt::QueuedConnection);
+            RegistrationList::postTo(queue, registration,
+                                     [notification](Registration& live) { live.handler(notification); });
         }
     }
 }
@@ -88,21 +67,5 @@ NotificationObserverToken NotificationCenter::addObserver(const QString& name, c
     registration->hasQueue = queue != nullptr;
     registration->queue = queue;
     registration->handler = std::move(handler);
-    {
-        QMutexLocker lock(&d->mutex);
-        d->registrations.append(registration);
-    }
-    std::weak_ptr<Impl> weakImpl = d;
-    std::weak_ptr<Registration> weakRegistration = registration;
-    return NotificationObserverToken([weakImpl, weakRegistration] {
-        auto registration = weakRegistration.lock();
-        if (!registration) {
-            return;
-        }
-        registration->removed = true;
-        if (auto impl = weakImpl.lock()) {
-            QMutexLocker lock(&impl->mutex);
-            impl->registrations.removeIf([&](const auto& r) { return r == registration; });
-        }
-    });
+    return d->registrations->add(registration);
 }

@@ -211,13 +211,21 @@ TEST(L10nSystemLanguages, ReadFromTheEnvironment) {
     }
 }
 
+struct FormatCase {
+    const char* pattern;
+    QVariantList args;
+    const char* expected;
+};
+
+template <size_t N>
+void expectFormats(const FormatCase (&cases)[N]) {
+    for (const FormatCase& c : cases) {
+        EXPECT_EQ(L10n::format(QString::fromUtf8(c.pattern), c.args), QString::fromUtf8(c.expected)) << c.pattern;
+    }
+}
+
 TEST(L10nFormat, FillsEachPlaceholderKind) {
-    struct Case {
-        const char* pattern;
-        QVariantList args;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const FormatCase cases[] = {
         {"%@ is empty", {QStringLiteral("Work")}, "Work is empty"},
         {"%d characters", {42}, "42 characters"},
         {"%lld Files", {qint64(9'000'000'000LL)}, "9000000000 Files"},
@@ -229,18 +237,11 @@ TEST(L10nFormat, FillsEachPlaceholderKind) {
         {"%@", {12}, "12"},
         {"%d", {QStringLiteral("x")}, "x"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(L10n::format(QString::fromUtf8(c.pattern), c.args), QString::fromUtf8(c.expected)) << c.pattern;
-    }
+    expectFormats(cases);
 }
 
 TEST(L10nFormat, HostilePatternsAndArgumentsStayHarmless) {
-    struct Case {
-        const char* pattern;
-        QVariantList args;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const FormatCase cases[] = {
         // Conversions we do not fill are left as text.
         {"%s %n %x %p %f", {QStringLiteral("a")}, "%s %n %x %p %f"},
         {"%@ %s", {QStringLiteral("a")}, "a %s"},
@@ -258,9 +259,7 @@ TEST(L10nFormat, HostilePatternsAndArgumentsStayHarmless) {
         {"%99999999999$@", {QStringLiteral("a")}, "%99999999999$@"},
         {"%lllld", {1}, "%lllld"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(L10n::format(QString::fromUtf8(c.pattern), c.args), QString::fromUtf8(c.expected)) << c.pattern;
-    }
+    expectFormats(cases);
 }
 
 TEST_F(L10nTest, LanguageServiceMapsChoicesOntoTheStoredText) {

@@ -36,6 +36,13 @@ TEST_F(FileUtilsTest, PathTextsAreTakenLiterallyAndUrlsDecodedOnce) {
         EXPECT_EQ(FileUtils::normalizedFileURL(QString::fromUtf8(url.toEncoded())).toLocalFile(), path)
             << name;
     }
+    // An unescaped "#" or "?" in a file URL still names the existing file.
+    EXPECT_EQ(FileUtils::normalizedFileURL(QUrl(QStringLiteral("file://") + root() + "/C#.txt")).toLocalFile(),
+              root() + "/C#.txt");
+    EXPECT_EQ(FileUtils::normalizedFilePath(QStringLiteral("file://") + root() + "/C#.txt"), root() + "/C#.txt");
+    writeFile(root() + "/notes.txt", 1);
+    EXPECT_EQ(FileUtils::normalizedFilePath(QStringLiteral("file://") + root() + "/notes.txt#L10"),
+              root() + "/notes.txt");
     // Escapes of a URL text are decoded exactly once.
     EXPECT_EQ(FileUtils::normalizedFilePath(QStringLiteral("file:///tmp/x/a%2520b")),
               QStringLiteral("/tmp/x/a%20b"));

@@ -55,6 +55,21 @@ TEST_F(StoreFilesTest, BadImageInputIsRefusedWithoutLeavingFiles) {
     EXPECT_TRUE(store.queries.allRecords().isEmpty());
 }
 
+TEST_F(StoreFilesTest, AFailedInsertTakesBackOnlyTheFileItWrote) {
+    const QString userFile = writeFile("mine.png", storefilestest::encodedPhoto(20, 20, "png"));
+    {
+        auto db = store.container->openConnection();
+        db->exec("CREATE TRIGGER refuse BEFORE INSERT ON ClipRecord BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    const QStringList before = managedImages();
+    EXPECT_FALSE(addImageData(storefilestest::encodedPhoto(20, 20, "png")));
+    EXPECT_EQ(managedImages(), before);
+    EXPECT_FALSE(addImageFile(userFile));
+    EXPECT_TRUE(QFile::exists(userFile));
+    EXPECT_FALSE(addFiles({userFile}));
+    EXPECT_TRUE(store.queries.allRecords().isEmpty());
+}
+
 TEST_F(StoreFilesTest, AnImageFileThatCannotBeDecodedIsStillKeptAsAFile) {
     // The capture offers an image file to addImage first and, when no image
     // comes of it, keeps it as a files clip.
@@ -102,6 +117,15 @@ TEST_F(StoreFilesTest, AnImageFileIsReferredToWhereItLies) {
     ASSERT_TRUE(linked);
     EXPECT_EQ(store.record(*linked).imageFilePath, filePath("plain.png"));
     EXPECT_EQ(managedImages(), before);
+}
+
+TEST_F(StoreFilesTest, ASidewaysPhotoKeepsItsStoredSizeAndGetsAnUprightThumbnail) {
+    const auto id = addImageData(storefilestest::jpegTurnedAQuarter(4000, 3000));
+    ASSERT_TRUE(id);
+    const ClipRecord record = store.record(*id);
+    EXPECT_EQ(record.imageWidth, 4000);
+    EXPECT_EQ(record.imageHeight, 3000);
+    EXPECT_EQ(QImage::fromData(*record.imageThumbnail).size(), QSize(246, 328));
 }
 
 TEST_F(StoreFilesTest, TransparentImagesKeepAPngThumbnail) {

@@ -41,4 +41,16 @@ inline QByteArray tinyGif() {
     return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
+// A JPEG whose EXIF orientation says "turn a quarter clockwise to show".
+inline QByteArray jpegTurnedAQuarter(int storedWidth, int storedHeight) {
+    const QByteArray jpeg = encodedPhoto(storedWidth, storedHeight);
+    static const unsigned char app1[] = {
+        0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0x00, 0x00,              // APP1, 34 bytes
+        'I', 'I', 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,                         // TIFF header
+        0x01, 0x00,                                                           // one entry
+        0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00,  // Orientation = 6
+        0x00, 0x00, 0x00, 0x00};                                              // no next IFD
+    return jpeg.left(2) + QByteArray(reinterpret_cast<const char*>(app1), sizeof app1) + jpeg.mid(2);
+}
+
 }  // namespace storefilestest

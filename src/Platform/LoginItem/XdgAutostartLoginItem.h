@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Platform/LoginItem/LoginItem.h"
+
+// The login item as an XDG autostart entry
+// ($XDG_CONFIG_HOME/autostart/<bundle identifier>.desktop) whose command
+// carries the login-item flag.
+class XdgAutostartLoginItem : public LoginItem {
+public:
+    XdgAutostartLoginItem(const QString& executablePath, const QStringList& launchArguments);
+
+    bool isEnabled() const override;
+    bool setEnabled(bool enabled) override;
+    bool launchedFromLoginItem() const override { return launchedFromLoginItem_; }
+
+    QString entryPath() const;
+    // The desktop entry's text for an executable.
+    static QString entryText(const QString& executablePath);
+    // Quotes an argument of a desktop entry's Exec key.
+    static QString quoteExecArgument(const QString& argument);
+
+private:
+    QString executablePath_;
+    bool launchedFromLoginItem_ = false;
+};

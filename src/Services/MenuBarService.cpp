@@ -1,0 +1,428 @@
+#include "Services/MenuBarService.h"
+
+#include "Platform/Hotkeys/ShortcutRegistry.h"
+#include "Platform/Tray/TrayItemGeometry.h"
+#include "Platform/Workspace/Workspace.h"
+#include "Services/MainWindowManager.h"
+#include "Services/PasteboardMonitor.h"
+#include "Services/Services.h"
+#include "Services/SoftwareUpdateService.h"
+#include "Services/WindowPresenter.h"
+#include "States/AppState.h"
+#include "Storage/SettingsKeys.h"
+#include "Storage/SettingsStore.h"
+#include "Utils/Assets.h"
+#include "Utils/Constants.h"
+#include "Utils/L10n.h"
+#include "Utils/Logging.h"
+#include "Views/AppKitComponents/NonactivatingPanel.h"
+#include "Views/LaunchPopoverView.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QTimer>
+
+#include <cmath>
+
+PELU_LOGGING_CATEGORY(lcMenuBar, "service.menu-bar")
+
+namespace {
+const QString kProductName = QStringLiteral("Pelu");
+
+// A template glyph drawn in the colour of the desktop's text, so it reads on
+// light and dark panels alike.
+QIcon templateIcon(const QString& resourcePath) {
+    QSvgRenderer renderer(resourcePath);
+    if (!renderer.isValid()) {
+        return {};
+    }
+    const QColor ink = QApplication::palette().color(QPalette::WindowText);
+    QIcon icon;
+    for (int side : {16, 22, 24, 32, 48, 64}) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter, QRectF(0, 0, side, side));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), ink);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+QString withProductName(const QString& key) {
+    return L10n::shared().text(key, kProductName);
+}
+}  // namespace
+
+MenuBarService::MenuBarService(QObject* parent) : QObject(parent) {
+    openWindow = [](const QString&) {};
+    statusItemGeometry = [this]() -> QRect { return statusItem_ ? TrayItemGeometry::of(statusItem_) : QRect(); };
+}
+
+MenuBarService::~MenuBarService() {
+    if (startupPopoverWindow_) {
+        startupPopoverWindow_->close();
+        delete startupPopoverWindow_;
+    }
+    if (launchPopoverCloseTimer_) {
+        launchPopoverCloseTimer_->stop();
+    }
+    delete statusItem_;
+    if (resumeTimer_) {
+        resumeTimer_->stop();
+    }
+    defaultsObserver_.remove();
+}
+
+void MenuBarService::setup() {
+    const auto apply = [this](bool show) {
+        if (show) {
+            install();
+        } else {
+            uninstall();
+        }
+    };
+    defaultsObserver_ = SettingsStore::shared().observe<bool>(SettingsKeys::showInMenuBar, this, apply);
+    apply(SettingsStore::shared().value(SettingsKeys::showInMenuBar));
+}
+
+QIcon MenuBarService::makeMenuBarImage() {
+    const QString asset = PeluAsset::Assets::menuBarIcon.resourcePath();
+    if (!asset.isEmpty()) {
+        QIcon icon = templateIcon(asset);
+        if (!icon.isNull()) {
+            return icon;
+        }
+    }
+    return templateIcon(QStringLiteral(":/shell/list.clipboard.svg"));
+}
+
+void MenuBarService::install() {
+    if (statusItem_) {
+        return;
+    }
+    if (!SettingsStore::shared().value(SettingsKeys::showInMenuBar)) {
+        return;
+    }
+    statusItem_ = new QSystemTrayIcon(this);
+    QIcon icon = makeMenuBarImage();
+    if (icon.isNull()) {
+        // A tray item needs an image: draw the product name's initial.
+        QPixmap pixmap(22, 22);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setPen(QApplication::palette().color(QPalette::WindowText));
+        painter.drawText(pixmap.rect(), Qt::AlignCenter, kProductName.left(1));
+        painter.end();
+        icon = QIcon(pixmap);
+    }
+    statusItem_->setIcon(icon);
+    statusItem_->setToolTip(kProductName);
+    connect(statusItem_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        statusItemClicked(reason, QGuiApplication::queryKeyboardModifiers());
+    });
+    statusItem_->show();
+    qCInfo(lcMenuBar) << "📌 菜单栏图标已安装";
+    if (!hasShownLaunchPopover_) {
+        showLaunchPopoverWhenReady(12);
+    }
+}
+
+void MenuBarService::uninstall() {
+    if (startupPopoverWindow_) {
+        startupPopoverWindow_->close();
+        startupPopoverWindow_->deleteLater();
+        startupPopoverWindow_ = nullptr;
+    }
+    if (launchPopoverCloseTimer_) {
+        launchPopoverCloseTimer_->stop();
+        launchPopoverCloseTimer_->deleteLater();
+        launchPopoverCloseTimer_ = nullptr;
+    }
+    if (statusItem_) {
+        statusItem_->hide();
+        statusItem_->deleteLater();
+        statusItem_ = nullptr;
+    }
+    qCInfo(lcMenuBar) << "📌 菜单栏图标已卸载";
+}
+
+void MenuBarService::statusItemClicked(QSystemTrayIcon::ActivationReason reason, Qt::KeyboardModifiers modifiers) {
+    switch (reason) {
+    case QSystemTrayIcon::Context:
+        showMenu();
+        return;
+    case QSystemTrayIcon::Trigger:
+        if (modifiers & Qt::ControlModifier) {
+            showMenu();
+            return;
+        }
+        showMainWindow();
+        return;
+    default:
+        showMainWindow();
+        return;
+    }
+}
+
+void MenuBarService::showMainWindow() {
+    qCInfo(lcMenuBar) << "🪟 点击菜单栏图标，显示主面板";
+    Services* services = Services::shared();
+    if (services && services->mainWindowManager && !services->mainWindowManager->isMainWindowVisible()) {
+        services->mainWindowManager->show(true);
+    }
+}
+
+void MenuBarService::showMenu() {
+    if (!statusItem_) {
+        return;
+    }
+    qCInfo(lcMenuBar) << "📜 右键打开菜单";
+    if (openMenu_) {
+        openMenu_->close();
+    }
+    QMenu* menu = buildMenu();
+    openMenu_ = menu;
+    // Built anew for every opening and dropped once it closes.
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    const QRect item = statusItemGeometry();
+    menu->popup(item.isEmpty() ? QCursor::pos() : item.bottomLeft());
+}
+
+QMenu* MenuBarService::buildMenu() {
+    auto* menu = new QMenu();
+    menu->setObjectName(QStringLiteral("StatusMenu"));
+    const auto add = [this, menu](const QString& title, void (MenuBarService::*slot)()) {
+        QAction* action = menu->addAction(title);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    QAction* open = add(withProductName(QStringLiteral("menu.open_app")), &MenuBarService::openMainWindowFromMenu);
+    QAction* pick = add(L10n::shared().text(QStringLiteral("menu.pick_color")), &MenuBarService::pickColorFromScreen);
+    // The items only show the shortcut; the keys themselves are global hot keys.
+    open->setShortcutContext(Qt::WidgetShortcut);
+    pick->setShortcutContext(Qt::WidgetShortcut);
+    ShortcutRegistry::shared().bindMenuItem(open, ShortcutName::activateApp());
+    ShortcutRegistry::shared().bindMenuItem(pick, ShortcutName::pickColorFromScreen());
+    menu->addSeparator();
+    add(L10n::shared().text(QStringLiteral("general.preferences")), &MenuBarService::openPreferences);
+    add(L10n::shared().text(QStringLiteral("usage_stats.title")), &MenuBarService::openStatistics);
+    menu->addSeparator();
+    add(L10n::shared().text(QStringLiteral("general.visit_website")), &MenuBarService::openWebsite);
+    add(L10n::shared().text(QStringLiteral("general.send_feedback")), &MenuBarService::openFeedback);
+    add(L10n::shared().text(QStringLiteral("general.check_for_updates")), &MenuBarService::checkForUpdates);
+    add(withProductName(QStringLiteral("general.about_app")), &MenuBarService::showAbout);
+    menu->addSeparator();
+    add(withProductName(QStringLiteral("menu.quit_app")), &MenuBarService::quitApp);
+    return menu;
+}
+
+void MenuBarService::openMainWindowFromMenu() {
+    qCInfo(lcMenuBar) << "🪟 从菜单栏菜单打开主面板";
+    showMainWindow();
+}
+
+void MenuBarService::pickColorFromScreen() {
+    qCInfo(lcMenuBar) << "🎨 从菜单栏菜单打开屏幕取色";
+    QTimer::singleShot(0, qApp, [] {
+        if (Services* services = Services::shared()) {
+            services->pickColorFromScreen();
+        }
+    });
+}
+
+void MenuBarService::openPreferences() {
+    qCInfo(lcMenuBar) << "⚙️ 打开偏好设置";
+    WindowPresenter::showWindow(QStringLiteral("preferences"), [this] { openWindow(QStringLiteral("preferences")); });
+}
+
+void MenuBarService::openStatistics() {
+    qCInfo(lcMenuBar) << "📊 打开使用统计窗口";
+    WindowPresenter::showWindow(QStringLiteral("statistics"), [this] { openWindow(QStringLiteral("statistics")); });
+}
+
+void MenuBarService::showAbout() {
+    qCInfo(lcMenuBar) << "ℹ️ 打开偏好设置关于页";
+    if (Services* services = Services::shared(); services && services->appState) {
+        services->appState->setSelectedPreferenceTab(PreferenceTab::about);
+    }
+    WindowPresenter::showWindow(QStringLiteral("preferences"), [this] { openWindow(QStringLiteral("preferences")); });
+}
+
+void MenuBarService::checkForUpdates() {
+    qCInfo(lcMenuBar) << "⬆️ 从菜单栏菜单检查更新";
+    if (Services* services = Services::shared(); services && services->softwareUpdateService) {
+        services->softwareUpdateService->checkForUpdates();
+    }
+}
+
+void MenuBarService::openFeedback() {
+    qCInfo(lcMenuBar) << "✉️ 打开反馈页面";
+    Workspace::shared().openUrl(Constants::supportEmailURL());
+}
+
+void MenuBarService::openWebsite() {
+    qCInfo(lcMenuBar) << "🌐 打开官网";
+    Workspace::shared().openUrl(Constants::websiteURL());
+}
+
+void MenuBarService::quitApp() {
+    qCInfo(lcMenuBar) << "👋 退出应用";
+    QCoreApplication::quit();
+}
+
+void MenuBarService::pause(std::optional<double> seconds) {
+    if (resumeTimer_) {
+        resumeTimer_->stop();
+    }
+    if (Services* services = Services::shared(); services && services->pasteboardMonitor) {
+        services->pasteboardMonitor->stopMonitoring();
+    }
+    paused_ = true;
+    if (!seconds) {
+        qCInfo(lcMenuBar) << "⏸️ 已无限期暂停监控";
+        return;
+    }
+    qCInfo(lcMenuBar).noquote() << QStringLiteral("⏸️ 暂停监控，持续 ") + QString::number(*seconds, 'f', 1) +
+                                       QStringLiteral(" 秒");
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    QPointer<MenuBarService> self(this);
+    connect(timer, &QTimer::timeout, this, [self, timer] {
+        if (self && self->resumeTimer_ == timer) {
+            self->resumeMonitoring();
+        }
+    });
+    if (resumeTimer_) {
+        resumeTimer_->deleteLater();
+    }
+    resumeTimer_ = timer;
+    timer->start(int(std::lround(*seconds * 1000)));
+}
+
+void MenuBarService::resumeMonitoring() {
+    qCInfo(lcMenuBar) << "▶️ 恢复剪贴板监控";
+    if (Services* services = Services::shared(); services && services->pasteboardMonitor) {
+        services->pasteboardMonitor->startMonitoring(0.5);
+    }
+    paused_ = false;
+    if (resumeTimer_) {
+        resumeTimer_->stop();
+        resumeTimer_->deleteLater();
+        resumeTimer_ = nullptr;
+    }
+}
+
+// The launch hint.
+
+void MenuBarService::showLaunchPopoverWhenReady(int retryCount) {
+    if (hasShownLaunchPopover_) {
+        return;
+    }
+    if (!statusItem_) {
+        qCWarning(lcMenuBar) << "⚠️ 启动提示未显示，statusItem.button 不存在";
+        return;
+    }
+    const QRect item = statusItemGeometry();
+    if (item.isEmpty()) {
+        // The tray host has not embedded the item yet.
+        if (retryCount >= 1) {
+            scheduleLaunchPopoverRetry(retryCount - 1);
+        } else {
+            qCWarning(lcMenuBar) << "⚠️ 启动提示未显示，菜单栏按钮窗口尚未就绪";
+        }
+        return;
+    }
+    const QSize size = LaunchPopoverView::preferredSize();
+    QScreen* screen = QGuiApplication::screenAt(item.center());
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect visible = screen ? screen->availableGeometry() : QRect();
+    const double anchor = item.x() + item.width() / 2.0;
+    if (!(visible.x() + 40 <= anchor && anchor <= visible.x() + visible.width())) {
+        if (retryCount >= 1) {
+            scheduleLaunchPopoverRetry(retryCount - 1);
+        } else {
+            qCWarning(lcMenuBar) << "⚠️ 启动提示未显示，菜单栏图标位置仍未就绪";
+        }
+        return;
+    }
+    int x = int(std::lround(anchor - size.width() / 2.0));
+    x = std::max(x, visible.x() + 8);
+    x = std::min(x, visible.x() + visible.width() - size.width() - 8);
+    // Under the item when the tray is at the top of the screen, above it when at the bottom.
+    const bool trayAtTop = item.center().y() < (screen ? screen->geometry().center().y() : 0);
+    const int y = trayAtTop ? visible.y() + 6 : visible.y() + visible.height() - size.height() - 6;
+
+    QWidget* panel = makeLaunchPopoverPanel(QPoint(x, y), size, trayAtTop);
+    if (startupPopoverWindow_) {
+        startupPopoverWindow_->close();
+        startupPopoverWindow_->deleteLater();
+    }
+    startupPopoverWindow_ = panel;
+    panel->show();
+    panel->raise();
+    hasShownLaunchPopover_ = true;
+    qCInfo(lcMenuBar) << "💬 已展示应用启动提示";
+
+    if (launchPopoverCloseTimer_) {
+        launchPopoverCloseTimer_->stop();
+        launchPopoverCloseTimer_->deleteLater();
+    }
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    QPointer<MenuBarService> self(this);
+    connect(timer, &QTimer::timeout, this, [self] {
+        if (self) {
+            self->dismissLaunchPopover(QStringLiteral("启动提示计时结束"));
+        }
+    });
+    launchPopoverCloseTimer_ = timer;
+    timer->start(launchPopoverLifetimeMs);
+}
+
+void MenuBarService::scheduleLaunchPopoverRetry(int retryCount) {
+    QPointer<MenuBarService> self(this);
+    QTimer::singleShot(launchPopoverRetryIntervalMs, this, [self, retryCount] {
+        if (self) {
+            self->showLaunchPopoverWhenReady(retryCount);
+        }
+    });
+}
+
+QWidget* MenuBarService::makeLaunchPopoverPanel(const QPoint& origin, const QSize& size, bool pointsUp) {
+    auto* view = new LaunchPopoverView([this] { dismissLaunchPopover(QStringLiteral("用户点击提示")); }, pointsUp);
+    view->setObjectName(QStringLiteral("LaunchPopoverPanel"));
+    view->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                         Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
+    view->setAttribute(Qt::WA_ShowWithoutActivating);
+    if (!NonactivatingPanel::isCompositing()) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), size.height() / 2.0, size.height() / 2.0);
+        view->setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    }
+    view->setGeometry(QRect(origin, size));
+    return view;
+}
+
+void MenuBarService::dismissLaunchPopover(const QString& reason) {
+    qCInfo(lcMenuBar).noquote() << QStringLiteral("🫥 ") + reason + QStringLiteral("，准备关闭启动提示");
+    if (launchPopoverCloseTimer_) {
+        launchPopoverCloseTimer_->stop();
+        launchPopoverCloseTimer_->deleteLater();
+        launchPopoverCloseTimer_ = nullptr;
+    }
+    if (startupPopoverWindow_) {
+        startupPopoverWindow_->close();
+        startupPopoverWindow_->deleteLater();
+        startupPopoverWindow_ = nullptr;
+    }
+}

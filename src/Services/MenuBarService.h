@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Utils/NotificationObserverToken.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <optional>
+
+#include <QMenu>
+#include <QTimer>
+#include <QWidget>
+
+// Owns the tray item: puts it up or takes it down as the setting
+// `showInMenuBar` says, turns a plain click into showing the main panel and
+// a right click or Control-click into a menu, builds that menu anew at every
+// opening and carries out its commands. Shows the launch hint once per process.
+class MenuBarService : public QObject {
+    Q_OBJECT
+public:
+    explicit MenuBarService(QObject* parent = nullptr);
+    ~MenuBarService() override;
+
+    void setup();
+    void install();
+    void uninstall();
+
+    // Opens a window scene by its identifier ("preferences", "statistics").
+    std::function<void(const QString& id)> openWindow;
+
+    // The tray item's activation, with the keyboard modifiers held at that moment.
+    void statusItemClicked(QSystemTrayIcon::ActivationReason reason, Qt::KeyboardModifiers modifiers);
+
+    // The commands of the menu.
+    void openMainWindowFromMenu();
+    void pickColorFromScreen();
+    void openPreferences();
+    void openStatistics();
+    void showAbout();
+    void checkForUpdates();
+    void openFeedback();
+    void openWebsite();
+    void quitApp();
+    void pauseIndefinitely() { pause(std::nullopt); }
+    void pause15m() { pause(900); }
+    void pause30m() { pause(1800); }
+    void pause1h() { pause(3600); }
+    void pause3h() { pause(10800); }
+    void pause8h() { pause(28800); }
+
+    QMenu* buildMenu();
+    static QIcon makeMenuBarImage();
+
+    QSystemTrayIcon* statusItem() const { return statusItem_; }
+    QMenu* openMenu() const { return openMenu_; }
+    QWidget* startupPopoverWindow() const { return startupPopoverWindow_; }
+    bool hasShownLaunchPopover() const { return hasShownLaunchPopover_; }
+    bool isPaused() const { return paused_; }
+
+    // Where the tray item sits on the desktop; replaceable in tests.
+    std::function<QRect()> statusItemGeometry;
+
+    static constexpr int launchPopoverRetryIntervalMs = 150;
+    static constexpr int launchPopoverLifetimeMs = 10000;
+
+private:
+    void showMainWindow();
+    void showMenu();
+    void pause(std::optional<double> seconds);
+    void resumeMonitoring();
+
+    void showLaunchPopoverWhenReady(int retryCount);
+    void scheduleLaunchPopoverRetry(int retryCount);
+    QWidget* makeLaunchPopoverPanel(const QPoint& origin, const QSize& size, bool pointsUp);
+    void dismissLaunchPopover(const QString& reason);
+
+    QPointer<QSystemTrayIcon> statusItem_;
+    QPointer<QWidget> startupPopoverWindow_;
+    QPointer<QTimer> launchPopoverCloseTimer_;
+    QPointer<QTimer> resumeTimer_;
+    QPointer<QMenu> openMenu_;
+    NotificationObserverToken defaultsObserver_;
+    bool hasShownLaunchPopover_ = false;
+    bool paused_ = false;
+};

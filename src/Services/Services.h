@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+
+class ActionsPanelManager;
+class AppState;
+class ClipRecordQueries;
+class ClipRecordStorageService;
+class ClipSpaceStorageService;
+class DockIconVisibilityService;
+class GlobalShortcutsService;
+class HistoryCleanupService;
+class IgnoreAppsService;
+class LanguageService;
+class MainWindowClickOutsideMonitor;
+class MainWindowManager;
+class MenuBarService;
+class ModelContainer;
+class PasteService;
+class PasteboardMonitor;
+class SoftwareUpdateService;
+class SoundEffectService;
+class UsageStatsStorageService;
+
+// The process-wide service container: creates one instance of every service
+// in a fixed order, wires the weak back-references between them, starts the
+// history clean-up and lives until the process ends. Components that are not
+// views reach each other through Services::shared().
+class Services final {
+public:
+    Services(std::shared_ptr<ModelContainer> modelContainer, AppState* appState);
+    ~Services();
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    // The one container; empty until the application entry sets it.
+    static Services* shared();
+    static void setShared(Services* services);
+
+    // Starts a screen colour pick.
+    void pickColorFromScreen();
+
+    std::shared_ptr<ClipRecordQueries> modelContext;
+    AppState* appState = nullptr;
+    std::unique_ptr<PasteboardMonitor> pasteboardMonitor;
+    std::unique_ptr<PasteService> pasteService;
+    std::unique_ptr<IgnoreAppsService> ignoreAppsService;
+    std::unique_ptr<MainWindowManager> mainWindowManager;
+    std::unique_ptr<MainWindowClickOutsideMonitor> mainWindowClickOutsideMonitor;
+    std::unique_ptr<SoundEffectService> soundEffectService;
+    std::shared_ptr<ClipRecordStorageService> clipRecordStorageService;
+    std::unique_ptr<HistoryCleanupService> historyCleanupService;
+    std::shared_ptr<ClipSpaceStorageService> clipSpaceStorageService;
+    std::shared_ptr<UsageStatsStorageService> usageStatsStorageService;
+    std::unique_ptr<MenuBarService> menuBarService;
+    std::unique_ptr<DockIconVisibilityService> dockIconVisibilityService;
+    std::unique_ptr<GlobalShortcutsService> globalShortcutsService;
+    std::unique_ptr<LanguageService> languageService;
+    std::unique_ptr<ActionsPanelManager> actionsPanelManager;
+    std::unique_ptr<SoftwareUpdateService> softwareUpdateService;
+
+private:
+    void setupDependencies();
+};

@@ -1,0 +1,91 @@
+#include "Views/AppKitComponents/MainWindowBackdropView.h"
+
+#include "Storage/SettingsKeys.h"
+#include "Storage/SettingsStore.h"
+#include "Views/AppKitComponents/MainWindowAppearance.h"
+#include "Views/AppKitComponents/MainWindowDottedGridView.h"
+#include "Views/AppKitComponents/NonactivatingPanel.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+// The hairline inside border; it never takes mouse events.
+class MainWindowBorderView : public QWidget {
+public:
+    explicit MainWindowBorderView(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    QColor color;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(color, 1));
+        painter.setBrush(Qt::NoBrush);
+        const double r = MainWindowAppearance::insideBorderCornerRadius;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    }
+};
+}  // namespace
+
+MainWindowBackdropView::MainWindowBackdropView(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    translucent_ = NonactivatingPanel::isCompositing();
+    grid_ = new MainWindowDottedGridView(this);
+    grid_->setObjectName(MainWindowAppearance::dottedGridViewIdentifier);
+    grid_->setViewOpacity(MainWindowAppearance::dotGridOpacity);
+    border_ = new MainWindowBorderView(this);
+    border_->setObjectName(MainWindowAppearance::insideBorderViewIdentifier);
+    configure();
+
+    auto& store = SettingsStore::shared();
+    lightObservation_ = store.observe<double>(SettingsKeys::mainWindowLightBackdropTintAlpha, this,
+                                              [this](const double&) { configure(); });
+    darkObservation_ = store.observe<double>(SettingsKeys::mainWindowDarkBackdropTintAlpha, this,
+                                             [this](const double&) { configure(); });
+}
+
+MainWindowBackdropView::~MainWindowBackdropView() = default;
+
+void MainWindowBackdropView::configure() {
+    dark_ = MainWindowAppearance::isDarkAppearance(palette());
+    tint_ = MainWindowAppearance::backdropTintColor(dark_);
+    grid_->setSpacing(12);
+    grid_->setDotDiameter(2.4);
+    grid_->setDotColor(MainWindowAppearance::dotColor(dark_));
+    static_cast<MainWindowBorderView*>(border_)->color = MainWindowAppearance::insideBorderColor(dark_);
+    border_->update();
+    update();
+}
+
+void MainWindowBackdropView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    grid_->setGeometry(rect());
+    border_->setGeometry(rect());
+}
+
+void MainWindowBackdropView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        configure();
+    }
+}
+
+void MainWindowBackdropView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double radius = MainWindowAppearance::cornerRadius;
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()), radius, radius);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillPath(outline, MainWindowAppearance::materialColor(dark_, translucent_));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.fillPath(outline, tint_);
+    painter.setPen(QPen(MainWindowAppearance::outerBorderColor(dark_), 0.5));
+    painter.drawPath(outline);
+}

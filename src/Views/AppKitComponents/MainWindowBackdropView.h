@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Utils/NotificationObserverToken.h"
+
+#include <QWidget>
+
+class MainWindowDottedGridView;
+
+// The main panel's background: the material (translucent when a compositor
+// runs, else opaque), a tint of adjustable strength, a faint dot grid and a
+// hairline border, all following the light or dark appearance.
+class MainWindowBackdropView : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindowBackdropView(QWidget* parent = nullptr);
+    ~MainWindowBackdropView() override;
+
+    // Applies the configuration for the current appearance and tint settings.
+    void configure();
+
+    bool isDark() const { return dark_; }
+    QColor tintColor() const { return tint_; }
+    MainWindowDottedGridView* dottedGridView() const { return grid_; }
+    QWidget* insideBorderView() const { return border_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    MainWindowDottedGridView* grid_ = nullptr;
+    QWidget* border_ = nullptr;
+    bool dark_ = false;
+    bool translucent_ = false;
+    QColor tint_;
+    NotificationObserverToken lightObservation_;
+    NotificationObserverToken darkObservation_;
+};

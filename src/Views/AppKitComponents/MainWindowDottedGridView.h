@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QWidget>
+
+// The faint grid of dots on the panel's backdrop. It never takes mouse events.
+class MainWindowDottedGridView : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainWindowDottedGridView(QWidget* parent = nullptr);
+
+    double spacing() const { return spacing_; }
+    void setSpacing(double spacing);
+    double dotDiameter() const { return dotDiameter_; }
+    void setDotDiameter(double diameter);
+    QColor dotColor() const { return dotColor_; }
+    // The opacity of the whole grid.
+    double viewOpacity() const { return viewOpacity_; }
+    void setViewOpacity(double opacity);
+    void setDotColor(const QColor& color);
+
+    // Every dot centre in the rectangle, column by column, without the four corners.
+    QList<QPointF> dotCenters(const QRectF& rect) const;
+    // The dot offsets along a length: evenly spread, first and last at the ends' insets.
+    QList<double> dotCenters(double length) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double spacing_ = 12;
+    double dotDiameter_ = 2.4;
+    QColor dotColor_ = Qt::black;
+    double viewOpacity_ = 1.0;
+};
