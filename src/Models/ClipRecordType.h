@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/EnumRawValue.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -28,8 +30,5 @@ inline QString rawValue(ClipRecordType type) {
 
 // Exact, case-sensitive match of a raw text; anything else gives nothing.
 inline std::optional<ClipRecordType> clipRecordTypeFromRaw(QStringView raw) {
-    for (ClipRecordType type : allClipRecordTypes) {
-        if (raw == rawValue(type)) return type;
-    }
-    return std::nullopt;
+    return enumFromRawValue(allClipRecordTypes, raw);
 }

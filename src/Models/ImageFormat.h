@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/EnumRawValue.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -32,10 +34,7 @@ inline QString rawValue(ImageFormat format) {
 
 // Exact, case-sensitive match of a raw text ("PNG" gives nothing).
 inline std::optional<ImageFormat> imageFormatFromRaw(QStringView raw) {
-    for (ImageFormat format : allImageFormats) {
-        if (raw == rawValue(format)) return format;
-    }
-    return std::nullopt;
+    return enumFromRawValue(allImageFormats, raw);
 }
 
 // The format detected in image bytes (never from a file name): JPEG data gives

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/EnumRawValue.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -24,8 +26,5 @@ inline QString rawValue(UsageEventType type) {
 
 // Exact, case-sensitive match of a raw text; anything else gives nothing.
 inline std::optional<UsageEventType> usageEventTypeFromRaw(QStringView raw) {
-    for (UsageEventType type : allUsageEventTypes) {
-        if (raw == rawValue(type)) return type;
-    }
-    return std::nullopt;
+    return enumFromRawValue(allUsageEventTypes, raw);
 }

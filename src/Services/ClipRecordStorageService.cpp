@@ -69,13 +69,7 @@ ClipRecordStorageService::~ClipRecordStorageService() { m_worker.reset(); }
 
 template <typename R, typename F>
 R ClipRecordStorageService::inFrame(const char* failure, R fallback, F&& body) {
-    try {
-        StoreContext context(m_worker->connection());
-        return body(context);
-    } catch (const StoreError& error) {
-        qCCritical(lcClipStore).noquote() << QString::fromUtf8(failure) << error.message();
-        return fallback;
-    }
+    return m_worker->inFrame(lcClipStore, failure, std::move(fallback), std::forward<F>(body));
 }
 
 // MARK: - Text captures
@@ -231,47 +225,47 @@ bool ClipRecordStorageService::deleteRecordNow(const QUuid& id, ClipRecordDelete
 
 // MARK: - Updates
 
+template <typename F>
+bool ClipRecordStorageService::changeRecord(const QUuid& id, const char* failure, const char* missing, F&& change) {
+    return inFrame(failure, false, [&](StoreContext& context) {
+        auto record = ClipRecordTable::fetch(context.db(), id, ClipRecordTable::Detail::listRow);
+        if (!record) {
+            qCCritical(lcClipStore).noquote() << QString::fromUtf8(missing) << StoreDatabase::uuidText(id);
+            return false;
+        }
+        change(*record);
+        context.transaction([&] {
+            ClipRecordTable::update(context.db(), *record);
+            context.changed(id);
+        });
+        return true;
+    });
+}
+
 QFuture<bool> ClipRecordStorageService::updateRecordToColor(const QUuid& id, const QString& color) {
     return perform<bool>([this, id, color] {
-        return inFrame("❌ 更新为颜色失败:", false, [&](StoreContext& context) {
-            auto record = ClipRecordTable::fetch(context.db(), id, ClipRecordTable::Detail::listRow);
-            if (!record) {
-                qCCritical(lcClipStore).noquote() << "❌ 更新为颜色失败，找不到记录:" << StoreDatabase::uuidText(id);
-                return false;
-            }
-            record->type = ClipRecordType::color;
-            record->color = color;
-            record->bumpRenderRevision();
-            context.transaction([&] {
-                ClipRecordTable::update(context.db(), *record);
-                context.changed(id);
-            });
-            qCInfo(lcClipStore).noquote() << "🎨 已更新为颜色:" << color;
-            return true;
+        const bool done = changeRecord(id, "❌ 更新为颜色失败:", "❌ 更新为颜色失败，找不到记录:", [&](ClipRecord& record) {
+            record.type = ClipRecordType::color;
+            record.color = color;
+            record.bumpRenderRevision();
         });
+        if (done) qCInfo(lcClipStore).noquote() << "🎨 已更新为颜色:" << color;
+        return done;
     });
 }
 
 QFuture<bool> ClipRecordStorageService::updateRecordToRichText(const QUuid& id, const QString& richText,
                                                                RichTextFormat format) {
     return perform<bool>([this, id, richText, format] {
-        return inFrame("❌ 更新为富文本失败:", false, [&](StoreContext& context) {
-            auto record = ClipRecordTable::fetch(context.db(), id, ClipRecordTable::Detail::listRow);
-            if (!record) {
-                qCCritical(lcClipStore).noquote() << "❌ 更新为富文本失败，找不到记录:" << StoreDatabase::uuidText(id);
-                return false;
-            }
-            record->type = ClipRecordType::richText;
-            record->richText = richText;
-            record->richTextFormat = format;
-            record->bumpRenderRevision();
-            context.transaction([&] {
-                ClipRecordTable::update(context.db(), *record);
-                context.changed(id);
+        const bool done =
+            changeRecord(id, "❌ 更新为富文本失败:", "❌ 更新为富文本失败，找不到记录:", [&](ClipRecord& record) {
+                record.type = ClipRecordType::richText;
+                record.richText = richText;
+                record.richTextFormat = format;
+                record.bumpRenderRevision();
             });
-            qCInfo(lcClipStore) << "📝 已更新为富文本";
-            return true;
-        });
+        if (done) qCInfo(lcClipStore) << "📝 已更新为富文本";
+        return done;
     });
 }
 
@@ -309,22 +303,12 @@ bool ClipRecordStorageService::updateRecordToLinkNow(const QUuid& id, const Link
 
 QFuture<void> ClipRecordStorageService::incrementPasteStats(const QUuid& recordID) {
     return perform<void>([this, recordID] {
-        inFrame("❌ 更新粘贴统计失败:", false, [&](StoreContext& context) {
-            auto record = ClipRecordTable::fetch(context.db(), recordID, ClipRecordTable::Detail::listRow);
-            if (!record) {
-                qCCritical(lcClipStore).noquote()
-                    << "❌ 更新粘贴统计失败，找不到记录:" << StoreDatabase::uuidText(recordID);
-                return false;
-            }
-            record->lastPasteAt = QDateTime::currentDateTimeUtc();
-            record->pasteCount += 1;
-            context.transaction([&] {
-                ClipRecordTable::update(context.db(), *record);
-                context.changed(recordID);
-            });
-            qCInfo(lcClipStore).noquote() << "📋 粘贴统计已更新:" << record->idText();
-            return true;
-        });
+        const bool done = changeRecord(recordID, "❌ 更新粘贴统计失败:", "❌ 更新粘贴统计失败，找不到记录:",
+                                       [](ClipRecord& record) {
+                                           record.lastPasteAt = QDateTime::currentDateTimeUtc();
+                                           record.pasteCount += 1;
+                                       });
+        if (done) qCInfo(lcClipStore).noquote() << "📋 粘贴统计已更新:" << StoreDatabase::uuidText(recordID);
     });
 }
 

@@ -134,6 +134,11 @@ private:
     template <typename R, typename F>
     R inFrame(const char* failure, R fallback, F&& body);
 
+    // Looks the clip up, lets `change` edit it and writes it back in one
+    // transaction. A missing clip is logged with `missing` and gives false.
+    template <typename F>
+    bool changeRecord(const QUuid& id, const char* failure, const char* missing, F&& change);
+
     // Queues `fn` on the worker and returns its future.
     template <typename R, typename F>
     QFuture<R> perform(F&& fn) {

@@ -34,13 +34,7 @@ const QStringList& ClipSpaceStorageService::defaultIcons() {
 
 template <typename R, typename F>
 R ClipSpaceStorageService::inFrame(const char* failure, R fallback, F&& body) {
-    try {
-        StoreContext context(m_worker->connection());
-        return body(context);
-    } catch (const StoreError& error) {
-        qCCritical(lcSpaceStore).noquote() << QString::fromUtf8(failure) << error.message();
-        return fallback;
-    }
+    return m_worker->inFrame(lcSpaceStore, failure, std::move(fallback), std::forward<F>(body));
 }
 
 QFuture<std::optional<QUuid>> ClipSpaceStorageService::createSpace(const QString& name, const QString& icon,

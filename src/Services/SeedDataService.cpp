@@ -240,6 +240,7 @@ QUuid SeedDataService::createSeedShell() const {
 
 bool SeedDataService::seedExampleRecords(const QUuid& spaceID) const {
     const auto clips = ClipRecordStorageService::create(m_container);
+    clips->setLinkMediaEnrichment(m_enrichment);
     ClipSpaceStorageService spaces(m_container);
     QList<ExampleSeedRecord> records = exampleRecords();
     std::shuffle(records.begin(), records.end(), *QRandomGenerator::system());
@@ -256,9 +257,9 @@ bool SeedDataService::seedExampleRecords(const QUuid& spaceID) const {
             if (const auto color = ColorUtils::stringToColor(example.text)) {
                 converted = clips->updateRecordToColor(*id, color->toRGBAString()).result();
             }
-            if (!converted && example.richText && example.richTextFormat) {
-                clips->updateRecordToRichText(*id, *example.richText, *example.richTextFormat).result();
-            }
+            // The page fetch of the example address is awaited here.
+            if (!converted) converted = clips->convertRecordToLinkIfNeeded(*id, example.text).result();
+            if (!converted) clips->convertRecordToRichTextIfNeeded(*id, example.richText, example.richTextFormat).result();
         }
         spaces.moveRecordToSpace(*id, spaceID).waitForFinished();
     }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class LinkMediaEnrichment;
 class SettingsStore;
 
 // The first-run sample data: an "Examples" space with five example clips and
@@ -32,6 +33,10 @@ public:
     // The same over another settings store and language (tests).
     SeedDataService(std::shared_ptr<ModelContainer> modelContainer, bool finalizeExampleRecords,
                     SettingsStore& settings, std::function<QString()> effectiveLanguage);
+
+    // The page fetcher that turns the example address into a link clip with its
+    // title and preview; without one it becomes a link clip with the address only.
+    void setLinkMediaEnrichment(std::weak_ptr<LinkMediaEnrichment> enrichment) { m_enrichment = std::move(enrichment); }
 
     // Runs the whole seeding on a background thread. Without `force` it does
     // nothing when the data was seeded already. The result: every example clip
@@ -63,4 +68,5 @@ private:
     bool m_finalizeExampleRecords;
     SettingsStore& m_settings;
     std::function<QString()> m_effectiveLanguage;
+    std::weak_ptr<LinkMediaEnrichment> m_enrichment;
 };

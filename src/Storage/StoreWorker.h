@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Storage/ModelContainer.h"
+#include "Storage/StoreContext.h"
 
 #include <QFuture>
+#include <QLoggingCategory>
 #include <QPromise>
 
 #include <condition_variable>
@@ -43,6 +45,21 @@ public:
     // The worker's connection (opened on first use). Only valid on the worker
     // thread, inside a job. Throws StoreError when it cannot be opened.
     StoreDatabase& connection();
+
+    // The frame of one operation, run inside a job: a fresh StoreContext on the
+    // worker's connection. A StoreError thrown by the body is logged at error
+    // level under `category` with `failure` and the error's description, and
+    // `fallback` is returned.
+    template <typename R, typename F>
+    R inFrame(const QLoggingCategory& (*category)(), const char* failure, R fallback, F&& body) {
+        try {
+            StoreContext context(connection());
+            return body(context);
+        } catch (const StoreError& error) {
+            qCCritical(category).noquote() << QString::fromUtf8(failure) << error.message();
+            return fallback;
+        }
+    }
 
     bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
     const std::shared_ptr<ModelContainer>& container() const { return m_container; }

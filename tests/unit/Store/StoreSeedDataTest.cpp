@@ -5,7 +5,23 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "Services/LinkMediaEnrichment.h"
+
 namespace {
+
+// A page fetcher that answers every address with a title, off the network.
+struct TitlePages : LinkMediaEnrichment {
+    QAtomicInt fetches = 0;
+    bool canGenerateThumbnail(const QString&) const override { return false; }
+    VideoThumbnailResult makeThumbnail(const QString&) override { return {}; }
+    std::optional<WebpageMetadata> webpageMetaViaURLSession(const QString&) override {
+        fetches.fetchAndAddRelaxed(1);
+        WebpageMetadata page;
+        page.title = QStringLiteral("Pelu product page");
+        return page;
+    }
+    std::optional<WebpageMetadata> webpageMetaViaWebview(const QString&, double) override { return std::nullopt; }
+};
 
 struct SeedFixture : StoreFixture {
     QTemporaryDir folder;
@@ -28,7 +44,11 @@ TEST(StoreSeedData, FirstRunCreatesTheExamplesAndTheHistoryTexts) {
     SeedFixture f;
     f.language = QStringLiteral("ja");
     const QDateTime before = QDateTime::currentDateTimeUtc();
-    EXPECT_TRUE(f.service(true).seed(false).result());
+    auto pages = std::make_shared<TitlePages>();
+    SeedDataService seeder = f.service(true);
+    seeder.setLinkMediaEnrichment(pages);
+    EXPECT_TRUE(seeder.seed(false).result());
+    EXPECT_EQ(pages->fetches.loadRelaxed(), 1);
     EXPECT_TRUE(f.settings.value(SettingsKeys::hasSeededSampleData));
 
     const ClipSpace space = f.examples().value();
@@ -56,11 +76,17 @@ TEST(StoreSeedData, FirstRunCreatesTheExamplesAndTheHistoryTexts) {
             EXPECT_EQ(r.text, SeedDataService::terminalPlainText());
             EXPECT_EQ(r.sourceApp, QStringLiteral("终端"));
         }
-        if (r.type == ClipRecordType::color && r.text == QStringLiteral("#FE4B07"))
+        if (r.type == ClipRecordType::link) {
+            EXPECT_EQ(r.linkTitle, QStringLiteral("Pelu product page"));
+        }
+        if (r.type == ClipRecordType::color && r.text == QStringLiteral("#FE4B07")) {
             EXPECT_EQ(r.color, QStringLiteral("rgba(254, 75, 7, 1.0)"));
+        }
     }
     EXPECT_EQ(kinds[ClipRecordType::color], 2);
     EXPECT_EQ(kinds[ClipRecordType::richText], 1);
+    EXPECT_EQ(kinds[ClipRecordType::link], 1);
+    EXPECT_EQ(kinds[ClipRecordType::text], 1);
 
     // Second launch: nothing happens.
     EXPECT_FALSE(f.service().seed(false).result());
