@@ -14,17 +14,18 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
 
-#include <QHash>
-
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
+
+class LinkMediaEnrichment;
 
 // The serialised clip store: every write of clips goes through it (the sample
 // data's first transaction excepted).
@@ -40,8 +41,6 @@
 //
 // Hold the service in a std::shared_ptr (create()): background jobs keep a
 // weak reference and do nothing once the service is gone.
-class LinkMediaEnrichment;
-
 class ClipRecordStorageService : public std::enable_shared_from_this<ClipRecordStorageService> {
 public:
     struct CapturedTextInsertResult {

@@ -177,21 +177,23 @@ QJsonObject SettingsStore::snapshot() const {
 }
 
 void SettingsStore::reload() {
-    QFile file(d->path);
-    const bool exists = file.exists();
-    QByteArray bytes;
-    if (exists) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcSettings).noquote() << "⚠️ Could not read the settings file" << d->path << file.errorString();
-            return;
-        }
-        bytes = file.readAll();
-    }
-
     QSet<QString> changed;
     QJsonObject snapshot;
     {
+        // Read under the lock, so a write of ours cannot slip in between
+        // reading the file and taking its content.
         QMutexLocker lock(&d->mutex);
+        QFile file(d->path);
+        const bool exists = file.exists();
+        QByteArray bytes;
+        if (exists) {
+            if (!file.open(QIODevice::ReadOnly)) {
+                qCWarning(lcSettings).noquote()
+                    << "⚠️ Could not read the settings file" << d->path << file.errorString();
+                return;
+            }
+            bytes = file.readAll();
+        }
         if (exists == d->lastFileExisted && bytes == d->lastFileBytes) {
             return;
         }

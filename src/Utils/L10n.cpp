@@ -3,6 +3,7 @@
 #include "Storage/SettingsStore.h"
 #include "Utils/Logging.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -64,7 +65,14 @@ L10n::L10n(SettingsStore& store, PreferredLanguages preferredLanguages, QObject*
 }
 
 L10n& L10n::shared() {
-    static L10n* instance = new L10n(SettingsStore::shared());  // lives for the whole process
+    static L10n* instance = [] {
+        auto* l10n = new L10n(SettingsStore::shared());  // lives for the whole process
+        // Whoever touches it first, it belongs to the main thread like the views observing it.
+        if (QCoreApplication* app = QCoreApplication::instance(); app && app->thread() != l10n->thread()) {
+            l10n->moveToThread(app->thread());
+        }
+        return l10n;
+    }();
     return *instance;
 }
 

@@ -21,7 +21,8 @@ void Signposter::emitEvent(const char* name) {
 
 namespace MainWindowPerformanceSignposts {
 
-Q_LOGGING_CATEGORY(lcMainWindowPerformance, "pelu.main-window-performance")
+// Quiet unless asked for: QT_LOGGING_RULES="pelu.main-window-performance.debug=true".
+Q_LOGGING_CATEGORY(lcMainWindowPerformance, "pelu.main-window-performance", QtInfoMsg)
 
 const QLoggingCategory& category() { return lcMainWindowPerformance(); }
 

@@ -48,7 +48,8 @@ private:
 
 // The shared signposter of the main window's performance marks (capture
 // snapshots, image decoding, page fetches, the cat animation), logging under
-// the category "pelu.main-window-performance".
+// the category "pelu.main-window-performance" at debug level, which is off
+// unless QT_LOGGING_RULES turns it on.
 namespace MainWindowPerformanceSignposts {
 Signposter& signposter();
 const QLoggingCategory& category();

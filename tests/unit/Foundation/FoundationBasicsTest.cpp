@@ -143,6 +143,7 @@ TEST(Signposter, IntervalsAreTimedUnderTheSharedCategory) {
                                                                   const QString& message) {
         lines.append(QString::fromUtf8(context.category) + QLatin1Char(' ') + message);
     });
+    QLoggingCategory::setFilterRules(QStringLiteral("pelu.main-window-performance.debug=true"));
     Signposter& signposter = MainWindowPerformanceSignposts::signposter();
     const quint64 first = signposter.makeSignpostID();
     EXPECT_NE(first, signposter.makeSignpostID());
@@ -150,6 +151,8 @@ TEST(Signposter, IntervalsAreTimedUnderTheSharedCategory) {
         SignpostInterval interval(signposter, "Pasteboard Snapshot");
     }
     signposter.emitEvent("Cat Animation Started");
+    QLoggingCategory::setFilterRules(QString());
+    signposter.emitEvent("Not Logged By Default");
     qInstallMessageHandler(previous);
 
     ASSERT_EQ(lines.size(), 3);

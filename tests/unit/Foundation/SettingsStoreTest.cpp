@@ -274,3 +274,56 @@ TEST_F(SettingsStoreTest, ObserverOnAnotherThreadGetsValuesThere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsStoreTest, ConcurrentWritersLoseNothing) {
+    SettingsStore store(path());
+    QList<QThread*> writers;
+    for (int w = 0; w < 4; ++w) {
+        writers.append(QThread::create([&store, w] {
+            for (int i = 0; i < 25; ++i) {
+                store.setRawValue(QStringLiteral("writer%1").arg(w), i);
+            }
+        }));
+        writers.last()->start();
+    }
+    for (QThread* writer : writers) {
+        writer->wait();
+        delete writer;
+    }
+    const QJsonObject file = fileObject();
+    for (int w = 0; w < 4; ++w) {
+        EXPECT_EQ(file.value(QStringLiteral("writer%1").arg(w)), QJsonValue(24));
+        EXPECT_EQ(store.rawValue(QStringLiteral("writer%1").arg(w)), QJsonValue(24));
+    }
+}
+
+TEST_F(SettingsStoreTest, PlainTextValuesAreObservedToo) {
+    SettingsStore store(path());
+    QObject context;
+    QList<std::optional<QString>> seen;
+    auto token = store.observeString(SettingsKeys::appLanguage, &context,
+                                     [&](const std::optional<QString>& value) { seen.append(value); });
+    store.setStringValue(SettingsKeys::appLanguage, QStringLiteral("ja"));
+    store.setRawValue(SettingsKeys::appLanguage, 5);  // not a text: reads as absent
+    ASSERT_TRUE(pelutest::waitUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen, (QList<std::optional<QString>>{std::nullopt, QStringLiteral("ja"), std::nullopt}));
+    EXPECT_EQ(store.stringValue(SettingsKeys::appLanguage), std::nullopt);
+}
+
+TEST_F(SettingsStoreTest, StoreMadeOnAWorkerThreadStillFollowsTheFile) {
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<QThread> maker(QThread::create([&] { store = std::make_unique<SettingsStore>(path()); }));
+    maker->start();
+    maker->wait();
+    ASSERT_EQ(store->thread(), QCoreApplication::instance()->thread());
+    QObject context;
+    QList<bool> seen;
+    auto token = store->observe(SettingsKeys::showCatCompanion, &context, [&](const bool& on) { seen.append(on); });
+    writeFile(QJsonObject{{QStringLiteral("showCatCompanion"), true}});
+    ASSERT_TRUE(pelutest::waitUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (QList<bool>{false, true}));
+}
+
+}  // namespace

@@ -240,6 +240,8 @@ TEST(StoreClipService, DeletingAClipRemovesItsFilesAndOwnImageOnly) {
     EXPECT_FALSE(QFile::exists(erasedPath));
     EXPECT_TRUE(QFile::exists(keptPath));  // hidden in its space, still there
     EXPECT_TRUE(f.queries.record(kept)->isHiddenInHistory());
+    QFile::remove(keptPath);  // leave the shared folder as it was
+    QFile::remove(otherPath);
 }
 
 TEST(StoreClipService, UpdatesRaiseTheRenderRevisionOnce) {

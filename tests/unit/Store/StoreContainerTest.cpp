@@ -94,3 +94,32 @@ TEST(StoreContainer, InMemoryStoresAreSeparateAndSharedByTheirConnections) {
     EXPECT_TRUE(a.queries.record(id));
     EXPECT_FALSE(b.queries.record(id));
 }
+
+TEST(StoreContainer, ServicesWriteSideBySideWhileViewsRead) {
+    for (bool inMemory : {false, true}) {
+        QTemporaryDir support;
+        auto container = inMemory ? ModelContainer::inMemory() : createModelContainer(support.path());
+        ASSERT_EQ(container->isInMemory(), inMemory);
+        auto clips = ClipRecordStorageService::create(container);
+        ClipSpaceStorageService spaces(container);
+        const QUuid space = spaces.createSpace(QStringLiteral("S"), QStringLiteral("x"), IconType::emoji).result().value();
+
+        QList<QFuture<std::optional<QUuid>>> inserts;
+        QList<QFuture<void>> moves;
+        for (int i = 0; i < 300; ++i)
+            inserts.append(clips->addText(ClipRecordSource::pelu(), QString::number(i), false));
+        ClipRecordQueries queries(container);
+        qint64 lastSeen = 0;
+        for (auto& insert : inserts) {
+            const auto id = insert.result();
+            ASSERT_TRUE(id);
+            moves.append(spaces.moveRecordToSpace(*id, space));
+            const qint64 seen = queries.historyCount();  // reads never go backwards
+            EXPECT_GE(seen, lastSeen);
+            lastSeen = seen;
+        }
+        for (auto& move : moves) move.waitForFinished();
+        EXPECT_EQ(queries.historyCount(), 300);
+        EXPECT_EQ(queries.spaceRecordCount(space), 300);
+    }
+}

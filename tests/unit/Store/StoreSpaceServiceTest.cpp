@@ -1,4 +1,5 @@
 #include "Storage/ClipSpaceTable.h"
+#include "Utils/L10n.h"
 #include "StoreTestSupport.h"
 
 #include <QThread>
@@ -42,7 +43,7 @@ TEST(StoreSpaceService, EmptyNameAndIconGetDefaults) {
     StoreFixture f;
     const QUuid id = f.spaces.createSpace(QString(), QString(), IconType::emoji).result().value();
     const ClipSpace space = f.queries.space(id).value();
-    EXPECT_EQ(space.name, QStringLiteral("Untitled"));
+    EXPECT_EQ(space.name, L10n::shared().text(QStringLiteral("general.untitled")));
     EXPECT_TRUE(ClipSpaceStorageService::defaultIcons().contains(space.icon));
     EXPECT_EQ(space.iconType, IconType::emoji);
     const QUuid blank = f.spaces.createSpace(QStringLiteral("  "), QStringLiteral("🎯"), IconType::emoji).result().value();
