@@ -13,9 +13,9 @@ R guarded(StoreDatabase* db, F&& fn, R fallback) {
     if (!db) return fallback;
     try {
         // One read transaction per call, so a call sees one committed state.
-        db->exec("BEGIN");
+        db->prepare("BEGIN").run();
         R result = fn(*db);
-        db->exec("COMMIT");
+        db->prepare("COMMIT").run();
         return result;
     } catch (const StoreError& error) {
         if (db->inTransaction()) {

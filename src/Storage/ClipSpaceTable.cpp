@@ -14,11 +14,9 @@ ClipSpace readRow(const StoreStatement& s) {
     return space;
 }
 
-}  // namespace
-
-void insert(StoreDatabase& db, const ClipSpace& space) {
-    db.prepare("INSERT INTO ClipSpace(id, name, icon, iconType, sortOrder, createdAt) VALUES (?, ?, ?, ?, ?, ?)")
-        .bind(1, space.id)
+// Binds id, name, icon, iconType, sortOrder and createdAt as ?1 to ?6 and runs.
+void bindAndRun(StoreStatement&& statement, const ClipSpace& space) {
+    statement.bind(1, space.id)
         .bind(2, space.name)
         .bind(3, space.icon)
         .bind(4, rawValue(space.iconType))
@@ -27,16 +25,18 @@ void insert(StoreDatabase& db, const ClipSpace& space) {
         .run();
 }
 
+}  // namespace
+
+void insert(StoreDatabase& db, const ClipSpace& space) {
+    bindAndRun(db.prepare("INSERT INTO ClipSpace(id, name, icon, iconType, sortOrder, createdAt) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+               space);
+}
+
 void update(StoreDatabase& db, const ClipSpace& space) {
-    db.prepare("UPDATE ClipSpace SET name = ?2, icon = ?3, iconType = ?4, sortOrder = ?5, createdAt = ?6 "
-               "WHERE id = ?1")
-        .bind(1, space.id)
-        .bind(2, space.name)
-        .bind(3, space.icon)
-        .bind(4, rawValue(space.iconType))
-        .bind(5, space.sortOrder)
-        .bind(6, space.createdAt)
-        .run();
+    bindAndRun(db.prepare("UPDATE ClipSpace SET name = ?2, icon = ?3, iconType = ?4, sortOrder = ?5, createdAt = ?6 "
+                          "WHERE id = ?1"),
+               space);
 }
 
 bool remove(StoreDatabase& db, const QUuid& id) {

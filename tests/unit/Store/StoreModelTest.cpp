@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +81,10 @@ TEST(StoreModel, ImageFormatIsDetectedFromBytes) {
     EXPECT_EQ(imageFormatFromImageData(encoded("PNG")), ImageFormat::png);
     EXPECT_EQ(imageFormatFromImageData(encoded("JPEG")), ImageFormat::jpeg);
     EXPECT_EQ(imageFormatFromImageData(encoded("BMP")), ImageFormat::bmp);
+    EXPECT_FALSE(imageFormatFromImageData(encoded("PPM")));  // read, but outside the table
+    if (QImageWriter::supportedImageFormats().contains("tiff")) {
+        EXPECT_EQ(imageFormatFromImageData(encoded("TIFF")), ImageFormat::tiff);
+    }
     EXPECT_FALSE(imageFormatFromImageData(QByteArray("just some text, no image")));
     EXPECT_FALSE(imageFormatFromImageData(QByteArray()));
 }
