@@ -222,6 +222,8 @@ TEST(CaptureMonitor, UndecodableImageFileFallsBackToAFilesClipFirst) {
     const QList<FileRecord> files = f.queries.files(history[0].id);
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files[0].path, QFileInfo(path).canonicalFilePath());
+    // The store measures the file in the background; let that end with the test.
+    EXPECT_TRUE(pelutest::waitUntil([&] { return f.queries.files(history[0].id).value(0).size == 17; }));
     ASSERT_EQ(f.usageEvents().size(), 1);
     EXPECT_EQ(f.usageEvents()[0].contentType, ClipRecordType::files);
 }

@@ -121,6 +121,8 @@ TEST(CaptureX11Road, EachKindOfContentBecomesItsClip) {
         if (c.type == ClipRecordType::files) {
             ASSERT_EQ(capture.queries.files(clip.id).size(), 2);
             EXPECT_EQ(capture.queries.files(clip.id)[0].path, QFileInfo(fileA).canonicalFilePath());
+            // The store measures the files in the background; let that end with the test.
+            EXPECT_TRUE(pelutest::waitUntil([&] { return capture.queries.files(clip.id).value(1).size == 1; }));
         }
     }
 }
