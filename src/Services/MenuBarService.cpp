@@ -3,6 +3,7 @@
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Platform/Tray/TrayItemGeometry.h"
 #include "Platform/Workspace/Workspace.h"
+#include "Services/ColorSamplerService.h"
 #include "Services/MainWindowManager.h"
 #include "Services/PasteboardMonitor.h"
 #include "Services/Services.h"
@@ -232,8 +233,8 @@ void MenuBarService::openMainWindowFromMenu() {
 void MenuBarService::pickColorFromScreen() {
     qCInfo(lcMenuBar) << "🎨 从菜单栏菜单打开屏幕取色";
     QTimer::singleShot(0, qApp, [] {
-        if (Services* services = Services::shared()) {
-            services->pickColorFromScreen();
+        if (Services* services = Services::shared(); services && services->colorSamplerService) {
+            services->colorSamplerService->pickColorFromScreen();
         }
     });
 }
