@@ -361,7 +361,9 @@ void MenuBarService::showLaunchPopoverWhenReady(int retryCount) {
     x = std::min(x, visible.x() + visible.width() - size.width() - 8);
     // Under the item when the tray is at the top of the screen, above it when at the bottom.
     const bool trayAtTop = item.center().y() < (screen ? screen->geometry().center().y() : 0);
-    const int y = trayAtTop ? visible.y() + 6 : visible.y() + visible.height() - size.height() - 6;
+    // Never over the item itself: a tray host need not keep its bar out of the visible frame.
+    const int y = trayAtTop ? std::max(visible.y() + 6, item.y() + item.height() + 2)
+                            : std::min(visible.y() + visible.height() - size.height() - 6, item.y() - size.height() - 2);
 
     QWidget* panel = makeLaunchPopoverPanel(QPoint(x, y), size, trayAtTop);
     if (startupPopoverWindow_) {
