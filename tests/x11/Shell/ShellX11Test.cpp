@@ -227,3 +227,41 @@ TEST_F(PeluProgram, ALaunchFromTheLoginItemLeavesThePanelHidden) {
 }
 
 }  // namespace
+
+namespace {
+
+// The user's application: a normal window that the window manager activates.
+TEST_F(ShellX11, ThePanelTakesTheKeyboardAndHandsItBackOnHide) {
+    ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    QWidget editor;
+    editor.setWindowTitle(QStringLiteral("Editor"));
+    editor.setGeometry(100, 100, 400, 300);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == editor.windowHandle(); }));
+
+    loginItem.fromLoginItem = true;
+    launch();
+    manager().show(false);
+    ASSERT_TRUE(waitUntil([this] { return manager().window()->isKeyWindow(); }));
+    // The panel has no entry in the window manager's lists.
+    EXPECT_TRUE(manager().window()->windowFlags() & Qt::X11BypassWindowManagerHint);
+
+    manager().hide(false, true);
+    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == editor.windowHandle(); }));
+
+    // During a paste the panel refuses the keyboard.
+    manager().show(false);
+    ASSERT_TRUE(waitUntil([this] { return manager().window()->isKeyWindow(); }));
+    manager().disableKeyWindowForPaste();
+    manager().hideForPaste();
+    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == editor.windowHandle(); }));
+    manager().window()->orderFrontAndMakeKey();
+    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_FALSE(manager().window()->isKeyWindow());
+    manager().restoreKeyWindowAfterPaste();
+    manager().hide(false, true);
+}
+
+}  // namespace
