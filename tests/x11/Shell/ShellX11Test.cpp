@@ -125,10 +125,15 @@ TEST_F(ShellX11, TrayClicksShowThePanelAndOpenTheMenu) {
     launch();
     MenuBarService& menuBar = *Services::shared()->menuBarService;
     ASSERT_NE(menuBar.statusItem(), nullptr);
+    // The tray host resizes and moves its bar as it takes the item in: wait
+    // until the item's place holds still.
     QRect item;
+    QRect previous;
     ASSERT_TRUE(waitUntil([&] {
+        previous = item;
         item = TrayItemGeometry::of(menuBar.statusItem());
-        return !item.isEmpty();
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        return !item.isEmpty() && item == previous;
     }));
     // The launch hint sits under the item at the right end of the bar.
     ASSERT_TRUE(waitUntil([&] { return menuBar.startupPopoverWindow() != nullptr; }));
