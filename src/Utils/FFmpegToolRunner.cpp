@@ -261,7 +261,7 @@ FFmpegToolRunner::ProcessOutput FFmpegToolRunner::run(const QString& executable,
 
 std::optional<VideoFileMetadata> FFmpegToolRunner::videoMetadata(const QString& filePath) {
     const auto tool = toolPath();
-    if (!tool || !MediaFile::isOpenableLocalFile(filePath)) {
+    if (!tool || !MediaFile::isSafeInput(filePath)) {
         return std::nullopt;
     }
     const auto output = run(*tool, {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-i"),
@@ -344,7 +344,7 @@ bool FFmpegToolRunner::isSupportedArtworkData(const QByteArray& data) {
 
 std::optional<QByteArray> FFmpegToolRunner::makeFrameThumbnailData(const QString& filePath, const QSizeF& maximumSize) {
     const auto tool = toolPath();
-    if (!tool || !MediaFile::isOpenableLocalFile(filePath)) {
+    if (!tool || !MediaFile::isSafeInput(filePath)) {
         return std::nullopt;
     }
     const QString suffix = QFileInfo(filePath).suffix().toLower();

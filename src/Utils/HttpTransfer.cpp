@@ -63,7 +63,9 @@ HttpTransfer::Result HttpTransfer::perform(const QNetworkRequest& request, const
         QNetworkRequest wire = wireRequest(request, logical, logical.host().toLower() == originalHost);
         wire.setTransferTimeout(int(qMax<qint64>(1, deadline.remainingTime())));
 
-        QNetworkReply* reply = manager.sendCustomRequest(wire, method);
+        QNetworkReply* reply = method == "HEAD"  ? manager.head(wire)
+                             : method == "GET" ? manager.get(wire)
+                                               : manager.sendCustomRequest(wire, method);
         reply->setReadBufferSize(kReadChunk);
         QByteArray body;
         bool tooLarge = false;

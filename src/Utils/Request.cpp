@@ -65,7 +65,7 @@ std::optional<HtmlDocument> Request::fetchHTML(const QString& url) {
         return std::nullopt;
     }
     const QString base = result.finalUrl.isEmpty() ? url : result.finalUrl.toString(QUrl::FullyEncoded);
-    return HtmlDocument::parse(result.body, base);
+    return HtmlDocument::parse(result.body, base, HtmlDocument::Scope::Metadata);
 }
 
 std::optional<QByteArray> Request::fetch(const QNetworkRequest& request, double timeoutSeconds, qint64 maxBytes) {
@@ -105,7 +105,9 @@ QString Request::resolveAbsoluteURL(const QString& address, const std::optional<
             if (base.scheme().isEmpty() || base.host().isEmpty()) {
                 return address;
             }
-            return base.scheme() + QStringLiteral("://") + base.host(QUrl::FullyEncoded) + address;
+            // The base's port stays: the same host on another port is another server.
+            const QString port = base.port() != -1 ? QStringLiteral(":%1").arg(base.port()) : QString();
+            return base.scheme() + QStringLiteral("://") + base.host(QUrl::FullyEncoded) + port + address;
         }
         QUrl joined = base;
         QString path = base.path(QUrl::FullyDecoded);

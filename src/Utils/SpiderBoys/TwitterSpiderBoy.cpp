@@ -94,5 +94,5 @@ std::optional<HtmlDocument> TwitterSpiderBoy::getDocument(const QString& url) {
         qCWarning(lcTwitter) << "⚠️ HTML 解码失败";
         return std::nullopt;
     }
-    return HtmlDocument::parse(*text, address->toString(QUrl::FullyEncoded));
+    return HtmlDocument::parse(*text, address->toString(QUrl::FullyEncoded), HtmlDocument::Scope::Metadata);
 }

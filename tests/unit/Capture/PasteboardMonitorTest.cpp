@@ -1,4 +1,5 @@
 #include "Services/IgnoreAppsService.h"
+#include "Services/LinkMediaEnrichment.h"
 #include "Services/PasteboardMonitor.h"
 #include "Services/SoundEffectService.h"
 #include "Storage/StoreChangeNotifier.h"
@@ -240,4 +241,58 @@ TEST(CaptureMonitor, StartTwiceKeepsOnePollerAndAStartAfterAStopCapturesWhatChan
     ASSERT_TRUE(f.settle());
     ASSERT_EQ(f.history().size(), 1);
     EXPECT_EQ(f.history()[0].text, QStringLiteral("while stopped"));
+}
+
+namespace {
+
+// Takes every ".mp4" file for a video, without looking inside.
+class Mp4Enrichment : public LinkMediaEnrichment {
+public:
+    bool canGenerateThumbnail(const QString& filePath) const override { return filePath.endsWith(QLatin1String(".mp4")); }
+    VideoThumbnailResult makeThumbnail(const QString&) override { return {}; }
+    std::optional<WebpageMetadata> webpageMetaViaURLSession(const QString&) override { return std::nullopt; }
+    std::optional<WebpageMetadata> webpageMetaViaWebview(const QString&, double) override { return std::nullopt; }
+};
+
+}  // namespace
+
+TEST(CaptureMonitor, CopyStatisticOfFilesTellsOneVideoFromOtherLists) {
+    MonitorFixture f;
+    auto enrichment = std::make_shared<Mp4Enrichment>();
+    f.clips->setLinkMediaEnrichment(enrichment);
+    f.monitor.setLinkMediaEnrichment(enrichment);
+    QTemporaryDir dir;
+    const QString one = dir.filePath(QStringLiteral("one.mp4"));
+    const QString two = dir.filePath(QStringLiteral("two.mp4"));
+    for (const QString& path : {one, two}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("v");
+    }
+    const auto uris = [](const QStringList& paths) {
+        QByteArray list;
+        for (const QString& path : paths) {
+            list += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+        }
+        return ClipboardContent{{QStringLiteral("text/uri-list"), list}};
+    };
+    for (const QStringList& paths : {QStringList{one}, QStringList{one, two}, QStringList{dir.path()}}) {
+        f.clipboard.setContent(uris(paths), CaptureFixture::editor.window);
+        ASSERT_TRUE(f.settle());
+    }
+    const QList<UsageEvent> events = f.usageEvents();
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_EQ(events[0].contentType, ClipRecordType::video);
+    EXPECT_EQ(events[1].contentType, ClipRecordType::files);
+    EXPECT_EQ(events[2].contentType, ClipRecordType::files);
+    // The store's background jobs (sizes, the video cover) end with the test.
+    const QList<ClipRecord> history = f.history();
+    EXPECT_TRUE(pelutest::waitUntil([&] {
+        return std::all_of(history.begin(), history.end(), [&](const ClipRecord& clip) {
+            const QList<FileRecord> files = f.queries.files(clip.id);
+            return std::all_of(files.begin(), files.end(), [&](const FileRecord& file) {
+                return file.size > 0 && (clip.type != ClipRecordType::video || file.videoMetadata.has_value());
+            });
+        });
+    }));
 }
