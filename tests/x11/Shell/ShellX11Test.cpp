@@ -125,10 +125,15 @@ TEST_F(ShellX11, TrayClicksShowThePanelAndOpenTheMenu) {
     launch();
     MenuBarService& menuBar = *Services::shared()->menuBarService;
     ASSERT_NE(menuBar.statusItem(), nullptr);
+    // The tray host resizes and moves its bar as it takes the item in: wait
+    // until the item's place holds still.
     QRect item;
+    QRect previous;
     ASSERT_TRUE(waitUntil([&] {
+        previous = item;
         item = TrayItemGeometry::of(menuBar.statusItem());
-        return !item.isEmpty();
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        return !item.isEmpty() && item == previous;
     }));
     // The launch hint sits under the item at the right end of the bar.
     ASSERT_TRUE(waitUntil([&] { return menuBar.startupPopoverWindow() != nullptr; }));
@@ -224,6 +229,44 @@ TEST_F(PeluProgram, ALaunchFromTheLoginItemLeavesThePanelHidden) {
     ::kill(static_cast<pid_t>(pelu.processId()), SIGINT);
     ASSERT_TRUE(pelu.waitForFinished(15000));
     EXPECT_EQ(pelu.exitCode(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The user's application: a normal window that the window manager activates.
+TEST_F(ShellX11, ThePanelTakesTheKeyboardAndHandsItBackOnHide) {
+    ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
+    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    QWidget editor;
+    editor.setWindowTitle(QStringLiteral("Editor"));
+    editor.setGeometry(100, 100, 400, 300);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == editor.windowHandle(); }));
+
+    loginItem.fromLoginItem = true;
+    launch();
+    manager().show(false);
+    ASSERT_TRUE(waitUntil([this] { return manager().window()->isKeyWindow(); }));
+    // The panel has no entry in the window manager's lists.
+    EXPECT_TRUE(manager().window()->windowFlags() & Qt::X11BypassWindowManagerHint);
+
+    manager().hide(false, true);
+    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == editor.windowHandle(); }));
+
+    // During a paste the panel refuses the keyboard.
+    manager().show(false);
+    ASSERT_TRUE(waitUntil([this] { return manager().window()->isKeyWindow(); }));
+    manager().disableKeyWindowForPaste();
+    manager().hideForPaste();
+    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == editor.windowHandle(); }));
+    manager().window()->orderFrontAndMakeKey();
+    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_FALSE(manager().window()->isKeyWindow());
+    manager().restoreKeyWindowAfterPaste();
+    manager().hide(false, true);
 }
 
 }  // namespace
