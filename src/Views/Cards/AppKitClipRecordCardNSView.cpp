@@ -430,7 +430,8 @@ void AppKitClipRecordCardNSView::render(QPainter& painter) const {
         painter.fillPath(shape, m_backgroundColor);
     }
     painter.save();
-    painter.setClipRect(bounds);
+    // Content stays inside the rounded card (a page-coloured rich text too).
+    painter.setClipPath(shape, Qt::IntersectClip);
     for (const Element& element : m_elements) {
         std::visit(ElementPainter{painter}, element);
     }
