@@ -1,9 +1,13 @@
 #include "Services/ActionsPanelManager.h"
 
+#include "Services/ClipRecordStorageService.h"
+#include "Services/PasteService.h"
 #include "Utils/Logging.h"
 #include "Views/Actions/ActionsPanelView.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFuture>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -22,6 +26,33 @@ ActionsPanelManager::~ActionsPanelManager()
 void ActionsPanelManager::setHooks(Hooks newHooks)
 {
     hooks = std::move(newHooks);
+}
+
+ActionsPanelManager::Hooks ActionsPanelManager::applicationHooks(std::weak_ptr<ClipRecordStorageService> clipStore,
+                                                                PasteService *pasteService)
+{
+    Hooks hooks;
+    QPointer<PasteService> paste(pasteService);
+    hooks.pasteText = [paste](const QString &text, const ClipRecord &origin) {
+        if (paste)
+            paste->pasteText(text, origin);
+    };
+    hooks.store = [clipStore](const ClipRecordAction::SavedContent &content, std::function<void()> done) {
+        const auto store = clipStore.lock();
+        if (!store) {
+            qCWarning(lcActionsPanel) << "⚠️ no clip store: the converted clip is not kept";
+            done();
+            return;
+        }
+        const ClipRecordSource &source = ClipRecordSource::pelu();
+        QFuture<std::optional<QUuid>> stored =
+            content.type == ClipRecordType::color
+                ? store->addColor(source, content.text, content.color.value_or(content.text), content.colorFormat)
+                : store->addText(source, content.text, false);
+        // The paste follows once the store has answered; its id is not needed.
+        stored.then(qApp, [done = std::move(done)](std::optional<QUuid>) { done(); });
+    };
+    return hooks;
 }
 
 std::optional<QUuid> ActionsPanelManager::openClipId() const

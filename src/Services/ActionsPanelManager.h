@@ -9,9 +9,12 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ActionsPanelView;
+class ClipRecordStorageService;
+class PasteService;
 
 // Opens and closes the actions panel of a clip (one at a time) as a popup beside the
 // clip's card, and carries out what the user chose in it: Paste pastes the
@@ -36,6 +39,10 @@ public:
     ~ActionsPanelManager() override;
 
     void setHooks(Hooks hooks);
+    // The application's hooks: the paste service pastes, the clip store keeps the
+    // saved output (as a text clip, or as a colour clip with this application as
+    // source). Both are held weakly.
+    static Hooks applicationHooks(std::weak_ptr<ClipRecordStorageService> clipStore, PasteService *pasteService);
 
     // Shows the panel of `clip` beside `anchor` (the card's rectangle in global
     // coordinates): below it when the screen has room, else above. Replaces any

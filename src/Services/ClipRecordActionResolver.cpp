@@ -8,11 +8,30 @@ namespace ClipRecordActionResolver {
 
 namespace {
 
-ClipRecordAction colorAction(const char *id, const char *title, QStringList keywords, QString output,
-                             ColorFormat format)
+// The fixed part of each colour conversion, built once and shared by every list.
+struct ColorActionKind {
+    QString id;
+    QString title;
+    QStringList keywords;
+    ColorFormat format;
+    bool alwaysRGBA = false;
+};
+
+const QList<ColorActionKind> &colorActionKinds()
 {
-    return ClipRecordAction{QString::fromLatin1(id), QString::fromLatin1(title), std::move(keywords),
-                            std::move(output), ClipRecordType::color, format, true, std::nullopt};
+    static const QList<ColorActionKind> kinds = {
+        {"color.hex", "Convert to HEX", {"hex", "css", "color"}, ColorFormat::hex},
+        {"color.rgb", "Convert to RGB", {"rgb", "rgba", "css", "color"}, ColorFormat::rgb},
+        {"color.rgba", "Convert to RGBA", {"rgba", "rgb", "color", "css", "alpha"}, ColorFormat::rgb, true},
+        {"color.hsl", "Convert to HSL", {"hsl", "hsla", "css", "color"}, ColorFormat::hsl},
+        {"color.hwb", "Convert to HWB", {"hwb", "css", "color"}, ColorFormat::hwb},
+        {"color.cmyk", "Convert to CMYK", {"cmyk", "print", "color"}, ColorFormat::cmyk},
+        {"color.lab", "Convert to Lab", {"lab", "cie", "css", "color"}, ColorFormat::lab},
+        {"color.lch", "Convert to LCH", {"lch", "cie", "css", "color"}, ColorFormat::lch},
+        {"color.oklab", "Convert to OKLab", {"oklab", "css", "color"}, ColorFormat::oklab},
+        {"color.oklch", "Convert to OKLCH", {"oklch", "css", "color"}, ColorFormat::oklch},
+    };
+    return kinds;
 }
 
 } // namespace
@@ -25,30 +44,15 @@ QList<ClipRecordAction> colorActions(const std::optional<QString> &color, const 
     const auto parsed = ColorUtils::stringToColor(*source);
     if (!parsed)
         return {};
-    const SRGBColor &c = *parsed;
-    using ColorUtils::formatColorString;
-    return {
-        colorAction("color.hex", "Convert to HEX", {"hex", "css", "color"}, formatColorString(c, ColorFormat::hex),
-                    ColorFormat::hex),
-        colorAction("color.rgb", "Convert to RGB", {"rgb", "rgba", "css", "color"},
-                    formatColorString(c, ColorFormat::rgb), ColorFormat::rgb),
-        colorAction("color.rgba", "Convert to RGBA", {"rgba", "rgb", "color", "css", "alpha"},
-                    ColorUtils::rgbaString(c), ColorFormat::rgb),
-        colorAction("color.hsl", "Convert to HSL", {"hsl", "hsla", "css", "color"},
-                    formatColorString(c, ColorFormat::hsl), ColorFormat::hsl),
-        colorAction("color.hwb", "Convert to HWB", {"hwb", "css", "color"}, formatColorString(c, ColorFormat::hwb),
-                    ColorFormat::hwb),
-        colorAction("color.cmyk", "Convert to CMYK", {"cmyk", "print", "color"},
-                    formatColorString(c, ColorFormat::cmyk), ColorFormat::cmyk),
-        colorAction("color.lab", "Convert to Lab", {"lab", "cie", "css", "color"},
-                    formatColorString(c, ColorFormat::lab), ColorFormat::lab),
-        colorAction("color.lch", "Convert to LCH", {"lch", "cie", "css", "color"},
-                    formatColorString(c, ColorFormat::lch), ColorFormat::lch),
-        colorAction("color.oklab", "Convert to OKLab", {"oklab", "css", "color"},
-                    formatColorString(c, ColorFormat::oklab), ColorFormat::oklab),
-        colorAction("color.oklch", "Convert to OKLCH", {"oklch", "css", "color"},
-                    formatColorString(c, ColorFormat::oklch), ColorFormat::oklch),
-    };
+    QList<ClipRecordAction> actions;
+    actions.reserve(colorActionKinds().size());
+    for (const ColorActionKind &kind : colorActionKinds()) {
+        QString output = kind.alwaysRGBA ? ColorUtils::rgbaString(*parsed)
+                                         : ColorUtils::formatColorString(*parsed, kind.format);
+        actions.append(ClipRecordAction{kind.id, kind.title, kind.keywords, std::move(output), ClipRecordType::color,
+                                        kind.format, true, std::nullopt});
+    }
+    return actions;
 }
 
 QList<ClipRecordAction> colorActions(const ClipRecord &clip)

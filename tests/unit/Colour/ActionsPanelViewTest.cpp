@@ -1,6 +1,10 @@
 #include "ColorTestSupport.h"
 
 #include "Services/ActionsPanelManager.h"
+#include "Services/ClipRecordActionResolver.h"
+#include "Services/ClipRecordStorageService.h"
+#include "Storage/ClipRecordQueries.h"
+#include "Storage/ModelContainer.h"
 #include "Views/Actions/ActionFooterButton.h"
 #include "Views/Actions/ActionResultList.h"
 #include "Views/Actions/ActionsPanelView.h"
@@ -359,6 +363,42 @@ TEST(ActionsPanelManager, SaveAndPasteStoresThenPastes)
     f.events.clear();
     f.manager.saveAndPaste(link, colour);
     EXPECT_EQ(f.events, QStringList{QStringLiteral("paste https://a.b")});
+}
+
+// With the application's hooks, a saved colour conversion lands in the store as a
+// colour clip of this application whose colour text the card can read.
+TEST(ActionsPanelManager, ApplicationHooksStoreTheSavedOutput)
+{
+    auto container = ModelContainer::inMemory();
+    auto clips = ClipRecordStorageService::create(container);
+    ActionsPanelManager manager;
+    auto hooks = ActionsPanelManager::applicationHooks(clips, nullptr);
+    int pastes = 0;
+    hooks.pasteText = [&pastes](const QString &, const ClipRecord &) { ++pastes; };
+    manager.setHooks(hooks);
+
+    ClipRecord colour;
+    colour.id = QUuid::createUuid();
+    colour.type = ClipRecordType::color;
+    colour.color = QStringLiteral("rgba(0, 127, 0, 1.0)");
+    const auto actions = ClipRecordActionResolver::colorActions(colour);
+    manager.saveAndPaste(actions[3], colour); // hsl
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pastes == 1; }, 5000));
+    manager.saveAndPaste(ClipRecordActionResolver::textActions(ClipRecordType::text, QStringLiteral("a b"))[0], colour);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pastes == 2; }, 5000));
+
+    ClipRecordQueries queries(container);
+    const auto history = queries.history();
+    ASSERT_EQ(history.size(), 2);
+    const ClipRecord &text = history[0].type == ClipRecordType::text ? history[0] : history[1];
+    const ClipRecord &saved = history[0].type == ClipRecordType::color ? history[0] : history[1];
+    EXPECT_EQ(saved.type, ClipRecordType::color);
+    EXPECT_EQ(saved.text, QStringLiteral("hsl(120 100% 24.9%)"));
+    EXPECT_EQ(saved.color, QStringLiteral("rgba(0, 127, 0, 1)"));
+    EXPECT_EQ(saved.colorFormat, ColorFormat::hsl);
+    EXPECT_EQ(saved.sourceApp, QStringLiteral("Pelu"));
+    EXPECT_EQ(text.text, QStringLiteral("A B"));
+    EXPECT_FALSE(text.isHiddenInHistory());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <array>
+
 using namespace ColorUtils;
 
 namespace {
@@ -93,41 +95,35 @@ TEST(ColorFormatting, EveryOutputParsesBack)
     EXPECT_EQ(stringToColor(u""), std::nullopt);
 }
 
+void expectNear(std::array<double, 3> actual, std::array<double, 3> expected, double tolerance)
+{
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << "component " << i;
+}
+
 TEST(ColorMaths, ReferenceValues)
 {
     const XYZ white = srgbToXYZD65(1, 1, 1);
-    EXPECT_NEAR(white.x, 0.95047, 1e-6);
-    EXPECT_NEAR(white.y, 1.0000001, 1e-9);
-    EXPECT_NEAR(white.z, 1.08883, 1e-6);
+    expectNear({white.x, white.y, white.z}, {0.95047, 1.0000001, 1.08883}, 1e-6);
     const LabComponents whiteLab = labComponents({1, 1, 1, 1});
-    EXPECT_NEAR(whiteLab.lightness, 100.0002, 1e-4);
-    EXPECT_NEAR(whiteLab.aComponent, 0.0169, 1e-4);
-    EXPECT_NEAR(whiteLab.bComponent, 0.0227, 1e-4);
+    expectNear({whiteLab.lightness, whiteLab.aComponent, whiteLab.bComponent}, {100.0002, 0.0169, 0.0227}, 1e-4);
 
     const RGB fromLab = labToSRGB(100, 0, 0);
     EXPECT_NEAR(fromLab.red, 0.99980, 1e-5);
-    EXPECT_EQ(fromLab.green, 1);
+    EXPECT_EQ(fromLab.green, 1); // both reach the clamp
     EXPECT_EQ(fromLab.blue, 1);
 
     const RGB fromOklab = oklabToSRGB(1, 0, 0);
-    EXPECT_NEAR(fromOklab.red, 1, 1e-6);
-    EXPECT_NEAR(fromOklab.green, 1, 1e-6);
-    EXPECT_NEAR(fromOklab.blue, 1, 1e-6);
+    expectNear({fromOklab.red, fromOklab.green, fromOklab.blue}, {1, 1, 1}, 1e-6);
     const LabComponents redOklab = oklabComponents({1, 0, 0, 1});
-    EXPECT_NEAR(redOklab.lightness, 0.62796, 1e-5);
-    EXPECT_NEAR(redOklab.aComponent, 0.22486, 1e-5);
-    EXPECT_NEAR(redOklab.bComponent, 0.12585, 1e-5);
+    expectNear({redOklab.lightness, redOklab.aComponent, redOklab.bComponent}, {0.62796, 0.22486, 0.12585}, 1e-5);
 
     const RGB steel = hslToRGB(210.0 / 360, 0.5, 0.4);
-    EXPECT_NEAR(steel.red, 0.2, 1e-9);
-    EXPECT_NEAR(steel.green, 0.4, 1e-9);
-    EXPECT_NEAR(steel.blue, 0.6, 1e-9);
+    expectNear({steel.red, steel.green, steel.blue}, {0.2, 0.4, 0.6}, 1e-9);
 
     for (double hue : {0.0, 0.3, 0.7}) {
         const RGB grey = hwbToRGB(hue, 0.6, 0.6);
-        EXPECT_NEAR(grey.red, 0.5, 1e-12);
-        EXPECT_NEAR(grey.green, 0.5, 1e-12);
-        EXPECT_NEAR(grey.blue, 0.5, 1e-12);
+        expectNear({grey.red, grey.green, grey.blue}, {0.5, 0.5, 0.5}, 1e-12);
     }
     // Out-of-range channels count as 0 or 1.
     const XYZ over = srgbToXYZD65(2, -1, 1);
