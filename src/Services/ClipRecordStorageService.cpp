@@ -24,6 +24,8 @@
 #include <QPromise>
 
 #include <atomic>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <condition_variable>
 #include <thread>
 #include <vector>
@@ -424,6 +426,8 @@ void runDetached(F&& fn) {
         ++runningJobs().count;
     }
     std::thread([fn = std::forward<F>(fn)]() mutable {
+        // Background work: below the interface and the store's worker.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         fn();
         std::lock_guard lock(runningJobs().mutex);
         if (--runningJobs().count == 0) runningJobs().finished.notify_all();

@@ -46,9 +46,23 @@ TEST_F(LinkEnrichmentJobTest, ThreeAtOnceTheRestInTheOrderCopied) {
 
     // Let the held calls go one at a time: every job makes two (fetch, web
     // view); the fourth link starts when a job has ended, the fifth after the next.
+    const auto progress = [&] {
+        qsizetype done = 0;
+        for (const QUuid& id : ids) {
+            const auto record = store.queries.record(id);
+            if (record && record->renderRevisionValue() >= 1) ++done;
+        }
+        return enrichment->calls().size() + done;
+    };
     for (int step = 0; step < 40 && enrichment->calls().size() < 10; ++step) {
+        const qsizetype before = progress();
         enrichment->releaseOne();
-        QThread::msleep(30);
+        // Wait until the released job made its next call or ended, and every
+        // running job is held again in a call.
+        pelutest::waitUntil([&] {
+            return progress() > before &&
+                   enrichment->inFlight() == store.clips->activeLinkEnrichmentCount().result();
+        });
         EXPECT_LE(enrichment->inFlight(), 3);
     }
     enrichment->openAll();
