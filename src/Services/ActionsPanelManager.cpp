@@ -2,6 +2,7 @@
 
 #include "Services/ClipRecordStorageService.h"
 #include "Services/PasteService.h"
+#include "States/AppState.h"
 #include "Utils/Logging.h"
 #include "Views/Actions/ActionsPanelView.h"
 
@@ -13,7 +14,32 @@
 
 PELU_LOGGING_CATEGORY(lcActionsPanel, "actions-panel")
 
-ActionsPanelManager::ActionsPanelManager(QObject *parent) : QObject(parent) {}
+ActionsPanelManager::ActionsPanelManager(AppState *appState, QObject *parent) : QObject(parent)
+{
+    setAppState(appState);
+}
+
+void ActionsPanelManager::setAppState(AppState *appState)
+{
+    if (state)
+        disconnect(state, nullptr, this, nullptr);
+    state = appState;
+    if (state)
+        connect(state, &AppState::actionsPopoverClipRecordIDChanged, this, &ActionsPanelManager::appStateChanged);
+}
+
+AppState *ActionsPanelManager::appState() const
+{
+    return state;
+}
+
+void ActionsPanelManager::appStateChanged()
+{
+    if (!openPanel || !state)
+        return;
+    if (state->actionsPopoverClipRecordID() != openId)
+        closePanel();
+}
 
 ActionsPanelManager::~ActionsPanelManager()
 {
@@ -89,6 +115,8 @@ void ActionsPanelManager::showPanel(const ClipRecord &clip, const QRect &anchor)
     y = std::clamp(y, area.y(), std::max(area.y(), area.y() + area.height() - view->height()));
     view->move(x, y);
     view->setKeyHandlingEnabled(true);
+    if (state)
+        state->setActionsPopoverClipRecordID(clip.id);
     view->show();
     view->activateWindow();
     qCInfo(lcActionsPanel) << "actions panel opened for" << clip.id.toString(QUuid::WithoutBraces).toUpper();
@@ -113,6 +141,8 @@ bool ActionsPanelManager::eventFilter(QObject *watched, QEvent *event)
         openPanel->deleteLater();
         openPanel = nullptr;
         openId = QUuid();
+        if (state && state->actionsPopoverClipRecordID() == id)
+            state->setActionsPopoverClipRecordID(std::nullopt);
         Q_EMIT panelClosed(id);
     }
     return QObject::eventFilter(watched, event);

@@ -13,6 +13,7 @@
 #include <optional>
 
 class ActionsPanelView;
+class AppState;
 class ClipRecordStorageService;
 class PasteService;
 
@@ -35,10 +36,17 @@ public:
         std::function<void(const ClipRecordAction::SavedContent &content, std::function<void()> done)> store;
     };
 
-    explicit ActionsPanelManager(QObject *parent = nullptr);
+    explicit ActionsPanelManager(AppState *appState = nullptr, QObject *parent = nullptr);
     ~ActionsPanelManager() override;
 
     void setHooks(Hooks hooks);
+
+    // The shared UI state, kept in step with the open panel: showing a panel names
+    // its clip in `actionsPopoverClipRecordID`, closing it clears that id, and any
+    // other value set there (the main panel hiding clears it) closes the panel.
+    // The panel's keys act only while the id names its clip.
+    void setAppState(AppState *appState);
+    AppState *appState() const;
     // The application's hooks: the paste service pastes, the clip store keeps the
     // saved output (as a text clip, or as a colour clip with this application as
     // source). Both are held weakly.
@@ -67,7 +75,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void appStateChanged();
+
     Hooks hooks;
+    QPointer<AppState> state;
     QPointer<ActionsPanelView> openPanel;
     QUuid openId;
 };

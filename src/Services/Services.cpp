@@ -4,6 +4,7 @@
 #include "Views/Actions/ActionsPanelView.h"
 #include "Services/ClipRecordStorageService.h"
 #include "Services/ClipSpaceStorageService.h"
+#include "Services/ColorSamplerService.h"
 #include "Services/DockIconVisibilityService.h"
 #include "Services/GlobalShortcutsService.h"
 #include "Services/HistoryCleanupService.h"
@@ -51,11 +52,13 @@ Services::Services(std::shared_ptr<ModelContainer> modelContainer, AppState* sta
     usageStatsStorageService = std::make_shared<UsageStatsStorageService>(modelContainer);
     pasteboardMonitor = std::make_unique<PasteboardMonitor>();
     mainWindowManager = std::make_unique<MainWindowManager>(modelContext, appState);
-    actionsPanelManager = std::make_unique<ActionsPanelManager>();
+    actionsPanelManager = std::make_unique<ActionsPanelManager>(appState);
     pasteService = std::make_unique<PasteService>();
     mainWindowClickOutsideMonitor = std::make_unique<MainWindowClickOutsideMonitor>();
     menuBarService = std::make_unique<MenuBarService>();
     dockIconVisibilityService = std::make_unique<DockIconVisibilityService>();
+    colorSamplerService = std::make_unique<ColorSamplerService>(clipRecordStorageService, usageStatsStorageService,
+                                                                soundEffectService.get());
     globalShortcutsService = std::make_unique<GlobalShortcutsService>();
     languageService = std::make_unique<LanguageService>();
     softwareUpdateService = std::make_unique<SoftwareUpdateService>();
@@ -72,6 +75,7 @@ Services::~Services() {
 }
 
 void Services::setupDependencies() {
+    actionsPanelManager->setHooks(ActionsPanelManager::applicationHooks(clipRecordStorageService, pasteService.get()));
     pasteService->setMainWindowManager(mainWindowManager.get());
     pasteService->setUsageStatsStorageService(usageStatsStorageService);
     pasteService->setClipRecordStorageService(clipRecordStorageService);
@@ -87,5 +91,5 @@ void Services::setupDependencies() {
 }
 
 void Services::pickColorFromScreen() {
-    qCWarning(lcServices) << "⚠️ 屏幕取色器不可用";
+    colorSamplerService->pickColorFromScreen();
 }

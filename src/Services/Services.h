@@ -7,6 +7,7 @@ class AppState;
 class ClipRecordQueries;
 class ClipRecordStorageService;
 class ClipSpaceStorageService;
+class ColorSamplerService;
 class DockIconVisibilityService;
 class GlobalShortcutsService;
 class HistoryCleanupService;
@@ -57,6 +58,7 @@ public:
     std::unique_ptr<GlobalShortcutsService> globalShortcutsService;
     std::unique_ptr<LanguageService> languageService;
     std::unique_ptr<ActionsPanelManager> actionsPanelManager;
+    std::unique_ptr<ColorSamplerService> colorSamplerService;
     std::unique_ptr<SoftwareUpdateService> softwareUpdateService;
 
 private:

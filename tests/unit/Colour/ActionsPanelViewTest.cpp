@@ -5,6 +5,7 @@
 #include "Services/ClipRecordStorageService.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
+#include "States/AppState.h"
 #include "Views/Actions/ActionFooterButton.h"
 #include "Views/Actions/ActionResultList.h"
 #include "Views/Actions/ActionsPanelView.h"
@@ -399,6 +400,32 @@ TEST(ActionsPanelManager, ApplicationHooksStoreTheSavedOutput)
     EXPECT_EQ(saved.sourceApp, QStringLiteral("Pelu"));
     EXPECT_EQ(text.text, QStringLiteral("A B"));
     EXPECT_FALSE(text.isHiddenInHistory());
+}
+
+TEST(ActionsPanelManager, FollowsTheSharedState)
+{
+    AppState state;
+    ActionsPanelManager manager(&state);
+    const ClipRecord clip = textClip(QStringLiteral("hello"));
+    manager.showPanel(clip, QRect(100, 100, 200, 150));
+    EXPECT_EQ(state.actionsPopoverClipRecordID(), clip.id);
+
+    // Hiding the main panel clears the id: the actions panel closes with it.
+    state.setActionsPopoverClipRecordID(std::nullopt);
+    EXPECT_EQ(manager.panel(), nullptr);
+
+    // Escape closes the panel through the manager, which clears the id.
+    manager.showPanel(clip, QRect(100, 100, 200, 150));
+    QTest::keyClick(manager.panel()->searchField(), Qt::Key_Escape);
+    EXPECT_EQ(manager.panel(), nullptr);
+    EXPECT_EQ(state.actionsPopoverClipRecordID(), std::nullopt);
+
+    // Another clip named in the state closes this clip's panel without clearing the new id.
+    manager.showPanel(clip, QRect(100, 100, 200, 150));
+    const QUuid other = QUuid::createUuid();
+    state.setActionsPopoverClipRecordID(other);
+    EXPECT_EQ(manager.panel(), nullptr);
+    EXPECT_EQ(state.actionsPopoverClipRecordID(), other);
 }
 
 } // namespace
