@@ -236,25 +236,6 @@ std::optional<double> readNumber(QStringView text)
     return negative ? -value : value;
 }
 
-QString formattedNumber(double v, int fractionDigits)
-{
-    if (std::fabs(v) < 1e-7)
-        v = 0;
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed,
-                                      fractionDigits);
-    if (result.ec != std::errc{})
-        return QStringLiteral("0");
-    std::string_view text(buffer, size_t(result.ptr - buffer));
-    if (text.find('.') != std::string_view::npos) {
-        while (!text.empty() && text.back() == '0')
-            text.remove_suffix(1);
-        if (!text.empty() && text.back() == '.')
-            text.remove_suffix(1);
-    }
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
 QString shortestNumberText(double v)
 {
     char buffer[64];

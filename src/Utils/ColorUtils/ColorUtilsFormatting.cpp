@@ -1,6 +1,8 @@
 #include "Utils/ColorUtils/ColorUtils.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 
@@ -8,23 +10,65 @@ namespace ColorUtils {
 
 namespace {
 
-bool isOpaque(double alpha)
-{
-    return std::fabs(alpha - 1) < 0.0001;
-}
+// Builds one notation text in a small character buffer and makes one QString of it.
+class TextBuilder {
+public:
+    TextBuilder &operator<<(const char *text)
+    {
+        while (*text && length < sizeof buffer)
+            buffer[length++] = *text++;
+        return *this;
+    }
+    TextBuilder &operator<<(int value)
+    {
+        const auto result = std::to_chars(buffer + length, buffer + sizeof buffer, value);
+        if (result.ec == std::errc{})
+            length = size_t(result.ptr - buffer);
+        return *this;
+    }
+    // `formattedNumber` of the value, written in place.
+    TextBuilder &number(double v, int fractionDigits)
+    {
+        if (std::fabs(v) < 1e-7)
+            v = 0;
+        const size_t start = length;
+        const auto result =
+            std::to_chars(buffer + length, buffer + sizeof buffer, v, std::chars_format::fixed, fractionDigits);
+        if (result.ec != std::errc{})
+            return *this << "0";
+        length = size_t(result.ptr - buffer);
+        if (std::memchr(buffer + start, '.', length - start)) {
+            while (length > start && buffer[length - 1] == '0')
+                --length;
+            if (length > start && buffer[length - 1] == '.')
+                --length;
+        }
+        return *this;
+    }
+    TextBuilder &percent(double fraction) { return number(fraction * 100, 2) << "%"; }
+    TextBuilder &hexByte(int value)
+    {
+        static const char digits[] = "0123456789ABCDEF";
+        const char pair[3] = {digits[(value >> 4) & 0xf], digits[value & 0xf], 0};
+        return *this << pair;
+    }
+    // " / A%" before the closing ")" of a translucent colour.
+    TextBuilder &closing(double alpha)
+    {
+        if (!isOpaque(alpha)) {
+            *this << " / ";
+            percent(alpha);
+        }
+        return *this << ")";
+    }
+    QString take() const { return QString::fromLatin1(buffer, qsizetype(length)); }
 
-QString percent(double fraction)
-{
-    return formattedNumber(fraction * 100, 2) + QLatin1Char('%');
-}
+    static bool isOpaque(double alpha) { return std::fabs(alpha - 1) < 0.0001; }
 
-// " / A%" before the closing ")" of a translucent colour.
-QString closing(double alpha)
-{
-    if (isOpaque(alpha))
-        return QStringLiteral(")");
-    return QStringLiteral(" / ") + percent(alpha) + QLatin1Char(')');
-}
+private:
+    char buffer[1024]; // room for several numbers of any magnitude
+    size_t length = 0;
+};
 
 double hueDegrees(double red, double green, double blue, double largest, double delta)
 {
@@ -56,46 +100,51 @@ HSLValues hsl(const SRGBColor &c)
     return {hueDegrees(c.red, c.green, c.blue, largest, delta), clampUnit(saturation), clampUnit(lightness)};
 }
 
-QString hexByte(int value)
-{
-    return QString::number(value, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-}
-
 QString formatHex(const SRGBColor &c)
 {
-    QString text = QLatin1Char('#') + hexByte(channelByte(c.red)) + hexByte(channelByte(c.green))
-                   + hexByte(channelByte(c.blue));
-    if (!isOpaque(c.alpha))
-        text += hexByte(channelByte(c.alpha));
-    return text;
+    TextBuilder text;
+    text << "#";
+    text.hexByte(channelByte(c.red)).hexByte(channelByte(c.green)).hexByte(channelByte(c.blue));
+    if (!TextBuilder::isOpaque(c.alpha))
+        text.hexByte(channelByte(c.alpha));
+    return text.take();
 }
 
-QString rgbChannels(const SRGBColor &c)
+TextBuilder &rgbChannels(TextBuilder &text, const SRGBColor &c)
 {
-    return QString::number(channelByte(c.red)) + QLatin1String(", ") + QString::number(channelByte(c.green))
-           + QLatin1String(", ") + QString::number(channelByte(c.blue));
+    return text << channelByte(c.red) << ", " << channelByte(c.green) << ", " << channelByte(c.blue);
 }
 
 QString formatRGB(const SRGBColor &c)
 {
-    if (isOpaque(c.alpha))
-        return QLatin1String("rgb(") + rgbChannels(c) + QLatin1Char(')');
-    return rgbaString(c);
+    if (!TextBuilder::isOpaque(c.alpha))
+        return rgbaString(c);
+    TextBuilder text;
+    rgbChannels(text << "rgb(", c) << ")";
+    return text.take();
 }
 
 QString formatHSL(const SRGBColor &c)
 {
     const HSLValues v = hsl(c);
-    return QLatin1String("hsl(") + formattedNumber(v.hue, 2) + QLatin1Char(' ') + percent(v.saturation)
-           + QLatin1Char(' ') + percent(v.lightness) + closing(c.alpha);
+    TextBuilder text;
+    text << "hsl(";
+    text.number(v.hue, 2) << " ";
+    text.percent(v.saturation) << " ";
+    text.percent(v.lightness).closing(c.alpha);
+    return text.take();
 }
 
 QString formatHWB(const SRGBColor &c)
 {
     const double largest = std::max({c.red, c.green, c.blue});
     const double smallest = std::min({c.red, c.green, c.blue});
-    return QLatin1String("hwb(") + formattedNumber(hsl(c).hue, 2) + QLatin1Char(' ') + percent(smallest)
-           + QLatin1Char(' ') + percent(1 - largest) + closing(c.alpha);
+    TextBuilder text;
+    text << "hwb(";
+    text.number(hsl(c).hue, 2) << " ";
+    text.percent(smallest) << " ";
+    text.percent(1 - largest).closing(c.alpha);
+    return text.take();
 }
 
 QString formatCMYK(const SRGBColor &c)
@@ -111,8 +160,13 @@ QString formatCMYK(const SRGBColor &c)
     } else {
         k = 1;
     }
-    return QLatin1String("cmyk(") + percent(cyan) + QLatin1Char(' ') + percent(magenta) + QLatin1Char(' ')
-           + percent(yellow) + QLatin1Char(' ') + percent(k) + closing(c.alpha);
+    TextBuilder text;
+    text << "cmyk(";
+    text.percent(cyan) << " ";
+    text.percent(magenta) << " ";
+    text.percent(yellow) << " ";
+    text.percent(k).closing(c.alpha);
+    return text.take();
 }
 
 double chroma(const LabComponents &lab)
@@ -128,33 +182,55 @@ double hueOf(const LabComponents &lab)
 QString formatLab(const SRGBColor &c)
 {
     const LabComponents lab = labComponents(c);
-    return QLatin1String("lab(") + formattedNumber(std::max(lab.lightness, 0.0), 2) + QLatin1String("% ")
-           + formattedNumber(lab.aComponent, 2) + QLatin1Char(' ') + formattedNumber(lab.bComponent, 2)
-           + closing(c.alpha);
+    TextBuilder text;
+    text << "lab(";
+    text.number(std::max(lab.lightness, 0.0), 2) << "% ";
+    text.number(lab.aComponent, 2) << " ";
+    text.number(lab.bComponent, 2).closing(c.alpha);
+    return text.take();
 }
 
 QString formatLCH(const SRGBColor &c)
 {
     const LabComponents lab = labComponents(c);
-    return QLatin1String("lch(") + formattedNumber(std::max(lab.lightness, 0.0), 2) + QLatin1String("% ")
-           + formattedNumber(chroma(lab), 2) + QLatin1Char(' ') + formattedNumber(hueOf(lab), 2) + closing(c.alpha);
+    TextBuilder text;
+    text << "lch(";
+    text.number(std::max(lab.lightness, 0.0), 2) << "% ";
+    text.number(chroma(lab), 2) << " ";
+    text.number(hueOf(lab), 2).closing(c.alpha);
+    return text.take();
 }
 
 QString formatOKLab(const SRGBColor &c)
 {
     const LabComponents lab = oklabComponents(c);
-    return QLatin1String("oklab(") + percent(lab.lightness) + QLatin1Char(' ') + formattedNumber(lab.aComponent, 4)
-           + QLatin1Char(' ') + formattedNumber(lab.bComponent, 4) + closing(c.alpha);
+    TextBuilder text;
+    text << "oklab(";
+    text.percent(lab.lightness) << " ";
+    text.number(lab.aComponent, 4) << " ";
+    text.number(lab.bComponent, 4).closing(c.alpha);
+    return text.take();
 }
 
 QString formatOKLCH(const SRGBColor &c)
 {
     const LabComponents lab = oklabComponents(c);
-    return QLatin1String("oklch(") + percent(lab.lightness) + QLatin1Char(' ') + formattedNumber(chroma(lab), 4)
-           + QLatin1Char(' ') + formattedNumber(hueOf(lab), 2) + closing(c.alpha);
+    TextBuilder text;
+    text << "oklch(";
+    text.percent(lab.lightness) << " ";
+    text.number(chroma(lab), 4) << " ";
+    text.number(hueOf(lab), 2).closing(c.alpha);
+    return text.take();
 }
 
 } // namespace
+
+QString formattedNumber(double v, int fractionDigits)
+{
+    TextBuilder text;
+    text.number(v, fractionDigits);
+    return text.take();
+}
 
 double normalizedDegrees(double degrees)
 {
@@ -175,8 +251,10 @@ int channelByte(double component)
 
 QString rgbaString(const SRGBColor &color)
 {
-    return QLatin1String("rgba(") + rgbChannels(color) + QLatin1String(", ") + formattedNumber(color.alpha, 3)
-           + QLatin1Char(')');
+    TextBuilder text;
+    rgbChannels(text << "rgba(", color) << ", ";
+    text.number(color.alpha, 3) << ")";
+    return text.take();
 }
 
 QString formatColorString(const SRGBColor &color, ColorFormat format)

@@ -134,6 +134,8 @@ TEST(ColorNumbers, FormattedNumberTrimsZeros)
     EXPECT_EQ(formattedNumber(0.00000005, 2), u"0");
     EXPECT_EQ(formattedNumber(-0.001, 2), u"-0");
     EXPECT_EQ(formattedNumber(0.125, 2), u"0.12"); // the binary value of 0.125 is exact: ties to even
+    EXPECT_EQ(formattedNumber(1e20, 2), u"100000000000000000000");
+    EXPECT_EQ(formattedNumber(1e300, 2).size(), 301);
     EXPECT_EQ(formattedNumber(std::numeric_limits<double>::quiet_NaN(), 2), u"nan");
 }
 
