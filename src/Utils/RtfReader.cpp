@@ -99,6 +99,7 @@ private:
     QString m_shapePropertyValue;
     bool m_formatDirty = true;
     QTextCharFormat m_format;
+    QHash<quint64, QTextCharFormat> m_formatCache;  // cleared when a table changes
     bool m_paragraphHasContent = false;
 };
 
@@ -115,6 +116,140 @@ int hexValue(QChar c) {
     if (c >= u'a' && c <= u'f') return c.unicode() - u'a' + 10;
     if (c >= u'A' && c <= u'F') return c.unicode() - u'A' + 10;
     return -1;
+}
+
+enum class Word {
+    unknown,
+    ansicpg,
+    b,
+    background,
+    bin,
+    blue,
+    cb,
+    cf,
+    chcbpat,
+    colortbl,
+    cpg,
+    deff,
+    f,
+    fcharset,
+    fi,
+    field,
+    fldrslt,
+    fonttbl,
+    fs,
+    green,
+    highlight,
+    i,
+    li,
+    listtext,
+    mac,
+    nosupersub,
+    page,
+    par,
+    pard,
+    pc,
+    pca,
+    plain,
+    pntext,
+    qc,
+    qj,
+    ql,
+    qr,
+    red,
+    ri,
+    row,
+    sa,
+    sb,
+    sect,
+    shp,
+    sn,
+    strike,
+    striked,
+    sub,
+    super,
+    sv,
+    u,
+    uc,
+    ud,
+    ul,
+    uld,
+    uldash,
+    uldb,
+    ulnone,
+    ulth,
+    ulw,
+    ulwave,
+    upr,
+    v,
+};
+
+Word wordId(QStringView word) {
+    static const QHash<QStringView, Word> table = {
+        {u"ansicpg", Word::ansicpg},
+        {u"b", Word::b},
+        {u"background", Word::background},
+        {u"bin", Word::bin},
+        {u"blue", Word::blue},
+        {u"cb", Word::cb},
+        {u"cf", Word::cf},
+        {u"chcbpat", Word::chcbpat},
+        {u"colortbl", Word::colortbl},
+        {u"cpg", Word::cpg},
+        {u"deff", Word::deff},
+        {u"f", Word::f},
+        {u"fcharset", Word::fcharset},
+        {u"fi", Word::fi},
+        {u"field", Word::field},
+        {u"fldrslt", Word::fldrslt},
+        {u"fonttbl", Word::fonttbl},
+        {u"fs", Word::fs},
+        {u"green", Word::green},
+        {u"highlight", Word::highlight},
+        {u"i", Word::i},
+        {u"li", Word::li},
+        {u"listtext", Word::listtext},
+        {u"mac", Word::mac},
+        {u"nosupersub", Word::nosupersub},
+        {u"page", Word::page},
+        {u"par", Word::par},
+        {u"pard", Word::pard},
+        {u"pc", Word::pc},
+        {u"pca", Word::pca},
+        {u"plain", Word::plain},
+        {u"pntext", Word::pntext},
+        {u"qc", Word::qc},
+        {u"qj", Word::qj},
+        {u"ql", Word::ql},
+        {u"qr", Word::qr},
+        {u"red", Word::red},
+        {u"ri", Word::ri},
+        {u"row", Word::row},
+        {u"sa", Word::sa},
+        {u"sb", Word::sb},
+        {u"sect", Word::sect},
+        {u"shp", Word::shp},
+        {u"sn", Word::sn},
+        {u"strike", Word::strike},
+        {u"striked", Word::striked},
+        {u"sub", Word::sub},
+        {u"super", Word::super},
+        {u"sv", Word::sv},
+        {u"u", Word::u},
+        {u"uc", Word::uc},
+        {u"ud", Word::ud},
+        {u"ul", Word::ul},
+        {u"uld", Word::uld},
+        {u"uldash", Word::uldash},
+        {u"uldb", Word::uldb},
+        {u"ulnone", Word::ulnone},
+        {u"ulth", Word::ulth},
+        {u"ulw", Word::ulw},
+        {u"ulwave", Word::ulwave},
+        {u"upr", Word::upr},
+        {u"v", Word::v},
+    };
+    return table.value(word, Word::unknown);
 }
 
 // Destinations whose content is not part of the text.
@@ -141,26 +276,26 @@ bool isSkippedDestination(QStringView word) {
 }
 
 QString specialCharacter(QStringView word) {
-    static const QHash<QString, QString> table = {
-        {QStringLiteral("tab"), QStringLiteral("\t")},
-        {QStringLiteral("emdash"), QString(QChar(0x2014))},
-        {QStringLiteral("endash"), QString(QChar(0x2013))},
-        {QStringLiteral("emspace"), QString(QChar(0x2003))},
-        {QStringLiteral("enspace"), QString(QChar(0x2002))},
-        {QStringLiteral("qmspace"), QString(QChar(0x2005))},
-        {QStringLiteral("bullet"), QString(QChar(0x2022))},
-        {QStringLiteral("lquote"), QString(QChar(0x2018))},
-        {QStringLiteral("rquote"), QString(QChar(0x2019))},
-        {QStringLiteral("ldblquote"), QString(QChar(0x201C))},
-        {QStringLiteral("rdblquote"), QString(QChar(0x201D))},
-        {QStringLiteral("line"), QString(QChar(0x2028))},
-        {QStringLiteral("cell"), QStringLiteral("\t")},
-        {QStringLiteral("zwj"), QString(QChar(0x200D))},
-        {QStringLiteral("zwnj"), QString(QChar(0x200C))},
-        {QStringLiteral("ltrmark"), QString(QChar(0x200E))},
-        {QStringLiteral("rtlmark"), QString(QChar(0x200F))},
+    static const QHash<QStringView, QString> table = {
+        {u"tab", QStringLiteral("\t")},
+        {u"emdash", QString(QChar(0x2014))},
+        {u"endash", QString(QChar(0x2013))},
+        {u"emspace", QString(QChar(0x2003))},
+        {u"enspace", QString(QChar(0x2002))},
+        {u"qmspace", QString(QChar(0x2005))},
+        {u"bullet", QString(QChar(0x2022))},
+        {u"lquote", QString(QChar(0x2018))},
+        {u"rquote", QString(QChar(0x2019))},
+        {u"ldblquote", QString(QChar(0x201C))},
+        {u"rdblquote", QString(QChar(0x201D))},
+        {u"line", QString(QChar(0x2028))},
+        {u"cell", QStringLiteral("\t")},
+        {u"zwj", QString(QChar(0x200D))},
+        {u"zwnj", QString(QChar(0x200C))},
+        {u"ltrmark", QString(QChar(0x200E))},
+        {u"rtlmark", QString(QChar(0x200F))},
     };
-    return table.value(word.toString());
+    return table.value(word);
 }
 
 RtfReader::Result Parser::run() {
@@ -237,10 +372,26 @@ RtfReader::Result Parser::run() {
             handleControlSymbol(next);
             continue;
         }
-        ++m_position;
         if (c == u'\r' || c == u'\n') {
+            ++m_position;
             continue;
         }
+        if (m_state.destination == Destination::Text && !m_state.hidden && m_skipCharacters == 0) {
+            // A stretch of plain text goes in at once.
+            qsizetype end = m_position + 1;
+            while (end < size) {
+                const char16_t next = data[end].unicode();
+                if (next == u'\\' || next == u'{' || next == u'}' || next == u'\r' || next == u'\n') break;
+                ++end;
+            }
+            flushBytes();
+            m_groupStart = false;
+            m_result.string.append(QString(data + m_position, end - m_position), currentCharFormat());
+            m_paragraphHasContent = true;
+            m_position = end;
+            continue;
+        }
+        ++m_position;
         handleText(c);
     }
     flushBytes();
@@ -396,6 +547,7 @@ void Parser::handleText(QChar character) {
 }
 
 void Parser::handleControlWord(QStringView word, bool hasParameter, int parameter) {
+    const Word id = wordId(word);
     const bool groupStart = m_groupStart;
     const bool ignorable = m_ignorableGroup;
     m_groupStart = false;
@@ -407,28 +559,29 @@ void Parser::handleControlWord(QStringView word, bool hasParameter, int paramete
 
     // Destinations: a control word right after "{" or "{\*".
     if (groupStart) {
-        if (word == u"fonttbl") {
+        if (id == Word::fonttbl) {
             m_state.destination = Destination::FontTable;
             return;
         }
-        if (word == u"colortbl") {
+        if (id == Word::colortbl) {
             m_state.destination = Destination::ColorTable;
             m_colors.clear();
+            m_formatCache.clear();
             return;
         }
-        if (word == u"background") {
+        if (id == Word::background) {
             m_state.destination = Destination::Background;
             return;
         }
         if (m_state.destination == Destination::Background ||
             m_state.destination == Destination::ShapePropertyName ||
             m_state.destination == Destination::ShapePropertyValue) {
-            if (word == u"sn") {
+            if (id == Word::sn) {
                 m_shapePropertyName.clear();
                 m_state.destination = Destination::ShapePropertyName;
                 return;
             }
-            if (word == u"sv") {
+            if (id == Word::sv) {
                 m_shapePropertyValue.clear();
                 m_state.destination = Destination::ShapePropertyValue;
                 return;
@@ -439,34 +592,34 @@ void Parser::handleControlWord(QStringView word, bool hasParameter, int paramete
                                   m_state.destination == Destination::ShapePropertyValue;
         if (inBackground) {
             // Shape groups inside the background: keep looking for fillColor.
-        } else if (word == u"fldrslt" || word == u"listtext" || word == u"pntext" || word == u"field" ||
-                   word == u"upr" || word == u"ud") {
+        } else if (id == Word::fldrslt || id == Word::listtext || id == Word::pntext || id == Word::field ||
+                   id == Word::upr || id == Word::ud) {
             // Shown text, or a container of it: read on.
-        } else if (ignorable || isSkippedDestination(word) || word == u"shp" || word == u"sn" ||
-                   word == u"sv") {
+        } else if (ignorable || isSkippedDestination(word) || id == Word::shp || id == Word::sn ||
+                   id == Word::sv) {
             m_state.destination = Destination::Skip;
             return;
         }
     }
 
     if (m_state.destination == Destination::FontTable) {
-        if (word == u"f" && hasParameter) {
+        if (id == Word::f && hasParameter) {
             if (!m_fontTableName.isEmpty()) {
                 finishFontEntry();
             }
             m_fontTableCurrent = parameter;
             m_fontTableCharset = -1;
-        } else if (word == u"fcharset" && hasParameter) {
+        } else if (id == Word::fcharset && hasParameter) {
             m_fontTableCharset = parameter;
-        } else if (word == u"cpg" && hasParameter) {
+        } else if (id == Word::cpg && hasParameter) {
             m_fontTableCharset = -1000 - parameter;  // an explicit code page
         }
         return;
     }
     if (m_state.destination == Destination::ColorTable) {
-        if (word == u"red") m_red = parameter;
-        else if (word == u"green") m_green = parameter;
-        else if (word == u"blue") m_blue = parameter;
+        if (id == Word::red) m_red = parameter;
+        else if (id == Word::green) m_green = parameter;
+        else if (id == Word::blue) m_blue = parameter;
         return;
     }
     if (m_state.destination != Destination::Text) {
@@ -474,7 +627,7 @@ void Parser::handleControlWord(QStringView word, bool hasParameter, int paramete
     }
 
     // Unicode.
-    if (word == u"u" && hasParameter) {
+    if (id == Word::u && hasParameter) {
         if (m_skipCharacters > 0) {
             m_skipCharacters = 0;
         }
@@ -494,37 +647,37 @@ void Parser::handleControlWord(QStringView word, bool hasParameter, int paramete
     flushBytes();
 
     // Document.
-    if (word == u"ansicpg" && hasParameter) {
+    if (id == Word::ansicpg && hasParameter) {
         const QByteArray codec = RtfReader::codecNameForCodePage(parameter);
         if (!codec.isEmpty()) m_documentCodec = codec;
         return;
     }
-    if (word == u"mac") { m_documentCodec = "macintosh"; return; }
-    if (word == u"pc") { m_documentCodec = "IBM437"; return; }
-    if (word == u"pca") { m_documentCodec = "IBM850"; return; }
-    if (word == u"deff" && hasParameter) { m_defaultFont = parameter; m_state.font = parameter; m_formatDirty = true; return; }
-    if (word == u"uc" && hasParameter) { m_state.unicodeSkip = std::max(parameter, 0); return; }
+    if (id == Word::mac) { m_documentCodec = "macintosh"; return; }
+    if (id == Word::pc) { m_documentCodec = "IBM437"; return; }
+    if (id == Word::pca) { m_documentCodec = "IBM850"; return; }
+    if (id == Word::deff && hasParameter) { m_defaultFont = parameter; m_state.font = parameter; m_formatDirty = true; return; }
+    if (id == Word::uc && hasParameter) { m_state.unicodeSkip = std::max(parameter, 0); return; }
 
     // Paragraphs and breaks.
-    if (word == u"par" || word == u"sect" || word == u"page" || word == u"row") {
+    if (id == Word::par || id == Word::sect || id == Word::page || id == Word::row) {
         if (!m_state.hidden) endParagraph();
         return;
     }
-    if (word == u"pard") {
+    if (id == Word::pard) {
         m_state.alignment = Qt::AlignLeft;
         m_state.leftIndent = m_state.rightIndent = m_state.firstIndent = 0;
         m_state.spaceBefore = m_state.spaceAfter = 0;
         return;
     }
-    if (word == u"ql") { m_state.alignment = Qt::AlignLeft; return; }
-    if (word == u"qr") { m_state.alignment = Qt::AlignRight; return; }
-    if (word == u"qc") { m_state.alignment = Qt::AlignHCenter; return; }
-    if (word == u"qj") { m_state.alignment = Qt::AlignJustify; return; }
-    if (word == u"li") { m_state.leftIndent = parameter; return; }
-    if (word == u"ri") { m_state.rightIndent = parameter; return; }
-    if (word == u"fi") { m_state.firstIndent = parameter; return; }
-    if (word == u"sb") { m_state.spaceBefore = parameter; return; }
-    if (word == u"sa") { m_state.spaceAfter = parameter; return; }
+    if (id == Word::ql) { m_state.alignment = Qt::AlignLeft; return; }
+    if (id == Word::qr) { m_state.alignment = Qt::AlignRight; return; }
+    if (id == Word::qc) { m_state.alignment = Qt::AlignHCenter; return; }
+    if (id == Word::qj) { m_state.alignment = Qt::AlignJustify; return; }
+    if (id == Word::li) { m_state.leftIndent = parameter; return; }
+    if (id == Word::ri) { m_state.rightIndent = parameter; return; }
+    if (id == Word::fi) { m_state.firstIndent = parameter; return; }
+    if (id == Word::sb) { m_state.spaceBefore = parameter; return; }
+    if (id == Word::sa) { m_state.spaceAfter = parameter; return; }
 
     const QString special = specialCharacter(word);
     if (!special.isEmpty()) {
@@ -540,7 +693,7 @@ void Parser::handleControlWord(QStringView word, bool hasParameter, int paramete
             m_formatDirty = true;
         }
     };
-    if (word == u"plain") {
+    if (id == Word::plain) {
         State reset;
         reset.destination = m_state.destination;
         reset.unicodeSkip = m_state.unicodeSkip;
@@ -553,32 +706,32 @@ void Parser::handleControlWord(QStringView word, bool hasParameter, int paramete
         reset.font = m_defaultFont;
         m_state = reset;
         m_formatDirty = true;
-    } else if (word == u"f" && hasParameter) {
+    } else if (id == Word::f && hasParameter) {
         set(m_state.font, parameter);
-    } else if (word == u"fs" && hasParameter) {
+    } else if (id == Word::fs && hasParameter) {
         set(m_state.halfPoints, parameter > 0 ? parameter : 24);
-    } else if (word == u"b") {
+    } else if (id == Word::b) {
         set(m_state.bold, on);
-    } else if (word == u"i") {
+    } else if (id == Word::i) {
         set(m_state.italic, on);
-    } else if (word == u"ul" || word == u"uld" || word == u"uldb" || word == u"ulw" || word == u"uldash" ||
-               word == u"ulth" || word == u"ulwave") {
+    } else if (id == Word::ul || id == Word::uld || id == Word::uldb || id == Word::ulw || id == Word::uldash ||
+               id == Word::ulth || id == Word::ulwave) {
         set(m_state.underline, on);
-    } else if (word == u"ulnone") {
+    } else if (id == Word::ulnone) {
         set(m_state.underline, false);
-    } else if (word == u"strike" || word == u"striked") {
+    } else if (id == Word::strike || id == Word::striked) {
         set(m_state.strike, on);
-    } else if (word == u"v") {
+    } else if (id == Word::v) {
         set(m_state.hidden, on);
-    } else if (word == u"cf") {
+    } else if (id == Word::cf) {
         set(m_state.foreground, std::max(parameter, 0));
-    } else if (word == u"cb" || word == u"highlight" || word == u"chcbpat") {
+    } else if (id == Word::cb || id == Word::highlight || id == Word::chcbpat) {
         set(m_state.background, std::max(parameter, 0));
-    } else if (word == u"super") {
+    } else if (id == Word::super) {
         set(m_state.script, 1);
-    } else if (word == u"sub") {
+    } else if (id == Word::sub) {
         set(m_state.script, -1);
-    } else if (word == u"nosupersub") {
+    } else if (id == Word::nosupersub) {
         set(m_state.script, 0);
     }
 }
@@ -643,6 +796,20 @@ QTextCharFormat Parser::currentCharFormat() {
         return m_format;
     }
     m_formatDirty = false;
+    // Documents switch between a handful of formats many times: build each once.
+    const quint64 key = (quint64(quint16(m_state.font)) << 48) | (quint64(quint16(m_state.halfPoints)) << 32) |
+                        (quint64(quint8(m_state.foreground)) << 24) | (quint64(quint8(m_state.background)) << 16) |
+                        (quint64(m_state.bold) << 0) | (quint64(m_state.italic) << 1) |
+                        (quint64(m_state.underline) << 2) | (quint64(m_state.strike) << 3) |
+                        (quint64(m_state.script + 1) << 4);
+    const bool cacheable = m_state.font >= -1 && m_state.font < 65535 && m_state.halfPoints < 65536 &&
+                           m_state.foreground < 256 && m_state.background < 256;
+    if (cacheable) {
+        if (const auto found = m_formatCache.constFind(key); found != m_formatCache.cend()) {
+            m_format = found.value();
+            return m_format;
+        }
+    }
     QTextCharFormat format;
     const auto font = m_fonts.constFind(m_state.font);
     // Text in no known font is shown in the reader's default face.
@@ -662,6 +829,9 @@ QTextCharFormat Parser::currentCharFormat() {
         format.setBackground(m_colors[m_state.background]);
     }
     m_format = format;
+    if (cacheable) {
+        m_formatCache.insert(key, format);
+    }
     return m_format;
 }
 
@@ -703,6 +873,7 @@ void Parser::finishFontEntry() {
         }
         m_fonts.insert(m_fontTableCurrent, entry);
         m_formatDirty = true;
+        m_formatCache.clear();
     }
     m_fontTableName.clear();
     m_fontTableCurrent = -1;
@@ -717,6 +888,7 @@ void Parser::finishColorEntry() {
     }
     m_red = m_green = m_blue = -1;
     m_formatDirty = true;
+    m_formatCache.clear();
 }
 
 }  // namespace
