@@ -10,7 +10,9 @@ StoreWorker::StoreWorker(std::shared_ptr<ModelContainer> container, const char* 
     pthread_setname_np(m_thread.native_handle(), name);
 }
 
-StoreWorker::~StoreWorker() {
+StoreWorker::~StoreWorker() { shutDown(); }
+
+void StoreWorker::shutDown() {
     {
         std::lock_guard lock(m_state->mutex);
         m_state->stopping = true;

@@ -21,7 +21,13 @@
 class StoreWorker {
 public:
     StoreWorker(std::shared_ptr<ModelContainer> container, const char* name);
+    // Calls shutDown().
     ~StoreWorker();
+
+    // Runs what is queued (and what those jobs queue), then ends the thread.
+    // The worker stays usable from its jobs meanwhile, so owners call this in
+    // their destructor before their members go. Idempotent.
+    void shutDown();
     StoreWorker(const StoreWorker&) = delete;
     StoreWorker& operator=(const StoreWorker&) = delete;
 
