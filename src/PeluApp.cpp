@@ -11,6 +11,7 @@
 #include "Utils/Constants.h"
 #include "Utils/L10n.h"
 #include "Utils/Logging.h"
+#include "Utils/MetadataSpiderWebView.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -111,6 +112,7 @@ void PeluApp::openWindow(const QString& id) {
 }
 
 int PeluApp::run(int argc, char** argv) {
+    MetadataSpiderWebView::prepareProcess();  // web-engine switches must precede the application object
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (PeluAppSingleInstance::notifyRunningInstance()) {

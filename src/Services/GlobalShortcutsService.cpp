@@ -1,6 +1,7 @@
 #include "Services/GlobalShortcutsService.h"
 
 #include "Platform/Hotkeys/ShortcutRegistry.h"
+#include "Services/ColorSamplerService.h"
 #include "Services/MainWindowManager.h"
 #include "Services/Services.h"
 #include "Utils/Logging.h"
@@ -36,8 +37,8 @@ void GlobalShortcutsService::registerHandlers() {
     registry.onKeyDown(ShortcutName::pickColorFromScreen(), [] {
         qCInfo(lcGlobalShortcuts) << "⌨️ Pick color shortcut triggered";
         QTimer::singleShot(0, qApp, [] {
-            if (Services* services = Services::shared()) {
-                services->pickColorFromScreen();
+            if (Services* services = Services::shared(); services && services->colorSamplerService) {
+                services->colorSamplerService->pickColorFromScreen();
             }
         });
     });

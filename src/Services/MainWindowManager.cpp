@@ -567,6 +567,7 @@ bool MainWindowManager::eventFilter(QObject* watched, QEvent* event) {
     }
     if (auto command = matching(static_cast<QKeyEvent*>(event))) {
         performSpaceShortcut(*command, QStringLiteral("local key monitor"));
+        event->accept();
         return true;
     }
     return false;

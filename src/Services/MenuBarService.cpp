@@ -3,6 +3,7 @@
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Platform/Tray/TrayItemGeometry.h"
 #include "Platform/Workspace/Workspace.h"
+#include "Services/ColorSamplerService.h"
 #include "Services/MainWindowManager.h"
 #include "Services/PasteboardMonitor.h"
 #include "Services/Services.h"
@@ -232,8 +233,8 @@ void MenuBarService::openMainWindowFromMenu() {
 void MenuBarService::pickColorFromScreen() {
     qCInfo(lcMenuBar) << "🎨 从菜单栏菜单打开屏幕取色";
     QTimer::singleShot(0, qApp, [] {
-        if (Services* services = Services::shared()) {
-            services->pickColorFromScreen();
+        if (Services* services = Services::shared(); services && services->colorSamplerService) {
+            services->colorSamplerService->pickColorFromScreen();
         }
     });
 }
@@ -360,7 +361,9 @@ void MenuBarService::showLaunchPopoverWhenReady(int retryCount) {
     x = std::min(x, visible.x() + visible.width() - size.width() - 8);
     // Under the item when the tray is at the top of the screen, above it when at the bottom.
     const bool trayAtTop = item.center().y() < (screen ? screen->geometry().center().y() : 0);
-    const int y = trayAtTop ? visible.y() + 6 : visible.y() + visible.height() - size.height() - 6;
+    // Never over the item itself: a tray host need not keep its bar out of the visible frame.
+    const int y = trayAtTop ? std::max(visible.y() + 6, item.y() + item.height() + 2)
+                            : std::min(visible.y() + visible.height() - size.height() - 6, item.y() - size.height() - 2);
 
     QWidget* panel = makeLaunchPopoverPanel(QPoint(x, y), size, trayAtTop);
     if (startupPopoverWindow_) {

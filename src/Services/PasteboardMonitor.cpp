@@ -4,6 +4,7 @@
 #include "Platform/Workspace/Workspace.h"
 #include "Services/ClipRecordStorageService.h"
 #include "Services/IgnoreAppsService.h"
+#include "Services/ImageInput.h"
 #include "Services/LinkMediaEnrichment.h"
 #include "Services/SoundEffectService.h"
 #include "Services/UsageStatsStorageService.h"
@@ -23,38 +24,6 @@ PELU_LOGGING_CATEGORY(lcMonitor, "pasteboard-monitor")
 
 namespace Resolver = PasteboardSnapshotResolver;
 
-namespace {
-
-// Image and file inserts of the clip store (until they exist there, a capture
-// of these kinds fails and falls back to the next kind).
-template <typename Store>
-QFuture<std::optional<QUuid>> insertImageFile(Store& store, const ClipRecordSource& source, const QString& path) {
-    if constexpr (requires { store.addImage(source, Store::ImageInput::filePath(path)); }) {
-        return store.addImage(source, Store::ImageInput::filePath(path));
-    } else {
-        return QtFuture::makeReadyFuture(std::optional<QUuid>());
-    }
-}
-
-template <typename Store>
-QFuture<std::optional<QUuid>> insertImageData(Store& store, const ClipRecordSource& source, const QByteArray& data) {
-    if constexpr (requires { store.addImage(source, Store::ImageInput::data(data)); }) {
-        return store.addImage(source, Store::ImageInput::data(data));
-    } else {
-        return QtFuture::makeReadyFuture(std::optional<QUuid>());
-    }
-}
-
-template <typename Store>
-QFuture<std::optional<QUuid>> insertFiles(Store& store, const ClipRecordSource& source, const QList<QUrl>& files) {
-    if constexpr (requires { store.addFiles(source, files); }) {
-        return store.addFiles(source, files);
-    } else {
-        return QtFuture::makeReadyFuture(std::optional<QUuid>());
-    }
-}
-
-}  // namespace
 
 PasteboardMonitor::PasteboardMonitor(QObject* parent) : PasteboardMonitor(Clipboard::general(), parent) {}
 
@@ -148,25 +117,25 @@ void PasteboardMonitor::pollPasteboard() {
     }
     pollInFlight_ = true;
     QtConcurrent::run(&reader_, [this, inputs] { return makeSnapshot(inputs); })
-        .then(this, [this, count](const SampleResult& result) {
+        .then(this, [this](const SampleResult& result) {
             // The count of the content actually sampled is the one handled, so a
             // change between the poll's read and the sample is not taken twice.
             if (result.sampledChangeCount) {
                 lastChangeCount_ = *result.sampledChangeCount;
             }
             if (!result.snapshot) {
-                finishChange(count);
+                finishChange();
                 return;
             }
             qCInfo(lcMonitor) << "💾 开始保存剪贴板内容";
             handleSnapshot(*result.snapshot, result.snapshot->content, result.snapshot->fallbackKinds,
-                           [this, count] { finishChange(count); });
+                           [this] { finishChange(); });
         });
 }
 
-void PasteboardMonitor::finishChange(qint64 changeCount) {
+void PasteboardMonitor::finishChange() {
     pollInFlight_ = false;
-    Q_EMIT changeHandled(changeCount);
+    Q_EMIT changeHandled(lastChangeCount_);
     scheduleNextPoll(intervalMs_);
 }
 
@@ -305,7 +274,7 @@ void PasteboardMonitor::saveFiles(const QList<QUrl>& files, const PasteboardSnap
         done(false);
         return;
     }
-    insertImageFile(*store, snapshot.source, path)
+    store->addImage(snapshot.source, ImageInput::fromFilePath(path))
         .then(this, [this, files, snapshot, done](const std::optional<QUuid>& id) {
             if (!id) {
                 // A file that only looks like an image is still a file: keep it
@@ -333,7 +302,7 @@ void PasteboardMonitor::saveFilesAsFiles(const QList<QUrl>& files, const Pastebo
         done(false);
         return;
     }
-    insertFiles(*store, snapshot.source, files)
+    store->addFiles(snapshot.source, files)
         .then(this, [this, snapshot, statisticKind, done](const std::optional<QUuid>& id) {
             if (!id) {
                 done(false);
@@ -351,7 +320,7 @@ void PasteboardMonitor::saveImage(const QByteArray& data, const PasteboardSnapsh
         done(false);
         return;
     }
-    insertImageData(*store, snapshot.source, data)
+    store->addImage(snapshot.source, ImageInput::fromData(data))
         .then(this, [this, snapshot, done](const std::optional<QUuid>& id) {
             if (!id) {
                 done(false);

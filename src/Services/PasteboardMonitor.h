@@ -72,7 +72,8 @@ public:
     static ClipRecordSource remoteClipboardSource();
 
 Q_SIGNALS:
-    // After each poll that found a change, once its handling has ended.
+    // After each poll that found a change, once its handling has ended, with
+    // the change count now taken as handled.
     void changeHandled(qint64 changeCount);
 
 private:
@@ -91,7 +92,7 @@ private:
     void pollPasteboard();
     SampleResult makeSnapshot(const SampleInputs& inputs);
     std::optional<ClipRecordSource> getSourceApplication();
-    void finishChange(qint64 changeCount);
+    void finishChange();
 
     using Done = std::function<void(bool saved)>;
     void handleSnapshot(const PasteboardSnapshot& snapshot, const ResolvedContent& content,

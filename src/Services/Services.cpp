@@ -89,7 +89,3 @@ void Services::setupDependencies() {
 
     mainWindowClickOutsideMonitor->mainWindowManager = mainWindowManager.get();
 }
-
-void Services::pickColorFromScreen() {
-    colorSamplerService->pickColorFromScreen();
-}

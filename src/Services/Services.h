@@ -38,9 +38,6 @@ public:
     static Services* shared();
     static void setShared(Services* services);
 
-    // Starts a screen colour pick.
-    void pickColorFromScreen();
-
     std::shared_ptr<ClipRecordQueries> modelContext;
     AppState* appState = nullptr;
     std::unique_ptr<PasteboardMonitor> pasteboardMonitor;
@@ -55,10 +52,10 @@ public:
     std::shared_ptr<UsageStatsStorageService> usageStatsStorageService;
     std::unique_ptr<MenuBarService> menuBarService;
     std::unique_ptr<DockIconVisibilityService> dockIconVisibilityService;
+    std::unique_ptr<ColorSamplerService> colorSamplerService;
     std::unique_ptr<GlobalShortcutsService> globalShortcutsService;
     std::unique_ptr<LanguageService> languageService;
     std::unique_ptr<ActionsPanelManager> actionsPanelManager;
-    std::unique_ptr<ColorSamplerService> colorSamplerService;
     std::unique_ptr<SoftwareUpdateService> softwareUpdateService;
 
 private:

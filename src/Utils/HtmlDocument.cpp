@@ -2,6 +2,9 @@
 
 #include <gumbo.h>
 
+#include <QSet>
+
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -120,6 +123,112 @@ void appendText(const GumboNode* node, QByteArray& out) {
     }
 }
 
+bool isNameByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ':';
+}
+
+// The parser's work grows with the square of the nesting depth, and its
+// clean-up recurses: a hostile page of nested tags could hold a job for
+// minutes or overflow the stack. The input is cut where a quick estimate of
+// the open elements passes this depth; real pages stay far below it.
+constexpr int kMaxNestingDepth = 1000;
+
+qsizetype boundedLength(const QByteArray& html) {
+    static const QSet<QByteArray> voidOrImplied{
+        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track",
+        "wbr", "p", "li", "dt", "dd", "option", "optgroup", "tr", "td", "th", "tbody", "thead", "tfoot", "rb",
+        "rt", "rp", "colgroup", "caption", "html", "head", "body", "frame", "keygen"};
+    static const QSet<QByteArray> rawText{"script", "style", "textarea", "title", "xmp", "plaintext", "noscript"};
+    const char* data = html.constData();
+    const qsizetype size = html.size();
+    int depth = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        const qsizetype lt = html.indexOf('<', i);
+        if (lt < 0 || lt + 1 >= size) {
+            break;
+        }
+        const char next = data[lt + 1];
+        if (next == '!') {
+            const qsizetype end = html.mid(lt, 4) == "<!--" ? html.indexOf("-->", lt + 4)
+                                                                                      : html.indexOf('>', lt);
+            i = end < 0 ? size : end + 1;
+            continue;
+        }
+        if (next == '/') {
+            depth = std::max(0, depth - 1);
+            i = lt + 2;
+            continue;
+        }
+        if (!isNameByte(next)) {
+            i = lt + 1;
+            continue;
+        }
+        qsizetype nameEnd = lt + 1;
+        while (nameEnd < size && isNameByte(data[nameEnd])) {
+            ++nameEnd;
+        }
+        const QByteArray name = html.mid(lt + 1, nameEnd - lt - 1).toLower();
+        const qsizetype gt = html.indexOf('>', nameEnd);
+        if (gt < 0) {
+            break;
+        }
+        i = gt + 1;
+        if (rawText.contains(name)) {
+            const qsizetype close = html.indexOf("</" + name, i);
+            i = close < 0 ? size : close;
+            continue;
+        }
+        if (data[gt - 1] == '/' || voidOrImplied.contains(name)) {
+            continue;
+        }
+        if (++depth > kMaxNestingDepth) {
+            return lt;
+        }
+    }
+    return size;
+}
+
+bool startsWithTag(const char* at, qsizetype available, const char* name) {
+    const qsizetype length = qsizetype(std::strlen(name));
+    if (available < length + 1) {
+        return false;
+    }
+    for (qsizetype i = 0; i < length; ++i) {
+        const char c = at[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) != name[i]) {
+            return false;
+        }
+    }
+    const char after = at[length];
+    return after == '>' || after == '/' || after == ' ' || after == '\t' || after == '\n' || after == '\r'
+        || after == '\f';
+}
+
+// Where the last title, meta or link tag of the text ends: everything the
+// metadata selections can see lies before it, and the parser's result for
+// those elements does not depend on what follows.
+qsizetype metadataExtent(const QByteArray& html) {
+    const char* data = html.constData();
+    const qsizetype size = html.size();
+    qsizetype extent = 0;
+    for (const char* at = static_cast<const char*>(std::memchr(data, '<', size)); at;) {
+        const qsizetype position = at - data;
+        const char* next = at + 1;
+        const qsizetype available = size - position - 1;
+        if (startsWithTag(next, available, "meta") || startsWithTag(next, available, "link")
+            || startsWithTag(next, available, "title") || startsWithTag(next, available, "/title")) {
+            const char* close = static_cast<const char*>(std::memchr(next, '>', available));
+            extent = close ? close - data + 1 : size;
+        }
+        if (position + 1 >= size) {
+            break;
+        }
+        at = static_cast<const char*>(std::memchr(next, '<', available));
+    }
+    return extent;
+}
+
 }  // namespace
 
 QString HtmlElement::tagName() const { return QString::fromUtf8(tagNameOf(node_)); }
@@ -140,9 +249,13 @@ QList<HtmlElement> HtmlElement::select(const QString& selector) const {
     return result;
 }
 
-std::optional<HtmlDocument> HtmlDocument::parse(const QByteArray& utf8, const QString& baseUrl) {
+std::optional<HtmlDocument> HtmlDocument::parse(const QByteArray& utf8, const QString& baseUrl, Scope scope) {
     HtmlDocument document;
-    document.source_ = std::make_shared<QByteArray>(utf8);
+    qsizetype length = boundedLength(utf8);
+    if (scope == Scope::Metadata) {
+        length = std::min(length, metadataExtent(utf8));
+    }
+    document.source_ = std::make_shared<QByteArray>(utf8.left(length));
     GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, document.source_->constData(),
                                                    size_t(document.source_->size()));
     if (!output) {

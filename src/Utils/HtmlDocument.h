@@ -32,10 +32,16 @@ private:
 // values compared literally and case-sensitively, with or without quotes.
 class HtmlDocument {
 public:
+    // Whole: every element. Metadata: only what the title, meta and link
+    // selections can see; the text after the last such tag is not parsed.
+    enum class Scope { Whole, Metadata };
+
     // Parses UTF-8 bytes. The base address is kept for the caller.
-    static std::optional<HtmlDocument> parse(const QByteArray& utf8, const QString& baseUrl);
-    static std::optional<HtmlDocument> parse(const QString& text, const QString& baseUrl) {
-        return parse(text.toUtf8(), baseUrl);
+    static std::optional<HtmlDocument> parse(const QByteArray& utf8, const QString& baseUrl,
+                                             Scope scope = Scope::Whole);
+    static std::optional<HtmlDocument> parse(const QString& text, const QString& baseUrl,
+                                             Scope scope = Scope::Whole) {
+        return parse(text.toUtf8(), baseUrl, scope);
     }
 
     QString baseUrl() const { return baseUrl_; }

@@ -42,6 +42,9 @@ QNetworkRequest wireRequest(const QNetworkRequest& original, const QUrl& logical
 HttpTransfer::Result HttpTransfer::perform(const QNetworkRequest& request, const QByteArray& method,
                                            int timeoutMs, qint64 maxBytes) {
     Result result;
+    // Job threads may be plain threads: an event loop object first gives this
+    // thread the event dispatcher that the network manager and timers need.
+    QEventLoop dispatcherHolder;
     QNetworkAccessManager manager;
     manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     const QDeadlineTimer deadline(timeoutMs);
@@ -63,7 +66,9 @@ HttpTransfer::Result HttpTransfer::perform(const QNetworkRequest& request, const
         QNetworkRequest wire = wireRequest(request, logical, logical.host().toLower() == originalHost);
         wire.setTransferTimeout(int(qMax<qint64>(1, deadline.remainingTime())));
 
-        QNetworkReply* reply = manager.sendCustomRequest(wire, method);
+        QNetworkReply* reply = method == "HEAD"  ? manager.head(wire)
+                             : method == "GET" ? manager.get(wire)
+                                               : manager.sendCustomRequest(wire, method);
         reply->setReadBufferSize(kReadChunk);
         QByteArray body;
         bool tooLarge = false;

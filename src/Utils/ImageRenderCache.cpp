@@ -1,5 +1,7 @@
 #include "Utils/ImageRenderCache.h"
 
+#include "Utils/MainWindowPerformanceSignposts.h"
+
 #include <QBuffer>
 #include <QImageReader>
 
@@ -86,6 +88,7 @@ QImage ImageRenderCache::image(const QString& key, const std::optional<QByteArra
     if (auto cached = m_cache.object(key)) {
         return *cached;
     }
+    SignpostInterval interval(MainWindowPerformanceSignposts::signposter(), "Image Decode");
     QByteArray bytes = *data;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly)) {
@@ -107,6 +110,7 @@ QImage ImageRenderCache::imageAtPath(const QString& key, const std::optional<QSt
     if (auto cached = m_cache.object(key)) {
         return *cached;
     }
+    SignpostInterval interval(MainWindowPerformanceSignposts::signposter(), "Image File Decode");
     QImageReader reader(*filePath);
     auto decoded = predecodedImage(reader);
     if (!decoded) {
@@ -151,7 +155,12 @@ void ImageRenderCache::enqueuePrefetch(const PrefetchRequest& request) {
 
 void ImageRenderCache::startPrefetch(const PrefetchRequest& request) {
     m_pool.start([this, request] {
-        if (auto decoded = m_decoder(request)) {
+        std::optional<DecodedImage> decoded;
+        {
+            SignpostInterval interval(MainWindowPerformanceSignposts::signposter(), "Image Prefetch Decode");
+            decoded = m_decoder(request);
+        }
+        if (decoded) {
             m_cache.insert(request.key, std::move(decoded->image), decoded->cost);
         }
         finishPrefetch(request.key);

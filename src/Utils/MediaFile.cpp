@@ -77,29 +77,42 @@ bool MediaFile::isOpenableLocalFile(const QString& filePath) {
     return suffix != QLatin1String("m3u") && suffix != QLatin1String("m3u8");
 }
 
-std::unique_ptr<MediaFile> MediaFile::open(const QString& filePath) {
-    if (!isOpenableLocalFile(filePath)) {
+namespace {
+
+// The container of a local file, judged by its content; none for the kinds
+// that pull in other inputs.
+const AVInputFormat* safeFormat(const QString& filePath) {
+    if (!MediaFile::isOpenableLocalFile(filePath)) {
         return nullptr;
     }
     av_log_set_level(AV_LOG_QUIET);
     const QByteArray url = inputUrl(filePath);
-
-    // Decide the container by content first, and refuse the kinds that pull in other inputs.
     const AVInputFormat* format = nullptr;
-    {
-        AVDictionary* options = localOnlyOptions();
-        AVIOContext* io = nullptr;
-        const int opened = avio_open2(&io, url.constData(), AVIO_FLAG_READ, nullptr, &options);
-        av_dict_free(&options);
-        if (opened < 0 || !io) {
-            return nullptr;
-        }
-        const int probed = av_probe_input_buffer2(io, &format, url.constData(), nullptr, 0, 0);
-        avio_closep(&io);
-        if (probed < 0 || !format || isRefusedFormat(format->name)) {
-            return nullptr;
-        }
+    AVDictionary* options = localOnlyOptions();
+    AVIOContext* io = nullptr;
+    const int opened = avio_open2(&io, url.constData(), AVIO_FLAG_READ, nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0 || !io) {
+        return nullptr;
     }
+    const int probed = av_probe_input_buffer2(io, &format, url.constData(), nullptr, 0, 0);
+    avio_closep(&io);
+    if (probed < 0 || !format || isRefusedFormat(format->name)) {
+        return nullptr;
+    }
+    return format;
+}
+
+}  // namespace
+
+bool MediaFile::isSafeInput(const QString& filePath) { return safeFormat(filePath) != nullptr; }
+
+std::unique_ptr<MediaFile> MediaFile::open(const QString& filePath) {
+    const AVInputFormat* format = safeFormat(filePath);
+    if (!format) {
+        return nullptr;
+    }
+    const QByteArray url = inputUrl(filePath);
 
     std::unique_ptr<MediaFile> file(new MediaFile);
     AVDictionary* options = localOnlyOptions();

@@ -23,6 +23,8 @@ public:
 
     // A regular local file that is not a playlist.
     static bool isOpenableLocalFile(const QString& filePath);
+    // Also judged by content: a local file whose container is one we open.
+    static bool isSafeInput(const QString& filePath);
     static std::unique_ptr<MediaFile> open(const QString& filePath);
     // Cover pictures and attachment bytes of the file, in stream order.
     static QList<QByteArray> attachments(const QString& filePath);

@@ -3,31 +3,14 @@
 #include "Utils/EnrichmentSettings.h"
 #include "Utils/HTMLUtils.h"
 #include "Utils/LinkFaviconFinder.h"
+#include "Utils/MainWindowPerformanceSignposts.h"
 #include "Utils/Logging.h"
 #include "Utils/Request.h"
 #include "Utils/SpiderBoys/TwitterSpiderBoy.h"
 #include "Utils/SpiderBoys/YouTubeSpiderBoy.h"
 
-#include <QElapsedTimer>
 
 PELU_LOGGING_CATEGORY(lcMetadataSpider, "metadata-spider")
-Q_LOGGING_CATEGORY(lcEnrichSignposts, "pelu.main-window-performance")
-
-namespace {
-
-// Marks one fetch in the performance log, like an interval of a signposter.
-class FetchInterval {
-public:
-    FetchInterval() { timer_.start(); }
-    ~FetchInterval() {
-        qCDebug(lcEnrichSignposts).noquote() << QStringLiteral("URL Metadata Fetch: %1 ms").arg(timer_.elapsed());
-    }
-
-private:
-    QElapsedTimer timer_;
-};
-
-}  // namespace
 
 QString MetadataSpider::strippingCdnThumbnailSuffix(const QString& imageUrl) {
     const QString domain = EnrichmentSettings::videoCdnDomain();
@@ -38,7 +21,7 @@ QString MetadataSpider::strippingCdnThumbnailSuffix(const QString& imageUrl) {
 }
 
 std::optional<WebpageMetadata> MetadataSpider::getWebpageMetaViaURLSession(const QString& url) {
-    FetchInterval interval;
+    SignpostInterval interval(MainWindowPerformanceSignposts::signposter(), "URL Metadata Fetch");
     qCInfo(lcMetadataSpider).noquote() << "🌐 开始获取网页元数据: " + url;
     if (!Request::isParsableURL(url)) {
         qCCritical(lcMetadataSpider).noquote() << "❌ 无法解析链接 URL: " + url;
@@ -81,7 +64,7 @@ std::optional<WebpageMetadata> MetadataSpider::getWebpageMetaViaURLSession(const
     metadata.favicon = LinkFaviconFinder::fetchFaviconData(pageUrl, document);
 
     if (!metadata.hasPresentationMetadata()) {
-        qCDebug(lcEnrichSignposts) << "URL Metadata Empty";
+        MainWindowPerformanceSignposts::signposter().emitEvent("URL Metadata Empty");
         return std::nullopt;
     }
     return metadata;

@@ -133,9 +133,13 @@ private:
         }
         loadResolved_ = true;
         loaded_ = ok;
-        evaluate(QString::fromLatin1(kDocumentScript), [this](const QString& html) {
+        evaluate(QString::fromLatin1(kDocumentScript), [this](const QString& html, bool timedOut) {
             html_ = html;
-            evaluate(MetadataSpiderWebView::metaScript(), [this](const QString& json) {
+            if (timedOut) {
+                finish();  // the page's thread is stuck; a second script would wait as long
+                return;
+            }
+            evaluate(MetadataSpiderWebView::metaScript(), [this](const QString& json, bool) {
                 metaJson_ = json;
                 finish();
             });
@@ -144,16 +148,16 @@ private:
 
     // Runs a script in our isolated world; an answer that is not a non-empty
     // text, or none within the bound, gives the empty text.
-    void evaluate(const QString& script, std::function<void(const QString&)> next) {
+    void evaluate(const QString& script, std::function<void(const QString&, bool)> next) {
         auto step = std::make_shared<bool>(false);
-        auto proceed = std::make_shared<std::function<void(const QString&)>>(std::move(next));
+        auto proceed = std::make_shared<std::function<void(const QString&, bool)>>(std::move(next));
         QPointer<WebViewSession> self(this);
         page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, step, proceed](const QVariant& value) {
             if (!self || *step) {
                 return;
             }
             *step = true;
-            (*proceed)(value.typeId() == QMetaType::QString ? value.toString() : QString());
+            (*proceed)(value.typeId() == QMetaType::QString ? value.toString() : QString(), false);
         });
         QTimer::singleShot(MetadataSpiderWebView::kScriptTimeoutMs, this, [step, proceed] {
             if (*step) {
@@ -161,7 +165,7 @@ private:
             }
             *step = true;
             qCDebug(lcWebViewMeta) << "🧪 JS 执行失败: evaluation timed out";
-            (*proceed)(QString());
+            (*proceed)(QString(), true);
         });
     }
 
@@ -324,7 +328,7 @@ std::optional<WebpageMetadata> MetadataSpiderWebView::getWebpageMetaViaWebview(c
 
     const double seconds = std::isfinite(timeoutSeconds) ? qBound(0.1, timeoutSeconds, 120.0) : 10.0;
     const int timeoutMs = int(seconds * 1000);
-    const int boundMs = timeoutMs + 2 * kScriptTimeoutMs + 5'000;
+    const int boundMs = timeoutMs + 2 * kScriptTimeoutMs + 5'000;  // only if the GUI thread stalls
     const auto state = runSession(pageUrl, timeoutMs, boundMs);
     if (!state) {
         qCWarning(lcWebViewMeta).noquote() << "⏰ WebView 加载超时: " + absolute;
@@ -336,7 +340,7 @@ std::optional<WebpageMetadata> MetadataSpiderWebView::getWebpageMetaViaWebview(c
     std::optional<HtmlDocument> document;
     const QByteArray html = state->html.toUtf8();
     if (!html.isEmpty() && html.size() <= kMaxDocumentBytes) {
-        document = HtmlDocument::parse(html, absolute);
+        document = HtmlDocument::parse(html, absolute, HtmlDocument::Scope::Metadata);
     }
     const Extracted extracted = extractMeta(state->metaJson);
 

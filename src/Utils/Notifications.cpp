@@ -1,5 +1,8 @@
 #include "Utils/Notifications.h"
 
+#include "Utils/VideoFileMetadataCache.h"
+#include "Utils/VideoThumbnailCache.h"
+
 namespace Notifications {
 
 namespace {
@@ -14,7 +17,12 @@ const QString videoMetadataKey = QStringLiteral("videoMetadata");
 // cached, text that does not decode removes the cached entry, absent text
 // leaves the metadata cache alone; a present thumbnail is stored.
 void refreshVideoCaches(const VideoThumbnailUpdated& message) {
-    Q_UNUSED(message);
+    if (message.videoMetadata) {
+        VideoFileMetadataCache::storeEncodedMetadata(*message.videoMetadata, message.fileID);
+    }
+    if (message.thumbnail) {
+        VideoThumbnailCache::storeThumbnail(*message.thumbnail, message.fileID);
+    }
 }
 
 std::optional<QUuid> uuidValue(const QVariantMap& userInfo, const QString& key) {

@@ -3,8 +3,8 @@
 #include "Utils/HttpTransfer.h"
 #include "Utils/IcoImageUtils.h"
 #include "Utils/Logging.h"
+#include "Utils/StrictParsing.h"
 
-#include <QStringDecoder>
 #include <QUrl>
 
 PELU_LOGGING_CATEGORY(lcEnrichRequest, "request")
@@ -15,12 +15,6 @@ QNetworkRequest plainRequest(const QUrl& url) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
     return request;
-}
-
-bool isValidUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
 }
 
 }  // namespace
@@ -60,12 +54,12 @@ std::optional<HtmlDocument> Request::fetchHTML(const QString& url) {
                                               .arg(url);
         return std::nullopt;
     }
-    if (!isValidUtf8(result.body)) {
+    if (!StrictParsing::utf8Text(result.body)) {
         qCWarning(lcEnrichRequest).noquote() << "⚠️ Failed to decode HTML as UTF-8 for URL: " + url;
         return std::nullopt;
     }
     const QString base = result.finalUrl.isEmpty() ? url : result.finalUrl.toString(QUrl::FullyEncoded);
-    return HtmlDocument::parse(result.body, base);
+    return HtmlDocument::parse(result.body, base, HtmlDocument::Scope::Metadata);
 }
 
 std::optional<QByteArray> Request::fetch(const QNetworkRequest& request, double timeoutSeconds, qint64 maxBytes) {
@@ -105,7 +99,9 @@ QString Request::resolveAbsoluteURL(const QString& address, const std::optional<
             if (base.scheme().isEmpty() || base.host().isEmpty()) {
                 return address;
             }
-            return base.scheme() + QStringLiteral("://") + base.host(QUrl::FullyEncoded) + address;
+            // The base's port stays: the same host on another port is another server.
+            const QString port = base.port() != -1 ? QStringLiteral(":%1").arg(base.port()) : QString();
+            return base.scheme() + QStringLiteral("://") + base.host(QUrl::FullyEncoded) + port + address;
         }
         QUrl joined = base;
         QString path = base.path(QUrl::FullyDecoded);

@@ -1,6 +1,6 @@
 #include "Utils/VideoFileMetadataCache.h"
 
-#include "Utils/BoundedMemoryCache.h"
+#include "Utils/LruMemoryCache.h"
 
 #include <algorithm>
 
@@ -8,8 +8,8 @@ namespace {
 constexpr qsizetype kCountLimit = 512;
 constexpr qint64 kCostLimit = 2 * 1024 * 1024;
 
-BoundedMemoryCache<QUuid, VideoFileMetadata>& cache() {
-    static BoundedMemoryCache<QUuid, VideoFileMetadata> instance(kCountLimit, kCostLimit);
+LruMemoryCache<QUuid, VideoFileMetadata>& cache() {
+    static LruMemoryCache<QUuid, VideoFileMetadata> instance(kCountLimit, kCostLimit);
     return instance;
 }
 
@@ -25,7 +25,7 @@ std::optional<VideoFileMetadata> VideoFileMetadataCache::metadata(
         store(fileId, *decoded);
         return decoded;
     }
-    return cache().value(fileId);
+    return cache().object(fileId);
 }
 
 void VideoFileMetadataCache::storeEncodedMetadata(const QString& storedText, const QUuid& fileId) {

@@ -1,13 +1,13 @@
 #include "Utils/VideoThumbnailCache.h"
 
-#include "Utils/BoundedMemoryCache.h"
+#include "Utils/LruMemoryCache.h"
 
 namespace {
 constexpr qsizetype kCountLimit = 128;
 constexpr qint64 kCostLimit = 64 * 1024 * 1024;
 
-BoundedMemoryCache<QUuid, QByteArray>& cache() {
-    static BoundedMemoryCache<QUuid, QByteArray> instance(kCountLimit, kCostLimit);
+LruMemoryCache<QUuid, QByteArray>& cache() {
+    static LruMemoryCache<QUuid, QByteArray> instance(kCountLimit, kCostLimit);
     return instance;
 }
 }  // namespace
@@ -18,7 +18,7 @@ std::optional<QByteArray> VideoThumbnailCache::thumbnail(const QUuid& fileId,
         storeThumbnail(*storedBytes, fileId);
         return storedBytes;
     }
-    return cache().value(fileId);
+    return cache().object(fileId);
 }
 
 void VideoThumbnailCache::storeThumbnail(const QByteArray& data, const QUuid& fileId) {

@@ -2,15 +2,14 @@
 
 #include "Utils/FFmpegToolRunner.h"
 #include "Utils/MediaFile.h"
+#include "Utils/ThumbnailDataFactory.h"
 #include "Utils/VideoFileMetadataReader.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
-#include <QPainter>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -24,7 +23,6 @@ namespace {
 
 constexpr int kCoverWidth = 456;
 constexpr int kCoverHeight = 256;
-constexpr double kCoverAspectRatio = 1.78125;
 
 struct TypeRow {
     const char* identifier;
@@ -51,91 +49,12 @@ const QList<TypeRow>& typeRows() {
     return rows;
 }
 
-// The cover steps: centre crop to 456:256 (rectangle made integral outward),
-// fit into 456x256 without enlarging, JPEG at quality 0.82 over white.
-std::optional<QImage> centerCrop(const QImage& image, double ratio) {
-    if (image.isNull() || ratio <= 0) {
-        return std::nullopt;
-    }
-    const double w = image.width();
-    const double h = image.height();
-    double cw = w, ch = h;
-    if (w / h > ratio) {
-        cw = h * ratio;
-    } else {
-        ch = w / ratio;
-    }
-    const double x = (w - cw) / 2;
-    const double y = (h - ch) / 2;
-    const int x0 = std::max(0, int(std::floor(x)));
-    const int y0 = std::max(0, int(std::floor(y)));
-    const int x1 = std::min(image.width(), int(std::ceil(x + cw)));
-    const int y1 = std::min(image.height(), int(std::ceil(y + ch)));
-    if (x1 <= x0 || y1 <= y0) {
-        return std::nullopt;
-    }
-    return image.copy(x0, y0, x1 - x0, y1 - y0);
-}
-
-std::optional<QImage> aspectFit(const QImage& image, int boxWidth, int boxHeight) {
-    if (image.isNull()) {
-        return std::nullopt;
-    }
-    const double scale = std::min(double(boxWidth) / image.width(), double(boxHeight) / image.height());
-    if (scale >= 1) {
-        return image;
-    }
-    const int w = std::max(1, int(std::lround(image.width() * scale)));
-    const int h = std::max(1, int(std::lround(image.height() * scale)));
-    return image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-std::optional<QByteArray> encodeOpaqueJpeg(const QImage& image) {
-    QImage opaque = image;
-    if (image.hasAlphaChannel()) {
-        opaque = QImage(image.size(), QImage::Format_RGB32);
-        opaque.fill(Qt::white);
-        QPainter painter(&opaque);
-        painter.drawImage(0, 0, image);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!opaque.save(&buffer, "JPEG", 82)) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 std::optional<QByteArray> coverFromImage(const QImage& image) {
-    const auto cropped = centerCrop(image, kCoverAspectRatio);
-    if (!cropped) {
-        return std::nullopt;
-    }
-    const auto fitted = aspectFit(*cropped, kCoverWidth, kCoverHeight);
-    if (!fitted) {
-        return std::nullopt;
-    }
-    return encodeOpaqueJpeg(*fitted);
+    return ThumbnailDataFactory::videoCoverData(image);
 }
 
 std::optional<QByteArray> coverFromBytes(const QByteArray& bytes) {
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > kCoverWidth) {
-        const double scale = double(kCoverWidth) / std::max(size.width(), size.height());
-        reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * scale))),
-                                   std::max(1, int(std::lround(size.height() * scale)))));
-    }
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        return std::nullopt;
-    }
-    return coverFromImage(image);
+    return ThumbnailDataFactory::videoCoverData(bytes);
 }
 
 std::optional<QByteArray> embeddedArtwork(MediaFile& file) {

@@ -1,5 +1,21 @@
 #include "Platform/Clipboard/InMemoryClipboard.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
+qint64 InMemoryClipboard::changeCount() const {
+    if (countHookArmed_ && QCoreApplication::instance() &&
+        QThread::currentThread() != QCoreApplication::instance()->thread() && countHookArmed_.exchange(false)) {
+        countHook_();
+    }
+    return changeCount_;
+}
+
+void InMemoryClipboard::setBackgroundCountReadHook(std::function<void()> hook) {
+    countHook_ = std::move(hook);
+    countHookArmed_ = true;
+}
+
 QStringList InMemoryClipboard::types() {
     std::function<void()> hook;
     {

@@ -10,7 +10,7 @@
 // A clipboard held in memory, for tests and platforms without X11.
 class InMemoryClipboard : public Clipboard {
 public:
-    qint64 changeCount() const override { return changeCount_; }
+    qint64 changeCount() const override;
     QStringList types() override;
     std::optional<QByteArray> data(const QString& type) override;
     quint32 ownerWindow() const override { return owner_; }
@@ -25,6 +25,10 @@ public:
     // Runs before every read, e.g. to change the content in the middle of a sample.
     void setReadHook(std::function<void()> hook);
 
+    // Runs once, inside the next read of the change count made off the main
+    // thread (a sampling reader), before that read returns.
+    void setBackgroundCountReadHook(std::function<void()> hook);
+
     int writeCount() const { return writes_; }
     ClipboardContent content() const;
 
@@ -36,4 +40,6 @@ private:
     std::atomic<bool> refusesWrites_{false};
     std::atomic<int> writes_{0};
     std::function<void()> readHook_;
+    mutable std::atomic<bool> countHookArmed_{false};
+    std::function<void()> countHook_;
 };

@@ -3,9 +3,9 @@
 #include "Utils/EnrichmentSettings.h"
 #include "Utils/Logging.h"
 #include "Utils/Request.h"
+#include "Utils/StrictParsing.h"
 
 #include <QNetworkRequest>
-#include <QStringDecoder>
 #include <QUrl>
 
 PELU_LOGGING_CATEGORY(lcTwitter, "twitter-spider-boy")
@@ -72,9 +72,7 @@ std::optional<QUrl> TwitterSpiderBoy::rewriteShortHostIfNeeded(const QString& ur
 }
 
 std::optional<QString> TwitterSpiderBoy::decodeHTMLData(const QByteArray& data) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
-    if (!utf8.hasError()) {
+    if (auto text = StrictParsing::utf8Text(data)) {
         return text;
     }
     return QString::fromLatin1(data);  // every byte sequence is Latin-1
@@ -94,5 +92,5 @@ std::optional<HtmlDocument> TwitterSpiderBoy::getDocument(const QString& url) {
         qCWarning(lcTwitter) << "⚠️ HTML 解码失败";
         return std::nullopt;
     }
-    return HtmlDocument::parse(*text, address->toString(QUrl::FullyEncoded));
+    return HtmlDocument::parse(*text, address->toString(QUrl::FullyEncoded), HtmlDocument::Scope::Metadata);
 }

@@ -70,9 +70,8 @@ ActionsPanelView::ActionsPanelView(ClipRecord clipRecord, std::function<void()> 
     : QWidget(parent), record(std::move(clipRecord)), onClose(std::move(onClose)), onPaste(std::move(onPaste)),
       onSaveAndPaste(std::move(onSaveAndPaste)), search(new QLineEdit), listScroll(new QScrollArea),
       list(new ActionResultList), emptyLabel(new QLabel(listScroll)), preview(new TextPreviewCard),
-      saveButton(new ActionFooterButton(tr10n("actions.footer.save_and_paste"),
-                                        {QStringLiteral("Ctrl"), QStringLiteral("↵")})),
-      pasteOnlyButton(new ActionFooterButton(tr10n("actions.footer.paste"), {QStringLiteral("↵")})),
+      saveButton(new ActionFooterButton(QString(), {QStringLiteral("Ctrl"), QStringLiteral("↵")})),
+      pasteOnlyButton(new ActionFooterButton(QString(), {QStringLiteral("↵")})),
       keyMonitor(new ActionsPanelKeyMonitor(this))
 {
     setFixedSize(panelWidth, panelHeight);
@@ -96,7 +95,6 @@ ActionsPanelView::ActionsPanelView(ClipRecord clipRecord, std::function<void()> 
     search->setFrame(false);
     search->setAttribute(Qt::WA_MacShowFocusRect, false);
     search->setStyleSheet(QStringLiteral("background: transparent;"));
-    search->setPlaceholderText(tr10n("actions.search_placeholder"));
     searchRow->addWidget(search, 1, Qt::AlignVCenter);
     root->addWidget(searchBar);
     root->addWidget(divider(Qt::Horizontal));
@@ -119,7 +117,6 @@ ActionsPanelView::ActionsPanelView(ClipRecord clipRecord, std::function<void()> 
     emptyFont.setWeight(QFont::Medium);
     emptyLabel->setFont(emptyFont);
     emptyLabel->setAlignment(Qt::AlignCenter);
-    emptyLabel->setText(tr10n("actions.no_results"));
     emptyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette emptyPalette = emptyLabel->palette();
     emptyPalette.setColor(QPalette::WindowText, withAlpha(palette().color(QPalette::WindowText), 0.78));
@@ -157,6 +154,13 @@ ActionsPanelView::ActionsPanelView(ClipRecord clipRecord, std::function<void()> 
         if (old == search && isVisible())
             focusSearchField();
     });
+
+    // Texts follow the interface language while the panel is open.
+    connect(&L10n::shared(), &L10n::languageChanged, this, [this] {
+        applyTexts();
+        refresh();
+    });
+    applyTexts();
 
     keyMonitor->onMove = [this](int step) { moveSelection(step); };
     keyMonitor->onSubmit = [this] { submitSelectedAction(false); };
@@ -198,6 +202,16 @@ std::optional<ClipRecordAction> ActionsPanelView::selectedAction() const
     if (selected >= 0 && selected < currentActions.size())
         return currentActions[selected];
     return currentActions.first();
+}
+
+void ActionsPanelView::applyTexts()
+{
+    search->setPlaceholderText(tr10n("actions.search_placeholder"));
+    emptyLabel->setText(tr10n("actions.no_results"));
+    saveButton->setText(tr10n("actions.footer.save_and_paste"));
+    pasteOnlyButton->setText(tr10n("actions.footer.paste"));
+    saveButton->updateGeometry();
+    pasteOnlyButton->updateGeometry();
 }
 
 void ActionsPanelView::queryChanged()

@@ -75,6 +75,7 @@ private:
     void refresh();
     void scrollSelectedActionIntoVisibleRangeIfNeeded();
     void focusSearchField();
+    void applyTexts();
 
     ClipRecord record;
     std::function<void()> onClose;

@@ -1,8 +1,7 @@
 #include "Views/Cards/AppKitClipRecordCardNSView.h"
 
-#include "Utils/Logging.h"
-#include "Utils/MainWindowPerformanceSignposts.h"
 #include "Utils/SymbolImages.h"
+#include "Views/Cards/AppKitCardPerformanceSignposts.h"
 #include "Views/Cards/CardPalette.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -12,16 +11,9 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-PELU_LOGGING_CATEGORY(lcMainWindowCard, "MainWindowCard")
-
 namespace {
 
 using Card = AppKitClipRecordCardNSView;
-
-Signposter& cardSignposter() {
-    static Signposter signposter(lcMainWindowCard());
-    return signposter;
-}
 
 // Lays out text in a width, at most `maxLines` lines (0: any), and draws it;
 // the last line ends in an ellipsis when text is left over and `truncatesTail`.
@@ -225,7 +217,7 @@ bool AppKitClipRecordCardNSView::updateReusableContent(const AppKitCardContentSn
 }
 
 void AppKitClipRecordCardNSView::rebuildContentSubviews() {
-    cardSignposter().emitEvent("card_content_rebuild");
+    AppKitCardPerformanceSignposts::log().emitEvent("card_content_rebuild");
     ++m_rebuildCount;
     m_elements.clear();
     m_reusablePlainTextLabel = m_reusableRichTextView = m_reusableEmptyFilesLabel = -1;
@@ -438,7 +430,8 @@ void AppKitClipRecordCardNSView::render(QPainter& painter) const {
         painter.fillPath(shape, m_backgroundColor);
     }
     painter.save();
-    painter.setClipRect(bounds);
+    // Content stays inside the rounded card (a page-coloured rich text too).
+    painter.setClipPath(shape, Qt::IntersectClip);
     for (const Element& element : m_elements) {
         std::visit(ElementPainter{painter}, element);
     }

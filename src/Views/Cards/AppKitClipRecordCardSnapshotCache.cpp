@@ -2,6 +2,7 @@
 
 #include "Storage/LinkFaviconFileStorage.h"
 #include "Utils/ImageRenderCache.h"
+#include "Views/Cards/AppKitCardPerformanceSignposts.h"
 #include "Views/Cards/AppKitCardImageCacheKey.h"
 #include "Views/Cards/CardVideoSources.h"
 
@@ -19,8 +20,10 @@ AppKitClipRecordCardSnapshotCache::Entry AppKitClipRecordCardSnapshotCache::snap
                                                         videoThumbnail, videoMetadata);
     if (auto cached = m_cache.object(fingerprint.cacheKey); cached && *cached &&
                                                                (*cached)->fingerprint.cacheKey == fingerprint.cacheKey) {
+        AppKitCardPerformanceSignposts::log().emitEvent("card_snapshot_hit");
         return *cached;
     }
+    AppKitCardPerformanceSignposts::log().emitEvent("card_snapshot_miss");
     const QString key = fingerprint.cacheKey;
     auto built = std::make_shared<const AppKitClipRecordCardSnapshot>(
         record, colorScheme, renderRichTextCardsAsPlainText, videoThumbnail, videoMetadata, std::move(fingerprint));

@@ -5,6 +5,7 @@
 #include "Services/ClipRecordStorageService.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
+#include "Utils/L10n.h"
 #include "States/AppState.h"
 #include "Views/Actions/ActionFooterButton.h"
 #include "Views/Actions/ActionResultList.h"
@@ -276,6 +277,20 @@ TEST(ActionsPanel, ClicksSelectRowsAndKeepTheFocusInTheSearchField)
     QTest::mouseClick(panel.view.get(), Qt::LeftButton, {}, QPoint(300, 420));
     panel.settle();
     EXPECT_EQ(QApplication::focusWidget(), panel.view->searchField());
+}
+
+TEST(ActionsPanel, TextsFollowTheInterfaceLanguage)
+{
+    PanelFixture panel(textClip(QStringLiteral("hello")));
+    EXPECT_EQ(panel.view->pasteButton()->text(), QStringLiteral("Paste"));
+    const QString previous = L10n::shared().language();
+    L10n::shared().setLanguage(QStringLiteral("de"));
+    EXPECT_EQ(panel.view->pasteButton()->text(), QStringLiteral("Einfügen"));
+    EXPECT_EQ(panel.view->previewCard()->title(), QStringLiteral("ERGEBNIS"));
+    // Conversion titles stay English.
+    EXPECT_EQ(panel.view->actions().first().title, QStringLiteral("Convert to UPPERCASE"));
+    L10n::shared().setLanguage(previous);
+    EXPECT_EQ(panel.view->pasteButton()->text(), QStringLiteral("Paste"));
 }
 
 // ---- The manager ----

@@ -71,6 +71,10 @@ private:
             return;
         }
         buffer_ += socket_->readAll();
+        if (!buffer_.isEmpty() && buffer_[0] == '\x16') {
+            socket_->abort();  // a TLS handshake on the plain server: refuse at once
+            return;
+        }
         const qsizetype end = buffer_.indexOf("\r\n\r\n");
         if (end < 0) {
             return;
@@ -154,10 +158,12 @@ private:
     HttpResponse response_;
 };
 
-LoopbackHttpServer::LoopbackHttpServer(bool tls) {
+LoopbackHttpServer::LoopbackHttpServer(bool tls) : tls_(tls) {
+    context_ = new QObject;
+    context_->moveToThread(&thread_);
     thread_.start();
     QMetaObject::invokeMethod(
-        &thread_,
+        context_,
         [this, tls] {
             if (tls) {
                 const TestAuthority& authority = TestAuthority::shared();
@@ -185,13 +191,13 @@ LoopbackHttpServer::LoopbackHttpServer(bool tls) {
 
 LoopbackHttpServer::~LoopbackHttpServer() {
     QMetaObject::invokeMethod(
-        &thread_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+        context_, [this] { delete server_; delete context_; }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
 }
 
 QString LoopbackHttpServer::origin(const QString& host) const {
-    return QStringLiteral("http://%1:%2").arg(host).arg(port_);
+    return QStringLiteral("%1://%2:%3").arg(tls_ ? QStringLiteral("https") : QStringLiteral("http"), host).arg(port_);
 }
 
 void LoopbackHttpServer::route(const QByteArray& path, Handler handler) {

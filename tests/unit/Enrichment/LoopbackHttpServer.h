@@ -65,8 +65,10 @@ private:
     QList<HttpRequestRecord> requests_;
     qint64 streamed_ = 0;
     QThread thread_;
+    QObject* context_ = nullptr;
     QTcpServer* server_ = nullptr;
     quint16 port_ = 0;
+    bool tls_ = false;
 };
 
 // A certificate authority made with openssl for this process, and a server

@@ -1,9 +1,18 @@
 #pragma once
 
+#include "support/TestEnvironment.h"
+
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace capturetest {
 
@@ -21,17 +30,74 @@ inline bool copyWithXclip(const QByteArray& data, const QString& target = QStrin
     return xclip.waitForFinished(10000) && xclip.exitCode() == 0;
 }
 
-// What another X client reads from the clipboard in one target.
+// What another X client reads from the clipboard in one target. Runs the event
+// loop meanwhile, so our own process can serve the selection.
 inline QByteArray readWithXclip(const QString& target) {
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                          QStringLiteral("-t"), target, QStringLiteral("-o")});
-    if (!xclip.waitForFinished(10000)) {
+    if (!pelutest::waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, std::chrono::seconds(10))) {
         xclip.kill();
         xclip.waitForFinished(1000);
         return {};
     }
     return xclip.readAllStandardOutput();
 }
+
+// One of the helper clients of CaptureHelperProcess.cpp, stopped when destroyed.
+class HelperClient {
+public:
+    ~HelperClient() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
+    }
+
+    // Starts a copier offering these formats; true once it owns the clipboard.
+    bool startCopier(const QList<QPair<QString, QByteArray>>& formats) {
+        QJsonObject json;
+        for (const auto& [type, data] : formats) {
+            json.insert(type, QString::fromLatin1(data.toBase64()));
+        }
+        const QString path = dir_.filePath(QStringLiteral("formats.json"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            return false;
+        }
+        file.write(QJsonDocument(json).toJson());
+        file.close();
+        return start("copier", {{QStringLiteral("PELU_CAPTURE_FORMATS"), path}});
+    }
+
+    bool startPasteTarget() {
+        return start("paste-target", {{QStringLiteral("PELU_CAPTURE_OUT"), outputPath()}});
+    }
+
+    QString outputPath() const { return dir_.filePath(QStringLiteral("pasted.txt")); }
+    QByteArray pasted() const {
+        QFile file(outputPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    qint64 pid() const { return process_.processId(); }
+
+private:
+    bool start(const char* mode, const QList<QPair<QString, QString>>& env) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PELU_CAPTURE_HELPER"), QString::fromLatin1(mode));
+        for (const auto& [key, value] : env) {
+            environment.insert(key, value);
+        }
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QCoreApplication::applicationFilePath(), {});
+        return pelutest::waitUntil([&] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; },
+                                   std::chrono::seconds(10)) &&
+               process_.readLine().trimmed() == "ready";
+    }
+
+    QTemporaryDir dir_;
+    QProcess process_;
+};
 
 }  // namespace capturetest

@@ -13,9 +13,11 @@ TEST(CaptureX11Clipboard, CountsOwnerChangesAndReadsAnotherClientsContent) {
     Clipboard& clipboard = Clipboard::general();
     const qint64 before = clipboard.changeCount();
     ASSERT_TRUE(capturetest::copyWithXclip("hello from xclip"));
-    ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.changeCount() != before; }));
+    // Earlier owners may still be leaving; wait for xclip's offer.
+    ASSERT_TRUE(pelutest::waitUntil([&] {
+        return clipboard.changeCount() != before && clipboard.types().contains(QStringLiteral("UTF8_STRING"));
+    }));
     EXPECT_NE(clipboard.ownerWindow(), 0u);
-    EXPECT_TRUE(clipboard.types().contains(QStringLiteral("UTF8_STRING")));
     EXPECT_EQ(clipboard.data(QStringLiteral("UTF8_STRING")).value_or(QByteArray()), "hello from xclip");
 }
 
@@ -43,12 +45,8 @@ TEST(CaptureX11Clipboard, OwnWriteIsServedToOtherClientsAndCounted) {
                                  {QStringLiteral("com.bramblewick.pelu/skip-log"), "pelu"}}));
     ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.changeCount() != before; }));
     EXPECT_TRUE(clipboard.types().contains(QStringLiteral("com.bramblewick.pelu/skip-log")));
-    QFuture<QByteArray> fromOutside = QtConcurrent::run([] { return capturetest::readWithXclip(QStringLiteral("UTF8_STRING")); });
-    ASSERT_TRUE(pelutest::waitUntil([&] { return fromOutside.isFinished(); }, 10s));
-    EXPECT_EQ(fromOutside.result(), "ours");
-    QFuture<QByteArray> marker = QtConcurrent::run([] { return capturetest::readWithXclip(QStringLiteral("com.bramblewick.pelu/skip-log")); });
-    ASSERT_TRUE(pelutest::waitUntil([&] { return marker.isFinished(); }, 10s));
-    EXPECT_EQ(marker.result(), "pelu");
+    EXPECT_EQ(capturetest::readWithXclip(QStringLiteral("UTF8_STRING")), "ours");
+    EXPECT_EQ(capturetest::readWithXclip(QStringLiteral("com.bramblewick.pelu/skip-log")), "pelu");
 }
 
 TEST(CaptureX11Platform, XTestIsAvailableOnTheServer) {

@@ -4,6 +4,7 @@
 #include "Platform/ScreenCapture/OverlayScreenColorSampler.h"
 #include "Platform/ScreenCapture/ScreenColorOverlay.h"
 #include "Platform/Workspace/InMemoryWorkspace.h"
+#include "Platform/Workspace/Workspace.h"
 #include "Services/ClipRecordStorageService.h"
 #include "Services/ColorSamplerService.h"
 #include "Storage/ClipRecordQueries.h"
@@ -11,12 +12,15 @@
 #include "Storage/SettingsStore.h"
 #include "Utils/PasteboardMarker.h"
 
+#include "support/XvfbServer.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -158,6 +162,47 @@ TEST(ScreenColorPicker, PickLandsOnTheClipboardWithTheMarkerAndInTheHistory)
     EXPECT_EQ(record->color, QStringLiteral("rgba(18, 52, 86, 1)"));
     EXPECT_EQ(record->colorFormat, ColorFormat::hsl);
     SettingsStore::shared().remove(SettingsKeys::screenColorOutputFormat);
+}
+
+// The application the user was in gets the keyboard focus back once the pick is
+// over, although the overlay took the focus for itself.
+TEST(ScreenColorPicker, FocusReturnsToThePreviousApplication)
+{
+    pelutest::BackgroundProgram other;
+    ASSERT_TRUE(other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+700+400"),
+                                                        QStringLiteral("another application")}));
+    QProcess find;
+    find.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                           QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                           QStringLiteral("xmessage")});
+    ASSERT_TRUE(find.waitForFinished(10000));
+    const QString window = QString::fromLatin1(find.readAllStandardOutput()).split(QLatin1Char('\n')).first().trimmed();
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}),
+              0);
+
+    Workspace &workspace = Workspace::shared();
+    const std::optional<RunningApplication> before = workspace.frontmostApplication();
+    ASSERT_TRUE(before.has_value());
+    ASSERT_EQ(before->window, window.toUInt());
+
+    auto container = ModelContainer::inMemory();
+    auto clips = ClipRecordStorageService::create(container);
+    auto deps = ColorSamplerService::applicationDependencies(clips, nullptr, nullptr);
+    auto sampler = std::dynamic_pointer_cast<OverlayScreenColorSampler>(deps.sampler);
+    ColorSamplerService service(deps);
+    QSignalSpy saved(&service, &ColorSamplerService::colorSaved);
+
+    service.pickColorFromScreen();
+    ASSERT_NE(waitForGrabbingOverlay(*sampler), nullptr);
+    fakeClick(50, 50);
+    ASSERT_TRUE(saved.wait(5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto now = workspace.frontmostApplication();
+            return now && now->window == before->window;
+        },
+        5000));
 }
 
 } // namespace

@@ -1,0 +1,181 @@
+// Shell figures: start to tray-ready over a 100,000-clip store, global hot key
+// to panel on screen, and the idle cost (CPU and memory) with the panel hidden.
+#include "AppDelegate.h"
+#include "PeluApp.h"
+#include "Platform/Hotkeys/FakeHotkeyBackend.h"
+#include "Platform/Hotkeys/ShortcutRegistry.h"
+#include "Platform/LoginItem/LoginItem.h"
+#include "Services/MainWindowManager.h"
+#include "Services/MenuBarService.h"
+#include "Services/Services.h"
+#include "Storage/ClipRecordTable.h"
+#include "Storage/ModelContainer.h"
+#include "Storage/SettingsKeys.h"
+#include "Storage/SettingsStore.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kStoreClips = 100'000;
+
+// A store file of 100,000 text clips, made once.
+struct LargeShellStore {
+    QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/pelu-shell-bench-XXXXXX")};
+    QString path = folder.filePath(QStringLiteral("Pelu.store"));
+
+    LargeShellStore() {
+        auto container = ModelContainer::openFile(path);
+        auto db = container->openConnection();
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-200);
+        db->transaction([&] {
+            for (int i = 0; i < kStoreClips; ++i) {
+                ClipRecord record = ClipRecord::create(ClipRecordType::text);
+                record.createdAt = start.addSecs(i * 60);
+                record.lastPasteAt = record.createdAt;
+                record.text = QStringLiteral("clip number %1 with some ordinary text").arg(i);
+                record.textCount = record.text->size();
+                record.sourceApp = QStringLiteral("Editor");
+                ClipRecordTable::insert(*db, record);
+            }
+        });
+        db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+
+    static LargeShellStore& shared() {
+        static LargeShellStore store;
+        return store;
+    }
+};
+
+// A returning user: sample data seeded, the daily sweep done.
+void prepareSettings() {
+    QLoggingCategory::setFilterRules(QStringLiteral("com.bramblewick.pelu.*=false"));
+    SettingsStore::shared().setValue(SettingsKeys::hasSeededSampleData, true);
+    SettingsStore::shared().setValue(SettingsKeys::lastHistoryCleanupAt,
+                                     std::optional<QDateTime>(QDateTime::currentDateTimeUtc()));
+}
+
+struct Harness {
+    FakeLoginItem loginItem;
+    FakeHotkeyBackend* backend = new FakeHotkeyBackend();
+    ShortcutRegistry registry{std::unique_ptr<HotkeyBackend>(backend), ShortcutRegistry::memoryStorage()};
+
+    Harness() {
+        LoginItem::setShared(&loginItem);
+        ShortcutRegistry::setShared(&registry);
+    }
+    ~Harness() {
+        ShortcutRegistry::setShared(nullptr);
+        LoginItem::setShared(nullptr);
+    }
+};
+
+void drain() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
+
+void BM_ShellStartToTrayReady100kClips(benchmark::State& state) {
+    prepareSettings();
+    const QString path = LargeShellStore::shared().path;
+    Harness harness;
+    for (auto _ : state) {
+        // From opening the store to the tray item being up.
+        auto app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::openFile(path));
+        app->appDelegate()->applicationDidFinishLaunching();
+        if (!Services::shared()->menuBarService->statusItem()) {
+            state.SkipWithError("the tray item did not come up");
+        }
+        state.PauseTiming();
+        app->appDelegate()->applicationWillTerminate();
+        app.reset();
+        drain();
+        state.ResumeTiming();
+    }
+    state.counters["clips"] = kStoreClips;
+}
+BENCHMARK(BM_ShellStartToTrayReady100kClips)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+void BM_ShellHotkeyToPanelMapped(benchmark::State& state) {
+    prepareSettings();
+    Harness harness;
+    harness.loginItem.fromLoginItem = true;  // starts hidden
+    PeluApp app(QStringList{QStringLiteral("pelu")}, ModelContainer::openFile(LargeShellStore::shared().path));
+    app.appDelegate()->applicationDidFinishLaunching();
+    MainWindowManager& manager = *Services::shared()->mainWindowManager;
+    const KeyCombination activate = *harness.registry.shortcut(ShortcutName::activateApp());
+    for (auto _ : state) {
+        harness.backend->press(activate);
+        // The handler runs on the next turn of the event loop.
+        // Mapped: the window system has exposed the panel.
+        while (!(manager.window()->isVisible() && manager.window()->windowHandle() &&
+                 manager.window()->windowHandle()->isExposed())) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        state.PauseTiming();
+        manager.hide(false, true);
+        drain();
+        state.ResumeTiming();
+    }
+    app.appDelegate()->applicationWillTerminate();
+}
+BENCHMARK(BM_ShellHotkeyToPanelMapped)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double residentMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// Runs the event loop for a few seconds with everything started and the panel
+// hidden; reports the share of one core used and the resident memory.
+void BM_ShellIdleWithPanelHidden(benchmark::State& state) {
+    prepareSettings();
+    Harness harness;
+    PeluApp app(QStringList{QStringLiteral("pelu")}, ModelContainer::openFile(LargeShellStore::shared().path));
+    app.appDelegate()->applicationDidFinishLaunching();
+    Services::shared()->mainWindowManager->hide(false, true);
+    QDeadlineTimer settle(1000);
+    while (!settle.hasExpired()) {
+        drain();
+    }
+    double cpuShare = 0;
+    for (auto _ : state) {
+        const double cpuStart = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        cpuShare = (cpuSeconds() - cpuStart) / (double(wall.nsecsElapsed()) / 1e9);
+    }
+    state.counters["cpu_percent_of_core"] = cpuShare * 100.0;
+    state.counters["rss_MiB"] = residentMiB();
+    app.appDelegate()->applicationWillTerminate();
+}
+BENCHMARK(BM_ShellIdleWithPanelHidden)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "Services/IgnoreAppsService.h"
+#include "Services/SoundEffectService.h"
+#include "support/TestEnvironment.h"
+#include "unit/Capture/CaptureTestSupport.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+TEST(CaptureIgnoreApps, DefaultsMatchExactlyAndAbsentIdentifiersNever) {
+    CaptureFixture f;
+    IgnoreAppsService service;
+    EXPECT_TRUE(service.shouldIgnoreApp(QStringLiteral("com.apple.Passwords")));
+    EXPECT_FALSE(service.shouldIgnoreApp(QStringLiteral("com.apple.passwords")));
+    EXPECT_FALSE(service.shouldIgnoreApp(std::nullopt));
+    EXPECT_FALSE(service.shouldIgnoreApp(QString()));
+}
+
+TEST(CaptureIgnoreApps, AddSortsByNameAndKeepsAnExistingEntryUntouched) {
+    CaptureFixture f;
+    IgnoreAppsService service;
+    for (const IgnoreApp& app : QList<IgnoreApp>(service.ignoreApps())) {
+        service.removeIgnoreApp(app);
+    }
+    service.addIgnoreApp(QStringLiteral("z.id"), QStringLiteral("zeta"));
+    service.addIgnoreApp(QStringLiteral("a.id"), QStringLiteral("Alpha"));
+    service.addIgnoreApp(QStringLiteral("b.id"), QStringLiteral("alpha"));
+    service.addIgnoreApp(QStringLiteral("z.id"), QStringLiteral("Renamed"));
+    const QList<IgnoreApp> expected = {{QStringLiteral("a.id"), QStringLiteral("Alpha")},
+                                       {QStringLiteral("b.id"), QStringLiteral("alpha")},
+                                       {QStringLiteral("z.id"), QStringLiteral("zeta")}};
+    EXPECT_EQ(service.ignoreApps(), expected);
+    EXPECT_EQ(SettingsStore::shared().value(SettingsKeys::ignoreApps), expected);
+}
+
+TEST(CaptureIgnoreApps, RemoveMatchesByIdentifierAndAnEmptiedListStaysEmpty) {
+    CaptureFixture f;
+    {
+        IgnoreAppsService service;
+        QSignalSpy changed(&service, &IgnoreAppsService::ignoreAppsChanged);
+        service.removeIgnoreApp({QStringLiteral("com.apple.Passwords"), QStringLiteral("Other name")});
+        service.removeIgnoreApp({QStringLiteral("not.listed"), QStringLiteral("Nobody")});
+        EXPECT_EQ(changed.count(), 1);
+        service.removeIgnoreApp({QStringLiteral("com.1password.1password"), QString()});
+        EXPECT_TRUE(service.ignoreApps().isEmpty());
+    }
+    IgnoreAppsService restarted;
+    EXPECT_TRUE(restarted.ignoreApps().isEmpty());
+}
+
+TEST(CaptureSound, FollowsTheSettingWhileRunningAndNeverRestartsAPlayingSound) {
+    CaptureFixture f;
+    SettingsStore::shared().setValue(SettingsKeys::playSound, false);
+    SoundEffectService sound;
+    ASSERT_TRUE(sound.hasSound());
+    ASSERT_NE(InMemorySoundPlayer::last, nullptr);
+    EXPECT_DOUBLE_EQ(InMemorySoundPlayer::last->volume(), 0.2);
+    sound.playCopySoundEffect();
+    EXPECT_EQ(InMemorySoundPlayer::playRequests, 0);
+
+    SettingsStore::shared().setValue(SettingsKeys::playSound, true);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return sound.playSound(); }));
+    sound.playCopySoundEffect();
+    sound.playCopySoundEffect();  // still playing: plays on
+    EXPECT_EQ(InMemorySoundPlayer::playRequests, 2);
+    EXPECT_EQ(InMemorySoundPlayer::playCount, 1);
+    InMemorySoundPlayer::last->finish();
+    sound.playCopySoundEffect();
+    EXPECT_EQ(InMemorySoundPlayer::playCount, 2);
+
+    SettingsStore::shared().setValue(SettingsKeys::playSound, false);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return !sound.playSound(); }));
+    InMemorySoundPlayer::last->finish();
+    sound.playCopySoundEffect();
+    EXPECT_EQ(InMemorySoundPlayer::playCount, 2);
+}
+
+TEST(CaptureSound, RequestsFromAnotherThreadPlayOnTheMainThread) {
+    CaptureFixture f;
+    SoundEffectService sound;
+    std::thread([&] { sound.playCopySoundEffect(); }).join();
+    EXPECT_TRUE(pelutest::waitUntil([&] { return InMemorySoundPlayer::playCount == 1; }));
+}
+
+TEST(CaptureSound, MissingOrUnloadableSoundStaysSilentWhateverTheSetting) {
+    CaptureFixture f;
+    SoundEffectService missing(QStringLiteral(":/sounds/none.wav"));
+    EXPECT_FALSE(missing.hasSound());
+    missing.playCopySoundEffect();
+    InMemorySoundPlayer::refuseLoading = true;  // e.g. no audio output device
+    SoundEffectService unloadable;
+    EXPECT_FALSE(unloadable.hasSound());
+    unloadable.playCopySoundEffect();
+    EXPECT_EQ(InMemorySoundPlayer::playRequests, 0);
+}
+
+TEST(CaptureSound, TheBundledSoundIsAShortWave) {
+    QFile file(SoundEffectService::defaultSoundPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(12);
+    EXPECT_TRUE(header.startsWith("RIFF"));
+    EXPECT_EQ(header.mid(8, 4), "WAVE");
+    EXPECT_LT(file.size(), 64 * 1024);
+}

@@ -1,0 +1,250 @@
+#include "Services/PasteFocusHandOff.h"
+#include "Services/PasteService.h"
+#include "Utils/PasteboardMarker.h"
+#include "support/TestEnvironment.h"
+#include "unit/Capture/CaptureTestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The window manager's side of a paste, recorded.
+class FakeHandOff : public QObject, public PasteFocusHandOff {
+public:
+    explicit FakeHandOff(InMemoryWorkspace& workspace) : workspace_(workspace) {}
+
+    std::optional<RunningApplication> previousActiveAppBeforeShow() const override { return previous; }
+    void disableKeyWindowForPaste() override { calls << QStringLiteral("disable"); }
+    void hideForPaste() override { calls << QStringLiteral("hide"); }
+    void focusOnPasteTargetApp() override {
+        calls << QStringLiteral("focus");
+        if (previous && activates) {
+            workspace_.activate(*previous);
+        }
+    }
+    void restoreKeyWindowAfterPaste() override { calls << QStringLiteral("restore"); }
+
+    std::optional<RunningApplication> previous;
+    bool activates = true;
+    QStringList calls;
+
+private:
+    InMemoryWorkspace& workspace_;
+};
+
+struct PasteFixture : CaptureFixture {
+    PasteService service;
+    FakeHandOff handOff{workspace};
+
+    PasteFixture() {
+        service.setMainWindowManager(&handOff);
+        service.setUsageStatsStorageService(usage);
+        service.setClipRecordStorageService(clips);
+        handOff.previous = CaptureFixture::editor;
+        workspace.setFrontmostApplication(CaptureFixture::terminal);
+    }
+
+    ClipRecord stored(const QString& text) {
+        const QUuid id = clips->addText(ClipRecordSource{QStringLiteral("Editor"), QStringLiteral("org.example.Editor")},
+                                        text, false)
+                             .result()
+                             .value();
+        return queries.record(id).value();
+    }
+
+    QString clipboardText() {
+        return QString::fromUtf8(clipboard.data(QStringLiteral("text/plain")).value_or(QByteArray()));
+    }
+    bool marked() { return PasteboardMarker::hasMarker(clipboard); }
+};
+
+ClipRecord record(ClipRecordType type) {
+    ClipRecord r = ClipRecord::create(type);
+    return r;
+}
+
+}  // namespace
+
+TEST(CapturePaste, DirectPasteHandsFocusBackWritesRecordsAndSendsTheKeys) {
+    PasteFixture f;
+    const ClipRecord clip = f.stored(QStringLiteral("pasted text"));
+    f.service.paste(clip);
+    // The write happens at once, behind the hand-off.
+    EXPECT_EQ(f.handOff.calls, (QStringList{QStringLiteral("disable"), QStringLiteral("hide"), QStringLiteral("focus")}));
+    EXPECT_EQ(f.clipboardText(), QStringLiteral("pasted text"));
+    EXPECT_TRUE(f.marked());
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.keys.pasteShortcutCount() == 1; }));
+    EXPECT_EQ(f.handOff.calls.last(), QStringLiteral("restore"));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries.record(clip.id)->pasteCount == 1; }));
+    const ClipRecord after = f.queries.record(clip.id).value();
+    EXPECT_GE(after.lastPasteAt, clip.lastPasteAt);
+    EXPECT_EQ(after.renderRevisionValue(), clip.renderRevisionValue());
+    const QList<UsageEvent> events = f.usageEvents();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].type, UsageEventType::paste);
+    EXPECT_EQ(events[0].targetApp, QStringLiteral("Editor"));
+    EXPECT_EQ(events[0].targetAppBundleId, QStringLiteral("org.example.Editor"));
+    EXPECT_EQ(events[0].recordID, clip.id);
+}
+
+TEST(CapturePaste, KeysGoOutAfterThirtyChecksWhenTheTargetNeverComesForward) {
+    PasteFixture f;
+    f.handOff.activates = false;
+    QElapsedTimer timer;
+    timer.start();
+    f.service.paste(f.stored(QStringLiteral("x")));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.keys.pasteShortcutCount() == 1; }));
+    EXPECT_GE(timer.elapsed(), 280);
+}
+
+TEST(CapturePaste, NoRememberedTargetSkipsTheWaitAndRecordsNoTarget) {
+    PasteFixture f;
+    f.handOff.previous.reset();
+    const ClipRecord clip = f.stored(QStringLiteral("x"));
+    f.service.paste(clip);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.keys.pasteShortcutCount() == 1; }, std::chrono::milliseconds(200)));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries.record(clip.id)->pasteCount == 1; }));
+    const QList<UsageEvent> events = f.usageEvents();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_FALSE(events[0].targetApp.has_value());
+    EXPECT_FALSE(events[0].targetAppBundleId.has_value());
+}
+
+TEST(CapturePaste, CopyOnlyWhenKeysCannotBePostedRecordsNothing) {
+    PasteFixture f;
+    f.keys.setAvailable(false);
+    const ClipRecord clip = f.stored(QStringLiteral("copy only"));
+    f.service.paste(clip);
+    EXPECT_EQ(f.clipboardText(), QStringLiteral("copy only"));
+    EXPECT_TRUE(f.marked());
+    EXPECT_TRUE(f.handOff.calls.isEmpty());
+    QTest::qWait(50);
+    EXPECT_EQ(f.keys.pasteShortcutCount(), 0);
+    EXPECT_EQ(f.queries.record(clip.id)->pasteCount, 0);
+    EXPECT_TRUE(f.usageEvents().isEmpty());
+}
+
+TEST(CapturePaste, FailedWriteInADirectPasteSendsNoKeysAndRestoresTheKeyWindow) {
+    PasteFixture f;
+    f.clipboard.setRefusesWrites(true);
+    const ClipRecord clip = f.stored(QStringLiteral("refused"));
+    f.service.paste(clip);
+    EXPECT_FALSE(f.marked());
+    EXPECT_EQ(f.handOff.calls.last(), QStringLiteral("restore"));
+    QTest::qWait(50);
+    EXPECT_EQ(f.keys.pasteShortcutCount(), 0);
+    EXPECT_EQ(f.queries.record(clip.id)->pasteCount, 0);
+}
+
+TEST(CapturePaste, PlainTextPasteOfRichTextWritesOnlyItsTextAndCountsForTheClip) {
+    PasteFixture f;
+    const QUuid id = f.clips->addCapturedText(ClipRecordSource{QStringLiteral("E"), QStringLiteral("e")},
+                                              QStringLiteral("bold words"), QStringLiteral("{\\rtf1 \\b bold\\b0  words}"),
+                                              RichTextFormat::rtf)
+                         .result()
+                         ->recordID;
+    const ClipRecord clip = f.queries.record(id).value();
+    ASSERT_EQ(clip.type, ClipRecordType::richText);
+    f.service.pasteAsPlainText(clip);
+    const QStringList types = f.clipboard.types();
+    EXPECT_EQ(types, (QStringList{QStringLiteral("text/plain"), PasteboardMarker::markerType()}));
+    EXPECT_EQ(f.clipboardText(), QStringLiteral("bold words"));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries.record(id)->pasteCount == 1; }));
+    ASSERT_EQ(f.usageEvents().size(), 1);
+    EXPECT_EQ(f.usageEvents()[0].contentType, ClipRecordType::richText);
+}
+
+TEST(CapturePaste, PlainTextPasteOfAnImageDoesNothing) {
+    PasteFixture f;
+    f.service.pasteAsPlainText(record(ClipRecordType::image));
+    EXPECT_EQ(f.clipboard.writeCount(), 0);
+    EXPECT_TRUE(f.handOff.calls.isEmpty());
+}
+
+TEST(CapturePaste, WritersOfferEachKindInItsTypesFollowedByTheMarker) {
+    PasteFixture f;
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("pic.png"));
+    const QString jpg = dir.filePath(QStringLiteral("pic.jpg"));
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(png));
+    ASSERT_TRUE(image.save(jpg));
+    const QString a = dir.filePath(QStringLiteral("a b.txt"));
+    QFile(a).open(QIODevice::WriteOnly);
+
+    struct Case {
+        ClipRecord clip;
+        QStringList types;
+    };
+    ClipRecord text = record(ClipRecordType::color);
+    text.text = QStringLiteral("#FF8000");
+    ClipRecord rtf = record(ClipRecordType::richText);
+    rtf.richText = QStringLiteral("{\\rtf1 x}");
+    rtf.text = QStringLiteral("x");
+    ClipRecord html = record(ClipRecordType::richText);
+    html.richText = QStringLiteral("<b>x</b>");
+    html.richTextFormat = RichTextFormat::html;
+    html.text = QStringLiteral("x");
+    ClipRecord pngClip = record(ClipRecordType::image);
+    pngClip.imageFilePath = png;
+    ClipRecord jpgClip = record(ClipRecordType::image);
+    jpgClip.imageFilePath = jpg;
+    ClipRecord files = record(ClipRecordType::files);
+    files.files = QList<FileRecord>{FileRecord(QUuid::createUuid(), a, 0, QDateTime::currentDateTime(), false),
+                                    FileRecord(QUuid::createUuid(), dir.filePath(QStringLiteral("gone")), 0,
+                                               QDateTime::currentDateTime(), false)};
+    const QString marker = PasteboardMarker::markerType();
+    const QList<Case> cases = {
+        {text, {QStringLiteral("text/plain"), marker}},
+        {rtf, {QStringLiteral("text/rtf"), QStringLiteral("text/plain"), marker}},
+        {html, {QStringLiteral("text/html"), QStringLiteral("text/plain"), marker}},
+        {pngClip, {QStringLiteral("image/png"), marker}},
+        {jpgClip, {QStringLiteral("image/png"), QStringLiteral("image/jpeg"), marker}},
+        {files, {QStringLiteral("text/uri-list"), QStringLiteral("x-special/gnome-copied-files"), QStringLiteral("text/plain"), marker}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(f.service.copyToPasteboard(c.clip)) << rawValue(c.clip.type).toStdString();
+        EXPECT_EQ(f.clipboard.types(), c.types) << rawValue(c.clip.type).toStdString();
+        EXPECT_EQ(f.clipboard.data(marker), QByteArray("pelu"));
+    }
+    EXPECT_EQ(f.clipboardText(), a);  // the missing file is left out
+    EXPECT_EQ(f.clipboard.data(QStringLiteral("text/uri-list")).value(), QUrl::fromLocalFile(a).toEncoded() + "\r\n");
+    EXPECT_EQ(f.clipboard.data(QStringLiteral("x-special/gnome-copied-files")).value(), "copy\n" + QUrl::fromLocalFile(a).toEncoded());
+}
+
+TEST(CapturePaste, ClipsWithoutTheirContentLeaveTheClipboardUntouched) {
+    PasteFixture f;
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("previous")));
+    QTemporaryDir dir;
+    ClipRecord goneImage = record(ClipRecordType::image);
+    goneImage.imageFilePath = dir.filePath(QStringLiteral("gone.png"));
+    ClipRecord goneFiles = record(ClipRecordType::video);
+    goneFiles.files = QList<FileRecord>{FileRecord(QUuid::createUuid(), dir.filePath(QStringLiteral("gone.mp4")), 0,
+                                                   QDateTime::currentDateTime(), false)};
+    for (const ClipRecord& clip : {record(ClipRecordType::text), record(ClipRecordType::image),
+                                   record(ClipRecordType::files), record(ClipRecordType::richText), goneImage, goneFiles}) {
+        EXPECT_FALSE(f.service.copyToPasteboard(clip)) << rawValue(clip.type).toStdString();
+    }
+    EXPECT_EQ(f.clipboard.writeCount(), 0);
+    EXPECT_EQ(f.clipboard.content(), CaptureFixture::text(QStringLiteral("previous")));
+}
+
+TEST(CapturePaste, PlainTextContentPerKind) {
+    ClipRecord files = record(ClipRecordType::files);
+    files.files = QList<FileRecord>{FileRecord(QUuid::createUuid(), QStringLiteral("/a"), 0, QDateTime(), false),
+                                    FileRecord(QUuid::createUuid(), QStringLiteral("/b c"), 0, QDateTime(), false)};
+    EXPECT_EQ(PasteService::plainTextContent(files), QStringLiteral("/a\n/b c"));
+    EXPECT_FALSE(PasteService::plainTextContent(record(ClipRecordType::files)));
+    EXPECT_FALSE(PasteService::plainTextContent(record(ClipRecordType::image)));
+    ClipRecord rich = record(ClipRecordType::richText);
+    rich.text = QStringLiteral("plain");
+    rich.richText = QStringLiteral("<b>plain</b>");
+    EXPECT_EQ(PasteService::plainTextContent(rich), QStringLiteral("plain"));
+}

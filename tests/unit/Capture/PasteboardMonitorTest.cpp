@@ -1,0 +1,298 @@
+#include "Services/IgnoreAppsService.h"
+#include "Services/LinkMediaEnrichment.h"
+#include "Services/PasteboardMonitor.h"
+#include "Services/SoundEffectService.h"
+#include "Storage/StoreChangeNotifier.h"
+#include "Utils/PasteboardMarker.h"
+#include "support/TestEnvironment.h"
+#include "unit/Capture/CaptureTestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A monitor wired like the service container does, polling fast.
+struct MonitorFixture : CaptureFixture {
+    IgnoreAppsService ignoreApps;
+    SoundEffectService sound;
+    PasteboardMonitor monitor{clipboard};
+    qint64 lastHandled = -1;
+
+    MonitorFixture() {
+        monitor.setIgnoreAppsService(&ignoreApps);
+        monitor.setClipRecordStorageService(clips);
+        monitor.setSoundEffectService(&sound);
+        monitor.setUsageStatsStorageService(usage);
+        QObject::connect(&monitor, &PasteboardMonitor::changeHandled, &monitor,
+                         [this](qint64 count) { lastHandled = count; });
+    }
+
+    // Runs the monitor until it has handled the clipboard's current change.
+    bool settle() {
+        monitor.startMonitoring(0.01);
+        return pelutest::waitUntil([&] { return lastHandled == clipboard.changeCount(); });
+    }
+
+    QList<ClipRecord> history() { return queries.history(); }
+};
+
+}  // namespace
+
+TEST(CaptureMonitor, ContentPresentAtCreationIsNeverCaptured) {
+    MonitorFixture f;
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("before launch")), CaptureFixture::editor.window);
+    PasteboardMonitor monitor(f.clipboard);
+    monitor.setIgnoreAppsService(&f.ignoreApps);
+    monitor.setClipRecordStorageService(f.clips);
+    monitor.startMonitoring(0.01);
+    QTest::qWait(80);
+    EXPECT_TRUE(f.history().isEmpty());
+    EXPECT_EQ(monitor.lastChangeCount(), f.clipboard.changeCount());
+}
+
+TEST(CaptureMonitor, TextIsAttributedToTheClipboardOwnerNotTheFrontmostApplication) {
+    MonitorFixture f;
+    f.workspace.setFrontmostApplication(CaptureFixture::terminal);
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("hello")), CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    const QList<ClipRecord> history = f.history();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].text, QStringLiteral("hello"));
+    EXPECT_EQ(history[0].sourceApp, QStringLiteral("Editor"));
+    EXPECT_EQ(history[0].sourceAppBundleId, QStringLiteral("org.example.Editor"));
+    const QList<UsageEvent> events = f.usageEvents();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].type, UsageEventType::copy);
+    EXPECT_EQ(events[0].contentType, ClipRecordType::text);
+    EXPECT_EQ(events[0].recordID, history[0].id);
+    EXPECT_EQ(events[0].sourceAppBundleId, QStringLiteral("org.example.Editor"));
+    EXPECT_EQ(InMemorySoundPlayer::playRequests, 1);
+}
+
+TEST(CaptureMonitor, FrontmostApplicationIsTheFallbackAndUnknownTheLastResort) {
+    MonitorFixture f;
+    f.workspace.setFrontmostApplication(CaptureFixture::terminal);
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("one")), 0x999999);  // owner not known
+    ASSERT_TRUE(f.settle());
+    f.workspace.setFrontmostApplication(std::nullopt);
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("two")), 0);
+    ASSERT_TRUE(f.settle());
+    const QList<ClipRecord> history = f.history();
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[1].sourceAppBundleId, QStringLiteral("org.example.Terminal"));
+    EXPECT_EQ(history[0].sourceApp, QStringLiteral("Unknown"));
+    EXPECT_EQ(history[0].sourceAppBundleId, QStringLiteral("Unknown"));
+}
+
+TEST(CaptureMonitor, IgnoredOwnerIsSkippedEvenWhenAnotherApplicationIsInFront) {
+    MonitorFixture f;
+    f.ignoreApps.addIgnoreApp(CaptureFixture::vault.identifier, CaptureFixture::vault.name);
+    f.workspace.setFrontmostApplication(CaptureFixture::editor);
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("p4ssw0rd")), CaptureFixture::vault.window);
+    ASSERT_TRUE(f.settle());
+    EXPECT_TRUE(f.history().isEmpty());
+    EXPECT_EQ(InMemorySoundPlayer::playRequests, 0);
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("fine")), CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    ASSERT_EQ(f.history().size(), 1);
+}
+
+TEST(CaptureMonitor, MarkedAndSecretContentIsSkippedAndTheNextCopyCaptured) {
+    MonitorFixture f;
+    ClipboardContent own = CaptureFixture::text(QStringLiteral("ours"));
+    own.append({PasteboardMarker::markerType(), QByteArray()});  // an empty payload counts
+    f.clipboard.setContent(own, CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    ClipboardContent secret = CaptureFixture::text(QStringLiteral("hunter2"));
+    secret.append({QStringLiteral("x-kde-passwordManagerHint"), "secret"});
+    f.clipboard.setContent(secret, CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    EXPECT_TRUE(f.history().isEmpty());
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("theirs")), CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    ASSERT_EQ(f.history().size(), 1);
+    EXPECT_EQ(f.history()[0].text, QStringLiteral("theirs"));
+}
+
+TEST(CaptureMonitor, RemoteClipboardFollowsItsSettingSilentlyAndSkipsTheIgnoreList) {
+    MonitorFixture f;
+    f.ignoreApps.addIgnoreApp(CaptureFixture::editor.identifier, CaptureFixture::editor.name);
+    ClipboardContent remote = CaptureFixture::text(QStringLiteral("from phone"));
+    remote.append({PasteboardSnapshotResolver::remoteClipboardType, ""});
+
+    SettingsStore::shared().setValue(SettingsKeys::saveRemoteClipboardContent, false);
+    f.clipboard.setContent(remote, CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    EXPECT_TRUE(f.history().isEmpty());
+
+    SettingsStore::shared().setValue(SettingsKeys::saveRemoteClipboardContent, true);
+    f.clipboard.setContent(remote, CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    const QList<ClipRecord> history = f.history();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].sourceApp, QStringLiteral("Universal Clipboard"));
+    EXPECT_EQ(history[0].sourceAppBundleId, QStringLiteral("com.bramblewick.pelu.universal-clipboard"));
+    EXPECT_EQ(InMemorySoundPlayer::playRequests, 0);
+    ASSERT_EQ(f.usageEvents().size(), 1);
+    EXPECT_EQ(f.usageEvents()[0].sourceApp, QStringLiteral("Universal Clipboard"));
+}
+
+TEST(CaptureMonitor, CopyStatisticCarriesTheStoredKind) {
+    MonitorFixture f;
+    for (const QString& text : {QStringLiteral("https://example.com/a"), QStringLiteral("#FF8000")}) {
+        f.clipboard.setContent(CaptureFixture::text(text), CaptureFixture::editor.window);
+        ASSERT_TRUE(f.settle());
+    }
+    const QList<UsageEvent> events = f.usageEvents();
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0].contentType, ClipRecordType::link);
+    EXPECT_EQ(events[1].contentType, ClipRecordType::color);
+}
+
+TEST(CaptureMonitor, TwoCopiesWithinOneIntervalGiveOneClipOfTheLaterContent) {
+    MonitorFixture f;
+    f.monitor.startMonitoring(0.2);
+    QTest::qWait(20);
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("first")), CaptureFixture::editor.window);
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("second")), CaptureFixture::editor.window);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.lastHandled == f.clipboard.changeCount(); }));
+    QTest::qWait(250);
+    const QList<ClipRecord> history = f.history();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].text, QStringLiteral("second"));
+}
+
+TEST(CaptureMonitor, AChangeWhileSamplingIsDroppedThenCapturedOnceAtTheNextPoll) {
+    MonitorFixture f;
+    int reads = 0;
+    f.clipboard.setReadHook([&] {
+        if (++reads == 1) {
+            // Another copy lands while the first one is being read.
+            f.clipboard.touch();
+        }
+    });
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("racing")), CaptureFixture::editor.window);
+    f.monitor.startMonitoring(0.01);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.history().size() == 1; }));
+    QTest::qWait(100);  // further polls find nothing new
+    EXPECT_EQ(f.history().size(), 1);
+    EXPECT_EQ(f.monitor.lastChangeCount(), f.clipboard.changeCount());
+}
+
+TEST(CaptureMonitor, ChangeBetweenThePollAndTheSampleIsNotCapturedTwice) {
+    MonitorFixture f;
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("A")), CaptureFixture::editor.window);
+    // The poll reads the count of A; just before the sample reads it, B arrives.
+    f.clipboard.setBackgroundCountReadHook([&] {
+        f.clipboard.setContent(CaptureFixture::text(QStringLiteral("B")), CaptureFixture::editor.window);
+    });
+    ASSERT_TRUE(f.settle());
+    QTest::qWait(60);  // more polls
+    const QList<ClipRecord> history = f.history();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].text, QStringLiteral("B"));
+}
+
+TEST(CaptureMonitor, FailedTextSaveEndsTheSnapshotWithoutRetry) {
+    MonitorFixture f;
+    f.monitor.setClipRecordStorageService(std::weak_ptr<ClipRecordStorageService>());
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("nowhere")), CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    EXPECT_TRUE(f.history().isEmpty());
+    EXPECT_EQ(InMemorySoundPlayer::playRequests, 0);  // no store: no sound for text
+}
+
+TEST(CaptureMonitor, UndecodableImageFileFallsBackToAFilesClipFirst) {
+    MonitorFixture f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("this is not a PNG");
+    file.close();
+    f.clipboard.setContent({{QStringLiteral("text/uri-list"), QUrl::fromLocalFile(path).toEncoded() + "\r\n"},
+                            {QStringLiteral("UTF8_STRING"), path.toUtf8()}},
+                           CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    const QList<ClipRecord> history = f.history();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].type, ClipRecordType::files);
+    const QList<FileRecord> files = f.queries.files(history[0].id);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].path, QFileInfo(path).canonicalFilePath());
+    // The store measures the file in the background; let that end with the test.
+    EXPECT_TRUE(pelutest::waitUntil([&] { return f.queries.files(history[0].id).value(0).size == 17; }));
+    ASSERT_EQ(f.usageEvents().size(), 1);
+    EXPECT_EQ(f.usageEvents()[0].contentType, ClipRecordType::files);
+}
+
+TEST(CaptureMonitor, StartTwiceKeepsOnePollerAndAStartAfterAStopCapturesWhatChanged) {
+    MonitorFixture f;
+    f.monitor.startMonitoring(0.01);
+    f.monitor.startMonitoring(0.01);
+    f.monitor.stopMonitoring();
+    f.monitor.stopMonitoring();
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("while stopped")), CaptureFixture::editor.window);
+    QTest::qWait(50);
+    EXPECT_TRUE(f.history().isEmpty());
+    ASSERT_TRUE(f.settle());
+    ASSERT_EQ(f.history().size(), 1);
+    EXPECT_EQ(f.history()[0].text, QStringLiteral("while stopped"));
+}
+
+namespace {
+
+// Takes every ".mp4" file for a video, without looking inside.
+class Mp4Enrichment : public LinkMediaEnrichment {
+public:
+    bool canGenerateThumbnail(const QString& filePath) const override { return filePath.endsWith(QLatin1String(".mp4")); }
+    VideoThumbnailResult makeThumbnail(const QString&) override { return {}; }
+    std::optional<WebpageMetadata> webpageMetaViaURLSession(const QString&) override { return std::nullopt; }
+    std::optional<WebpageMetadata> webpageMetaViaWebview(const QString&, double) override { return std::nullopt; }
+};
+
+}  // namespace
+
+TEST(CaptureMonitor, CopyStatisticOfFilesTellsOneVideoFromOtherLists) {
+    MonitorFixture f;
+    auto enrichment = std::make_shared<Mp4Enrichment>();
+    f.clips->setLinkMediaEnrichment(enrichment);
+    f.monitor.setLinkMediaEnrichment(enrichment);
+    QTemporaryDir dir;
+    const QString one = dir.filePath(QStringLiteral("one.mp4"));
+    const QString two = dir.filePath(QStringLiteral("two.mp4"));
+    for (const QString& path : {one, two}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("v");
+    }
+    const auto uris = [](const QStringList& paths) {
+        QByteArray list;
+        for (const QString& path : paths) {
+            list += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+        }
+        return ClipboardContent{{QStringLiteral("text/uri-list"), list}};
+    };
+    for (const QStringList& paths : {QStringList{one}, QStringList{one, two}, QStringList{dir.path()}}) {
+        f.clipboard.setContent(uris(paths), CaptureFixture::editor.window);
+        ASSERT_TRUE(f.settle());
+    }
+    const QList<UsageEvent> events = f.usageEvents();
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_EQ(events[0].contentType, ClipRecordType::video);
+    EXPECT_EQ(events[1].contentType, ClipRecordType::files);
+    EXPECT_EQ(events[2].contentType, ClipRecordType::files);
+    // The store's background jobs (sizes, the video cover) end with the test.
+    const QList<ClipRecord> history = f.history();
+    EXPECT_TRUE(pelutest::waitUntil([&] {
+        return std::all_of(history.begin(), history.end(), [&](const ClipRecord& clip) {
+            const QList<FileRecord> files = f.queries.files(clip.id);
+            return std::all_of(files.begin(), files.end(), [&](const FileRecord& file) {
+                return file.size > 0 && (clip.type != ClipRecordType::video || file.videoMetadata.has_value());
+            });
+        });
+    }));
+}

@@ -1,0 +1,117 @@
+// The off-screen web-view fallback, called from a job thread while the GUI
+// thread runs its event loop.
+#include "LoopbackHttpServer.h"
+#include "TestMedia.h"
+
+#include "Services/DefaultLinkMediaEnrichment.h"
+#include "Utils/EnrichmentSettings.h"
+#include "Utils/MetadataSpiderWebView.h"
+#include "support/TestEnvironment.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace enrichtest;
+
+namespace {
+
+// The web engine needs its switches before the application object exists.
+const bool webEnginePrepared = [] {
+    MetadataSpiderWebView::prepareProcess();
+    return true;
+}();
+
+QByteArray png(int size) { return enrichtest::TestMedia::png(size); }
+
+// Runs the call on a job thread and keeps the GUI thread's loop turning.
+std::optional<WebpageMetadata> fromJobThread(const QString& url, double timeout) {
+    std::optional<WebpageMetadata> result;
+    std::atomic<bool> done{false};
+    QThread* job = QThread::create([&] {
+        result = DefaultLinkMediaEnrichment().webpageMetaViaWebview(url, timeout);
+        done = true;
+    });
+    job->start();
+    pelutest::waitUntil([&] { return done.load(); }, std::chrono::seconds(60));
+    job->wait();
+    delete job;
+    return result;
+}
+
+class WebViewFallback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(webEnginePrepared);
+        EnrichmentSettings::clearHostOverrides();
+        EnrichmentSettings::setAllowsPrivateHosts(true);
+    }
+    void TearDown() override { EnrichmentSettings::setAllowsPrivateHosts(false); }
+};
+
+TEST_F(WebViewFallback, ReadsATitleThatOnlyAScriptSets) {
+    LoopbackHttpServer server;
+    server.route("/app", HttpResponse::html(
+                             "<html><head><meta property='og:title' content='  '>"
+                             "<meta name='twitter:image' content='/hero.png'>"
+                             "<script>document.addEventListener('DOMContentLoaded', function () {"
+                             "  document.title = 'Rendered ' + (6 * 7); });</script></head>"
+                             "<body><img src='/tracker.png'></body></html>"));
+    server.route("/hero.png", HttpResponse::bytes(png(20), "image/png"));
+
+    const auto metadata = fromJobThread(server.origin() + QStringLiteral("/app"), 10);
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->title, QStringLiteral("Rendered 42"));
+    EXPECT_EQ(metadata->imageUrl, QStringLiteral("/hero.png"));
+    EXPECT_EQ(metadata->image, png(20));
+    EXPECT_FALSE(metadata->favicon);  // favicon addresses are upgraded to https, which this server lacks
+    EXPECT_TRUE(server.requestsFor("/tracker.png").isEmpty());  // images never load in the page
+
+    // Merged with an HTTP answer, the web view's fields win and its gaps are filled.
+    WebpageMetadata http;
+    http.title = QStringLiteral("HTTP title");
+    http.faviconUrl = QStringLiteral("https://example.com/f.ico");
+    const WebpageMetadata merged = metadata->fillingMissingValues(http);
+    EXPECT_EQ(merged.title, QStringLiteral("Rendered 42"));
+    EXPECT_EQ(merged.faviconUrl, QStringLiteral("https://example.com/f.ico"));
+}
+
+TEST_F(WebViewFallback, ImageLinksAreAnsweredWithoutAPage) {
+    LoopbackHttpServer server(true);
+    server.route("/photo", HttpResponse::bytes(png(12), "image/png"));
+    const QString url = server.origin() + QStringLiteral("/photo");
+    const auto metadata = fromJobThread(url, 10);
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->image, png(12));
+    EXPECT_EQ(metadata->imageUrl, url);
+    EXPECT_FALSE(metadata->title);
+    EXPECT_FALSE(metadata->favicon);
+    EXPECT_EQ(server.requestsFor("/photo").size(), 2);  // the HEAD probe and the download
+    EXPECT_EQ(server.requestsFor("/photo").first().method, QByteArray("HEAD"));
+}
+
+TEST_F(WebViewFallback, HungPagesFreeTheirSlot) {
+    LoopbackHttpServer server;
+    server.route("/hang", HttpResponse::html("<title>Stuck</title><script>"
+                                             "window.onload = function () { for (;;) {} };</script>"));
+    QElapsedTimer timer;
+    timer.start();
+    const auto metadata = fromJobThread(server.origin() + QStringLiteral("/hang"), 2);
+    EXPECT_LT(timer.elapsed(), 2000 + 2 * MetadataSpiderWebView::kScriptTimeoutMs + 4000);
+    ASSERT_TRUE(metadata);  // a value, with what could be read
+    EXPECT_FALSE(metadata->title && *metadata->title != QLatin1String("Stuck"));
+}
+
+TEST_F(WebViewFallback, RefusedAndInvalidAddressesGiveNothing) {
+    EXPECT_FALSE(fromJobThread(QStringLiteral("not a url"), 1));
+    EnrichmentSettings::setAllowsPrivateHosts(false);
+    LoopbackHttpServer server;
+    EXPECT_FALSE(fromJobThread(server.origin() + QStringLiteral("/page"), 1));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+}  // namespace

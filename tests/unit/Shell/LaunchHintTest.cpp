@@ -1,0 +1,94 @@
+#include "PeluApp.h"
+#include "Services/MenuBarService.h"
+#include "ShellTestSupport.h"
+#include "Storage/SettingsKeys.h"
+#include "Storage/SettingsStore.h"
+#include "Utils/L10n.h"
+#include "Views/LaunchPopoverView.h"
+#include "support/TestEnvironment.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using pelutest::waitUntil;
+
+namespace {
+
+QRect screenRect() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+TEST(LaunchHint, CentredUnderTheItemAndClosedByATap) {
+    MenuBarService menuBar;
+    const QRect visible = screenRect();
+    const QRect item(visible.x() + visible.width() / 2 - 11, visible.y(), 22, 22);
+    menuBar.statusItemGeometry = [item] { return item; };
+    LogCapture log;
+    menuBar.install();
+    ASSERT_NE(menuBar.startupPopoverWindow(), nullptr);
+    QWidget* hint = menuBar.startupPopoverWindow();
+    EXPECT_EQ(hint->size(), LaunchPopoverView::preferredSize());
+    EXPECT_NEAR(hint->geometry().center().x(), item.center().x(), 1);
+    EXPECT_GT(hint->y(), item.y() + item.height() - 1);
+    EXPECT_TRUE(menuBar.hasShownLaunchPopover());
+
+    QTest::mouseClick(hint, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));  // the transparent margin counts
+    EXPECT_EQ(menuBar.startupPopoverWindow(), nullptr);
+    EXPECT_TRUE(log.contains(QStringLiteral("🫥 用户点击提示，准备关闭启动提示")));
+
+    // Taking the item down and up again shows no second hint.
+    menuBar.uninstall();
+    menuBar.install();
+    EXPECT_EQ(menuBar.startupPopoverWindow(), nullptr);
+}
+
+TEST(LaunchHint, PushedLeftAtTheRightEndAndGivenUpNearTheLeftEnd) {
+    const QRect visible = screenRect();
+    {
+        MenuBarService menuBar;
+        const QRect item(visible.x() + visible.width() - 12, visible.y(), 12, 22);
+        menuBar.statusItemGeometry = [item] { return item; };
+        menuBar.install();
+        ASSERT_NE(menuBar.startupPopoverWindow(), nullptr);
+        const QRect hint = menuBar.startupPopoverWindow()->geometry();
+        EXPECT_EQ(hint.x() + hint.width(), visible.x() + visible.width() - 8);
+    }
+    MenuBarService menuBar;
+    const QRect item(visible.x() + 10, visible.y(), 22, 22);
+    menuBar.statusItemGeometry = [item] { return item; };
+    LogCapture log;
+    menuBar.install();
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("菜单栏图标位置仍未就绪")); },
+                          std::chrono::milliseconds(4000)));
+    QTest::qWait(200);
+    EXPECT_EQ(log.count(QStringLiteral("菜单栏图标位置仍未就绪")), 1);
+    EXPECT_FALSE(menuBar.hasShownLaunchPopover());
+}
+
+TEST(LaunchHint, SwitchingTheItemOffClosesTheHintWithoutADismissalLine) {
+    MenuBarService menuBar;
+    const QRect visible = screenRect();
+    menuBar.statusItemGeometry = [visible] { return QRect(visible.center().x(), visible.y(), 22, 22); };
+    menuBar.setup();
+    ASSERT_NE(menuBar.startupPopoverWindow(), nullptr);
+    LogCapture log;
+    SettingsStore::shared().setValue(SettingsKeys::showInMenuBar, false);
+    ASSERT_TRUE(waitUntil([&] { return menuBar.statusItem() == nullptr; }));
+    EXPECT_EQ(menuBar.startupPopoverWindow(), nullptr);
+    EXPECT_FALSE(log.contains(QStringLiteral("准备关闭启动提示")));
+    SettingsStore::shared().remove(SettingsKeys::showInMenuBar);
+}
+
+TEST(WindowScenes, TitlesFollowTheInterfaceLanguage) {
+    std::unique_ptr<QWidget> window(PeluApp::makeSceneWindow(QStringLiteral("statistics")));
+    L10n::shared().setLanguage(QStringLiteral("de"));
+    const QString german = window->windowTitle();
+    L10n::shared().setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Usage Statistics"));
+    EXPECT_NE(german, window->windowTitle());
+    EXPECT_FALSE(window->isVisible());  // made, not opened
+    L10n::shared().setLanguage(QStringLiteral("system"));
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+#include "AppDelegate.h"
+#include "PeluApp.h"
+#include "Platform/Hotkeys/FakeHotkeyBackend.h"
+#include "Platform/Hotkeys/ShortcutRegistry.h"
+#include "Platform/LoginItem/LoginItem.h"
+#include "Services/ColorSamplerService.h"
+#include "Services/DockIconVisibilityService.h"
+#include "Services/MainWindowClickOutsideMonitor.h"
+#include "Services/MainWindowManager.h"
+#include "Services/MenuBarService.h"
+#include "Services/PasteService.h"
+#include "Services/Services.h"
+#include "Services/WindowPresenter.h"
+#include "ShellTestSupport.h"
+#include "States/AppState.h"
+#include "Storage/ModelContainer.h"
+#include "Storage/SettingsKeys.h"
+#include "Storage/SettingsStore.h"
+#include "Utils/L10n.h"
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using pelutest::waitUntil;
+
+namespace {
+
+struct AppFixture : ::testing::Test {
+    FakeLoginItem loginItem;
+    FakeHotkeyBackend* backend = new FakeHotkeyBackend();
+    ShortcutRegistry registry{std::unique_ptr<HotkeyBackend>(backend), ShortcutRegistry::memoryStorage()};
+    LogCapture log;
+    std::unique_ptr<PeluApp> app;
+
+    void SetUp() override {
+        LoginItem::setShared(&loginItem);
+        ShortcutRegistry::setShared(&registry);
+    }
+    void TearDown() override {
+        if (app) {
+            app->appDelegate()->applicationWillTerminate();
+        }
+        app.reset();
+        ShortcutRegistry::setShared(nullptr);
+        LoginItem::setShared(nullptr);
+    }
+    void start() {
+        app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
+    }
+    MainWindowManager& manager() { return *Services::shared()->mainWindowManager; }
+
+    // The lines must appear in this order.
+    void expectOrder(const QStringList& texts) {
+        int previous = -1;
+        for (const QString& text : texts) {
+            const int at = log.indexOf(text);
+            EXPECT_GT(at, previous) << text.toStdString();
+            previous = at;
+        }
+    }
+};
+
+TEST_F(AppFixture, StartUpBuildsTheContainerBeforeLaunchingAndStartsServicesInOrder) {
+    start();
+    ASSERT_EQ(Services::shared(), app->services());
+    EXPECT_EQ(Services::shared()->appState, app->appState());
+    // The global shortcuts answer before launching has finished.
+    EXPECT_TRUE(backend->grabbed.contains(*registry.shortcut(ShortcutName::activateApp())));
+    EXPECT_EQ(Services::shared()->mainWindowClickOutsideMonitor->mainWindowManager, &manager());
+    EXPECT_FALSE(manager().usageStatsStorageService.expired());
+
+    app->appDelegate()->applicationDidFinishLaunching();
+    EXPECT_TRUE(manager().isMainWindowVisible());
+    EXPECT_TRUE(Services::shared()->dockIconVisibilityService->isStarted());
+    EXPECT_TRUE(Services::shared()->mainWindowClickOutsideMonitor->isLocalMonitorInstalled());
+    expectOrder({QStringLiteral("🔧 初始化服务容器"), QStringLiteral("🧹 All keyboard shortcut handlers removed"),
+                 QStringLiteral("✅ 服务容器初始化完成"), QStringLiteral("Pelu Application Support Directory"),
+                 QStringLiteral("🚀 Pelu 应用已启动"), QStringLiteral("🪟 主面板已创建/更新"),
+                 QStringLiteral("👁️ 已显示主面板"), QStringLiteral("📌 菜单栏图标已安装"),
+                 QStringLiteral("🧭 Dock 图标可见性监听已启动"), QStringLiteral("🖱️ Installed local click monitor")});
+
+    const int stopAt = int(log.lines().size());
+    app->appDelegate()->applicationWillTerminate();
+    EXPECT_TRUE(backend->grabbed.isEmpty());
+    EXPECT_FALSE(Services::shared()->mainWindowClickOutsideMonitor->isLocalMonitorInstalled());
+    EXPECT_FALSE(Services::shared()->dockIconVisibilityService->isStarted());
+    EXPECT_GT(log.indexOf(QStringLiteral("🧹 All keyboard shortcut handlers removed")), -1);
+    const QList<LogCapture::Line> lines = log.lines().mid(stopAt);
+    QStringList stopOrder;
+    for (const auto& line : lines) {
+        for (const QString& marker : {QStringLiteral("🛑 停止"), QStringLiteral("All keyboard shortcut"),
+                                      QStringLiteral("Removed local click monitor"), QStringLiteral("Dock 图标可见性监听已停止")}) {
+            if (line.message.contains(marker)) {
+                stopOrder << marker;
+            }
+        }
+    }
+    EXPECT_EQ(stopOrder, (QStringList{QStringLiteral("🛑 停止"), QStringLiteral("All keyboard shortcut"),
+                                      QStringLiteral("Removed local click monitor"),
+                                      QStringLiteral("Dock 图标可见性监听已停止")}));
+}
+
+TEST_F(AppFixture, ALaunchAtLoginLeavesThePanelHiddenUntilAReopen) {
+    loginItem.fromLoginItem = true;
+    start();
+    app->appDelegate()->applicationDidFinishLaunching();
+    ASSERT_NE(manager().window(), nullptr);
+    EXPECT_FALSE(manager().isMainWindowVisible());
+    EXPECT_TRUE(log.contains(QStringLiteral("📌 菜单栏图标已安装")));
+    EXPECT_TRUE(Services::shared()->mainWindowClickOutsideMonitor->isLocalMonitorInstalled());
+
+    EXPECT_FALSE(app->appDelegate()->applicationShouldHandleReopen());
+    EXPECT_TRUE(manager().isMainWindowVisible());
+    EXPECT_FALSE(manager().isAnimating());  // shown without animation
+    EXPECT_FALSE(app->appDelegate()->applicationShouldHandleReopen());  // again while visible
+    EXPECT_TRUE(manager().isMainWindowVisible());
+}
+
+TEST_F(AppFixture, TheActivateShortcutTogglesThePanelWithAnimation) {
+    start();
+    app->appDelegate()->applicationDidFinishLaunching();
+    manager().hide(false, true);
+    const KeyCombination activate = *registry.shortcut(ShortcutName::activateApp());
+    ASSERT_TRUE(backend->press(activate));
+    ASSERT_TRUE(waitUntil([this] { return manager().isMainWindowVisible(); }));
+    EXPECT_TRUE(manager().isAnimating());
+    Services::shared()->appState->setActionsPopoverClipRecordID(QUuid::createUuid());
+    ASSERT_TRUE(backend->press(activate));
+    ASSERT_TRUE(waitUntil([this] { return !manager().isMainWindowVisible(); }));
+    EXPECT_FALSE(Services::shared()->appState->actionsPopoverClipRecordID());
+}
+
+TEST_F(AppFixture, TrayClicksShowThePanelAndNeverHideIt) {
+    start();
+    app->appDelegate()->applicationDidFinishLaunching();
+    MenuBarService& menuBar = *Services::shared()->menuBarService;
+    manager().hide(false, true);
+    menuBar.statusItemClicked(QSystemTrayIcon::Trigger, Qt::NoModifier);
+    EXPECT_TRUE(manager().isMainWindowVisible());
+    menuBar.statusItemClicked(QSystemTrayIcon::Trigger, Qt::NoModifier);
+    EXPECT_TRUE(manager().isMainWindowVisible());
+
+    menuBar.statusItemClicked(QSystemTrayIcon::Trigger, Qt::ControlModifier);
+    ASSERT_NE(menuBar.openMenu(), nullptr);
+    menuBar.openMenu()->close();
+    menuBar.statusItemClicked(QSystemTrayIcon::Context, Qt::NoModifier);
+    ASSERT_NE(menuBar.openMenu(), nullptr);
+    menuBar.openMenu()->close();
+}
+
+TEST_F(AppFixture, TheMenuHasTwelveEntriesNamedAfterTheProductInEveryLanguage) {
+    start();
+    MenuBarService& menuBar = *Services::shared()->menuBarService;
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("zh")}) {
+        L10n::shared().setLanguage(language);
+        std::unique_ptr<QMenu> menu(menuBar.buildMenu());
+        const QList<QAction*> items = menu->actions();
+        ASSERT_EQ(items.size(), 12);
+        for (int separator : {2, 5, 10}) {
+            EXPECT_TRUE(items[separator]->isSeparator());
+        }
+        for (int named : {0, 9, 11}) {
+            EXPECT_TRUE(items[named]->text().contains(QStringLiteral("Pelu"))) << items[named]->text().toStdString();
+            EXPECT_FALSE(items[named]->text().contains(QStringLiteral("%@")));
+        }
+        EXPECT_EQ(items[0]->shortcut(), registry.shortcut(ShortcutName::activateApp())->toKeySequence());
+        EXPECT_EQ(items[1]->shortcut(), registry.shortcut(ShortcutName::pickColorFromScreen())->toKeySequence());
+    }
+    L10n::shared().setLanguage(QStringLiteral("en"));
+    std::unique_ptr<QMenu> menu(menuBar.buildMenu());
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Open Pelu"));
+    EXPECT_EQ(menu->actions()[11]->text(), QStringLiteral("Quit Pelu"));
+    L10n::shared().setLanguage(QStringLiteral("system"));
+}
+
+TEST_F(AppFixture, PreferencesAndStatisticsOpenOnceAndTheAboutCommandPicksItsPane) {
+    start();
+    MenuBarService& menuBar = *Services::shared()->menuBarService;
+    menuBar.openPreferences();
+    menuBar.openPreferences();
+    QWidget* preferences = WindowPresenter::findWindow(QStringLiteral("preferences"));
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_EQ(preferences->windowTitle(), L10n::shared().text(QStringLiteral("general.preferences")));
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        count += w->objectName() == QLatin1String("preferences") ? 1 : 0;
+    }
+    EXPECT_EQ(count, 1);
+    menuBar.showAbout();
+    EXPECT_EQ(Services::shared()->appState->selectedPreferenceTab(), PreferenceTab::about);
+
+    menuBar.openStatistics();
+    QWidget* statistics = WindowPresenter::findWindow(QStringLiteral("statistics"));
+    ASSERT_NE(statistics, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return statistics->isVisible(); }));
+    // Closing the windows leaves the application running.
+    statistics->close();
+    preferences->close();
+    EXPECT_FALSE(app->appDelegate()->applicationShouldTerminateAfterLastWindowClosed());
+}
+
+TEST_F(AppFixture, TheTrayItemFollowsTheSetting) {
+    SettingsStore::shared().setValue(SettingsKeys::showInMenuBar, false);
+    start();
+    app->appDelegate()->applicationDidFinishLaunching();
+    MenuBarService& menuBar = *Services::shared()->menuBarService;
+    EXPECT_EQ(menuBar.statusItem(), nullptr);
+    SettingsStore::shared().setValue(SettingsKeys::showInMenuBar, true);
+    ASSERT_TRUE(waitUntil([&] { return menuBar.statusItem() != nullptr; }));
+    for (int i = 0; i < 3; ++i) {
+        SettingsStore::shared().setValue(SettingsKeys::showInMenuBar, false);
+        SettingsStore::shared().setValue(SettingsKeys::showInMenuBar, true);
+    }
+    ASSERT_TRUE(waitUntil([&] { return menuBar.statusItem() != nullptr; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(menuBar.findChildren<QSystemTrayIcon*>().size(), 1);
+    SettingsStore::shared().remove(SettingsKeys::showInMenuBar);
+}
+
+TEST_F(AppFixture, DockIconFollowsOrdinaryWindowsOnly) {
+    start();
+    app->appDelegate()->applicationDidFinishLaunching();
+    DockIconVisibilityService& dock = *Services::shared()->dockIconVisibilityService;
+    ASSERT_TRUE(waitUntil([&] { return !dock.isRegular(); }));
+    EXPECT_FALSE(dock.hasOpenNonFloatingWindow());  // the panel does not count
+    Services::shared()->menuBarService->openPreferences();
+    ASSERT_TRUE(waitUntil([&] { return dock.isRegular(); }));
+    WindowPresenter::findWindow(QStringLiteral("preferences"))->close();
+    ASSERT_TRUE(waitUntil([&] { return !dock.isRegular(); }));
+    EXPECT_TRUE(log.contains(QStringLiteral("🧭 Dock 图标已显示")));
+    EXPECT_TRUE(log.contains(QStringLiteral("🧭 Dock 图标已隐藏")));
+}
+
+}  // namespace

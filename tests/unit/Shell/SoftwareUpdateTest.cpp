@@ -1,0 +1,116 @@
+#include "Services/SoftwareUpdateService.h"
+#include "Services/UpdaterController.h"
+#include "ShellTestSupport.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+namespace {
+
+QString validKey() {
+    return QString::fromLatin1(QByteArray(32, '\x11').toBase64());
+}
+
+struct ConfigCase {
+    const char* feed;
+    QString key;
+    bool usable;
+};
+
+TEST(SoftwareUpdate, ConfigurationRules) {
+    const QString key = validKey();
+    const ConfigCase cases[] = {
+        {"https://updates.example.org/appcast.xml", key, true},
+        {"  https://updates.example.org/appcast.xml\n", QStringLiteral("\t") + key + QStringLiteral("\n"), true},
+        {"http://updates.example.org/appcast.xml", key, false},
+        {"https:///appcast.xml", key, false},
+        {"https://updates.example.org/$(FEED)", key, false},
+        {"", key, false},
+        {"https://updates.example.org/appcast.xml", QString(), false},
+        {"https://updates.example.org/appcast.xml", QStringLiteral("$(PUBLIC_KEY)"), false},
+        {"https://updates.example.org/appcast.xml", QStringLiteral("paste_public_key_from_generate_keys"), false},
+        // Not an Ed25519 key: the signature check could never pass.
+        {"https://updates.example.org/appcast.xml", QStringLiteral("c2hvcnQ="), false},
+    };
+    for (const ConfigCase& c : cases) {
+        EXPECT_EQ(SoftwareUpdateService::configuration(QString::fromLatin1(c.feed), c.key).isUsable, c.usable)
+            << c.feed << " / " << c.key.toStdString();
+    }
+}
+
+TEST(SoftwareUpdate, WithoutConfigurationTheCheckShowsTheWarningAlert) {
+    LogCapture log;
+    SoftwareUpdateService service{QString(), QString()};
+    EXPECT_EQ(service.updaterController(), nullptr);
+    EXPECT_TRUE(log.contains(QtWarningMsg, QStringLiteral("软件更新已停用")));
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    service.alertPresenter = [&](const QString& t, const QString&, QMessageBox::Icon i) {
+        title = t;
+        icon = i;
+    };
+    service.checkForUpdates();
+    ASSERT_TRUE(pelutest::waitUntil([&] { return !title.isEmpty(); }));
+    EXPECT_EQ(title, QStringLiteral("Check for Updates Failed"));
+    EXPECT_EQ(icon, QMessageBox::Warning);
+}
+
+TEST(SoftwareUpdate, AUsableConfigurationStartsTheUpdater) {
+    SoftwareUpdateService service(QStringLiteral("https://updates.example.org/appcast.xml"), validKey());
+    EXPECT_NE(service.updaterController(), nullptr);
+}
+
+TEST(UpdaterController, PicksTheNewestSignedHttpsItemAboveTheRunningVersion) {
+    const QByteArray signature = QByteArray(64, 'S').toBase64();
+    const QByteArray xml = R"(<?xml version="1.0"?>
+<rss xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle" version="2.0"><channel>
+ <item><title>Old</title><enclosure url="https://example.org/pelu-0.9.tar.gz" sparkle:version="0.9" sparkle:edSignature=")" +
+                           signature + R"(" length="10"/></item>
+ <item><title>Plain http</title><enclosure url="http://example.org/pelu-9.tar.gz" sparkle:version="9.0" sparkle:edSignature=")" +
+                           signature + R"("/></item>
+ <item><title>Unsigned</title><enclosure url="https://example.org/pelu-8.tar.gz" sparkle:version="8.0"/></item>
+ <item><title>New</title><sparkle:version>2.1</sparkle:version><enclosure url="https://example.org/pelu-2.1.tar.gz" sparkle:edSignature=")" +
+                           signature + R"(" length="5"/></item>
+ <item><title>Newer</title><enclosure url="https://example.org/pelu-2.3.tar.gz" sparkle:version="2.3" sparkle:shortVersionString="2.3 beta" sparkle:edSignature=")" +
+                           signature + R"("/></item>
+</channel></rss>)";
+    const auto items = UpdaterController::parseAppcast(xml);
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[3].version, QStringLiteral("2.1"));
+    const auto best = UpdaterController::newestApplicable(items, QStringLiteral("1.0.0"));
+    ASSERT_TRUE(best);
+    EXPECT_EQ(best->title, QStringLiteral("Newer"));
+    EXPECT_EQ(best->shortVersion, QStringLiteral("2.3 beta"));
+    EXPECT_FALSE(UpdaterController::newestApplicable(items, QStringLiteral("3.0")));
+    EXPECT_TRUE(UpdaterController::parseAppcast("<not xml").isEmpty());
+}
+
+TEST(UpdaterController, OnlyAValidSignatureOfTheExactBytesPasses) {
+    ASSERT_GE(sodium_init(), 0);
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_keypair(publicKey, secretKey);
+    const QByteArray update = "the update archive";
+    QByteArray signature(crypto_sign_BYTES, '\0');
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(update.constData()), update.size(), secretKey);
+    const QByteArray key(reinterpret_cast<const char*>(publicKey), sizeof publicKey);
+    EXPECT_TRUE(UpdaterController::verifySignature(update, signature, key));
+    EXPECT_FALSE(UpdaterController::verifySignature(update + "!", signature, key));
+    EXPECT_FALSE(UpdaterController::verifySignature(update, signature.left(63), key));
+    EXPECT_FALSE(UpdaterController::verifySignature(update, signature, QByteArray(32, '\0')));
+    EXPECT_EQ(UpdaterController::decodePublicKey(QString::fromLatin1(key.toBase64())), key);
+}
+
+TEST(UpdaterController, DownloadNamesCannotLeaveTheFolder) {
+    EXPECT_EQ(UpdaterController::downloadFileName(QUrl(QStringLiteral("https://e.org/a/pelu-2.tar.gz"))),
+              QStringLiteral("pelu-2.tar.gz"));
+    EXPECT_EQ(UpdaterController::downloadFileName(QUrl(QStringLiteral("https://e.org/a/..%2F..%2Fbashrc"))),
+              QStringLiteral("bashrc"));
+    EXPECT_EQ(UpdaterController::downloadFileName(QUrl(QStringLiteral("https://e.org/.hidden"))),
+              QStringLiteral("hidden"));
+    EXPECT_EQ(UpdaterController::downloadFileName(QUrl(QStringLiteral("https://e.org/"))), QStringLiteral("update"));
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+#include "Platform/Clipboard/Clipboard.h"
+#include "Platform/KeyEvents/InMemoryKeyEventPoster.h"
+#include "Platform/KeyEvents/KeyEventPoster.h"
+#include "Platform/Workspace/Workspace.h"
+#include "Platform/Workspace/X11Workspace.h"
+#include "Services/ClipRecordStorageService.h"
+#include "Services/IgnoreAppsService.h"
+#include "Services/PasteFocusHandOff.h"
+#include "Services/PasteService.h"
+#include "Services/PasteboardMonitor.h"
+#include "Services/UsageStatsStorageService.h"
+#include "Storage/ClipRecordQueries.h"
+#include "Storage/ModelContainer.h"
+#include "Storage/SettingsKeys.h"
+#include "Storage/SettingsStore.h"
+#include "Utils/PasteboardMarker.h"
+#include "support/TestEnvironment.h"
+#include "support/XvfbServer.h"
+#include "x11/Capture/X11CaptureSupport.h"
+
+#include <QImage>
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using capturetest::HelperClient;
+
+namespace {
+
+// The capture road over the real X clipboard and an in-memory store.
+struct X11Capture {
+    std::shared_ptr<ModelContainer> container = ModelContainer::inMemory();
+    std::shared_ptr<ClipRecordStorageService> clips = ClipRecordStorageService::create(container);
+    std::shared_ptr<UsageStatsStorageService> usage = UsageStatsStorageService::create(container);
+    ClipRecordQueries queries{container};
+    IgnoreAppsService ignoreApps;
+    std::unique_ptr<PasteboardMonitor> monitor;
+
+    void startMonitor() {
+        monitor = std::make_unique<PasteboardMonitor>();
+        monitor->setIgnoreAppsService(&ignoreApps);
+        monitor->setClipRecordStorageService(clips);
+        monitor->setUsageStatsStorageService(usage);
+        monitor->startMonitoring(0.05);
+    }
+
+    ~X11Capture() {
+        SettingsStore::shared().remove(SettingsKeys::ignoreApps);
+    }
+
+    bool waitForClips(int count) {
+        return pelutest::waitUntil([&] { return queries.historyCount() >= count; }, 10s);
+    }
+    ClipRecord newest() { return queries.record(queries.history(1).first().id).value(); }
+};
+
+QByteArray pngBytes(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(QColor(20, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+}  // namespace
+
+TEST(CaptureX11Road, ContentOnTheClipboardAtLaunchIsNotCapturedButTheNextCopyIs) {
+    X11Capture capture;
+    ASSERT_TRUE(capturetest::copyWithXclip("already there"));
+    ASSERT_TRUE(pelutest::waitUntil([] { return Clipboard::general().ownerWindow() != 0; }));
+    capture.startMonitor();
+    QTest::qWait(200);
+    EXPECT_EQ(capture.queries.historyCount(), 0);
+    ASSERT_TRUE(capturetest::copyWithXclip("copied later"));
+    ASSERT_TRUE(capture.waitForClips(1));
+    EXPECT_EQ(capture.newest().text, QStringLiteral("copied later"));
+}
+
+TEST(CaptureX11Road, EachKindOfContentBecomesItsClip) {
+    X11Capture capture;
+    QTemporaryDir dir;
+    const QString fileA = dir.filePath(QStringLiteral("notes one.txt"));
+    const QString fileB = dir.filePath(QStringLiteral("notes-two.txt"));
+    for (const QString& path : {fileA, fileB}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    const QByteArray uriList = QUrl::fromLocalFile(fileA).toEncoded() + "\r\n" + QUrl::fromLocalFile(fileB).toEncoded() + "\r\n";
+    struct Case {
+        const char* name;
+        QList<QPair<QString, QByteArray>> formats;
+        ClipRecordType type;
+    };
+    const QList<Case> cases = {
+        {"text", {{QStringLiteral("text/plain"), "plain words"}}, ClipRecordType::text},
+        {"html", {{QStringLiteral("text/plain"), "bold"}, {QStringLiteral("text/html"), "<b>bold</b>"}}, ClipRecordType::richText},
+        {"rtf", {{QStringLiteral("text/plain"), "rtf"}, {QStringLiteral("text/rtf"), "{\\rtf1 rtf}"}}, ClipRecordType::richText},
+        {"colour", {{QStringLiteral("text/plain"), "#FF8000"}}, ClipRecordType::color},
+        {"link", {{QStringLiteral("text/plain"), "https://example.com/page"}}, ClipRecordType::link},
+        {"png", {{QStringLiteral("image/png"), pngBytes(40, 30)}}, ClipRecordType::image},
+        {"files", {{QStringLiteral("text/uri-list"), uriList}, {QStringLiteral("text/plain"), "names"}}, ClipRecordType::files},
+    };
+    capture.startMonitor();
+    int expected = 0;
+    for (const Case& c : cases) {
+        HelperClient copier;
+        ASSERT_TRUE(copier.startCopier(c.formats)) << c.name;
+        ASSERT_TRUE(capture.waitForClips(++expected)) << c.name;
+        const ClipRecord clip = capture.newest();
+        EXPECT_EQ(clip.type, c.type) << c.name;
+        EXPECT_EQ(clip.sourceApp.value_or(QString()).toLower(), QStringLiteral("capture-copier")) << c.name;
+        if (c.type == ClipRecordType::richText) {
+            EXPECT_EQ(clip.richText, QString::fromUtf8(c.formats[1].second)) << c.name;
+        }
+        if (c.type == ClipRecordType::files) {
+            ASSERT_EQ(capture.queries.files(clip.id).size(), 2);
+            EXPECT_EQ(capture.queries.files(clip.id)[0].path, QFileInfo(fileA).canonicalFilePath());
+            // The store measures the files in the background; let that end with the test.
+            EXPECT_TRUE(pelutest::waitUntil([&] { return capture.queries.files(clip.id).value(1).size == 1; }));
+        }
+    }
+}
+
+TEST(CaptureX11Road, IgnoredApplicationIsSkippedAndOurOwnWritesAreNeverCaptured) {
+    X11Capture capture;
+    capture.startMonitor();
+    {
+        HelperClient copier;
+        ASSERT_TRUE(copier.startCopier({{QStringLiteral("text/plain"), "before the rule"}}));
+        ASSERT_TRUE(capture.waitForClips(1));
+        const ClipRecord clip = capture.newest();
+        capture.ignoreApps.addIgnoreApp(clip.sourceAppBundleId.value(), clip.sourceApp.value());
+    }
+    {
+        HelperClient copier;
+        ASSERT_TRUE(copier.startCopier({{QStringLiteral("text/plain"), "after the rule"}}));
+        ASSERT_TRUE(pelutest::waitUntil([&] { return capture.monitor->lastChangeCount() == Clipboard::general().changeCount(); }));
+    }
+    PasteService paste;
+    ClipRecord own = ClipRecord::create(ClipRecordType::text);
+    own.text = QStringLiteral("written by us");
+    ASSERT_TRUE(paste.copyToPasteboard(own));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return capture.monitor->lastChangeCount() == Clipboard::general().changeCount(); }));
+    QTest::qWait(150);
+    EXPECT_EQ(capture.queries.historyCount(), 1);
+    ASSERT_TRUE(capturetest::copyWithXclip("from xclip"));
+    ASSERT_TRUE(capture.waitForClips(2));
+    EXPECT_EQ(capture.newest().text, QStringLiteral("from xclip"));
+}
+
+namespace {
+
+// The panel's side of a paste: a window of ours that is active until the paste
+// hands the focus back to the application remembered when it was shown.
+class PanelHandOff : public QObject, public PasteFocusHandOff {
+public:
+    std::optional<RunningApplication> previousActiveAppBeforeShow() const override { return previous; }
+    void disableKeyWindowForPaste() override {}
+    void hideForPaste() override { panel.hide(); }
+    void focusOnPasteTargetApp() override {
+        if (previous) {
+            Workspace::shared().activate(*previous);
+        }
+    }
+    void restoreKeyWindowAfterPaste() override { restored = true; }
+
+    QWidget panel;
+    std::optional<RunningApplication> previous;
+    bool restored = false;
+};
+
+class CaptureX11Paste : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        windowManager = new pelutest::BackgroundProgram();
+        windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        auto* workspace = dynamic_cast<X11Workspace*>(&Workspace::shared());
+        managed = workspace && pelutest::waitUntil([&] { return workspace->hasWindowManager(); }, 10s);
+    }
+    static void TearDownTestSuite() {
+        delete windowManager;
+        windowManager = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(managed) << "openbox did not start";
+        ASSERT_TRUE(target.startPasteTarget());
+        ASSERT_TRUE(pelutest::waitUntil([&] {
+            const auto front = Workspace::shared().frontmostApplication();
+            return front && front->pid == target.pid();
+        }, 10s));
+        handOff.previous = Workspace::shared().frontmostApplication();
+        // The panel opens and takes the focus.
+        handOff.panel.resize(300, 120);
+        handOff.panel.show();
+        handOff.panel.activateWindow();
+        ASSERT_TRUE(pelutest::waitUntil([&] {
+            const auto front = Workspace::shared().frontmostApplication();
+            return front && front->pid == QCoreApplication::applicationPid();
+        }, 10s));
+        paste.setMainWindowManager(&handOff);
+        paste.setClipRecordStorageService(capture.clips);
+        paste.setUsageStatsStorageService(capture.usage);
+    }
+
+    ClipRecord store(const QString& text, const std::optional<QString>& rtf = std::nullopt) {
+        const auto result = capture.clips
+                                ->addCapturedText({QStringLiteral("Test"), QStringLiteral("test")}, text, rtf,
+                                                  rtf ? std::optional<RichTextFormat>(RichTextFormat::rtf) : std::nullopt)
+                                .result();
+        return capture.queries.record(result->recordID).value();
+    }
+
+    static inline pelutest::BackgroundProgram* windowManager = nullptr;
+    static inline bool managed = false;
+    X11Capture capture;
+    HelperClient target;
+    PanelHandOff handOff;
+    PasteService paste;
+};
+
+}  // namespace
+
+TEST_F(CaptureX11Paste, PasteArrivesInTheTargetWithTheMarkerAndRaisedStatistics) {
+    capture.startMonitor();
+    const ClipRecord clip = store(QStringLiteral("pasted across"));
+    paste.paste(clip);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return target.pasted() == "pasted across"; }, 10s)) << target.pasted().toStdString();
+    EXPECT_TRUE(handOff.restored);
+    EXPECT_TRUE(capturetest::readWithXclip(QStringLiteral("TARGETS")).contains(PasteboardMarker::markerType().toUtf8()));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return capture.queries.record(clip.id)->pasteCount == 1; }));
+    EXPECT_EQ(capture.queries.record(clip.id)->renderRevisionValue(), clip.renderRevisionValue());
+    // The monitor saw our write and left it alone.
+    ASSERT_TRUE(pelutest::waitUntil([&] { return capture.monitor->lastChangeCount() == Clipboard::general().changeCount(); }));
+    EXPECT_EQ(capture.queries.historyCount(), 1);
+}
+
+TEST_F(CaptureX11Paste, PlainTextPasteOfRichTextSendsOnlyItsText) {
+    const ClipRecord clip = store(QStringLiteral("plain part"), QStringLiteral("{\\rtf1 \\b plain\\b0  part}"));
+    ASSERT_EQ(clip.type, ClipRecordType::richText);
+    paste.pasteAsPlainText(clip);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return target.pasted() == "plain part"; }, 10s)) << target.pasted().toStdString();
+    EXPECT_FALSE(capturetest::readWithXclip(QStringLiteral("TARGETS")).contains("text/rtf"));
+}
+
+TEST_F(CaptureX11Paste, CopyOnlyLeavesTheClipOnTheClipboardAndSendsNothing) {
+    InMemoryKeyEventPoster noKeys;
+    noKeys.setAvailable(false);
+    KeyEventPoster::setShared(&noKeys);
+    const ClipRecord clip = store(QStringLiteral("only copied"));
+    paste.paste(clip);
+    KeyEventPoster::setShared(nullptr);
+    EXPECT_EQ(capturetest::readWithXclip(QStringLiteral("UTF8_STRING")), "only copied");
+    EXPECT_TRUE(handOff.panel.isVisible());
+    QTest::qWait(200);
+    EXPECT_TRUE(target.pasted().isEmpty());
+    EXPECT_EQ(capture.queries.record(clip.id)->pasteCount, 0);
+}
