@@ -18,7 +18,7 @@ PACKAGES=(
   libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-randr0-dev
   xvfb xauth xclip xdotool openbox trayer x11-utils
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev openssl
   locales fonts-dejavu-core
 )
 

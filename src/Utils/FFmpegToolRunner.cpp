@@ -1,6 +1,7 @@
 #include "Utils/FFmpegToolRunner.h"
 
 #include "Utils/MediaFile.h"
+#include "Utils/StrictParsing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,10 +11,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -34,20 +33,6 @@ int runTimeout() {
     return overrides().timeoutMs.value_or(FFmpegToolRunner::kRunTimeoutMs);
 }
 
-std::optional<double> wholeDouble(const QString& text) {
-    const QByteArray bytes = text.toLatin1();
-    if (bytes.isEmpty() || bytes.size() != text.size()) {
-        return std::nullopt;
-    }
-    double value = 0;
-    const char* end = bytes.constData() + bytes.size();
-    const auto result = std::from_chars(bytes.constData(), end, value);
-    if (result.ec != std::errc() || result.ptr != end) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::optional<QStringList> firstMatch(const QString& text, const QRegularExpression& pattern) {
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch()) {
@@ -62,15 +47,6 @@ std::optional<QStringList> firstMatch(const QString& text, const QRegularExpress
 
 std::optional<QString> nonEmpty(std::optional<QString> text) {
     if (text && text->isEmpty()) {
-        return std::nullopt;
-    }
-    return text;
-}
-
-std::optional<QString> decodeUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
         return std::nullopt;
     }
     return text;
@@ -123,9 +99,9 @@ std::optional<double> durationFromTimecode(const QString& text) {
     if (pieces.size() != 3) {
         return std::nullopt;
     }
-    const auto h = wholeDouble(pieces[0]);
-    const auto m = wholeDouble(pieces[1]);
-    const auto s = wholeDouble(pieces[2]);
+    const auto h = StrictParsing::wholeNumber(pieces[0]);
+    const auto m = StrictParsing::wholeNumber(pieces[1]);
+    const auto s = StrictParsing::wholeNumber(pieces[2]);
     if (!h || !m || !s) {
         return std::nullopt;
     }
@@ -136,7 +112,7 @@ std::optional<QString> videoCodecName(const QString& filePath, const QString& to
     const auto output = FFmpegToolRunner::run(
         tool, {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-i"),
                FFmpegToolRunner::fileInput(filePath)});
-    const auto text = decodeUtf8(output.standardError);
+    const auto text = StrictParsing::utf8Text(output.standardError);
     if (!text) {
         return std::nullopt;
     }
@@ -270,7 +246,7 @@ std::optional<VideoFileMetadata> FFmpegToolRunner::videoMetadata(const QString& 
 }
 
 std::optional<VideoFileMetadata> FFmpegToolRunner::metadataFromFFmpegOutput(const QByteArray& bytes) {
-    const auto text = decodeUtf8(bytes);
+    const auto text = StrictParsing::utf8Text(bytes);
     if (!text) {
         return std::nullopt;
     }
@@ -290,7 +266,7 @@ std::optional<VideoFileMetadata> FFmpegToolRunner::metadataFromFFmpegOutput(cons
 }
 
 std::optional<double> FFmpegToolRunner::durationFromFFmpegOutput(const QByteArray& bytes) {
-    const auto text = decodeUtf8(bytes);
+    const auto text = StrictParsing::utf8Text(bytes);
     if (!text) {
         return std::nullopt;
     }
@@ -324,15 +300,8 @@ std::optional<QString> FFmpegToolRunner::displayCodecName(const QString& codec) 
 }
 
 std::optional<QString> FFmpegToolRunner::formattedFrameRate(const QString& capture) {
-    const auto value = wholeDouble(capture);
-    if (!value || !std::isfinite(*value) || *value <= 0 || *value >= 9.0e15) {
-        return std::nullopt;
-    }
-    const double rounded = std::round(*value);
-    if (rounded == *value) {
-        return QString::number(qint64(rounded)) + QStringLiteral(" fps");
-    }
-    return QString::number(*value, 'f', 2) + QStringLiteral(" fps");
+    const auto value = StrictParsing::wholeNumber(capture);
+    return value ? VideoFileMetadata::frameRateText(*value) : std::nullopt;
 }
 
 bool FFmpegToolRunner::isSupportedArtworkData(const QByteArray& data) {

@@ -2,11 +2,11 @@
 
 #include "Utils/Logging.h"
 #include "Utils/Request.h"
+#include "Utils/StrictParsing.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 PELU_LOGGING_CATEGORY(lcEnrichFavicon, "link-favicon-finder")
@@ -16,20 +16,6 @@ namespace {
 bool shouldUsePrefetchedHTML(const QUrl& url) {
     const QString path = url.path();
     return !url.hasQuery() && !url.hasFragment() && (path.isEmpty() || path == QLatin1String("/"));
-}
-
-std::optional<double> decimalNumber(const QString& text) {
-    const QByteArray bytes = text.toLatin1();
-    if (bytes.isEmpty() || bytes.size() != text.size()) {
-        return std::nullopt;
-    }
-    double value = 0;
-    const char* end = bytes.constData() + bytes.size();
-    const auto result = std::from_chars(bytes.constData(), end, value);
-    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 }  // namespace
@@ -70,9 +56,9 @@ double LinkFaviconFinder::sizeScore(const QString& sizes) {
         if (parts.size() != 2) {
             continue;
         }
-        const auto w = decimalNumber(parts[0]);
-        const auto h = decimalNumber(parts[1]);
-        if (w && h) {
+        const auto w = StrictParsing::wholeNumber(parts[0]);
+        const auto h = StrictParsing::wholeNumber(parts[1]);
+        if (w && h && std::isfinite(*w) && std::isfinite(*h)) {
             const double area = *w * *h;
             best = any ? std::max(best, area) : area;
             any = true;

@@ -3,8 +3,8 @@
 #include "Utils/HttpTransfer.h"
 #include "Utils/IcoImageUtils.h"
 #include "Utils/Logging.h"
+#include "Utils/StrictParsing.h"
 
-#include <QStringDecoder>
 #include <QUrl>
 
 PELU_LOGGING_CATEGORY(lcEnrichRequest, "request")
@@ -15,12 +15,6 @@ QNetworkRequest plainRequest(const QUrl& url) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
     return request;
-}
-
-bool isValidUtf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
 }
 
 }  // namespace
@@ -60,7 +54,7 @@ std::optional<HtmlDocument> Request::fetchHTML(const QString& url) {
                                               .arg(url);
         return std::nullopt;
     }
-    if (!isValidUtf8(result.body)) {
+    if (!StrictParsing::utf8Text(result.body)) {
         qCWarning(lcEnrichRequest).noquote() << "⚠️ Failed to decode HTML as UTF-8 for URL: " + url;
         return std::nullopt;
     }

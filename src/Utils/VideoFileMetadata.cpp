@@ -1,5 +1,7 @@
 #include "Utils/VideoFileMetadata.h"
 
+#include "Utils/StrictParsing.h"
+
 #include <QStringList>
 
 #include <charconv>
@@ -47,20 +49,6 @@ std::optional<double> positiveFinite(std::optional<double> value) {
     return std::nullopt;
 }
 
-std::optional<double> wholeNumber(const QString& text) {
-    const QByteArray bytes = text.toLatin1();
-    if (bytes.isEmpty() || text.size() != bytes.size()) {
-        return std::nullopt;
-    }
-    double value = 0;
-    const char* end = bytes.constData() + bytes.size();
-    const auto result = std::from_chars(bytes.constData(), end, value);
-    if (result.ec != std::errc() || result.ptr != end) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 }  // namespace
 
 QString VideoFileMetadata::encoded() const {
@@ -83,13 +71,24 @@ std::optional<VideoFileMetadata> VideoFileMetadata::fromEncoded(const std::optio
         return std::nullopt;
     }
     VideoFileMetadata metadata;
-    metadata.duration = positiveFinite(wholeNumber(pieces[0]));
+    metadata.duration = positiveFinite(StrictParsing::wholeNumber(pieces[0]));
     metadata.format = nonEmpty(pieces[1]);
     metadata.dimensions = nonEmpty(pieces[2]);
     metadata.frameRate = nonEmpty(pieces[3]);
     metadata.codec = nonEmpty(pieces[4]);
     metadata.isPlayable = pieces[5] == QLatin1String("1");
     return metadata;
+}
+
+std::optional<QString> VideoFileMetadata::frameRateText(double rate) {
+    if (!std::isfinite(rate) || rate <= 0 || rate >= 9.0e15) {
+        return std::nullopt;
+    }
+    const double rounded = std::round(rate);
+    if (rounded == rate) {
+        return QString::number(qint64(rounded)) + QStringLiteral(" fps");
+    }
+    return QString::number(rate, 'f', 2) + QStringLiteral(" fps");
 }
 
 VideoFileMetadata VideoFileMetadata::normalized() const {

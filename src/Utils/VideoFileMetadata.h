@@ -29,4 +29,8 @@ struct VideoFileMetadata {
     // Empty texts become absent; a duration that is not a positive finite
     // number becomes absent.
     VideoFileMetadata normalized() const;
+
+    // "30 fps" for a whole rate, else the rate with two decimals ("29.97 fps");
+    // none unless positive, finite and below 2^53.
+    static std::optional<QString> frameRateText(double rate);
 };

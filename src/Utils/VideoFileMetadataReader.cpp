@@ -9,15 +9,9 @@
 #include <cmath>
 
 std::optional<QString> VideoFileMetadataReader::frameRateText(double value) {
+    // The nominal rate is a single-precision number: 30000/1001 reads 29.97 fps.
     const float rate = float(value);
-    if (!std::isfinite(rate) || rate <= 0 || rate >= 9.0e15f) {
-        return std::nullopt;
-    }
-    const float rounded = std::round(rate);
-    if (rounded == rate) {
-        return QString::number(qint64(rounded)) + QStringLiteral(" fps");
-    }
-    return QString::number(double(rate), 'f', 2) + QStringLiteral(" fps");
+    return std::isfinite(rate) ? VideoFileMetadata::frameRateText(double(rate)) : std::nullopt;
 }
 
 QString VideoFileMetadataReader::fourCharacterCode(quint32 tag) {

@@ -3,9 +3,9 @@
 #include "Utils/EnrichmentSettings.h"
 #include "Utils/Logging.h"
 #include "Utils/Request.h"
+#include "Utils/StrictParsing.h"
 
 #include <QNetworkRequest>
-#include <QStringDecoder>
 #include <QUrl>
 
 PELU_LOGGING_CATEGORY(lcTwitter, "twitter-spider-boy")
@@ -72,9 +72,7 @@ std::optional<QUrl> TwitterSpiderBoy::rewriteShortHostIfNeeded(const QString& ur
 }
 
 std::optional<QString> TwitterSpiderBoy::decodeHTMLData(const QByteArray& data) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(data);
-    if (!utf8.hasError()) {
+    if (auto text = StrictParsing::utf8Text(data)) {
         return text;
     }
     return QString::fromLatin1(data);  // every byte sequence is Latin-1

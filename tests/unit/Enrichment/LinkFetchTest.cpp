@@ -1,6 +1,7 @@
 // Page and image fetching, the page-metadata route, favicons and the two
 // site routes against loopback servers (plain and TLS).
 #include "LoopbackHttpServer.h"
+#include "TestMedia.h"
 
 #include "Services/DefaultLinkMediaEnrichment.h"
 #include "Utils/EnrichmentSettings.h"
@@ -23,15 +24,7 @@ using namespace enrichtest;
 
 namespace {
 
-QByteArray png(int size, QColor color = Qt::green) {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(int size) { return enrichtest::TestMedia::png(size); }
 
 // An icon file holding one image per size (each written by Qt's ico plugin).
 QByteArray ico(const QList<int>& sizes) {

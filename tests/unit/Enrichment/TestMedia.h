@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,8 @@ public:
     static QString matroskaWithAttachments();
     static QString attachedPng();
     static QString folder();
+    // PNG bytes of a square of one colour.
+    static QByteArray png(int size, QColor color = Qt::green);
     // Runs ffmpeg with the arguments (quiet, overwrite); aborts the test process on failure.
     static void ffmpeg(const QStringList& arguments);
 };

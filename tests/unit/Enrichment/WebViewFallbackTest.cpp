@@ -1,6 +1,7 @@
 // The off-screen web-view fallback, called from a job thread while the GUI
 // thread runs its event loop.
 #include "LoopbackHttpServer.h"
+#include "TestMedia.h"
 
 #include "Services/DefaultLinkMediaEnrichment.h"
 #include "Utils/EnrichmentSettings.h"
@@ -25,15 +26,7 @@ const bool webEnginePrepared = [] {
     return true;
 }();
 
-QByteArray png(int size) {
-    QImage image(size, size, QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(int size) { return enrichtest::TestMedia::png(size); }
 
 // Runs the call on a job thread and keeps the GUI thread's loop turning.
 std::optional<WebpageMetadata> fromJobThread(const QString& url, double timeout) {
