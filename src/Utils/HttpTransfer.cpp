@@ -42,6 +42,9 @@ QNetworkRequest wireRequest(const QNetworkRequest& original, const QUrl& logical
 HttpTransfer::Result HttpTransfer::perform(const QNetworkRequest& request, const QByteArray& method,
                                            int timeoutMs, qint64 maxBytes) {
     Result result;
+    // Job threads may be plain threads: an event loop object first gives this
+    // thread the event dispatcher that the network manager and timers need.
+    QEventLoop dispatcherHolder;
     QNetworkAccessManager manager;
     manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     const QDeadlineTimer deadline(timeoutMs);

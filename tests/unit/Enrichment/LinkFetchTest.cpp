@@ -20,6 +20,9 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 using namespace enrichtest;
 
 namespace {
@@ -81,6 +84,25 @@ TEST_F(LinkFetch, PagesParseWithTheirFinalAddressAsBase) {
     ASSERT_TRUE(document);
     EXPECT_EQ(document->baseUrl(), server.origin() + QStringLiteral("/final"));
     EXPECT_EQ(HTMLUtils::getTitle(*document), QStringLiteral("Final page"));
+}
+
+TEST_F(LinkFetch, WorksFromPlainJobThreads) {
+    LoopbackHttpServer server;
+    server.route("/page", HttpResponse::html("<title>From a job</title>"));
+    std::optional<WebpageMetadata> results[3];
+    std::vector<std::thread> jobs;
+    for (auto& result : results) {
+        jobs.emplace_back([&result, &server] {
+            result = MetadataSpider::getWebpageMetaViaURLSession(server.origin() + QStringLiteral("/page"));
+        });
+    }
+    for (std::thread& job : jobs) {
+        job.join();
+    }
+    for (const auto& result : results) {
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->title, QStringLiteral("From a job"));
+    }
 }
 
 TEST_F(LinkFetch, ErrorPagesAndUndecodableBodiesAreNoDocuments) {

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using enrichtest::TestMedia;
 
 namespace {
@@ -289,6 +291,19 @@ TEST(FFmpegRunner, ProbeRunsOnlyWhenTheLibrariesLeaveGaps) {
     EXPECT_EQ(empty.format, QStringLiteral("MOV"));
     EXPECT_FALSE(empty.duration);
     EXPECT_FALSE(FFmpegToolRunner::makeFrameThumbnailData(junk, QSizeF(456, 256)));
+}
+
+TEST(FFmpegRunner, RunsFromPlainJobThreads) {
+    std::optional<VideoFileMetadata> probed;
+    std::optional<QByteArray> frame;
+    std::thread job([&] {
+        probed = FFmpegToolRunner::videoMetadata(TestMedia::video(320, 240, 1));
+        frame = FFmpegToolRunner::makeFrameThumbnailData(TestMedia::video(320, 240, 1), QSizeF(456, 256));
+    });
+    job.join();
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(probed->dimensions, QStringLiteral("320x240"));
+    EXPECT_TRUE(frame);
 }
 
 TEST(FFmpegRunner, ArtworkSignatures) {
