@@ -90,3 +90,54 @@ void BM_GridApply10kOneInsertion(benchmark::State& state) {
 BENCHMARK(BM_GridApply10kOneInsertion)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// One frame of a scroll through a full panel of cards (1,320 x 360, five
+// cards across): move the offset by 24 points, lay the cells out, paint.
+#include "Services/ClipRecordStorageService.h"
+#include "States/AppState.h"
+#include "Storage/ClipRecordQueries.h"
+#include "Storage/ModelContainer.h"
+#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+void BM_GridPaintScrollFrame(benchmark::State& state) {
+    auto container = ModelContainer::inMemory();
+    auto clips = ClipRecordStorageService::create(container);
+    const ClipRecordSource source{QStringLiteral("Editor"), QStringLiteral("org.example.editor")};
+    for (int i = 0; i < 60; ++i) {
+        QStringList lines;
+        for (int l = 0; l < 1 + i % 12; ++l) lines.append(QStringLiteral("Line %1 of clip %2 with some text").arg(l).arg(i));
+        clips->addText(source, lines.join(QLatin1Char('\n')), false).waitForFinished();
+    }
+    auto queries = std::make_shared<ClipRecordQueries>(container);
+    AppState appState;
+    AppKitClipRecordListContainerView grid;
+    grid.setContext(&appState, queries);
+    grid.resize(1320, 360);
+    grid.show();
+    const QList<ClipRecord> records = queries->history();
+    grid.configure(records, true, std::nullopt, true, QStringLiteral("BACK TO TOP"), QStringLiteral("en"),
+                   std::nullopt, std::nullopt, std::nullopt, ColorScheme::light);
+    QImage frame(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    const int maxOffset = grid.documentHeight() - 360;
+    // Every card has been drawn once: the figure is the steady scrolling cost.
+    for (int y = 0; y <= maxOffset; y += 24) {
+        grid.setContentOffset(y, false);
+        grid.render(&frame);
+    }
+    int offset = 0;
+    for (auto _ : state) {
+        offset = (offset + 24) % std::max(1, maxOffset);
+        grid.setContentOffset(offset, false);
+        frame.fill(Qt::transparent);
+        grid.render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_GridPaintScrollFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

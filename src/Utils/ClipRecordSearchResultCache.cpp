@@ -2,6 +2,8 @@
 
 #include "Models/ClipRecordAction.h"
 
+#include <QStringMatcher>
+
 QString ClipRecordSearchResultCache::folded(const QString& text) { return foldedForSearch(text); }
 
 bool ClipRecordSearchResultCache::fieldContains(const QString& field, const QString& query) {
@@ -35,9 +37,14 @@ const ClipRecordSearchResultCache::FoldedRecord& ClipRecordSearchResultCache::fo
         entry.sourceText = record.text;
         entry.sourceLinkTitle = record.linkTitle;
         entry.sourceApp = record.sourceApp;
-        entry.text = record.text ? folded(*record.text) : QString();
-        entry.linkTitle = record.linkTitle ? folded(*record.linkTitle) : QString();
-        entry.app = record.sourceApp ? folded(*record.sourceApp) : QString();
+        entry.haystack.clear();
+        // A field without a value is skipped; the separator keeps a hit inside one field.
+        for (const std::optional<QString>* field : {&record.text, &record.linkTitle, &record.sourceApp}) {
+            if (*field) {
+                entry.haystack += folded(**field);
+            }
+            entry.haystack += QChar(0);
+        }
     }
     return entry;
 }
@@ -52,27 +59,41 @@ QList<ClipRecord> ClipRecordSearchResultCache::records(const QString& query, con
     fingerprints_.clear();
     fingerprints_.reserve(records.size());
     filteredRecords_.clear();
-
-    const QString needle = folded(query);
-    QHash<QUuid, FoldedRecord> kept;
-    const bool pruneFolds = folds_.size() > 2 * records.size() + 64;
     for (const ClipRecord& record : records) {
         fingerprints_.append({record.id, record.renderRevisionValue()});
-        const FoldedRecord& fold = foldedRecord(record);
-        // The three fields in order; the first hit decides.
-        const bool matches = (fold.sourceText && fold.text.contains(needle)) ||
-                             (fold.sourceLinkTitle && fold.linkTitle.contains(needle)) ||
-                             (fold.sourceApp && fold.app.contains(needle));
-        if (matches) {
-            filteredRecords_.append(record);
-        }
-        if (pruneFolds) {
-            kept.insert(record.id, fold);
-        }
     }
-    // Folds of clips that left the list are dropped once they pile up.
-    if (pruneFolds) {
-        folds_ = std::move(kept);
+
+    // The folds of this list, looked up once per list.
+    if (records.constData() != foldedInput_.constData() || records.size() != foldedInput_.size()) {
+        if (folds_.size() > size_t(2 * records.size() + 64)) {
+            // Folds of clips that left the list are dropped once they pile up.
+            std::unordered_map<QUuid, FoldedRecord, UuidHash> kept;
+            kept.reserve(size_t(records.size()));
+            for (const ClipRecord& record : records) {
+                if (auto it = folds_.find(record.id); it != folds_.end()) {
+                    kept.emplace(record.id, std::move(it->second));
+                }
+            }
+            folds_ = std::move(kept);
+        }
+        folds_.reserve(size_t(records.size()));
+        foldsInOrder_.clear();
+        foldsInOrder_.reserve(size_t(records.size()));
+        for (const ClipRecord& record : records) {
+            foldsInOrder_.push_back(&foldedRecord(record));
+        }
+        foldedInput_ = records;
+    }
+
+    const QString needle = folded(query);
+    if (needle.contains(QChar(0))) {
+        return filteredRecords_;
+    }
+    const QStringMatcher matcher(needle, Qt::CaseSensitive);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (matcher.indexIn(foldsInOrder_[size_t(i)]->haystack) >= 0) {
+            filteredRecords_.append(records[i]);
+        }
     }
     return filteredRecords_;
 }

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QUuid>
 
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
 // The clip list's in-memory search: the clips of a list whose text, link title
 // or source application name contains the search text, ignoring letter case
 // and accents. The last result is kept with a fingerprint of the list it came
@@ -40,14 +44,12 @@ public:
 
 private:
     // The fields as last folded (shared copies, compared before folding again)
-    // and their folded forms.
+    // and their folded forms joined by U+0000 into one text to search.
     struct FoldedRecord {
         std::optional<QString> sourceText;
         std::optional<QString> sourceLinkTitle;
         std::optional<QString> sourceApp;
-        QString text;
-        QString linkTitle;
-        QString app;
+        QString haystack;
         bool folded = false;
     };
 
@@ -60,6 +62,13 @@ private:
     // handed in again is recognised without walking it.
     QList<ClipRecord> input_;
     QList<ClipRecord> filteredRecords_;
-    QHash<QUuid, FoldedRecord> folds_;
+    struct UuidHash {
+        size_t operator()(const QUuid& id) const { return qHash(id); }
+    };
+    // Node-based: the pointers below stay valid while entries are added.
+    std::unordered_map<QUuid, FoldedRecord, UuidHash> folds_;
+    // The folds in the order of the list they were last looked up for.
+    QList<ClipRecord> foldedInput_;
+    std::vector<const FoldedRecord*> foldsInOrder_;
     int computeCount_ = 0;
 };

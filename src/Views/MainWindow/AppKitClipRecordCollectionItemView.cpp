@@ -13,7 +13,7 @@
 #include "Utils/Logging.h"
 #include "Utils/Notifications.h"
 #include "Utils/SymbolImages.h"
-#include "Views/Actions/ActionsPanelView.h"
+#include "Services/ActionsPanelManager.h"
 #include "Views/Cards/AppKitCardPerformanceSignposts.h"
 #include "Views/Cards/AppKitClipRecordCardNSView.h"
 #include "Views/Cards/AppKitClipRecordCardSnapshotCache.h"
@@ -433,10 +433,7 @@ void AppKitClipRecordCollectionItemView::closePopover(QPointer<ClipRecordPopover
     popover = nullptr;
 }
 
-void AppKitClipRecordCollectionItemView::closePresentedPopovers() {
-    closePopover(detailPopover_);
-    closePopover(actionsPopover_);
-}
+void AppKitClipRecordCollectionItemView::closePresentedPopovers() { closePopover(detailPopover_); }
 
 void AppKitClipRecordCollectionItemView::updateDetailPopover() {
     const bool wanted = record_ && appState_ && detailPopoverClipRecordID_ && *detailPopoverClipRecordID_ == record_->id &&
@@ -463,87 +460,22 @@ void AppKitClipRecordCollectionItemView::updateDetailPopover() {
     detailPopover_->showRelativeToAnchor();
 }
 
-QWidget* AppKitClipRecordCollectionItemView::actionsPopoverContent(const ClipRecord& record) {
-    QPointer<AppState> state = appState_;
-    const QUuid id = record.id;
-    auto fresh = [this, id]() -> std::optional<ClipRecord> {
-        return modelContext_ ? modelContext_->record(id) : record_;
-    };
-    auto* view = new ActionsPanelView(
-        record,
-        [state] {
-            if (state) {
-                state->setActionsPopoverClipRecordID(std::nullopt);
-            }
-        },
-        [state, fresh](const ClipRecordAction& action) {
-            if (!action.isOutputValid) {
-                return;
-            }
-            if (state) {
-                state->setActionsPopoverClipRecordID(std::nullopt);
-            }
-            Services* services = Services::shared();
-            if (std::optional<ClipRecord> clip = fresh(); clip && services && services->pasteService) {
-                services->pasteService->pasteText(action.output, *clip);
-            }
-        },
-        [state, fresh](const ClipRecordAction& action) {
-            if (!action.isOutputValid) {
-                return;
-            }
-            if (state) {
-                state->setActionsPopoverClipRecordID(std::nullopt);
-            }
-            Services* services = Services::shared();
-            std::optional<ClipRecord> clip = fresh();
-            if (!clip || !services || !services->clipRecordStorageService) {
-                return;
-            }
-            auto pasteAfter = [output = action.output, clip = *clip](const std::optional<QUuid>&) {
-                if (Services* current = Services::shared(); current && current->pasteService) {
-                    current->pasteService->pasteText(output, clip);
-                }
-            };
-            const ClipRecordSource& source = ClipRecordSource::pelu();
-            const std::optional<ClipRecordAction::SavedContent> saved = action.savedContent();
-            if (saved && saved->type == ClipRecordType::text) {
-                services->clipRecordStorageService->addText(source, saved->text, false).then(qApp, pasteAfter);
-            } else if (saved && saved->type == ClipRecordType::color) {
-                services->clipRecordStorageService
-                    ->addColor(source, saved->text, saved->color.value_or(saved->text),
-                               saved->colorFormat.value_or(ColorFormat::hex))
-                    .then(qApp, pasteAfter);
-            } else {
-                pasteAfter(std::nullopt);
-            }
-        });
-    view->setKeyHandlingEnabled(true);
-    return view;
-}
-
 void AppKitClipRecordCollectionItemView::updateActionsPopover() {
+    // The actions panel is the actions panel manager's popup; the cell asks it
+    // to open beside this card when the shared state names the card's clip.
     const bool wanted = record_ && appState_ && actionsPopoverClipRecordID_ &&
                         *actionsPopoverClipRecordID_ == record_->id && isVisible() && window() && window()->isVisible();
-    if (!wanted) {
-        closePopover(actionsPopover_);
+    Services* services = Services::shared();
+    if (!wanted || !services || !services->actionsPanelManager) {
         return;
     }
-    if (actionsPopover_) {
+    ActionsPanelManager& manager = *services->actionsPanelManager;
+    if (manager.openClipId() == record_->id) {
         return;
     }
-    const ClipRecord clip = currentRecord().value_or(*record_);
-    actionsPopover_ = new ClipRecordPopoverWindow(actionsPopoverContent(clip), this);
-    QPointer<AppKitClipRecordCollectionItemView> self(this);
-    const QUuid id = record_->id;
-    actionsPopover_->onUserClose = [self, id] {
-        if (!self) {
-            return;
-        }
-        self->closePopover(self->actionsPopover_);
-        if (self->appState_ && self->appState_->actionsPopoverClipRecordID() == id) {
-            self->appState_->setActionsPopoverClipRecordID(std::nullopt);
-        }
-    };
-    actionsPopover_->showRelativeToAnchor();
+    const std::optional<ClipRecord> clip = currentRecord();
+    if (!clip) {
+        return;
+    }
+    manager.showPanel(*clip, QRect(mapToGlobal(QPoint(0, 0)), size()));
 }

@@ -22,8 +22,8 @@ class QMenu;
 // One cell of the clip grid: hosts the clip's card, draws the selection
 // through it, and owns the card's interactions: a click selects, a double
 // click pastes, a drag carries the clip out, a right click opens the context
-// menu, and the clip's detail and actions popovers open beside it whenever the
-// shared state names its clip.
+// menu, and the clip's detail popover (and, through the actions panel manager,
+// its actions panel) opens beside it whenever the shared state names its clip.
 //
 // Every action first reads the clip again from the store: a clip that is gone
 // is never pasted, copied, dragged or deleted.
@@ -51,7 +51,6 @@ public:
     AppKitClipRecordCardNSView* visualView() const { return visualView_; }
     bool isSelectedCard() const;
     ClipRecordPopoverWindow* detailPopover() const { return detailPopover_; }
-    ClipRecordPopoverWindow* actionsPopover() const { return actionsPopover_; }
     const std::optional<QByteArray>& videoThumbnail() const { return videoThumbnail_; }
     bool isDragging() const { return isDragging_; }
     // Snapshot cache lookups of this process (hits and misses), for diagnostics.
@@ -92,7 +91,6 @@ private:
                                      const std::optional<QString>& videoMetadata);
     void startDrag();
     void closePopover(QPointer<ClipRecordPopoverWindow>& popover);
-    QWidget* actionsPopoverContent(const ClipRecord& record);
 
     AppKitClipRecordCardNSView* visualView_ = nullptr;
     std::optional<ClipRecord> record_;
@@ -108,7 +106,6 @@ private:
     std::optional<QList<FileRecord>> files_;
     std::optional<QUuid> representedRecordID_;
     QPointer<ClipRecordPopoverWindow> detailPopover_;
-    QPointer<ClipRecordPopoverWindow> actionsPopover_;
     bool isDragging_ = false;
     std::optional<QPoint> mouseDownLocationInWindow_;
     NotificationObserverToken videoObserver_;

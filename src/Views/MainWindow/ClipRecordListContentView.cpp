@@ -9,11 +9,7 @@
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
 #include "Storage/StoreChangeNotifier.h"
-#if __has_include("Utils/KeyboardShortcut.h")
 #include "Utils/KeyboardShortcut.h"
-#else
-static void onShortcut(QWidget*, const QString&, std::function<void()>, AppState*) {}
-#endif
 #include "Utils/L10n.h"
 #include "Utils/Logging.h"
 #include "Utils/Notifications.h"

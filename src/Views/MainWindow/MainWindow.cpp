@@ -5,11 +5,7 @@
 #include "States/AppState.h"
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
-#if __has_include("Utils/KeyboardShortcut.h")
 #include "Utils/KeyboardShortcut.h"
-#else
-static void onShortcut(QWidget*, const QString&, std::function<void()>, AppState*) {}
-#endif
 #include "Utils/Notifications.h"
 #include "Views/AppKitComponents/MainWindowBackdropView.h"
 #include "Views/MainWindow/ClipRecordListContentView.h"

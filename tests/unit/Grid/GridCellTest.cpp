@@ -1,0 +1,101 @@
+#include "Services/ClipRecordStorageService.h"
+#include "Services/ClipSpaceStorageService.h"
+#include "States/AppState.h"
+#include "Storage/ClipRecordQueries.h"
+#include "Storage/ModelContainer.h"
+#include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
+#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
+
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace {
+QAction* findAction(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text) return action;
+    }
+    return nullptr;
+}
+}  // namespace
+
+TEST(GridCell, ContextMenuOffersPasteCopyDeleteAndTheSpacesOfTheMoment) {
+    auto container = ModelContainer::inMemory();
+    auto clips = ClipRecordStorageService::create(container);
+    ClipSpaceStorageService spaces(container);
+    auto queries = std::make_shared<ClipRecordQueries>(container);
+    AppState state;
+    const ClipRecordSource source{QStringLiteral("Editor"), QStringLiteral("org.example.editor")};
+    const QUuid work = spaces.createSpace(QStringLiteral("Work"), QStringLiteral("💼"), IconType::emoji).result().value();
+    const QUuid text = clips->addText(source, QStringLiteral("hello"), false).result().value();
+    spaces.moveRecordToSpace(text, work).waitForFinished();
+
+    AppKitClipRecordCollectionItemView cell;
+    int deletes = 0;
+    cell.configure(queries->recordRow(text).value(), &state, queries, ColorScheme::light, std::nullopt, std::nullopt,
+                   std::nullopt, [&](const ClipRecord&) { ++deletes; });
+    std::unique_ptr<QMenu> menu(cell.makeContextMenu());
+    ASSERT_TRUE(findAction(menu.get(), QStringLiteral("Paste")));
+    QAction* plain = findAction(menu.get(), QStringLiteral("Paste as Plain Text"));
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->isEnabled());
+    ASSERT_TRUE(findAction(menu.get(), QStringLiteral("Copy")));
+    findAction(menu.get(), QStringLiteral("Delete"))->trigger();
+    EXPECT_EQ(deletes, 1);
+    QAction* addToSpace = findAction(menu.get(), QStringLiteral("Add to Space"));
+    ASSERT_TRUE(addToSpace && addToSpace->menu());
+    QAction* workItem = findAction(addToSpace->menu(), QStringLiteral("💼 Work"));
+    ASSERT_TRUE(workItem);
+    EXPECT_TRUE(workItem->isChecked());
+    EXPECT_TRUE(findAction(addToSpace->menu(), QStringLiteral("New Space")));
+
+    // A click selects the card at once.
+    cell.selectCard();
+    ASSERT_TRUE(state.selectedClipRecord());
+    EXPECT_EQ(state.selectedClipRecord()->id, text);
+    EXPECT_TRUE(cell.isSelectedCard());
+}
+
+TEST(GridCell, DetailPopoverFollowsTheSharedStateAndClosesOnReuse) {
+    auto container = ModelContainer::inMemory();
+    auto clips = ClipRecordStorageService::create(container);
+    auto queries = std::make_shared<ClipRecordQueries>(container);
+    AppState state;
+    const ClipRecordSource source{QStringLiteral("Editor"), QStringLiteral("org.example.editor")};
+    clips->addText(source, QStringLiteral("first"), false).waitForFinished();
+    clips->addText(source, QStringLiteral("second"), false).waitForFinished();
+    const QList<ClipRecord> records = queries->history();
+
+    AppKitClipRecordListContainerView grid;
+    grid.setContext(&state, queries);
+    grid.resize(1320, 360);
+    grid.show();
+    auto configure = [&] {
+        grid.configure(records, true, std::nullopt, false, QStringLiteral("BACK TO TOP"), QStringLiteral("en"),
+                       state.selectedClipRecord() ? std::optional(state.selectedClipRecord()->id) : std::nullopt,
+                       state.detailPopoverClipRecordID(), state.actionsPopoverClipRecordID(), ColorScheme::light);
+    };
+    configure();
+    ASSERT_EQ(grid.visibleItems().size(), 2);
+    const int configuresBefore = grid.cellConfigureCount();
+
+    // Opening the popover reconfigures only the cell of that clip.
+    state.showDetailPopover(records[0]);
+    configure();
+    AppKitClipRecordCollectionItemView* first = grid.itemView(records[0].id);
+    ASSERT_TRUE(first && first->detailPopover());
+    EXPECT_EQ(grid.cellConfigureCount(), configuresBefore + 1);
+
+    // Moving the selection moves the popover; the old cell closes its own without touching the state.
+    state.selectClipRecord(records[1], false);
+    configure();
+    EXPECT_FALSE(first->detailPopover());
+    EXPECT_TRUE(grid.itemView(records[1].id)->detailPopover());
+    EXPECT_EQ(state.detailPopoverClipRecordID(), records[1].id);
+
+    // The clip leaves the list: its cell is recycled and the popover goes with it.
+    grid.configure({records[0]}, true, std::nullopt, false, QStringLiteral("BACK TO TOP"), QStringLiteral("en"),
+                   std::nullopt, records[1].id, std::nullopt, ColorScheme::light);
+    EXPECT_FALSE(grid.itemView(records[1].id));
+    EXPECT_EQ(grid.visibleItems().size(), 1);
+}
