@@ -4,6 +4,7 @@
 #include "Services/PasteService.h"
 #include "States/AppState.h"
 #include "Utils/Logging.h"
+#include "Views/Actions/ActionsPanelPopover.h"
 #include "Views/Actions/ActionsPanelView.h"
 
 #include <QCoreApplication>
@@ -35,7 +36,7 @@ AppState *ActionsPanelManager::appState() const
 
 void ActionsPanelManager::appStateChanged()
 {
-    if (!openPanel || !state)
+    if (!openPopover || !state)
         return;
     if (state->actionsPopoverClipRecordID() != openId)
         closePanel();
@@ -43,9 +44,9 @@ void ActionsPanelManager::appStateChanged()
 
 ActionsPanelManager::~ActionsPanelManager()
 {
-    if (openPanel) {
-        openPanel->removeEventFilter(this);
-        delete openPanel;
+    if (openPopover) {
+        openPopover->removeEventFilter(this);
+        delete openPopover;
     }
 }
 
@@ -83,9 +84,19 @@ ActionsPanelManager::Hooks ActionsPanelManager::applicationHooks(std::weak_ptr<C
 
 std::optional<QUuid> ActionsPanelManager::openClipId() const
 {
-    if (!openPanel)
+    if (!openPopover)
         return std::nullopt;
     return openId;
+}
+
+ActionsPanelPopover *ActionsPanelManager::popover() const
+{
+    return openPopover;
+}
+
+ActionsPanelView *ActionsPanelManager::panel() const
+{
+    return openPopover ? openPopover->panel() : nullptr;
 }
 
 void ActionsPanelManager::showPanel(const ClipRecord &clip, const QRect &anchor)
@@ -96,9 +107,9 @@ void ActionsPanelManager::showPanel(const ClipRecord &clip, const QRect &anchor)
         clip, [this] { closePanel(); },
         [this, origin](const ClipRecordAction &action) { paste(action, origin); },
         [this, origin](const ClipRecordAction &action) { saveAndPaste(action, origin); });
-    view->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    view->installEventFilter(this);
-    openPanel = view;
+    auto *popover = new ActionsPanelPopover(view);
+    popover->installEventFilter(this);
+    openPopover = popover;
     openId = clip.id;
 
     // Below the card when it fits on its screen, else above; kept inside the screen.
@@ -107,39 +118,38 @@ void ActionsPanelManager::showPanel(const ClipRecord &clip, const QRect &anchor)
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
     const int gap = 6;
-    int x = anchor.x() + anchor.width() / 2 - view->width() / 2;
+    int x = anchor.x() + anchor.width() / 2 - popover->width() / 2;
     int y = anchor.y() + anchor.height() + gap;
-    if (y + view->height() > area.y() + area.height())
-        y = anchor.y() - gap - view->height();
-    x = std::clamp(x, area.x(), std::max(area.x(), area.x() + area.width() - view->width()));
-    y = std::clamp(y, area.y(), std::max(area.y(), area.y() + area.height() - view->height()));
-    view->move(x, y);
+    if (y + popover->height() > area.y() + area.height())
+        y = anchor.y() - gap - popover->height();
+    x = std::clamp(x, area.x(), std::max(area.x(), area.x() + area.width() - popover->width()));
+    y = std::clamp(y, area.y(), std::max(area.y(), area.y() + area.height() - popover->height()));
+    popover->move(x, y);
     view->setKeyHandlingEnabled(true);
     if (state)
         state->setActionsPopoverClipRecordID(clip.id);
-    view->show();
-    view->activateWindow();
+    popover->show();
+    popover->activateWindow();
     qCInfo(lcActionsPanel) << "actions panel opened for" << clip.id.toString(QUuid::WithoutBraces).toUpper();
 }
 
 void ActionsPanelManager::closePanel()
 {
-    if (!openPanel)
+    if (!openPopover)
         return;
-    ActionsPanelView *view = openPanel;
-    view->setKeyHandlingEnabled(false);
-    view->close(); // the Hide event reports the closing and disposes of the panel
+    openPopover->panel()->setKeyHandlingEnabled(false);
+    openPopover->close(); // the Hide event reports the closing and disposes of the panel
 }
 
 bool ActionsPanelManager::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == openPanel && event->type() == QEvent::Hide) {
+    if (watched == openPopover && event->type() == QEvent::Hide) {
         // Closed by us, by Escape, or by a click outside the popup.
         const QUuid id = openId;
-        openPanel->setKeyHandlingEnabled(false);
-        openPanel->removeEventFilter(this);
-        openPanel->deleteLater();
-        openPanel = nullptr;
+        openPopover->panel()->setKeyHandlingEnabled(false);
+        openPopover->removeEventFilter(this);
+        openPopover->deleteLater();
+        openPopover = nullptr;
         openId = QUuid();
         if (state && state->actionsPopoverClipRecordID() == id)
             state->setActionsPopoverClipRecordID(std::nullopt);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class ActionsPanelPopover;
 class ActionsPanelView;
 class AppState;
 class ClipRecordStorageService;
@@ -60,7 +61,8 @@ public:
     void closePanel();
 
     std::optional<QUuid> openClipId() const;
-    ActionsPanelView *panel() const { return openPanel; }
+    ActionsPanelView *panel() const;
+    ActionsPanelPopover *popover() const;
 
     // What the panel's buttons and keys lead to; usable without a panel.
     void paste(const ClipRecordAction &action, const ClipRecord &origin);
@@ -79,6 +81,6 @@ private:
 
     Hooks hooks;
     QPointer<AppState> state;
-    QPointer<ActionsPanelView> openPanel;
+    QPointer<ActionsPanelPopover> openPopover;
     QUuid openId;
 };

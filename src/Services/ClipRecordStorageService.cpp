@@ -67,7 +67,7 @@ std::shared_ptr<ClipRecordStorageService> ClipRecordStorageService::create(std::
 ClipRecordStorageService::ClipRecordStorageService(std::shared_ptr<ModelContainer> container)
     : m_container(std::move(container)), m_worker(std::make_unique<StoreWorker>(m_container, "pelu-clip-store")) {}
 
-ClipRecordStorageService::~ClipRecordStorageService() { m_worker.reset(); }
+ClipRecordStorageService::~ClipRecordStorageService() { m_worker->shutDown(); }
 
 template <typename R, typename F>
 R ClipRecordStorageService::inFrame(const char* failure, R fallback, F&& body) {

@@ -21,7 +21,7 @@ QString untitledName() { return L10n::shared().text(QStringLiteral("general.unti
 ClipSpaceStorageService::ClipSpaceStorageService(std::shared_ptr<ModelContainer> container)
     : m_container(std::move(container)), m_worker(std::make_unique<StoreWorker>(m_container, "pelu-space-store")) {}
 
-ClipSpaceStorageService::~ClipSpaceStorageService() { m_worker.reset(); }
+ClipSpaceStorageService::~ClipSpaceStorageService() { m_worker->shutDown(); }
 
 const QStringList& ClipSpaceStorageService::defaultIcons() {
     static const QStringList icons{

@@ -3,44 +3,55 @@
 #include <pthread.h>
 
 StoreWorker::StoreWorker(std::shared_ptr<ModelContainer> container, const char* name)
-    : m_container(std::move(container)) {
-    m_thread = std::thread([this] { loop(); });
+    : m_state(std::make_shared<State>()) {
+    m_state->container = std::move(container);
+    m_thread = std::thread([state = m_state] { loop(state); });
+    m_threadId = m_thread.get_id();
     pthread_setname_np(m_thread.native_handle(), name);
 }
 
-StoreWorker::~StoreWorker() {
+StoreWorker::~StoreWorker() { shutDown(); }
+
+void StoreWorker::shutDown() {
     {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
     }
-    m_wake.notify_all();
-    if (m_thread.joinable()) m_thread.join();
+    m_state->wake.notify_all();
+    if (!m_thread.joinable()) return;
+    if (isWorkerThread()) {
+        // Released from inside one of its own jobs: the thread drains the queue
+        // and ends by itself; joining here would wait for ourselves.
+        m_thread.detach();
+        return;
+    }
+    m_thread.join();
 }
 
 void StoreWorker::enqueue(std::function<void()> job) {
     {
-        std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
+        std::lock_guard lock(m_state->mutex);
+        m_state->jobs.push_back(std::move(job));
     }
-    m_wake.notify_one();
+    m_state->wake.notify_one();
 }
 
 StoreDatabase& StoreWorker::connection() {
-    if (!m_db) m_db = m_container->openConnection(StoreDatabase::Mode::ReadWrite);
-    return *m_db;
+    if (!m_state->db) m_state->db = m_state->container->openConnection(StoreDatabase::Mode::ReadWrite);
+    return *m_state->db;
 }
 
-void StoreWorker::loop() {
+void StoreWorker::loop(const std::shared_ptr<State>& state) {
     for (;;) {
         std::function<void()> job;
         {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            if (m_jobs.empty()) break;  // stopping and drained
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            std::unique_lock lock(state->mutex);
+            state->wake.wait(lock, [&] { return state->stopping || !state->jobs.empty(); });
+            if (state->jobs.empty()) break;  // stopping and drained
+            job = std::move(state->jobs.front());
+            state->jobs.pop_front();
         }
         job();
     }
-    m_db.reset();
+    state->db.reset();
 }

@@ -21,7 +21,13 @@
 class StoreWorker {
 public:
     StoreWorker(std::shared_ptr<ModelContainer> container, const char* name);
+    // Calls shutDown().
     ~StoreWorker();
+
+    // Runs what is queued (and what those jobs queue), then ends the thread.
+    // The worker stays usable from its jobs meanwhile, so owners call this in
+    // their destructor before their members go. Idempotent.
+    void shutDown();
     StoreWorker(const StoreWorker&) = delete;
     StoreWorker& operator=(const StoreWorker&) = delete;
 
@@ -61,18 +67,25 @@ public:
         }
     }
 
-    bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
-    const std::shared_ptr<ModelContainer>& container() const { return m_container; }
+    bool isWorkerThread() const { return std::this_thread::get_id() == m_threadId; }
+    const std::shared_ptr<ModelContainer>& container() const { return m_state->container; }
 
 private:
-    void enqueue(std::function<void()> job);
-    void loop();
+    // Shared with the thread, so that a worker released from inside one of its
+    // own jobs can let the thread finish the queue on its own.
+    struct State {
+        std::shared_ptr<ModelContainer> container;
+        std::unique_ptr<StoreDatabase> db;
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> jobs;
+        bool stopping = false;
+    };
 
-    std::shared_ptr<ModelContainer> m_container;
-    std::unique_ptr<StoreDatabase> m_db;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_stopping = false;
+    void enqueue(std::function<void()> job);
+    static void loop(const std::shared_ptr<State>& state);
+
+    std::shared_ptr<State> m_state;
     std::thread m_thread;
+    std::thread::id m_threadId;
 };

@@ -302,8 +302,6 @@ void ActionsPanelView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    if (isWindow())
-        painter.fillPath(shape, palette().color(QPalette::Window));
     painter.setPen(QPen(QColor(255, 255, 255, int(0.14 * 255)), 1));
     painter.drawPath(shape);
 }

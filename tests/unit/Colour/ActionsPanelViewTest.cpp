@@ -9,6 +9,7 @@
 #include "States/AppState.h"
 #include "Views/Actions/ActionFooterButton.h"
 #include "Views/Actions/ActionResultList.h"
+#include "Views/Actions/ActionsPanelPopover.h"
 #include "Views/Actions/ActionsPanelView.h"
 #include "Views/Actions/TextPreviewCard.h"
 
@@ -325,6 +326,8 @@ TEST(ActionsPanelManager, OpensOnePanelAtATimeAndReportsClosing)
     f.manager.showPanel(first, QRect(100, 100, 200, 150));
     ASSERT_NE(f.manager.panel(), nullptr);
     EXPECT_TRUE(f.manager.panel()->isVisible());
+    // The main panel's click-outside handling leaves clicks into its popovers alone.
+    EXPECT_TRUE(QByteArray(f.manager.popover()->metaObject()->className()).contains("Popover"));
     EXPECT_EQ(f.manager.openClipId(), first.id);
 
     f.manager.showPanel(second, QRect(100, 100, 200, 150));

@@ -123,3 +123,14 @@ TEST(StoreContainer, ServicesWriteSideBySideWhileViewsRead) {
         EXPECT_EQ(queries.spaceRecordCount(space), 300);
     }
 }
+
+TEST(StoreContainer, WorkerReleasedFromItsOwnJobFinishesItsQueue) {
+    auto container = ModelContainer::inMemory();
+    auto worker = std::make_unique<StoreWorker>(container, "pelu-test");
+    StoreWorker* raw = worker.get();
+    QFuture<void> release = raw->submit<void>([&worker] { worker.reset(); });
+    QFuture<int> queued = raw->submit<int>([] { return 7; });
+    release.waitForFinished();
+    EXPECT_EQ(queued.result(), 7);
+    EXPECT_FALSE(worker);
+}
