@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "PeluAppSingleInstance.h"
 #include "Platform/LoginItem/LoginItem.h"
+#include "Services/MainWindowManager.h"
 #include "Services/MenuBarService.h"
 #include "Services/Services.h"
 #include "Services/WindowPresenter.h"
@@ -12,6 +13,7 @@
 #include "Utils/L10n.h"
 #include "Utils/Logging.h"
 #include "Utils/MetadataSpiderWebView.h"
+#include "Views/MainWindow/MainWindow.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -73,6 +75,9 @@ PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> m
     services_ = std::make_unique<Services>(modelContainer_, appState_);
     Services::setShared(services_.get());
     services_->menuBarService->openWindow = [](const QString& id) { openWindow(id); };
+    // The panel shows the clip list.
+    MainWindowManager::setRootViewFactory(
+        [](MainWindowManager& manager) -> QWidget* { return new MainWindow(manager.appState(), manager.modelContext()); });
     qCInfo(lcApp).noquote() << "✅ Pelu Application Support Directory: " + Constants::appSupportURL();
 }
 

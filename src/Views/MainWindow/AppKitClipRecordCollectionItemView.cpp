@@ -1,0 +1,549 @@
+#include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
+
+#include "Models/ClipRecordSource.h"
+#include "Services/ClipRecordStorageService.h"
+#include "Services/ClipSpaceStorageService.h"
+#include "Services/MainWindowManager.h"
+#include "Services/PasteService.h"
+#include "Services/Services.h"
+#include "States/AppState.h"
+#include "Storage/ClipRecordQueries.h"
+#include "Utils/ClipRecordDragItemProvider.h"
+#include "Utils/L10n.h"
+#include "Utils/Logging.h"
+#include "Utils/Notifications.h"
+#include "Utils/SymbolImages.h"
+#include "Views/Actions/ActionsPanelView.h"
+#include "Views/Cards/AppKitCardPerformanceSignposts.h"
+#include "Views/Cards/AppKitClipRecordCardNSView.h"
+#include "Views/Cards/AppKitClipRecordCardSnapshotCache.h"
+#include "Views/Cards/CardVideoSources.h"
+#include "Views/MainWindow/ClipRecordPopoverWindow.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPixmap>
+
+PELU_LOGGING_CATEGORY(lcCell, "main-window.cell")
+
+namespace {
+int snapshotHits = 0;
+int snapshotMisses = 0;
+
+QIcon symbol(const char* name) { return QIcon(QPixmap::fromImage(SymbolImages::image(QString::fromLatin1(name), 16))); }
+}  // namespace
+
+int AppKitClipRecordCollectionItemView::snapshotHitCount() { return snapshotHits; }
+int AppKitClipRecordCollectionItemView::snapshotMissCount() { return snapshotMisses; }
+
+AppKitClipRecordCollectionItemView::AppKitClipRecordCollectionItemView(QWidget* parent) : QWidget(parent) {
+    resize(itemWidth, itemHeight);
+    visualView_ = new AppKitClipRecordCardNSView(this);
+    visualView_->setGeometry(0, 0, itemWidth, itemHeight);
+    visualView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    visualView_->hide();
+    videoObserver_ = Notifications::observe<Notifications::VideoThumbnailUpdated>(
+        this, [this](const Notifications::VideoThumbnailUpdated& message) {
+            handleVideoThumbnailUpdated(message.recordID, message.fileID, message.thumbnail, message.videoMetadata);
+        });
+}
+
+AppKitClipRecordCollectionItemView::~AppKitClipRecordCollectionItemView() {
+    videoObserver_.remove();
+    closePresentedPopovers();
+}
+
+void AppKitClipRecordCollectionItemView::configure(const ClipRecord& record, AppState* appState,
+                                                   std::shared_ptr<ClipRecordQueries> modelContext,
+                                                   ColorScheme colorScheme, std::optional<QUuid> selectedClipRecordID,
+                                                   std::optional<QUuid> detailPopoverClipRecordID,
+                                                   std::optional<QUuid> actionsPopoverClipRecordID,
+                                                   std::function<void(const ClipRecord&)> onDelete) {
+    const bool otherClip = representedRecordID_ != record.id;
+    if (otherClip) {
+        closePresentedPopovers();
+        videoThumbnail_.reset();
+        videoMetadata_.reset();
+        files_.reset();
+    } else if (record_ && record_->renderRevisionValue() != record.renderRevisionValue()) {
+        files_.reset();
+    }
+    representedRecordID_ = record.id;
+    record_ = record;
+    appState_ = appState;
+    modelContext_ = std::move(modelContext);
+    colorScheme_ = colorScheme;
+    selectedClipRecordID_ = selectedClipRecordID;
+    detailPopoverClipRecordID_ = detailPopoverClipRecordID;
+    actionsPopoverClipRecordID_ = actionsPopoverClipRecordID;
+    onDelete_ = std::move(onDelete);
+    if (const std::optional<FileRecord> file = firstVideoFile()) {
+        if (auto thumbnail = CardVideoSources::thumbnail(*file)) {
+            videoThumbnail_ = std::move(thumbnail);
+        }
+        videoMetadata_ = CardVideoSources::metadata(*file);
+    }
+    renderCard();
+    updateDetailPopover();
+    updateActionsPopover();
+}
+
+std::optional<FileRecord> AppKitClipRecordCollectionItemView::firstVideoFile() const {
+    if (!record_ || record_->type != ClipRecordType::video) {
+        return std::nullopt;
+    }
+    if (record_->filesLoaded) {
+        if (record_->files && !record_->files->isEmpty()) {
+            return record_->files->first();
+        }
+        return std::nullopt;
+    }
+    // List rows carry no files: read them once per clip and revision.
+    auto* self = const_cast<AppKitClipRecordCollectionItemView*>(this);
+    if (!self->files_ && modelContext_) {
+        self->files_ = modelContext_->files(record_->id);
+    }
+    if (files_ && !files_->isEmpty()) {
+        return files_->first();
+    }
+    return std::nullopt;
+}
+
+void AppKitClipRecordCollectionItemView::renderCard() {
+    if (!record_) {
+        visualView_->hide();
+        return;
+    }
+    visualView_->show();
+    AppKitClipRecordCardSnapshotCache& snapshots = AppKitClipRecordCardSnapshotCache::shared();
+    const AppKitClipRecordCardSnapshotFingerprint fingerprint(*record_, colorScheme_, true, videoThumbnail_,
+                                                              videoMetadata_);
+    std::shared_ptr<const AppKitClipRecordCardSnapshot> snapshot;
+    if (auto cached = snapshots.cache().object(fingerprint.cacheKey);
+        cached && *cached && (*cached)->fingerprint.cacheKey == fingerprint.cacheKey) {
+        ++snapshotHits;
+        AppKitCardPerformanceSignposts::log().emitEvent("card_snapshot_hit");
+        snapshot = *cached;
+    } else {
+        ++snapshotMisses;
+        // A list row lacks the bytes and files the card draws: read the whole clip.
+        ClipRecord full = *record_;
+        if ((!full.blobsLoaded || !full.filesLoaded) && modelContext_) {
+            if (std::optional<ClipRecord> stored = modelContext_->record(full.id)) {
+                full = *stored;
+            }
+        }
+        snapshot = snapshots.snapshot(full, colorScheme_, true, videoThumbnail_, videoMetadata_);
+    }
+    visualView_->configure(snapshot, isSelectedCard());
+}
+
+void AppKitClipRecordCollectionItemView::refreshRelativeDate() {
+    if (!record_ || !visualView_->snapshot() || visualView_->footerView().isHidden()) {
+        return;
+    }
+    const QString before = visualView_->footerView().relativeDate();
+    visualView_->configure(visualView_->snapshot(), visualView_->isSelected());
+    if (visualView_->footerView().relativeDate() != before) {
+        visualView_->update();
+    }
+}
+
+bool AppKitClipRecordCollectionItemView::isSelectedCard() const {
+    return record_ && selectedClipRecordID_ && *selectedClipRecordID_ == record_->id;
+}
+
+void AppKitClipRecordCollectionItemView::prepareForReuse() {
+    closePresentedPopovers();
+    record_.reset();
+    appState_ = nullptr;
+    modelContext_.reset();
+    onDelete_ = nullptr;
+    videoThumbnail_.reset();
+    videoMetadata_.reset();
+    files_.reset();
+    representedRecordID_.reset();
+    selectedClipRecordID_.reset();
+    detailPopoverClipRecordID_.reset();
+    actionsPopoverClipRecordID_.reset();
+    visualView_->hide();
+    isDragging_ = false;
+    mouseDownLocationInWindow_.reset();
+}
+
+void AppKitClipRecordCollectionItemView::handleVideoThumbnailUpdated(const QUuid& recordID, const QUuid& fileID,
+                                                                     const std::optional<QByteArray>& thumbnail,
+                                                                     const std::optional<QString>& videoMetadata) {
+    if (!record_ || record_->id != recordID) {
+        return;
+    }
+    const std::optional<FileRecord> file = firstVideoFile();
+    if (!file || file->id != fileID) {
+        return;
+    }
+    if (thumbnail) {
+        videoThumbnail_ = thumbnail;
+    }
+    if (auto decoded = VideoFileMetadata::fromEncoded(videoMetadata)) {
+        videoMetadata_ = decoded;
+    }
+    renderCard();
+}
+
+void AppKitClipRecordCollectionItemView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    visualView_->setGeometry(rect());
+}
+
+void AppKitClipRecordCollectionItemView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateDetailPopover();
+    updateActionsPopover();
+}
+
+void AppKitClipRecordCollectionItemView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A card that leaves the screen closes its popovers; the shared state keeps naming the clip.
+    closePresentedPopovers();
+}
+
+// ---- The clip as the store holds it now ----
+
+std::optional<ClipRecord> AppKitClipRecordCollectionItemView::currentRecord() const {
+    if (!record_) {
+        return std::nullopt;
+    }
+    if (!modelContext_) {
+        return record_;
+    }
+    std::optional<ClipRecord> stored = modelContext_->record(record_->id);
+    if (!stored) {
+        qCWarning(lcCell).noquote() << "⚠️ Clip is no longer stored, action dropped: " + record_->idText();
+    }
+    return stored;
+}
+
+// ---- Mouse ----
+
+void AppKitClipRecordCollectionItemView::selectCard() {
+    if (!record_) {
+        return;
+    }
+    if (appState_) {
+        appState_->selectClipRecord(*record_, false);
+    }
+    selectedClipRecordID_ = record_->id;
+    renderCard();
+}
+
+void AppKitClipRecordCollectionItemView::mousePressEvent(QMouseEvent* event) {
+    if (!record_) {
+        return;
+    }
+    if (event->button() == Qt::RightButton) {
+        selectCard();
+        return;  // the context menu follows as its own event
+    }
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    mouseDownLocationInWindow_ = event->scenePosition().toPoint();
+    selectCard();
+}
+
+void AppKitClipRecordCollectionItemView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!record_ || event->button() != Qt::LeftButton) {
+        return;
+    }
+    mouseDownLocationInWindow_ = event->scenePosition().toPoint();
+    selectCard();
+    pasteMenuItem();
+}
+
+void AppKitClipRecordCollectionItemView::mouseMoveEvent(QMouseEvent* event) {
+    if (isDragging_ || !record_ || !(event->buttons() & Qt::LeftButton) || !mouseDownLocationInWindow_) {
+        return;
+    }
+    const QPoint delta = event->scenePosition().toPoint() - *mouseDownLocationInWindow_;
+    if (delta.x() * delta.x() + delta.y() * delta.y() < dragThresholdSquared) {
+        return;
+    }
+    startDrag();
+}
+
+void AppKitClipRecordCollectionItemView::mouseReleaseEvent(QMouseEvent* event) {
+    mouseDownLocationInWindow_.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void AppKitClipRecordCollectionItemView::startDrag() {
+    std::optional<ClipRecord> clip = currentRecord();
+    if (!clip || !ClipRecordDragItemProvider::canMake(*clip)) {
+        return;
+    }
+    selectCard();
+    if (appState_) {
+        appState_->setDraggingClipRecordID(clip->id);
+        appState_->setDraggingClipRecordStartedAt(QDateTime::currentDateTimeUtc());
+    }
+    if (Services* services = Services::shared(); services && services->mainWindowManager) {
+        services->mainWindowManager->beginClipRecordDragMonitoring();
+    }
+    QMimeData* mimeData = ClipRecordDragItemProvider::makeMimeData(*clip);
+    if (!mimeData) {
+        return;
+    }
+    QPointer<AppKitClipRecordCollectionItemView> self(this);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mimeData);
+    drag->setPixmap(visualView_->grab());
+    drag->setHotSpot(mouseDownLocationInWindow_ ? mapFromGlobal(QCursor::pos()) : rect().center());
+    isDragging_ = true;
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    if (self) {
+        isDragging_ = false;
+        mouseDownLocationInWindow_.reset();
+    }
+}
+
+// ---- Context menu ----
+
+void AppKitClipRecordCollectionItemView::contextMenuEvent(QContextMenuEvent* event) {
+    if (!record_) {
+        return;
+    }
+    selectCard();
+    QMenu* menu = makeContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+QMenu* AppKitClipRecordCollectionItemView::makeContextMenu() {
+    L10n& l10n = L10n::shared();
+    auto* menu = new QMenu(this);
+    QPointer<AppKitClipRecordCollectionItemView> self(this);
+    auto add = [&](const char* key, const char* icon, auto handler) {
+        QAction* action = menu->addAction(symbol(icon), l10n.text(QString::fromLatin1(key)));
+        connect(action, &QAction::triggered, this, [self, handler] {
+            if (self) {
+                (self.data()->*handler)();
+            }
+        });
+        return action;
+    };
+    QAction* paste = add("menu.paste", "document.on.clipboard", &AppKitClipRecordCollectionItemView::pasteMenuItem);
+    paste->setShortcut(QKeySequence(Qt::Key_Return));
+    QAction* plain = add("menu.paste_as_plain_text", "text.justify.left",
+                         &AppKitClipRecordCollectionItemView::pasteAsPlainTextMenuItem);
+    plain->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    plain->setEnabled(record_ && PasteService::plainTextContent(*record_).has_value());
+    add("menu.copy", "document.on.document", &AppKitClipRecordCollectionItemView::copyMenuItem);
+    menu->addSeparator();
+    add("menu.delete", "trash", &AppKitClipRecordCollectionItemView::deleteMenuItem);
+    menu->addSeparator();
+
+    QMenu* spaces = menu->addMenu(symbol("circle.hexagonpath"), l10n.text(QStringLiteral("menu.add_to_space")));
+    const QList<ClipSpace> stored = modelContext_ ? modelContext_->spaces() : QList<ClipSpace>();
+    for (const ClipSpace& space : stored) {
+        QAction* item = spaces->addAction(space.icon + QLatin1Char(' ') + space.name);
+        item->setData(space.id);
+        item->setCheckable(true);
+        item->setChecked(record_ && record_->space && *record_->space == space.id);
+        const QUuid spaceID = space.id;
+        connect(item, &QAction::triggered, this, [self, spaceID] {
+            if (self) {
+                self->moveToSpaceMenuItem(spaceID);
+            }
+        });
+    }
+    spaces->addSeparator();
+    QAction* newSpace = spaces->addAction(symbol("plus"), l10n.text(QStringLiteral("menu.new_space")));
+    connect(newSpace, &QAction::triggered, this, [self] {
+        if (self) {
+            self->createSpaceMenuItem();
+        }
+    });
+    return menu;
+}
+
+void AppKitClipRecordCollectionItemView::pasteMenuItem() {
+    std::optional<ClipRecord> clip = currentRecord();
+    Services* services = Services::shared();
+    if (clip && services && services->pasteService) {
+        services->pasteService->paste(*clip);
+    }
+}
+
+void AppKitClipRecordCollectionItemView::pasteAsPlainTextMenuItem() {
+    std::optional<ClipRecord> clip = currentRecord();
+    Services* services = Services::shared();
+    if (clip && services && services->pasteService) {
+        services->pasteService->pasteAsPlainText(*clip);
+    }
+}
+
+void AppKitClipRecordCollectionItemView::copyMenuItem() {
+    std::optional<ClipRecord> clip = currentRecord();
+    Services* services = Services::shared();
+    if (clip && services && services->pasteService) {
+        services->pasteService->copyToPasteboard(*clip);
+    }
+}
+
+void AppKitClipRecordCollectionItemView::deleteMenuItem() {
+    if (record_ && onDelete_) {
+        onDelete_(*record_);
+    }
+}
+
+void AppKitClipRecordCollectionItemView::moveToSpaceMenuItem(const QUuid& spaceID) {
+    Services* services = Services::shared();
+    if (!record_ || !services || !services->clipSpaceStorageService) {
+        return;
+    }
+    services->clipSpaceStorageService->moveRecordToSpace(record_->id, spaceID);
+}
+
+void AppKitClipRecordCollectionItemView::createSpaceMenuItem() {
+    Services* services = Services::shared();
+    if (!record_ || !services || !services->clipSpaceStorageService) {
+        return;
+    }
+    const QUuid recordID = record_->id;
+    std::weak_ptr<ClipSpaceStorageService> spaces = services->clipSpaceStorageService;
+    services->clipSpaceStorageService->createSpace(QString(), QString(), IconType::emoji)
+        .then(qApp, [spaces, recordID](const std::optional<QUuid>& spaceID) {
+            if (auto store = spaces.lock(); store && spaceID) {
+                store->moveRecordToSpace(recordID, *spaceID);
+            }
+        });
+}
+
+// ---- Popovers ----
+
+void AppKitClipRecordCollectionItemView::closePopover(QPointer<ClipRecordPopoverWindow>& popover) {
+    if (popover) {
+        popover->closeQuietly();
+        popover->deleteLater();
+    }
+    popover = nullptr;
+}
+
+void AppKitClipRecordCollectionItemView::closePresentedPopovers() {
+    closePopover(detailPopover_);
+    closePopover(actionsPopover_);
+}
+
+void AppKitClipRecordCollectionItemView::updateDetailPopover() {
+    const bool wanted = record_ && appState_ && detailPopoverClipRecordID_ && *detailPopoverClipRecordID_ == record_->id &&
+                        isVisible() && window() && window()->isVisible();
+    if (!wanted) {
+        closePopover(detailPopover_);
+        return;
+    }
+    if (detailPopover_) {
+        return;
+    }
+    detailPopover_ = new ClipRecordPopoverWindow(ClipRecordDetailPopoverContent::make(*record_), this);
+    QPointer<AppKitClipRecordCollectionItemView> self(this);
+    const QUuid id = record_->id;
+    detailPopover_->onUserClose = [self, id] {
+        if (!self) {
+            return;
+        }
+        self->closePopover(self->detailPopover_);
+        if (self->appState_ && self->appState_->detailPopoverClipRecordID() == id) {
+            self->appState_->setDetailPopoverClipRecordID(std::nullopt);
+        }
+    };
+    detailPopover_->showRelativeToAnchor();
+}
+
+QWidget* AppKitClipRecordCollectionItemView::actionsPopoverContent(const ClipRecord& record) {
+    QPointer<AppState> state = appState_;
+    const QUuid id = record.id;
+    auto fresh = [this, id]() -> std::optional<ClipRecord> {
+        return modelContext_ ? modelContext_->record(id) : record_;
+    };
+    auto* view = new ActionsPanelView(
+        record,
+        [state] {
+            if (state) {
+                state->setActionsPopoverClipRecordID(std::nullopt);
+            }
+        },
+        [state, fresh](const ClipRecordAction& action) {
+            if (!action.isOutputValid) {
+                return;
+            }
+            if (state) {
+                state->setActionsPopoverClipRecordID(std::nullopt);
+            }
+            Services* services = Services::shared();
+            if (std::optional<ClipRecord> clip = fresh(); clip && services && services->pasteService) {
+                services->pasteService->pasteText(action.output, *clip);
+            }
+        },
+        [state, fresh](const ClipRecordAction& action) {
+            if (!action.isOutputValid) {
+                return;
+            }
+            if (state) {
+                state->setActionsPopoverClipRecordID(std::nullopt);
+            }
+            Services* services = Services::shared();
+            std::optional<ClipRecord> clip = fresh();
+            if (!clip || !services || !services->clipRecordStorageService) {
+                return;
+            }
+            auto pasteAfter = [output = action.output, clip = *clip](const std::optional<QUuid>&) {
+                if (Services* current = Services::shared(); current && current->pasteService) {
+                    current->pasteService->pasteText(output, clip);
+                }
+            };
+            const ClipRecordSource& source = ClipRecordSource::pelu();
+            const std::optional<ClipRecordAction::SavedContent> saved = action.savedContent();
+            if (saved && saved->type == ClipRecordType::text) {
+                services->clipRecordStorageService->addText(source, saved->text, false).then(qApp, pasteAfter);
+            } else if (saved && saved->type == ClipRecordType::color) {
+                services->clipRecordStorageService
+                    ->addColor(source, saved->text, saved->color.value_or(saved->text),
+                               saved->colorFormat.value_or(ColorFormat::hex))
+                    .then(qApp, pasteAfter);
+            } else {
+                pasteAfter(std::nullopt);
+            }
+        });
+    view->setKeyHandlingEnabled(true);
+    return view;
+}
+
+void AppKitClipRecordCollectionItemView::updateActionsPopover() {
+    const bool wanted = record_ && appState_ && actionsPopoverClipRecordID_ &&
+                        *actionsPopoverClipRecordID_ == record_->id && isVisible() && window() && window()->isVisible();
+    if (!wanted) {
+        closePopover(actionsPopover_);
+        return;
+    }
+    if (actionsPopover_) {
+        return;
+    }
+    const ClipRecord clip = currentRecord().value_or(*record_);
+    actionsPopover_ = new ClipRecordPopoverWindow(actionsPopoverContent(clip), this);
+    QPointer<AppKitClipRecordCollectionItemView> self(this);
+    const QUuid id = record_->id;
+    actionsPopover_->onUserClose = [self, id] {
+        if (!self) {
+            return;
+        }
+        self->closePopover(self->actionsPopover_);
+        if (self->appState_ && self->appState_->actionsPopoverClipRecordID() == id) {
+            self->appState_->setActionsPopoverClipRecordID(std::nullopt);
+        }
+    };
+    actionsPopover_->showRelativeToAnchor();
+}

@@ -1,0 +1,458 @@
+#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
+
+#include "States/AppState.h"
+#include "Utils/Logging.h"
+#include "Views/Cards/AppKitClipRecordCardSnapshotCache.h"
+#include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
+#include "Views/MainWindow/AppKitClipRecordListFooterView.h"
+
+#include <QEasingCurve>
+#include <QLabel>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <cmath>
+
+PELU_LOGGING_CATEGORY(lcList, "main-window-list")
+
+// ---- Scroll view ----
+
+AppKitClipRecordListScrollView::AppKitClipRecordListScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    viewport()->setAttribute(Qt::WA_TranslucentBackground);
+    verticalScrollBar()->setSingleStep(24);
+}
+
+void AppKitClipRecordListScrollView::scrollContentsBy(int, int) {
+    if (onScroll) {
+        onScroll();
+    }
+}
+
+void AppKitClipRecordListScrollView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (onViewportResize) {
+        onViewportResize();
+    }
+}
+
+void AppKitClipRecordListScrollView::wheelEvent(QWheelEvent* event) {
+    if (onLiveScroll) {
+        onLiveScroll();
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+// ---- Container ----
+
+AppKitClipRecordListContainerView::AppKitClipRecordListContainerView(QWidget* parent) : QWidget(parent) {
+    scrollView_ = new AppKitClipRecordListScrollView(this);
+    scrollView_->onScroll = [this] { layoutItems(); };
+    scrollView_->onViewportResize = [this] {
+        updateScrollRange();
+        layoutItems();
+    };
+    scrollView_->onLiveScroll = [this] { setLiveScrolling(true); };
+
+    footer_ = new AppKitClipRecordListFooterView(scrollView_->viewport());
+    footer_->hide();
+
+    emptyLabel_ = new QLabel(this);
+    emptyLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    emptyLabel_->setWordWrap(true);
+    QFont font = emptyLabel_->font();
+    font.setPixelSize(34);
+    font.setWeight(QFont::Normal);
+    emptyLabel_->setFont(font);
+    emptyLabel_->setForegroundRole(QPalette::PlaceholderText);
+    emptyLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    emptyLabel_->hide();
+
+    liveScrollTimer_ = new QTimer(this);
+    liveScrollTimer_->setSingleShot(true);
+    liveScrollTimer_->setInterval(150);
+    connect(liveScrollTimer_, &QTimer::timeout, this, [this] { setLiveScrolling(false); });
+
+    relativeDateTimer_ = new QTimer(this);
+    relativeDateTimer_->setInterval(60 * 1000);
+    connect(relativeDateTimer_, &QTimer::timeout, this, [this] {
+        if (window() && window()->isVisible()) {
+            refreshVisibleRelativeDates();
+        }
+    });
+    relativeDateTimer_->start();
+}
+
+AppKitClipRecordListContainerView::~AppKitClipRecordListContainerView() = default;
+
+void AppKitClipRecordListContainerView::setContext(AppState* appState, std::shared_ptr<ClipRecordQueries> modelContext) {
+    appState_ = appState;
+    modelContext_ = std::move(modelContext);
+}
+
+void AppKitClipRecordListContainerView::setLiveScrolling(bool live) {
+    if (live) {
+        isLiveScrolling_ = true;
+        liveScrollTimer_->start();
+        return;
+    }
+    isLiveScrolling_ = false;
+    refreshVisibleRelativeDates();
+}
+
+void AppKitClipRecordListContainerView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    scrollView_->setGeometry(rect());
+    const int labelWidth = std::max(0, width() - 48);
+    emptyLabel_->setGeometry(24, 164, labelWidth, emptyLabel_->heightForWidth(labelWidth) + 4);
+}
+
+// ---- Layout values ----
+
+AppKitClipRecordListContainerView::Insets AppKitClipRecordListContainerView::sectionInsets() const {
+    Insets insets;
+    insets.top = isHorizontal_ ? 60 : 48;
+    insets.left = 12;
+    insets.right = 12;
+    insets.bottom = showsBackToTopButton_ ? 0 : (isHorizontal_ ? 12 : 1);
+    return insets;
+}
+
+int AppKitClipRecordListContainerView::columnCount() const {
+    const Insets insets = sectionInsets();
+    const int width = std::max(scrollView_->viewport()->width(), 272);
+    const int available = width - insets.left - insets.right;
+    return std::max(1, (available + spacing) / (itemWidth + spacing));
+}
+
+QRect AppKitClipRecordListContainerView::itemFrame(qsizetype index) const {
+    const Insets insets = sectionInsets();
+    const int columns = columnCount();
+    const int row = int(index / columns);
+    const int column = int(index % columns);
+    return QRect(insets.left + column * (itemWidth + spacing), insets.top + row * (itemHeight + spacing), itemWidth,
+                 itemHeight);
+}
+
+int AppKitClipRecordListContainerView::footerHeight() const {
+    return showsBackToTopButton_ ? AppKitClipRecordListFooterView::height : 0;
+}
+
+int AppKitClipRecordListContainerView::documentHeight() const {
+    const Insets insets = sectionInsets();
+    const qsizetype count = dataSource_.count();
+    const int columns = columnCount();
+    const int rows = int((count + columns - 1) / columns);
+    const int itemsHeight = rows > 0 ? rows * itemHeight + (rows - 1) * spacing : 0;
+    const int content = insets.top + itemsHeight + insets.bottom + footerHeight();
+    return std::max({content, scrollView_->viewport()->height(), itemHeight});
+}
+
+int AppKitClipRecordListContainerView::contentOffset() const { return scrollView_->verticalScrollBar()->value(); }
+
+void AppKitClipRecordListContainerView::updateScrollRange() {
+    QScrollBar* bar = scrollView_->verticalScrollBar();
+    const int visible = scrollView_->viewport()->height();
+    bar->setPageStep(std::max(1, visible));
+    bar->setRange(0, std::max(0, documentHeight() - visible));
+}
+
+// ---- Update pass ----
+
+void AppKitClipRecordListContainerView::configure(const QList<ClipRecord>& records, bool isHorizontal,
+                                                  const std::optional<QString>& emptyMessage,
+                                                  bool showsBackToTopButton, const QString& backToTopTitle,
+                                                  const QString& localizationIdentifier,
+                                                  std::optional<QUuid> selectedClipRecordID,
+                                                  std::optional<QUuid> detailPopoverClipRecordID,
+                                                  std::optional<QUuid> actionsPopoverClipRecordID,
+                                                  ColorScheme colorScheme) {
+    QList<QUuid> newIDs;
+    newIDs.reserve(records.size());
+    std::set<QUuid> changed;
+    for (const ClipRecord& record : records) {
+        newIDs.append(record.id);
+        const auto known = representedRecordRevisions_.constFind(record.id);
+        if (known != representedRecordRevisions_.cend() && known.value() != record.renderRevisionValue()) {
+            changed.insert(record.id);
+        }
+    }
+    const bool idsUnchanged = hasAppliedSnapshot_ && dataSource_.itemIdentifiers() == newIDs;
+    const bool footerChanged = backToTopTitle_ != backToTopTitle || showsBackToTopButton_ != showsBackToTopButton;
+    const bool emptyMessageChanged = emptyMessage_ != emptyMessage;
+    const bool layoutChanged = isHorizontal_ != isHorizontal || showsBackToTopButton_ != showsBackToTopButton;
+    bool reconfigureAll = false;
+    if (hasAppliedSnapshot_) {
+        reconfigureAll = colorScheme_ != colorScheme || localizationIdentifier_ != localizationIdentifier;
+        // The selected clip and the clips with popovers, before and after.
+        for (const auto& id : {selectedClipRecordID_, selectedClipRecordID, detailPopoverClipRecordID_,
+                               detailPopoverClipRecordID, actionsPopoverClipRecordID_, actionsPopoverClipRecordID}) {
+            if (id) {
+                changed.insert(*id);
+            }
+        }
+    }
+
+    representedRecordRevisions_.clear();
+    recordsByID_.clear();
+    recordsByID_.reserve(records.size());
+    for (const ClipRecord& record : records) {
+        representedRecordRevisions_.insert(record.id, record.renderRevisionValue());
+        recordsByID_.insert(record.id, record);
+    }
+    isHorizontal_ = isHorizontal;
+    showsBackToTopButton_ = showsBackToTopButton;
+    backToTopTitle_ = backToTopTitle;
+    localizationIdentifier_ = localizationIdentifier;
+    emptyMessage_ = emptyMessage;
+    selectedClipRecordID_ = selectedClipRecordID;
+    detailPopoverClipRecordID_ = detailPopoverClipRecordID;
+    actionsPopoverClipRecordID_ = actionsPopoverClipRecordID;
+    colorScheme_ = colorScheme;
+
+    if (emptyMessageChanged) {
+        emptyLabel_->setText(emptyMessage.value_or(QString()));
+        emptyLabel_->setVisible(emptyMessage.has_value());
+        const int labelWidth = std::max(0, width() - 48);
+        emptyLabel_->setGeometry(24, 164, labelWidth, emptyLabel_->heightForWidth(labelWidth) + 4);
+    }
+    if (footerChanged) {
+        QPointer<AppKitClipRecordListContainerView> self(this);
+        footer_->configure(backToTopTitle_, [self] {
+            if (self && self->onBackToTop) {
+                self->onBackToTop();
+            }
+        });
+    }
+
+    if (!idsUnchanged) {
+        const AppKitClipRecordListDataSource::Changes changes = dataSource_.apply(newIDs);
+        hasAppliedSnapshot_ = true;
+        // Cells of clips that left the list go back to the pool now.
+        for (const QUuid& id : changes.removed) {
+            if (AppKitClipRecordCollectionItemView* item = visibleItems_.take(id)) {
+                item->prepareForReuse();
+                item->hide();
+                reusableItems_.append(item);
+            }
+        }
+    }
+    if (!idsUnchanged || layoutChanged) {
+        updateScrollRange();
+    }
+    if (reconfigureAll) {
+        refreshVisibleItems(std::nullopt);
+    } else {
+        std::set<QUuid> changedVisible;
+        for (const QUuid& id : changed) {
+            if (visibleItems_.contains(id)) {
+                changedVisible.insert(id);
+            }
+        }
+        if (!changedVisible.empty()) {
+            refreshVisibleItems(changedVisible);
+        }
+    }
+    layoutItems();
+}
+
+void AppKitClipRecordListContainerView::refreshVisibleItems(const std::optional<std::set<QUuid>>& ids) {
+    for (auto it = visibleItems_.cbegin(); it != visibleItems_.cend(); ++it) {
+        if (!ids || ids->count(it.key())) {
+            configureItem(it.value(), it.key());
+        }
+    }
+}
+
+void AppKitClipRecordListContainerView::configureItem(AppKitClipRecordCollectionItemView* item, const QUuid& id) {
+    const auto record = recordsByID_.constFind(id);
+    if (record == recordsByID_.cend() || !appState_) {
+        item->prepareForReuse();
+        return;
+    }
+    ++cellConfigureCount_;
+    QPointer<AppKitClipRecordListContainerView> self(this);
+    item->configure(record.value(), appState_, modelContext_, colorScheme_, selectedClipRecordID_,
+                    detailPopoverClipRecordID_, actionsPopoverClipRecordID_, [self](const ClipRecord& clip) {
+                        if (self && self->onDelete) {
+                            self->onDelete(clip);
+                        }
+                    });
+}
+
+void AppKitClipRecordListContainerView::layoutItems() {
+    const qsizetype count = dataSource_.count();
+    const int offset = contentOffset();
+    const int visibleHeight = scrollView_->viewport()->height();
+    const int columns = columnCount();
+    const int rowStride = itemHeight + spacing;
+    const int top = sectionInsets().top;
+    // The rows on screen and one more on each side.
+    const int firstRow = std::max(0, (offset - top) / rowStride - 1);
+    const int lastRow = std::max(0, (offset + visibleHeight - top) / rowStride + 1);
+    const qsizetype first = std::min<qsizetype>(count, qsizetype(firstRow) * columns);
+    const qsizetype end = std::min<qsizetype>(count, qsizetype(lastRow + 1) * columns);
+
+    QSet<QUuid> wanted;
+    wanted.reserve(end - first);
+    for (qsizetype i = first; i < end; ++i) {
+        wanted.insert(dataSource_.itemIdentifier(i));
+    }
+    for (auto it = visibleItems_.begin(); it != visibleItems_.end();) {
+        if (!wanted.contains(it.key())) {
+            it.value()->prepareForReuse();
+            it.value()->hide();
+            reusableItems_.append(it.value());
+            it = visibleItems_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    QList<QUuid> appeared;
+    for (qsizetype i = first; i < end; ++i) {
+        const QUuid id = dataSource_.itemIdentifier(i);
+        AppKitClipRecordCollectionItemView* item = visibleItems_.value(id);
+        const QRect frame = itemFrame(i).translated(0, -offset);
+        if (!item) {
+            item = reusableItems_.isEmpty() ? new AppKitClipRecordCollectionItemView(scrollView_->viewport())
+                                            : reusableItems_.takeLast();
+            visibleItems_.insert(id, item);
+            item->setGeometry(frame);
+            configureItem(item, id);
+            item->show();
+            appeared.append(id);
+        } else if (item->geometry() != frame) {
+            item->setGeometry(frame);
+        }
+    }
+    if (showsBackToTopButton_ && count > 0) {
+        const int rows = int((count + columns - 1) / columns);
+        const int y = top + rows * itemHeight + (rows - 1) * spacing + sectionInsets().bottom - offset;
+        footer_->setGeometry(0, y, scrollView_->viewport()->width(), AppKitClipRecordListFooterView::height);
+        footer_->show();
+    } else {
+        footer_->hide();
+    }
+    if (!appeared.isEmpty()) {
+        prefetch(appeared);
+    }
+}
+
+void AppKitClipRecordListContainerView::prefetch(const QList<QUuid>& ids) {
+    if (isLiveScrolling_) {
+        return;
+    }
+    int asked = 0;
+    for (const QUuid& id : ids) {
+        if (asked >= prefetchLimit) {
+            break;
+        }
+        ++asked;
+        const auto record = recordsByID_.constFind(id);
+        if (record == recordsByID_.cend() || prefetchedIDs_.contains(id)) {
+            continue;
+        }
+        // List rows carry no image bytes; the card's own render reads them.
+        if (record->blobsLoaded) {
+            prefetchedIDs_.insert(id);
+            ++prefetchRequestCount_;
+            AppKitClipRecordCardSnapshotCache::shared().prefetchImages(record.value());
+        }
+    }
+}
+
+void AppKitClipRecordListContainerView::refreshVisibleRelativeDates() {
+    for (AppKitClipRecordCollectionItemView* item : std::as_const(visibleItems_)) {
+        item->refreshRelativeDate();
+    }
+}
+
+// ---- Scroll commands ----
+
+void AppKitClipRecordListContainerView::performScrollCommandIfNeeded(
+    const std::optional<AppKitClipRecordListScrollCommand>& command) {
+    if (!command || command->id == lastScrollCommandID_) {
+        return;
+    }
+    lastScrollCommandID_ = command->id;
+    scheduleScrollCommand(*command);
+}
+
+void AppKitClipRecordListContainerView::scheduleScrollCommand(const AppKitClipRecordListScrollCommand& command) {
+    QPointer<AppKitClipRecordListContainerView> self(this);
+    // After the current update has returned; a newer command wins.
+    QTimer::singleShot(0, this, [self, command] {
+        if (!self || self->lastScrollCommandID_ != command.id) {
+            return;
+        }
+        self->updateScrollRange();
+        self->performScrollCommand(command);
+    });
+}
+
+void AppKitClipRecordListContainerView::performScrollCommand(const AppKitClipRecordListScrollCommand& command) {
+    const int visible = scrollView_->viewport()->height();
+    switch (command.target.kind) {
+    case AppKitClipRecordListScrollTarget::Kind::top:
+        setContentOffset(0, command.animated);
+        break;
+    case AppKitClipRecordListScrollTarget::Kind::bottom:
+        setContentOffset(std::max(0, documentHeight() - visible), command.animated);
+        break;
+    case AppKitClipRecordListScrollTarget::Kind::record: {
+        const qsizetype index = dataSource_.indexOf(command.target.recordID);
+        if (index < 0) {
+            return;
+        }
+        const QRect frame = itemFrame(index);
+        setContentOffset(frame.y() + frame.height() / 2 - visible / 2, command.animated);
+        break;
+    }
+    }
+}
+
+void AppKitClipRecordListContainerView::setContentOffset(int y, bool animated) {
+    updateScrollRange();
+    QScrollBar* bar = scrollView_->verticalScrollBar();
+    const int maxY = std::max(0, documentHeight() - scrollView_->viewport()->height());
+    const int target = std::clamp(y, 0, maxY);
+    if (scrollAnimation_) {
+        scrollAnimation_->stop();
+        scrollAnimation_->deleteLater();
+        scrollAnimation_ = nullptr;
+    }
+    if (!animated || bar->value() == target) {
+        bar->setValue(target);
+        return;
+    }
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(300);
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    animation->setEasingCurve(curve);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(target);
+    QPointer<QScrollBar> guardedBar(bar);
+    connect(animation, &QVariantAnimation::valueChanged, this, [guardedBar](const QVariant& value) {
+        if (guardedBar) {
+            guardedBar->setValue(value.toInt());
+        }
+    });
+    scrollAnimation_ = animation;
+    connect(animation, &QAbstractAnimation::finished, this, [this, animation] {
+        if (scrollAnimation_ == animation) {
+            scrollAnimation_ = nullptr;
+        }
+        animation->deleteLater();
+    });
+    animation->start();
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "Models/ClipRecord.h"
+#include "Utils/ColorScheme.h"
+#include "Views/MainWindow/AppKitClipRecordListDataSource.h"
+#include "Views/MainWindow/AppKitClipRecordListScrollCommand.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+class AppKitClipRecordCollectionItemView;
+class AppKitClipRecordListFooterView;
+class AppState;
+class ClipRecordQueries;
+class QLabel;
+class QTimer;
+class QVariantAnimation;
+
+// The grid's scroll area: it never shows a scroller.
+class AppKitClipRecordListScrollView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit AppKitClipRecordListScrollView(QWidget* parent = nullptr);
+
+    std::function<void()> onScroll;
+    std::function<void()> onViewportResize;
+    std::function<void()> onLiveScroll;
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+};
+
+// The clip grid: fixed 248 x 224 cards in rows (one column when docked left or
+// right), with the list's spacing and insets, an optional back-to-top footer
+// and a large label for an empty list. Cell widgets exist only for the
+// visible rows and a row of prefetch on each side; they are kept by clip id
+// while their clip stays in view and recycled otherwise.
+//
+// configure() compares each new list with the one shown: a new order of ids
+// costs one application of the data source (only removals, insertions and
+// moves); content, selection and popover changes reconfigure the visible
+// cells of those ids in place.
+class AppKitClipRecordListContainerView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int itemWidth = 248;
+    static constexpr int itemHeight = 224;
+    static constexpr int spacing = 12;
+    static constexpr int prefetchLimit = 6;
+
+    explicit AppKitClipRecordListContainerView(QWidget* parent = nullptr);
+    ~AppKitClipRecordListContainerView() override;
+
+    // What cells need beyond the records.
+    void setContext(AppState* appState, std::shared_ptr<ClipRecordQueries> modelContext);
+    std::function<void(const ClipRecord&)> onDelete;
+    std::function<void()> onBackToTop;
+
+    void configure(const QList<ClipRecord>& records, bool isHorizontal, const std::optional<QString>& emptyMessage,
+                   bool showsBackToTopButton, const QString& backToTopTitle, const QString& localizationIdentifier,
+                   std::optional<QUuid> selectedClipRecordID, std::optional<QUuid> detailPopoverClipRecordID,
+                   std::optional<QUuid> actionsPopoverClipRecordID, ColorScheme colorScheme);
+    void performScrollCommandIfNeeded(const std::optional<AppKitClipRecordListScrollCommand>& command);
+
+    // Layout values.
+    struct Insets {
+        int top = 0, left = 0, bottom = 0, right = 0;
+    };
+    Insets sectionInsets() const;
+    int columnCount() const;
+    QRect itemFrame(qsizetype index) const;  // in content coordinates
+    int footerHeight() const;
+    int documentHeight() const;
+
+    // State, for the panel and tests.
+    AppKitClipRecordListScrollView* scrollView() const { return scrollView_; }
+    QLabel* emptyLabel() const { return emptyLabel_; }
+    const AppKitClipRecordListDataSource& dataSource() const { return dataSource_; }
+    const QList<QUuid>& representedRecordIDs() const { return dataSource_.itemIdentifiers(); }
+    int contentOffset() const;
+    void setContentOffset(int y, bool animated);
+    // Cells on screen (and prefetched), by clip id.
+    const QHash<QUuid, AppKitClipRecordCollectionItemView*>& visibleItems() const { return visibleItems_; }
+    AppKitClipRecordCollectionItemView* itemView(const QUuid& id) const { return visibleItems_.value(id); }
+    AppKitClipRecordListFooterView* footerView() const { return footer_; }
+    std::optional<QUuid> lastScrollCommandID() const { return lastScrollCommandID_; }
+    // Cell configurations since creation (each one renders a card).
+    int cellConfigureCount() const { return cellConfigureCount_; }
+    // The last records handed to the grid, by id.
+    const QHash<QUuid, ClipRecord>& recordsByID() const { return recordsByID_; }
+    // Records handed to image prefetching since creation.
+    int prefetchRequestCount() const { return prefetchRequestCount_; }
+    bool isLiveScrolling() const { return isLiveScrolling_; }
+
+    // Lays the visible cells out for the current offset (also run on its own).
+    void layoutItems();
+    // Brings the visible cards' relative dates up to date.
+    void refreshVisibleRelativeDates();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refreshVisibleItems(const std::optional<std::set<QUuid>>& ids);
+    void configureItem(AppKitClipRecordCollectionItemView* item, const QUuid& id);
+    void updateScrollRange();
+    void scheduleScrollCommand(const AppKitClipRecordListScrollCommand& command);
+    void performScrollCommand(const AppKitClipRecordListScrollCommand& command);
+    void prefetch(const QList<QUuid>& ids);
+    void setLiveScrolling(bool live);
+
+    AppKitClipRecordListScrollView* scrollView_ = nullptr;
+    QLabel* emptyLabel_ = nullptr;
+    AppKitClipRecordListFooterView* footer_ = nullptr;
+    AppKitClipRecordListDataSource dataSource_;
+    QHash<QUuid, ClipRecord> recordsByID_;
+    QHash<QUuid, qint64> representedRecordRevisions_;
+    QHash<QUuid, AppKitClipRecordCollectionItemView*> visibleItems_;
+    QList<AppKitClipRecordCollectionItemView*> reusableItems_;
+    QPointer<AppState> appState_;
+    std::shared_ptr<ClipRecordQueries> modelContext_;
+
+    bool hasAppliedSnapshot_ = false;
+    bool isHorizontal_ = false;
+    bool showsBackToTopButton_ = false;
+    QString backToTopTitle_;
+    QString localizationIdentifier_;
+    std::optional<QString> emptyMessage_;
+    std::optional<QUuid> selectedClipRecordID_;
+    std::optional<QUuid> detailPopoverClipRecordID_;
+    std::optional<QUuid> actionsPopoverClipRecordID_;
+    ColorScheme colorScheme_ = ColorScheme::light;
+
+    std::optional<QUuid> lastScrollCommandID_;
+    QVariantAnimation* scrollAnimation_ = nullptr;
+    QTimer* relativeDateTimer_ = nullptr;
+    QTimer* liveScrollTimer_ = nullptr;
+    bool isLiveScrolling_ = false;
+    int cellConfigureCount_ = 0;
+    int prefetchRequestCount_ = 0;
+    QSet<QUuid> prefetchedIDs_;
+};

@@ -1,0 +1,510 @@
+#include "Views/MainWindow/ClipRecordListContentView.h"
+
+#include "Services/ClipRecordStorageService.h"
+#include "Services/MainWindowManager.h"
+#include "Services/PasteService.h"
+#include "Services/Services.h"
+#include "States/AppState.h"
+#include "Storage/ClipRecordQueries.h"
+#include "Storage/SettingsKeys.h"
+#include "Storage/SettingsStore.h"
+#include "Storage/StoreChangeNotifier.h"
+#if __has_include("Utils/KeyboardShortcut.h")
+#include "Utils/KeyboardShortcut.h"
+#else
+static void onShortcut(QWidget*, const QString&, std::function<void()>, AppState*) {}
+#endif
+#include "Utils/L10n.h"
+#include "Utils/Logging.h"
+#include "Utils/Notifications.h"
+#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
+
+#include <QResizeEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+PELU_LOGGING_CATEGORY(lcScroll, "scroll")
+
+ClipRecordListContentView::ClipRecordListContentView(AppState* appState,
+                                                     std::shared_ptr<ClipRecordQueries> modelContext, QWidget* parent)
+    : QWidget(parent), appState_(appState), modelContext_(std::move(modelContext)),
+      selectedClipSpace_(appState ? appState->selectedClipSpace() : historyClipSpace()),
+      searchQuery_(appState ? appState->searchQuery() : QString()),
+      panelDockEdge_(SettingsStore::shared().value(SettingsKeys::panelDockEdge)) {
+    pasteAction = [](const ClipRecord& record) {
+        if (Services* services = Services::shared(); services && services->pasteService) {
+            services->pasteService->paste(record);
+        }
+    };
+    deleteAction = [](const QUuid& id, ClipRecordDeleteMode mode) -> QFuture<bool> {
+        if (Services* services = Services::shared(); services && services->clipRecordStorageService) {
+            return services->clipRecordStorageService->deleteRecord(id, mode);
+        }
+        return QtFuture::makeReadyFuture(false);
+    };
+
+    grid_ = new AppKitClipRecordListContainerView(this);
+    grid_->setContext(appState_, modelContext_);
+    grid_->onDelete = [this](const ClipRecord& record) { deleteClipRecord(record); };
+    grid_->onBackToTop = [this] { setScrollCommand(AppKitClipRecordListScrollTarget::top(), true); };
+
+    connect(&StoreChangeNotifier::shared(), &StoreChangeNotifier::committed, this, [this] { scheduleReload(); });
+    connect(&L10n::shared(), &L10n::languageChanged, this, [this] { refresh(); });
+    if (appState_) {
+        connect(appState_, &AppState::selectedClipSpaceChanged, this, [this] {
+            if (appState_->selectedClipSpace().id == selectedClipSpace_.id) {
+                selectedClipSpace_ = appState_->selectedClipSpace();
+                return;
+            }
+            selectedClipSpace_ = appState_->selectedClipSpace();
+            qCInfo(lcScroll) << "🧭 Space changed; reset selection and scroll to top (no animation)";
+            reload();
+            resetSelectionSoon();
+        });
+        connect(appState_, &AppState::searchQueryChanged, this, [this] {
+            searchQuery_ = appState_->searchQuery();
+            qCInfo(lcScroll) << "🔍 Search query changed; reset selection and scroll to top (no animation)";
+            reload();
+            resetSelectionSoon();
+        });
+        for (auto signal : {&AppState::selectedClipRecordChanged, &AppState::detailPopoverClipRecordIDChanged,
+                            &AppState::actionsPopoverClipRecordIDChanged}) {
+            connect(appState_, signal, this, [this] { refresh(); });
+        }
+    }
+    scrollToTopObserver_ = Notifications::observe<Notifications::ClipRecordListScrollToTop>(
+        this, [this](const Notifications::ClipRecordListScrollToTop&) {
+            qCInfo(lcScroll) << "📜 Received clip record list scroll to top notification";
+            setScrollCommand(AppKitClipRecordListScrollTarget::top(), true);
+        });
+    dockEdgeObservation_ = SettingsStore::shared().observe(SettingsKeys::panelDockEdge, this,
+                                                           [this](const PanelDockEdge& edge) {
+                                                               if (edge != panelDockEdge_) {
+                                                                   panelDockEdge_ = edge;
+                                                                   refresh();
+                                                               }
+                                                           });
+    registerShortcuts();
+    reload();
+}
+
+ClipRecordListContentView::~ClipRecordListContentView() = default;
+
+void ClipRecordListContentView::registerShortcuts() {
+    const std::pair<const char*, std::function<void()>> keys[] = {
+        {"ArrowRight", [this] { selectNextClipRecord(isHorizontal()); }},
+        {"ArrowLeft", [this] { selectPreviousClipRecord(isHorizontal()); }},
+        {"ArrowDown", [this] { selectNextLineClipRecord(isHorizontal()); }},
+        {"ArrowUp", [this] { selectPreviousLineClipRecord(isHorizontal()); }},
+        {"Space", [this] { toggleDetailPopoverOfSelection(); }},
+        {"Enter", [this] { pasteSelection(); }},
+        {"Delete", [this] { deleteSelection(); }},
+    };
+    for (const auto& [combo, action] : keys) {
+        onShortcut(this, QString::fromLatin1(combo), action, appState_);
+    }
+}
+
+void ClipRecordListContentView::setPanelDockEdge(PanelDockEdge edge) {
+    dockEdgeObservation_.remove();
+    panelDockEdge_ = edge;
+    refresh();
+}
+
+bool ClipRecordListContentView::isHistoryView() const { return selectedClipSpace_.id == historyClipSpaceID(); }
+
+bool ClipRecordListContentView::isHorizontal() const { return !panelDockEdge_.isVertical(); }
+
+int ClipRecordListContentView::columns() const {
+    if (!isHorizontal()) {
+        return 1;
+    }
+    return std::max(1, horizontalCardCountOverride_.value_or(MainWindowManager::getHorizontalCardCount()));
+}
+
+void ClipRecordListContentView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    grid_->setGeometry(rect());
+}
+
+void ClipRecordListContentView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        selectFirstClip();
+    }
+}
+
+// ---- Query and displayed list ----
+
+void ClipRecordListContentView::scheduleReload() {
+    if (reloadQueued_) {
+        return;
+    }
+    reloadQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        reloadQueued_ = false;
+        reload();
+    });
+}
+
+void ClipRecordListContentView::reload() {
+    if (!modelContext_) {
+        records_.clear();
+    } else if (isHistoryView()) {
+        records_ = modelContext_->history();
+    } else {
+        records_ = modelContext_->spaceRecords(selectedClipSpace_.id);
+        if (!searchQuery_.isEmpty()) {
+            // While searching a space, the hits are listed newest paste first.
+            std::stable_sort(records_.begin(), records_.end(), [](const ClipRecord& a, const ClipRecord& b) {
+                return a.lastPasteAt > b.lastPasteAt;
+            });
+        }
+    }
+    refresh();
+}
+
+QList<ClipRecord> ClipRecordListContentView::displayedRecords() {
+    if (!searchQuery_.isEmpty()) {
+        return searchResultCache_.records(searchQuery_, records_);
+    }
+    searchResultCache_.removeAll();
+    return records_;
+}
+
+void ClipRecordListContentView::refresh() {
+    // A selection change made below asks for a refresh again; this one reads it.
+    if (refreshing_) {
+        return;
+    }
+    refreshing_ = true;
+    const QList<ClipRecord> displayed = displayedRecords();
+    keepSelectionOnDisplayedClip(displayed);
+
+    std::optional<QString> emptyMessage;
+    L10n& l10n = L10n::shared();
+    if (displayed.isEmpty()) {
+        emptyMessage = searchQuery_.isEmpty()
+                           ? l10n.text(QStringLiteral("card_list.space_is_empty"), selectedClipSpace_.name)
+                           : l10n.text(QStringLiteral("card_list.no_results_found"));
+    }
+    std::optional<QUuid> selectedID;
+    std::optional<QUuid> detailID;
+    std::optional<QUuid> actionsID;
+    if (appState_) {
+        if (appState_->selectedClipRecord()) {
+            selectedID = appState_->selectedClipRecord()->id;
+        }
+        detailID = appState_->detailPopoverClipRecordID();
+        actionsID = appState_->actionsPopoverClipRecordID();
+    }
+    const ColorScheme scheme =
+        palette().color(QPalette::Window).lightness() < 128 ? ColorScheme::dark : ColorScheme::light;
+    grid_->configure(displayed, isHorizontal(), emptyMessage, displayed.size() > 14,
+                     l10n.text(QStringLiteral("card_list.back_to_top")), l10n.effectiveLanguage(), selectedID,
+                     detailID, actionsID, scheme);
+    grid_->performScrollCommandIfNeeded(scrollCommand_);
+
+    lastDisplayedIDs_.clear();
+    lastDisplayedIDs_.reserve(displayed.size());
+    for (const ClipRecord& record : displayed) {
+        lastDisplayedIDs_.append(record.id);
+    }
+    refreshing_ = false;
+    Q_EMIT displayedRecordsChanged();
+}
+
+void ClipRecordListContentView::keepSelectionOnDisplayedClip(const QList<ClipRecord>& displayed) {
+    if (!appState_ || !appState_->selectedClipRecord()) {
+        return;
+    }
+    const QUuid selected = appState_->selectedClipRecord()->id;
+    QHash<QUuid, qsizetype> positions;
+    positions.reserve(displayed.size());
+    for (qsizetype i = 0; i < displayed.size(); ++i) {
+        positions.insert(displayed[i].id, i);
+    }
+    if (const auto it = positions.constFind(selected); it != positions.cend()) {
+        // Keep the freshest copy of the selected clip.
+        appState_->setSelectedClipRecord(displayed[it.value()]);
+        return;
+    }
+    // A deletion of this list moves the selection itself once the store answers.
+    if (deletionsInFlight_.contains(selected)) {
+        return;
+    }
+    // The selected clip left the list (a retention sweep, an erase, a
+    // deletion elsewhere): its popovers close and the selection moves to the
+    // clip that followed it, else the one before it, else nothing.
+    if (appState_->detailPopoverClipRecordID() == selected) {
+        appState_->setDetailPopoverClipRecordID(std::nullopt);
+    }
+    if (appState_->actionsPopoverClipRecordID() == selected) {
+        appState_->setActionsPopoverClipRecordID(std::nullopt);
+    }
+    std::optional<ClipRecord> replacement;
+    const qsizetype previousIndex = lastDisplayedIDs_.indexOf(selected);
+    if (previousIndex >= 0) {
+        for (qsizetype i = previousIndex + 1; i < lastDisplayedIDs_.size() && !replacement; ++i) {
+            if (const auto it = positions.constFind(lastDisplayedIDs_[i]); it != positions.cend()) {
+                replacement = displayed[it.value()];
+            }
+        }
+        for (qsizetype i = previousIndex - 1; i >= 0 && !replacement; --i) {
+            if (const auto it = positions.constFind(lastDisplayedIDs_[i]); it != positions.cend()) {
+                replacement = displayed[it.value()];
+            }
+        }
+    } else if (!displayed.isEmpty()) {
+        replacement = displayed.first();
+    }
+    appState_->selectClipRecord(replacement, false);
+}
+
+// ---- Selection ----
+
+void ClipRecordListContentView::select(const std::optional<ClipRecord>& record, bool movesDetailPopoverWithoutAnimation) {
+    if (appState_) {
+        appState_->selectClipRecord(record, movesDetailPopoverWithoutAnimation);
+    }
+}
+
+void ClipRecordListContentView::selectFirstClip() {
+    const QList<ClipRecord> list = displayedRecords();
+    select(list.isEmpty() ? std::nullopt : std::optional<ClipRecord>(list.first()), false);
+}
+
+void ClipRecordListContentView::resetSelectionSoon() {
+    QPointer<ClipRecordListContentView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) {
+            return;
+        }
+        self->selectFirstClip();
+        self->setScrollCommand(AppKitClipRecordListScrollTarget::top(), false);
+    });
+}
+
+void ClipRecordListContentView::setScrollCommand(AppKitClipRecordListScrollTarget target, bool animated) {
+    scrollCommand_ = AppKitClipRecordListScrollCommand::make(target, animated);
+    grid_->performScrollCommandIfNeeded(scrollCommand_);
+}
+
+std::optional<qsizetype> ClipRecordListContentView::selectedIndex(const QList<ClipRecord>& list) const {
+    if (!appState_ || !appState_->selectedClipRecord()) {
+        return std::nullopt;
+    }
+    const QUuid id = appState_->selectedClipRecord()->id;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].id == id) {
+            return i;
+        }
+    }
+    return 0;  // a selected clip that is not listed counts as the first
+}
+
+void ClipRecordListContentView::selectNextClipRecord(bool) {
+    const QList<ClipRecord> list = displayedRecords();
+    const std::optional<qsizetype> current = selectedIndex(list);
+    if (!current) {
+        return;
+    }
+    const bool popoverOpen = appState_->isDetailPopoverPresented();
+    const qsizetype i = *current;
+    if (i + 1 < list.size()) {
+        select(list[i + 1], popoverOpen);
+        handleCrossRowScrollIfNeeded(i, i + 1, !popoverOpen);
+    } else {
+        setScrollCommand(AppKitClipRecordListScrollTarget::bottom(), !popoverOpen);
+    }
+}
+
+void ClipRecordListContentView::selectPreviousClipRecord(bool) {
+    const QList<ClipRecord> list = displayedRecords();
+    const std::optional<qsizetype> current = selectedIndex(list);
+    if (!current) {
+        return;
+    }
+    const bool popoverOpen = appState_->isDetailPopoverPresented();
+    const qsizetype i = *current;
+    if (i - 1 < 0 || list.isEmpty()) {
+        setScrollCommand(AppKitClipRecordListScrollTarget::top(), !popoverOpen);
+    } else {
+        select(list[i - 1], popoverOpen);
+        handleCrossRowScrollIfNeeded(i, i - 1, !popoverOpen);
+    }
+}
+
+void ClipRecordListContentView::selectNextLineClipRecord(bool) {
+    const QList<ClipRecord> list = displayedRecords();
+    const std::optional<qsizetype> current = selectedIndex(list);
+    if (!current) {
+        return;
+    }
+    const bool popoverOpen = appState_->isDetailPopoverPresented();
+    const qsizetype n = list.size();
+    const int c = columns();
+    const qsizetype rows = (n + c - 1) / c;
+    const qsizetype i = *current;
+    if (rows == 0 || i / c >= rows - 1) {
+        setScrollCommand(AppKitClipRecordListScrollTarget::bottom(), !popoverOpen);
+        return;
+    }
+    const qsizetype target = std::min(i + c, n - 1);
+    select(list[target], popoverOpen);
+    handleCrossRowScrollIfNeeded(i, target, !popoverOpen);
+}
+
+void ClipRecordListContentView::selectPreviousLineClipRecord(bool) {
+    const QList<ClipRecord> list = displayedRecords();
+    const std::optional<qsizetype> current = selectedIndex(list);
+    if (!current) {
+        return;
+    }
+    const bool popoverOpen = appState_->isDetailPopoverPresented();
+    const int c = columns();
+    const qsizetype target = *current - c;
+    if (target < 0 || target >= list.size()) {
+        setScrollCommand(AppKitClipRecordListScrollTarget::top(), !popoverOpen);
+        return;
+    }
+    select(list[target], popoverOpen);
+    scrollToRecordIfNeeded(target, c, !popoverOpen);
+}
+
+void ClipRecordListContentView::handleCrossRowScrollIfNeeded(qsizetype from, qsizetype to, bool animated) {
+    const int c = columns();
+    if (from != to && from / c != to / c) {
+        qCDebug(lcScroll) << "🧭 Cross-row navigation detected; scrolling a bit";
+        scrollToRecordIfNeeded(to, c, animated);
+    }
+}
+
+void ClipRecordListContentView::scrollToRecordIfNeeded(qsizetype targetIndex, int columns, bool animated) {
+    const QList<ClipRecord> list = displayedRecords();
+    if (targetIndex < 0 || targetIndex >= list.size()) {
+        return;
+    }
+    if (scrollToBoundaryIfNeeded(targetIndex, columns, animated)) {
+        return;
+    }
+    setScrollCommand(AppKitClipRecordListScrollTarget::record(list[targetIndex].id), animated);
+}
+
+bool ClipRecordListContentView::scrollToBoundaryIfNeeded(qsizetype targetIndex, int columns, bool animated) {
+    const qsizetype n = displayedRecords().size();
+    if (targetIndex < 0 || targetIndex >= n) {
+        return false;
+    }
+    if (targetIndex < columns) {
+        setScrollCommand(AppKitClipRecordListScrollTarget::top(), animated);
+        return true;
+    }
+    if (targetIndex / columns >= (n - 1) / columns) {
+        setScrollCommand(AppKitClipRecordListScrollTarget::bottom(), animated);
+        return true;
+    }
+    return false;
+}
+
+// ---- Space, Return, Delete ----
+
+void ClipRecordListContentView::toggleDetailPopoverOfSelection() {
+    if (appState_ && appState_->selectedClipRecord()) {
+        appState_->toggleDetailPopover(*appState_->selectedClipRecord());
+    }
+}
+
+void ClipRecordListContentView::pasteSelection() {
+    if (!appState_ || !appState_->selectedClipRecord() || !pasteAction) {
+        return;
+    }
+    const QUuid id = appState_->selectedClipRecord()->id;
+    // Paste what the store holds now; a clip that is gone is not pasted.
+    std::optional<ClipRecord> current = modelContext_ ? modelContext_->record(id) : appState_->selectedClipRecord();
+    if (!current) {
+        return;
+    }
+    pasteAction(*current);
+}
+
+void ClipRecordListContentView::deleteSelection() {
+    if (appState_ && appState_->selectedClipRecord()) {
+        deleteClipRecord(*appState_->selectedClipRecord());
+    }
+}
+
+ClipRecordDeleteMode ClipRecordListContentView::deleteMode(bool historyView, const ClipRecord& record) {
+    if (!historyView) {
+        return ClipRecordDeleteMode::permanent;
+    }
+    return record.space ? ClipRecordDeleteMode::removeFromSpace : ClipRecordDeleteMode::history;
+}
+
+void ClipRecordListContentView::deleteClipRecord(const ClipRecord& record) {
+    if (!deleteAction) {
+        return;
+    }
+    const QList<ClipRecord> list = displayedRecords();
+    const QUuid id = record.id;
+    // Decide by what the store holds now (the clip may have changed space meanwhile).
+    const std::optional<ClipRecord> current = modelContext_ ? modelContext_->recordRow(id) : std::optional(record);
+    if (!current) {
+        return;
+    }
+    const ClipRecordDeleteMode mode = deleteMode(isHistoryView(), *current);
+    const std::optional<QUuid> target = selectionTargetIDAfterDeletingRecord(id, list);
+    deletionsInFlight_.insert(id);
+    QPointer<ClipRecordListContentView> self(this);
+    deleteAction(id, mode).then(this, [self, id, target](bool deleted) {
+        if (!self) {
+            return;
+        }
+        self->deletionsInFlight_.remove(id);
+        if (deleted) {
+            self->updateSelectionAfterDeletingRecord(id, target);
+        }
+        self->refresh();
+    });
+}
+
+std::optional<QUuid> ClipRecordListContentView::selectionTargetIDAfterDeletingRecord(const QUuid& id,
+                                                                                    const QList<ClipRecord>& list) {
+    qsizetype k = -1;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].id == id) {
+            k = i;
+            break;
+        }
+    }
+    if (k < 0 || list.size() == 1) {
+        return std::nullopt;
+    }
+    return k + 1 < list.size() ? list[k + 1].id : list[k - 1].id;
+}
+
+void ClipRecordListContentView::updateSelectionAfterDeletingRecord(const QUuid& id,
+                                                                   const std::optional<QUuid>& targetRecordID) {
+    if (!appState_ || !appState_->selectedClipRecord() || appState_->selectedClipRecord()->id != id) {
+        return;
+    }
+    if (!targetRecordID) {
+        appState_->setSelectedClipRecord(std::nullopt);
+        appState_->setDetailPopoverClipRecordID(std::nullopt);
+        return;
+    }
+    // The target as the store holds it after the change.
+    std::optional<ClipRecord> target;
+    for (const ClipRecord& record : displayedRecords()) {
+        if (record.id == *targetRecordID) {
+            target = record;
+            break;
+        }
+    }
+    if (target && modelContext_ && !modelContext_->recordRow(target->id)) {
+        target.reset();
+    }
+    select(target, false);
+}

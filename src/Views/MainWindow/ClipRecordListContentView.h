@@ -1,0 +1,110 @@
+#pragma once
+
+#include "Models/ClipRecord.h"
+#include "Models/ClipRecordDeleteMode.h"
+#include "Models/ClipSpace.h"
+#include "Storage/PanelDockEdge.h"
+#include "Utils/ClipRecordSearchResultCache.h"
+#include "Utils/NotificationObserverToken.h"
+#include "Views/MainWindow/AppKitClipRecordListScrollCommand.h"
+
+#include <QFuture>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppKitClipRecordListContainerView;
+class AppState;
+class ClipRecordQueries;
+
+// The panel's clip list: reads the history or the selected space from the
+// store (again after every commit), narrows it by the search text, and tells
+// the grid what to show. It moves the selection with the arrow keys, toggles
+// the detail popover with Space, pastes with Return and deletes with Delete in
+// the mode of its view, and keeps the selection on a listed clip.
+class ClipRecordListContentView : public QWidget {
+    Q_OBJECT
+public:
+    ClipRecordListContentView(AppState* appState, std::shared_ptr<ClipRecordQueries> modelContext,
+                              QWidget* parent = nullptr);
+    ~ClipRecordListContentView() override;
+
+    // What Return, a double click and the menu's Paste do, and how a clip is
+    // deleted; the defaults go through Services::shared().
+    std::function<void(const ClipRecord&)> pasteAction;
+    std::function<QFuture<bool>(const QUuid&, ClipRecordDeleteMode)> deleteAction;
+
+    QList<ClipRecord> displayedRecords();
+    bool isHistoryView() const;
+    bool isHorizontal() const;
+    int columns() const;
+
+    void selectNextClipRecord(bool isHorizontal);
+    void selectPreviousClipRecord(bool isHorizontal);
+    void selectNextLineClipRecord(bool isHorizontal);
+    void selectPreviousLineClipRecord(bool isHorizontal);
+    void toggleDetailPopoverOfSelection();
+    void pasteSelection();
+    void deleteSelection();
+    void deleteClipRecord(const ClipRecord& record);
+    static ClipRecordDeleteMode deleteMode(bool historyView, const ClipRecord& record);
+    static std::optional<QUuid> selectionTargetIDAfterDeletingRecord(const QUuid& id, const QList<ClipRecord>& list);
+    void updateSelectionAfterDeletingRecord(const QUuid& id, const std::optional<QUuid>& targetRecordID);
+
+    // Reads the store again and refreshes the grid now (normally queued after a commit).
+    void reload();
+    AppKitClipRecordListContainerView* grid() const { return grid_; }
+    const std::optional<AppKitClipRecordListScrollCommand>& scrollCommand() const { return scrollCommand_; }
+    const ClipRecordSearchResultCache& searchResultCache() const { return searchResultCache_; }
+    // Overrides the docking edge (tests); otherwise the setting is followed.
+    void setPanelDockEdge(PanelDockEdge edge);
+    // Overrides the number of cards across a horizontal panel (tests).
+    void setHorizontalCardCountOverride(std::optional<int> count) { horizontalCardCountOverride_ = count; }
+
+Q_SIGNALS:
+    void displayedRecordsChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void scheduleReload();
+    void refresh();
+    void setScrollCommand(AppKitClipRecordListScrollTarget target, bool animated);
+    void resetSelectionSoon();
+    void selectFirstClip();
+    void select(const std::optional<ClipRecord>& record, bool movesDetailPopoverWithoutAnimation);
+    std::optional<qsizetype> selectedIndex(const QList<ClipRecord>& list) const;
+    void handleCrossRowScrollIfNeeded(qsizetype from, qsizetype to, bool animated);
+    void scrollToRecordIfNeeded(qsizetype targetIndex, int columns, bool animated);
+    bool scrollToBoundaryIfNeeded(qsizetype targetIndex, int columns, bool animated);
+    void keepSelectionOnDisplayedClip(const QList<ClipRecord>& displayed);
+    void registerShortcuts();
+
+    QPointer<AppState> appState_;
+    std::shared_ptr<ClipRecordQueries> modelContext_;
+    AppKitClipRecordListContainerView* grid_ = nullptr;
+    QList<ClipRecord> records_;
+    ClipSpace selectedClipSpace_;
+    QString searchQuery_;
+    PanelDockEdge panelDockEdge_;
+    std::optional<int> horizontalCardCountOverride_;
+    std::optional<AppKitClipRecordListScrollCommand> scrollCommand_;
+    ClipRecordSearchResultCache searchResultCache_;
+    // Where each displayed clip stood at the last refresh, to find a neighbour
+    // for a selected clip that disappears.
+    QList<QUuid> lastDisplayedIDs_;
+    QSet<QUuid> deletionsInFlight_;
+    bool reloadQueued_ = false;
+    bool refreshing_ = false;
+    bool shown_ = false;
+    NotificationObserverToken scrollToTopObserver_;
+    NotificationObserverToken dockEdgeObservation_;
+};

@@ -1,0 +1,78 @@
+#include "Views/MainWindow/HorizontalToolbar.h"
+
+#include "States/AppState.h"
+#include "Utils/Notifications.h"
+#include "Views/MainWindow/MainWindowMenuButton.h"
+#include "Views/MainWindow/SearchBox.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+HorizontalToolbar::SpaceTabBarFactory& spaceTabBarFactory() {
+    static HorizontalToolbar::SpaceTabBarFactory factory;
+    return factory;
+}
+}  // namespace
+
+HistoryTabButton::HistoryTabButton(AppState* appState, QWidget* parent) : QPushButton(parent), appState_(appState) {
+    setObjectName(QStringLiteral("HistoryTabButton"));
+    setFixedHeight(36);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    QFont buttonFont = font();
+    buttonFont.setPixelSize(13);
+    buttonFont.setWeight(QFont::DemiBold);
+    setFont(buttonFont);
+    setText(historyClipSpace().name);
+    setMinimumWidth(fontMetrics().horizontalAdvance(text()) + 32);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (!appState_) {
+            return;
+        }
+        if (appState_->selectedClipSpace().id == historyClipSpaceID()) {
+            Notifications::post(Notifications::ClipRecordListScrollToTop{});
+        } else {
+            appState_->setSelectedClipSpace(historyClipSpace());
+        }
+        appState_->exitSearchMode();
+    });
+}
+
+void HistoryTabButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath capsule;
+    capsule.addRoundedRect(frame, frame.height() / 2, frame.height() / 2);
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    painter.fillPath(capsule, dark ? QColor(255, 255, 255, 30) : QColor(255, 255, 255, 150));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+void HorizontalToolbar::setSpaceTabBarFactory(SpaceTabBarFactory factory) { spaceTabBarFactory() = std::move(factory); }
+
+HorizontalToolbar::HorizontalToolbar(AppState* appState, std::shared_ptr<ClipRecordQueries> modelContext,
+                                     QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("HorizontalToolbar"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    if (spaceTabBarFactory()) {
+        spaceTabBar_ = spaceTabBarFactory()(appState, modelContext);
+    }
+    if (!spaceTabBar_) {
+        spaceTabBar_ = new HistoryTabButton(appState);
+    }
+    spaceTabBar_->setParent(this);
+    layout->addWidget(spaceTabBar_, 0, Qt::AlignVCenter);
+    auto* trailing = new QHBoxLayout();
+    trailing->addStretch(1);
+    searchBox_ = new SearchBox(appState, this);
+    trailing->addWidget(searchBox_, 0, Qt::AlignVCenter);
+    menuButton_ = new MainWindowMenuButton(appState, this);
+    trailing->addWidget(menuButton_, 0, Qt::AlignVCenter);
+    layout->addLayout(trailing, 1);
+}

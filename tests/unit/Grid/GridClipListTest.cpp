@@ -1,0 +1,327 @@
+#include "Services/ClipRecordStorageService.h"
+#include "Services/ClipSpaceStorageService.h"
+#include "States/AppState.h"
+#include "Storage/ClipRecordQueries.h"
+#include "Storage/ModelContainer.h"
+#include "support/TestEnvironment.h"
+#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
+#include "Views/MainWindow/ClipRecordListContentView.h"
+#include "Views/MainWindow/HorizontalToolbar.h"
+#include "Views/MainWindow/MainWindow.h"
+#include "Views/MainWindow/VerticalBottomBar.h"
+
+#include <QLabel>
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An in-memory store, the shared state and a clip list over them.
+struct ClipListFixture {
+    std::shared_ptr<ModelContainer> container = ModelContainer::inMemory();
+    std::shared_ptr<ClipRecordStorageService> clips = ClipRecordStorageService::create(container);
+    ClipSpaceStorageService spaces{container};
+    std::shared_ptr<ClipRecordQueries> queries = std::make_shared<ClipRecordQueries>(container);
+    AppState appState;
+    ClipRecordSource source{QStringLiteral("Editor"), QStringLiteral("org.example.editor")};
+    std::unique_ptr<ClipRecordListContentView> list;
+    QList<QUuid> pasted;
+
+    void makeList(int columns = 5, PanelDockEdge edge = PanelDockEdge::bottom) {
+        list = std::make_unique<ClipRecordListContentView>(&appState, queries);
+        list->setHorizontalCardCountOverride(columns);
+        list->setPanelDockEdge(edge);
+        list->pasteAction = [this](const ClipRecord& record) { pasted.append(record.id); };
+        list->deleteAction = [this](const QUuid& id, ClipRecordDeleteMode mode) {
+            return clips->deleteRecord(id, mode);
+        };
+        list->resize(1320, 360);
+    }
+
+    QUuid addText(const QString& text) {
+        const QUuid id = clips->addText(source, text, false).result().value();
+        QThread::msleep(2);  // distinct paste times keep the history order stable
+        return id;
+    }
+    QList<QUuid> addTexts(int n) {
+        QList<QUuid> ids;
+        for (int i = 0; i < n; ++i) ids.append(addText(QStringLiteral("clip %1").arg(i)));
+        return ids;
+    }
+    QUuid createSpace(const QString& name) {
+        return spaces.createSpace(name, QStringLiteral("⭐"), IconType::emoji).result().value();
+    }
+    QList<ClipRecord> shown() { return list->displayedRecords(); }
+    std::optional<QUuid> selectedID() const {
+        return appState.selectedClipRecord() ? std::optional(appState.selectedClipRecord()->id) : std::nullopt;
+    }
+    void select(int index) { appState.selectClipRecord(shown().at(index), false); }
+    int selectedIndex() {
+        const QList<ClipRecord> records = shown();
+        for (int i = 0; i < records.size(); ++i) {
+            if (records[i].id == selectedID()) return i;
+        }
+        return -1;
+    }
+    void settle() {
+        QCoreApplication::processEvents();
+        list->reload();
+        QCoreApplication::processEvents();
+    }
+};
+
+}  // namespace
+
+TEST(GridClipList, ArrowKeysMoveByColumnsAndRowsAndStayAtTheEnds) {
+    ClipListFixture f;
+    f.addTexts(12);
+    f.makeList(5);
+    ASSERT_EQ(f.shown().size(), 12);
+
+    enum Move { right, left, down, up };
+    struct Case {
+        int from;
+        Move move;
+        int expected;
+        std::optional<AppKitClipRecordListScrollTarget::Kind> scroll;
+    } cases[] = {
+        {6, down, 11, AppKitClipRecordListScrollTarget::Kind::bottom},
+        {8, down, 11, AppKitClipRecordListScrollTarget::Kind::bottom},  // the last row is shorter: the last clip
+        {10, down, 10, AppKitClipRecordListScrollTarget::Kind::bottom}, // last row: stays
+        {11, up, 6, std::nullopt},                                      // into the middle row: scrolls to the card
+        {3, up, 3, AppKitClipRecordListScrollTarget::Kind::top},        // first row: stays
+        {4, right, 5, AppKitClipRecordListScrollTarget::Kind::record},  // row changed
+        {5, right, 6, std::nullopt},                                    // same row: no scroll
+        {11, right, 11, AppKitClipRecordListScrollTarget::Kind::bottom},
+        {0, left, 0, AppKitClipRecordListScrollTarget::Kind::top},
+        {7, left, 6, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        f.select(c.from);
+        const auto before = f.list->scrollCommand();
+        switch (c.move) {
+        case right: f.list->selectNextClipRecord(true); break;
+        case left: f.list->selectPreviousClipRecord(true); break;
+        case down: f.list->selectNextLineClipRecord(true); break;
+        case up: f.list->selectPreviousLineClipRecord(true); break;
+        }
+        EXPECT_EQ(f.selectedIndex(), c.expected) << "from " << c.from << " move " << int(c.move);
+        const auto after = f.list->scrollCommand();
+        if (c.scroll) {
+            ASSERT_TRUE(after && after != before) << "from " << c.from;
+            EXPECT_EQ(after->target.kind, *c.scroll) << "from " << c.from;
+            EXPECT_TRUE(after->animated);
+        } else if (c.from == 11 && c.move == up) {
+            ASSERT_TRUE(after);
+            EXPECT_EQ(after->target, AppKitClipRecordListScrollTarget::record(f.shown().at(6).id));
+        } else {
+            EXPECT_EQ(after, before) << "from " << c.from;
+        }
+    }
+}
+
+TEST(GridClipList, VerticalLayoutMovesOneClipForEveryArrow) {
+    ClipListFixture f;
+    f.addTexts(4);
+    f.makeList(5, PanelDockEdge::left);
+    EXPECT_EQ(f.list->columns(), 1);
+    f.select(1);
+    f.list->selectNextClipRecord(false);
+    EXPECT_EQ(f.selectedIndex(), 2);
+    f.list->selectNextLineClipRecord(false);
+    EXPECT_EQ(f.selectedIndex(), 3);
+    f.list->selectPreviousLineClipRecord(false);
+    f.list->selectPreviousClipRecord(false);
+    EXPECT_EQ(f.selectedIndex(), 1);
+    // With the detail popover open the selection takes it along, and the grid jumps.
+    f.appState.toggleDetailPopover(f.shown().at(1));
+    f.list->selectNextLineClipRecord(false);
+    EXPECT_EQ(f.appState.detailPopoverClipRecordID(), f.shown().at(2).id);
+    f.list->selectNextLineClipRecord(false);
+    ASSERT_TRUE(f.list->scrollCommand());
+    EXPECT_FALSE(f.list->scrollCommand()->animated);
+}
+
+TEST(GridClipList, ReturnPastesTheSelectedClipAsStoredAndNothingWhenItIsGone) {
+    ClipListFixture f;
+    f.addTexts(3);
+    f.makeList();
+    f.list->pasteSelection();
+    EXPECT_TRUE(f.pasted.isEmpty());  // nothing selected
+
+    f.select(1);
+    f.list->pasteSelection();
+    ASSERT_EQ(f.pasted.size(), 1);
+    EXPECT_EQ(f.pasted.first(), f.shown().at(1).id);
+
+    // A clip deleted elsewhere is never pasted, even before the list has caught up.
+    const QUuid gone = f.shown().at(1).id;
+    ASSERT_TRUE(f.clips->deleteRecord(gone, ClipRecordDeleteMode::permanent).result());
+    f.list->pasteSelection();
+    EXPECT_EQ(f.pasted.size(), 1);
+}
+
+TEST(GridClipList, DeleteModeFollowsTheViewAndTheClipsSpace) {
+    ClipListFixture f;
+    const QUuid space = f.createSpace(QStringLiteral("Work"));
+    const QList<QUuid> ids = f.addTexts(3);
+    f.spaces.moveRecordToSpace(ids[0], space).waitForFinished();
+    f.makeList();
+
+    // History view, clip in a space: it only leaves the space.
+    ClipRecord inSpace = f.queries->record(ids[0]).value();
+    EXPECT_EQ(ClipRecordListContentView::deleteMode(true, inSpace), ClipRecordDeleteMode::removeFromSpace);
+    f.list->deleteClipRecord(inSpace);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return !f.queries->record(ids[0])->space.has_value(); }));
+    f.settle();
+    EXPECT_EQ(f.shown().size(), 3);
+
+    // History view, clip in no space: deleted.
+    f.list->deleteClipRecord(f.queries->record(ids[1]).value());
+    ASSERT_TRUE(pelutest::waitUntil([&] { return !f.queries->record(ids[1]).has_value(); }));
+
+    // A space view deletes permanently, even a clip in no space.
+    ClipRecord loose = f.queries->record(ids[2]).value();
+    EXPECT_EQ(ClipRecordListContentView::deleteMode(false, loose), ClipRecordDeleteMode::permanent);
+    f.spaces.moveRecordToSpace(ids[2], space).waitForFinished();
+    ClipSpace work = f.queries->space(space).value();
+    f.appState.setSelectedClipSpace(work);
+    f.settle();
+    ASSERT_EQ(f.shown().size(), 1);
+    f.list->deleteClipRecord(f.shown().first());
+    ASSERT_TRUE(pelutest::waitUntil([&] { return !f.queries->record(ids[2]).has_value(); }));
+}
+
+TEST(GridClipList, SelectionAfterDeleteGoesToTheNextThenThePreviousClip) {
+    ClipListFixture f;
+    f.addTexts(3);
+    f.makeList();
+    const QList<ClipRecord> before = f.shown();
+
+    // The middle clip: the next one.
+    f.select(1);
+    f.list->deleteSelection();
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.selectedID() == before[2].id; }));
+    f.settle();
+    // The last clip: the previous one; its detail popover moves along.
+    f.appState.toggleDetailPopover(before[2]);
+    f.list->deleteSelection();
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.selectedID() == before[0].id; }));
+    EXPECT_EQ(f.appState.detailPopoverClipRecordID(), before[0].id);
+    f.settle();
+    // The only clip: nothing, and the popover closes.
+    f.list->deleteSelection();
+    ASSERT_TRUE(pelutest::waitUntil([&] { return !f.selectedID(); }));
+    EXPECT_FALSE(f.appState.detailPopoverClipRecordID());
+
+    // Deleting an unselected clip keeps the selection.
+    const QList<QUuid> more = f.addTexts(2);
+    f.settle();
+    f.select(0);
+    const QUuid kept = *f.selectedID();
+    f.list->deleteClipRecord(f.shown().at(1));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries->history().size() == 1; }));
+    f.settle();
+    EXPECT_EQ(f.selectedID(), kept);
+}
+
+TEST(GridClipList, SelectedClipThatLeavesTheListMovesTheSelectionAndClosesItsPopovers) {
+    ClipListFixture f;
+    f.addTexts(4);
+    f.makeList();
+    const QList<ClipRecord> before = f.shown();
+    f.select(1);
+    f.appState.toggleDetailPopover(before[1]);
+    f.appState.setActionsPopoverClipRecordID(before[1].id);
+
+    // Removed by someone else (a sweep, an erase, another view).
+    ASSERT_TRUE(f.clips->deleteRecord(before[1].id, ClipRecordDeleteMode::permanent).result());
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.shown().size() == 3; }));
+    EXPECT_EQ(f.selectedID(), before[2].id);
+    EXPECT_FALSE(f.appState.detailPopoverClipRecordID());
+    EXPECT_FALSE(f.appState.actionsPopoverClipRecordID());
+
+    // The whole history erased: nothing stays selected.
+    f.clips->eraseHistory().waitForFinished();
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.shown().isEmpty(); }));
+    EXPECT_FALSE(f.selectedID());
+}
+
+TEST(GridClipList, SearchListsHitsInQueryOrderAndSelectsTheFirst) {
+    ClipListFixture f;
+    const QUuid space = f.createSpace(QStringLiteral("Notes"));
+    const QUuid older = f.addText(QStringLiteral("Café order"));
+    f.addText(QStringLiteral("unrelated"));
+    const QUuid newer = f.addText(QStringLiteral("CAFE menu"));
+    f.makeList();
+    f.list->show();
+
+    f.appState.setSearchQuery(QStringLiteral("cafe"));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.selectedID() == newer; }));
+    const QList<ClipRecord> hits = f.shown();
+    ASSERT_EQ(hits.size(), 2);
+    EXPECT_EQ(hits[0].id, newer);
+    EXPECT_EQ(hits[1].id, older);
+    EXPECT_EQ(f.list->grid()->representedRecordIDs(), (QList<QUuid>{newer, older}));
+
+    // In a space, hits are ordered by their last paste, not by when they joined the space.
+    f.appState.setSearchQuery(QString());
+    f.spaces.moveRecordToSpace(newer, space).waitForFinished();
+    QThread::msleep(5);
+    f.spaces.moveRecordToSpace(older, space).waitForFinished();
+    f.appState.setSelectedClipSpace(f.queries->space(space).value());
+    f.settle();
+    EXPECT_EQ(f.shown().first().id, older);  // added to the space last
+    f.appState.setSearchQuery(QStringLiteral("café"));
+    f.settle();
+    ASSERT_EQ(f.shown().size(), 2);
+    EXPECT_EQ(f.shown().first().id, newer);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.selectedID() == newer; }));
+
+    // No hits: the empty text says so.
+    f.appState.setSearchQuery(QStringLiteral("nothing like it"));
+    f.settle();
+    EXPECT_TRUE(f.list->grid()->emptyLabel()->isVisibleTo(f.list.get()));
+    EXPECT_EQ(f.list->grid()->emptyLabel()->text(), QStringLiteral("No results found"));
+}
+
+TEST(GridClipList, EmptyHistoryNamesTheSpaceAndTheFooterAppearsAboveFourteenClips) {
+    ClipListFixture f;
+    f.makeList();
+    EXPECT_EQ(f.list->grid()->emptyLabel()->text(), QStringLiteral("History is empty"));
+
+    f.addTexts(14);
+    f.settle();
+    EXPECT_EQ(f.list->grid()->footerHeight(), 0);
+    EXPECT_EQ(f.list->grid()->sectionInsets().bottom, 12);
+    f.addTexts(1);
+    f.settle();
+    EXPECT_EQ(f.list->grid()->footerHeight(), 72);
+    EXPECT_EQ(f.list->grid()->sectionInsets().bottom, 0);
+    EXPECT_FALSE(f.list->grid()->emptyLabel()->isVisibleTo(f.list.get()));
+}
+
+TEST(GridClipList, DockingLeftOrRightUsesTheVerticalBarAndOneColumn) {
+    ClipListFixture f;
+    f.addTexts(3);
+    ClipRecordListView view(&f.appState, f.queries);
+    view.show();
+    view.resize(272, 800);
+    for (PanelDockEdge edge : {PanelDockEdge::left, PanelDockEdge::right}) {
+        view.setPanelDockEdge(edge);
+        EXPECT_TRUE(qobject_cast<VerticalBottomBar*>(view.bar())) << edge.rawValue().toStdString();
+        EXPECT_EQ(view.contentView()->columns(), 1);
+        EXPECT_EQ(view.contentView()->grid()->columnCount(), 1);
+        EXPECT_EQ(view.contentView()->grid()->sectionInsets().top, 48);
+        EXPECT_EQ(view.contentView()->grid()->sectionInsets().bottom, 1);
+    }
+    view.resize(1320, 360);
+    for (PanelDockEdge edge : {PanelDockEdge::top, PanelDockEdge::bottom}) {
+        view.setPanelDockEdge(edge);
+        EXPECT_TRUE(qobject_cast<HorizontalToolbar*>(view.bar())) << edge.rawValue().toStdString();
+        EXPECT_EQ(view.contentView()->grid()->sectionInsets().top, 60);
+        EXPECT_EQ(view.contentView()->grid()->columnCount(), 5);
+    }
+}

@@ -1,0 +1,82 @@
+#include "Utils/ClipRecordSearchResultCache.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ClipRecord clip(std::optional<QString> text, std::optional<QString> linkTitle = std::nullopt,
+                std::optional<QString> sourceApp = std::nullopt) {
+    ClipRecord record = ClipRecord::create(ClipRecordType::text);
+    record.text = std::move(text);
+    record.linkTitle = std::move(linkTitle);
+    record.sourceApp = std::move(sourceApp);
+    return record;
+}
+
+QList<QUuid> ids(const QList<ClipRecord>& records) {
+    QList<QUuid> result;
+    for (const ClipRecord& record : records) result.append(record.id);
+    return result;
+}
+
+}  // namespace
+
+TEST(GridSearchCache, MatchesTextLinkTitleOrSourceAppIgnoringCaseAndAccents) {
+    const QList<ClipRecord> records = {
+        clip(QStringLiteral("Crème brûlée recipe")),
+        clip(std::nullopt, QStringLiteral("Résumé Tips"), QStringLiteral("Browser")),
+        clip(QStringLiteral("plain"), std::nullopt, QStringLiteral("TextEdit")),
+        clip(QStringLiteral("ÉCOLE")),
+        clip(std::nullopt),
+    };
+    struct Case {
+        QString query;
+        QList<int> expected;
+    } cases[] = {
+        {QStringLiteral("creme"), {0}},
+        {QStringLiteral("BRULEE"), {0}},
+        {QStringLiteral("resume"), {1}},
+        {QStringLiteral("textedit"), {2}},
+        {QStringLiteral("école"), {3}},
+        {QStringLiteral("e"), {0, 1, 2, 3}},
+        {QStringLiteral(" recipe"), {0}},
+        {QStringLiteral("recipe "), {}},
+        {QStringLiteral("zzz"), {}},
+    };
+    for (const Case& c : cases) {
+        ClipRecordSearchResultCache cache;
+        QList<QUuid> expected;
+        for (int i : c.expected) expected.append(records[i].id);
+        EXPECT_EQ(ids(cache.records(c.query, records)), expected) << c.query.toStdString();
+    }
+}
+
+TEST(GridSearchCache, ServesTheStoredResultUntilTextOrListChanges) {
+    QList<ClipRecord> records = {clip(QStringLiteral("alpha")), clip(QStringLiteral("beta")),
+                                 clip(QStringLiteral("alphabet"))};
+    ClipRecordSearchResultCache cache;
+    EXPECT_EQ(cache.records(QStringLiteral("alp"), records).size(), 2);
+    EXPECT_EQ(cache.records(QStringLiteral("alp"), records).size(), 2);
+    EXPECT_EQ(cache.computeCount(), 1);
+
+    // A raised render revision, a move and a new text each compute afresh.
+    records[1].bumpRenderRevision();
+    cache.records(QStringLiteral("alp"), records);
+    EXPECT_EQ(cache.computeCount(), 2);
+    std::swap(records[0], records[2]);
+    EXPECT_EQ(ids(cache.records(QStringLiteral("alp"), records)), (QList<QUuid>{records[0].id, records[2].id}));
+    EXPECT_EQ(cache.computeCount(), 3);
+    cache.records(QStringLiteral("beta"), records);
+    EXPECT_EQ(cache.computeCount(), 4);
+
+    // A text change without a new revision is not seen (the revision marks card changes).
+    records[1].text = QStringLiteral("gamma");
+    EXPECT_EQ(cache.records(QStringLiteral("beta"), records).size(), 1);
+
+    // After removeAll() the same text is computed again; removeAll() on an empty cache is harmless.
+    cache.removeAll();
+    EXPECT_TRUE(cache.query().isEmpty());
+    cache.removeAll();
+    EXPECT_TRUE(cache.records(QStringLiteral("beta"), records).isEmpty());
+    EXPECT_EQ(cache.computeCount(), 5);
+}
