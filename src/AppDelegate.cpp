@@ -29,7 +29,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     qCInfo(lcAppDelegate) << "🚀 Pelu 应用已启动";
     if (modelContainer) {
         // Inserted on the first launch only; nobody waits for it.
-        SeedDataService(modelContainer, true).seed(false);
+        SeedDataService seedData(modelContainer, true);
+        if (Services* services = Services::shared()) {
+            seedData.setLinkMediaEnrichment(services->linkMediaEnrichment);
+        }
+        seedData.seed(false);
     }
     ApplicationIconActivationCoordinator& actions = coordinator();
     const bool fromLoginItem = LoginItem::shared().launchedFromLoginItem();

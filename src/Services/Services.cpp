@@ -5,6 +5,7 @@
 #include "Services/ClipRecordStorageService.h"
 #include "Services/ClipSpaceStorageService.h"
 #include "Services/ColorSamplerService.h"
+#include "Services/DefaultLinkMediaEnrichment.h"
 #include "Services/DockIconVisibilityService.h"
 #include "Services/GlobalShortcutsService.h"
 #include "Services/HistoryCleanupService.h"
@@ -45,6 +46,7 @@ Services::Services(std::shared_ptr<ModelContainer> modelContainer, AppState* sta
     // current content as handled, and the global shortcuts work from their step on.
     ignoreAppsService = std::make_unique<IgnoreAppsService>();
     soundEffectService = std::make_unique<SoundEffectService>();
+    linkMediaEnrichment = std::make_shared<DefaultLinkMediaEnrichment>();
     clipRecordStorageService = std::make_shared<ClipRecordStorageService>(modelContainer);
     historyCleanupService =
         std::make_unique<HistoryCleanupService>(clipRecordStorageService, HistoryCleanupService::defaultCleanupInterval);
@@ -80,6 +82,8 @@ void Services::setupDependencies() {
     pasteService->setUsageStatsStorageService(usageStatsStorageService);
     pasteService->setClipRecordStorageService(clipRecordStorageService);
 
+    clipRecordStorageService->setLinkMediaEnrichment(linkMediaEnrichment);
+    pasteboardMonitor->setLinkMediaEnrichment(linkMediaEnrichment);
     pasteboardMonitor->setIgnoreAppsService(ignoreAppsService.get());
     pasteboardMonitor->setSoundEffectService(soundEffectService.get());
     pasteboardMonitor->setClipRecordStorageService(clipRecordStorageService);

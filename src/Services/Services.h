@@ -6,6 +6,7 @@ class ActionsPanelManager;
 class AppState;
 class ClipRecordQueries;
 class ClipRecordStorageService;
+class LinkMediaEnrichment;
 class ClipSpaceStorageService;
 class ColorSamplerService;
 class DockIconVisibilityService;
@@ -46,6 +47,8 @@ public:
     std::unique_ptr<MainWindowManager> mainWindowManager;
     std::unique_ptr<MainWindowClickOutsideMonitor> mainWindowClickOutsideMonitor;
     std::unique_ptr<SoundEffectService> soundEffectService;
+    // Page and video look-ups for the clip store's background jobs.
+    std::shared_ptr<LinkMediaEnrichment> linkMediaEnrichment;
     std::shared_ptr<ClipRecordStorageService> clipRecordStorageService;
     std::unique_ptr<HistoryCleanupService> historyCleanupService;
     std::shared_ptr<ClipSpaceStorageService> clipSpaceStorageService;
