@@ -15,6 +15,8 @@ QByteArray readAll(const QString& path) {
 }
 
 TEST_F(StoreFilesTest, ImageBytesBecomeAManagedFileAndAThumbnail) {
+    // The image folder is shared by the whole process; count what this test adds.
+    const qsizetype managedBefore = managedImages().size();
     const QByteArray jpeg = storefilestest::encodedPhoto(4000, 3000);
     const auto id = addImageData(jpeg);
     ASSERT_TRUE(id);
@@ -39,7 +41,7 @@ TEST_F(StoreFilesTest, ImageBytesBecomeAManagedFileAndAThumbnail) {
     EXPECT_NE(*first, *second);
     EXPECT_EQ(store.record(*first).imageFormat, ImageFormat::tiff);
     EXPECT_TRUE(store.record(*second).imageFilePath->endsWith(".tiff"));
-    EXPECT_EQ(managedImages().size(), 3);
+    EXPECT_EQ(managedImages().size(), managedBefore + 3);
 }
 
 TEST_F(StoreFilesTest, BadImageInputIsRefusedWithoutLeavingFiles) {
