@@ -2,7 +2,55 @@
 
 #include "Models/ClipRecordAction.h"
 
-#include <QStringMatcher>
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// The first position at or after `from` where `needle` occurs in `haystack`,
+// or -1. Eight positions at a time are filtered by the needle's first and last
+// characters; only candidates are compared whole.
+qsizetype findText(QStringView haystack, QStringView needle, qsizetype from) {
+    const qsizetype n = haystack.size();
+    const qsizetype m = needle.size();
+    if (m == 0) {
+        return from <= n ? from : -1;
+    }
+    const char16_t* h = haystack.utf16();
+    const char16_t* p = needle.utf16();
+    qsizetype i = from;
+    auto matchesAt = [&](qsizetype at) {
+        return m <= 2 || std::memcmp(h + at + 1, p + 1, size_t(m - 2) * sizeof(char16_t)) == 0;
+    };
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi16(short(p[0]));
+    const __m128i last = _mm_set1_epi16(short(p[m - 1]));
+    for (; i + m - 1 + 8 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, last))));
+        while (mask) {
+            const int j = __builtin_ctz(mask) / 2;
+            if (matchesAt(i + j)) {
+                return i + j;
+            }
+            mask &= ~(3u << (j * 2));
+        }
+    }
+#endif
+    for (; i + m <= n; ++i) {
+        if (h[i] == p[0] && h[i + m - 1] == p[m - 1] && matchesAt(i)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
 
 QString ClipRecordSearchResultCache::folded(const QString& text) { return foldedForSearch(text); }
 
@@ -77,11 +125,24 @@ QList<ClipRecord> ClipRecordSearchResultCache::records(const QString& query, con
             folds_ = std::move(kept);
         }
         folds_.reserve(size_t(records.size()));
-        foldsInOrder_.clear();
-        foldsInOrder_.reserve(size_t(records.size()));
+        std::vector<const FoldedRecord*> ordered;
+        ordered.reserve(size_t(records.size()));
+        qsizetype total = 0;
         for (const ClipRecord& record : records) {
-            foldsInOrder_.push_back(&foldedRecord(record));
+            ordered.push_back(&foldedRecord(record));
+            total += ordered.back()->haystack.size();
         }
+        // One text to run the matcher over; every clip's part ends in U+0000,
+        // so no hit spans two clips.
+        haystacks_.clear();
+        haystacks_.reserve(total);
+        starts_.clear();
+        starts_.reserve(ordered.size() + 1);
+        for (const FoldedRecord* fold : ordered) {
+            starts_.push_back(haystacks_.size());
+            haystacks_ += fold->haystack;
+        }
+        starts_.push_back(haystacks_.size());
         foldedInput_ = records;
     }
 
@@ -89,11 +150,17 @@ QList<ClipRecord> ClipRecordSearchResultCache::records(const QString& query, con
     if (needle.contains(QChar(0))) {
         return filteredRecords_;
     }
-    const QStringMatcher matcher(needle, Qt::CaseSensitive);
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (matcher.indexIn(foldsInOrder_[size_t(i)]->haystack) >= 0) {
-            filteredRecords_.append(records[i]);
+    qsizetype from = 0;
+    while (from < haystacks_.size()) {
+        const qsizetype hit = findText(haystacks_, needle, from);
+        if (hit < 0) {
+            break;
         }
+        // The clip the hit lies in; the search goes on after that clip.
+        const auto next = std::upper_bound(starts_.begin(), starts_.end(), hit);
+        const size_t index = size_t(next - starts_.begin()) - 1;
+        filteredRecords_.append(records[qsizetype(index)]);
+        from = *next;
     }
     return filteredRecords_;
 }

@@ -69,6 +69,8 @@ private:
     std::unordered_map<QUuid, FoldedRecord, UuidHash> folds_;
     // The folds in the order of the list they were last looked up for.
     QList<ClipRecord> foldedInput_;
-    std::vector<const FoldedRecord*> foldsInOrder_;
+    // Their haystacks one after the other, and where each clip's begins.
+    QString haystacks_;
+    std::vector<qsizetype> starts_;
     int computeCount_ = 0;
 };

@@ -80,3 +80,21 @@ TEST(GridSearchCache, ServesTheStoredResultUntilTextOrListChanges) {
     EXPECT_TRUE(cache.records(QStringLiteral("beta"), records).isEmpty());
     EXPECT_EQ(cache.computeCount(), 5);
 }
+
+TEST(GridSearchCache, FindsHitsAtEveryPositionOfLongAndShortTexts) {
+    // Hits at the start, the end and across the matcher's eight-character
+    // steps; a hit never spans two clips or two fields.
+    QList<ClipRecord> records;
+    QList<QUuid> expected;
+    for (int i = 0; i < 60; ++i) {
+        const QString filler = QString(i % 23, QLatin1Char('a'));
+        const bool hit = i % 7 == 0;
+        records.append(clip(hit ? (i % 2 ? filler + QStringLiteral("xyz") : QStringLiteral("XYZ") + filler) : filler + QStringLiteral("xy"),
+                            QStringLiteral("z title")));
+        if (hit) expected.append(records.last().id);
+    }
+    ClipRecordSearchResultCache cache;
+    EXPECT_EQ(ids(cache.records(QStringLiteral("xyz"), records)), expected);
+    EXPECT_EQ(cache.records(QStringLiteral("y"), records).size(), 60);
+    EXPECT_EQ(cache.records(QStringLiteral("xy z"), records).size(), 0);
+}
