@@ -11,6 +11,7 @@
 #include "Views/MainWindow/VerticalBottomBar.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QCoreApplication>
 #include <QThread>
 
@@ -324,4 +325,38 @@ TEST(GridClipList, DockingLeftOrRightUsesTheVerticalBarAndOneColumn) {
         EXPECT_EQ(view.contentView()->grid()->sectionInsets().top, 60);
         EXPECT_EQ(view.contentView()->grid()->columnCount(), 5);
     }
+}
+
+TEST(GridClipList, PanelKeysReachTheListThroughTheShortcutListener) {
+    ClipListFixture f;
+    f.addTexts(3);
+    MainWindow window(&f.appState, f.queries);
+    window.resize(1320, 360);
+    window.show();
+    ClipRecordListContentView* list = window.listView()->contentView();
+    QList<QUuid> pasted;
+    list->pasteAction = [&](const ClipRecord& record) { pasted.append(record.id); };
+    list->deleteAction = [&](const QUuid& id, ClipRecordDeleteMode mode) { return f.clips->deleteRecord(id, mode); };
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.appState.selectedClipRecord().has_value(); }));
+    const QList<ClipRecord> shown = list->displayedRecords();
+    EXPECT_EQ(f.selectedID(), shown[0].id);  // the first clip is selected when the list appears
+
+    QTest::keyClick(&window, Qt::Key_Right);
+    EXPECT_EQ(f.selectedID(), shown[1].id);
+    QTest::keyClick(&window, Qt::Key_Return);
+    QTest::keyClick(&window, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(pasted, (QList<QUuid>{shown[1].id, shown[1].id}));
+
+    // Delete is the Backspace key; the forward-delete key does nothing.
+    QTest::keyClick(&window, Qt::Key_Delete);
+    QTest::keyClick(&window, Qt::Key_Backspace);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries->history().size() == 2; }));
+    EXPECT_FALSE(f.queries->record(shown[1].id));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.selectedID() == shown[2].id; }));
+
+    // Space opens and closes the detail popover of the selection.
+    QTest::keyClick(&window, Qt::Key_Space);
+    EXPECT_EQ(f.appState.detailPopoverClipRecordID(), shown[2].id);
+    QTest::keyClick(&window, Qt::Key_Space);
+    EXPECT_FALSE(f.appState.detailPopoverClipRecordID());
 }
