@@ -301,13 +301,27 @@ std::optional<qsizetype> ClipRecordListContentView::selectedIndex(const QList<Cl
     return 0;  // a selected clip that is not listed counts as the first
 }
 
+std::optional<ClipRecordListContentView::Move> ClipRecordListContentView::beginMove() {
+    Move move;
+    move.list = displayedRecords();
+    const std::optional<qsizetype> index = selectedIndex(move.list);
+    if (!index) {
+        return std::nullopt;
+    }
+    move.index = *index;
+    // Read before anything changes: the scroll animates only while no detail popover is open.
+    move.popoverOpen = appState_->isDetailPopoverPresented();
+    return move;
+}
+
 void ClipRecordListContentView::selectNextClipRecord(bool) {
-    const QList<ClipRecord> list = displayedRecords();
-    const std::optional<qsizetype> current = selectedIndex(list);
-    if (!current) {
+    const std::optional<Move> move = beginMove();
+    if (!move) {
         return;
     }
-    const bool popoverOpen = appState_->isDetailPopoverPresented();
+    const QList<ClipRecord>& list = move->list;
+    const std::optional<qsizetype> current = move->index;
+    const bool popoverOpen = move->popoverOpen;
     const qsizetype i = *current;
     if (i + 1 < list.size()) {
         select(list[i + 1], popoverOpen);
@@ -318,12 +332,13 @@ void ClipRecordListContentView::selectNextClipRecord(bool) {
 }
 
 void ClipRecordListContentView::selectPreviousClipRecord(bool) {
-    const QList<ClipRecord> list = displayedRecords();
-    const std::optional<qsizetype> current = selectedIndex(list);
-    if (!current) {
+    const std::optional<Move> move = beginMove();
+    if (!move) {
         return;
     }
-    const bool popoverOpen = appState_->isDetailPopoverPresented();
+    const QList<ClipRecord>& list = move->list;
+    const std::optional<qsizetype> current = move->index;
+    const bool popoverOpen = move->popoverOpen;
     const qsizetype i = *current;
     if (i - 1 < 0 || list.isEmpty()) {
         setScrollCommand(AppKitClipRecordListScrollTarget::top(), !popoverOpen);
@@ -334,12 +349,13 @@ void ClipRecordListContentView::selectPreviousClipRecord(bool) {
 }
 
 void ClipRecordListContentView::selectNextLineClipRecord(bool) {
-    const QList<ClipRecord> list = displayedRecords();
-    const std::optional<qsizetype> current = selectedIndex(list);
-    if (!current) {
+    const std::optional<Move> move = beginMove();
+    if (!move) {
         return;
     }
-    const bool popoverOpen = appState_->isDetailPopoverPresented();
+    const QList<ClipRecord>& list = move->list;
+    const std::optional<qsizetype> current = move->index;
+    const bool popoverOpen = move->popoverOpen;
     const qsizetype n = list.size();
     const int c = columns();
     const qsizetype rows = (n + c - 1) / c;
@@ -354,12 +370,13 @@ void ClipRecordListContentView::selectNextLineClipRecord(bool) {
 }
 
 void ClipRecordListContentView::selectPreviousLineClipRecord(bool) {
-    const QList<ClipRecord> list = displayedRecords();
-    const std::optional<qsizetype> current = selectedIndex(list);
-    if (!current) {
+    const std::optional<Move> move = beginMove();
+    if (!move) {
         return;
     }
-    const bool popoverOpen = appState_->isDetailPopoverPresented();
+    const QList<ClipRecord>& list = move->list;
+    const std::optional<qsizetype> current = move->index;
+    const bool popoverOpen = move->popoverOpen;
     const int c = columns();
     const qsizetype target = *current - c;
     if (target < 0 || target >= list.size()) {

@@ -82,6 +82,14 @@ private:
     void selectFirstClip();
     void select(const std::optional<ClipRecord>& record, bool movesDetailPopoverWithoutAnimation);
     std::optional<qsizetype> selectedIndex(const QList<ClipRecord>& list) const;
+    // What every arrow-key move starts from: the list, the selected clip's
+    // index in it and whether the detail popover is open; none without a selection.
+    struct Move {
+        QList<ClipRecord> list;
+        qsizetype index = 0;
+        bool popoverOpen = false;
+    };
+    std::optional<Move> beginMove();
     void handleCrossRowScrollIfNeeded(qsizetype from, qsizetype to, bool animated);
     void scrollToRecordIfNeeded(qsizetype targetIndex, int columns, bool animated);
     bool scrollToBoundaryIfNeeded(qsizetype targetIndex, int columns, bool animated);
