@@ -5,6 +5,7 @@
 #include "Views/MainWindow/MainWindowMenuButton.h"
 #include "Views/MainWindow/SearchBox.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +16,34 @@ HorizontalToolbar::SpaceTabBarFactory& spaceTabBarFactory() {
     return factory;
 }
 }  // namespace
+
+BarMaskFollower::BarMaskFollower(QWidget* bar) : QObject(bar), bar_(bar) { bar->installEventFilter(this); }
+
+void BarMaskFollower::track(QWidget* child) { child->installEventFilter(this); }
+
+void BarMaskFollower::update() {
+    QRegion region;
+    for (QObject* child : bar_->children()) {
+        if (child->isWidgetType() && static_cast<QWidget*>(child)->isVisible()) {
+            region += static_cast<QWidget*>(child)->geometry();
+        }
+    }
+    bar_->setMask(region.isEmpty() ? QRegion(0, 0, 1, 1) : region);
+}
+
+bool BarMaskFollower::eventFilter(QObject*, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        update();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
 
 HistoryTabButton::HistoryTabButton(AppState* appState, QWidget* parent) : QPushButton(parent), appState_(appState) {
     setObjectName(QStringLiteral("HistoryTabButton"));
@@ -75,4 +104,8 @@ HorizontalToolbar::HorizontalToolbar(AppState* appState, std::shared_ptr<ClipRec
     menuButton_ = new MainWindowMenuButton(appState, this);
     trailing->addWidget(menuButton_, 0, Qt::AlignVCenter);
     layout->addLayout(trailing, 1);
+    auto* mask = new BarMaskFollower(this);
+    for (QWidget* child : {spaceTabBar_, static_cast<QWidget*>(searchBox_), static_cast<QWidget*>(menuButton_)}) {
+        mask->track(child);
+    }
 }

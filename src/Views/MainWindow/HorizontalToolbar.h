@@ -11,6 +11,23 @@ class ClipRecordQueries;
 class MainWindowMenuButton;
 class SearchBox;
 
+// Lets clicks through a bar's empty parts to the cards below it: the bar
+// takes pointer events only where its visible children are, and keeps that
+// shape while they move, resize, show or hide.
+class BarMaskFollower : public QObject {
+    Q_OBJECT
+public:
+    explicit BarMaskFollower(QWidget* bar);
+    void track(QWidget* child);
+    void update();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* bar_;
+};
+
 // Stands in for the spaces bar until it is mounted: the history tab alone.
 // Clicking it while the history is shown scrolls the list to its top;
 // otherwise it shows the history. Either way it leaves search mode.

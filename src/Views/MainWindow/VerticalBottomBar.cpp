@@ -8,6 +8,7 @@
 #include "Utils/L10n.h"
 #include "Utils/Logging.h"
 #include "Utils/SymbolImages.h"
+#include "Views/MainWindow/HorizontalToolbar.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -176,6 +177,11 @@ VerticalBottomBar::VerticalBottomBar(AppState* appState, std::shared_ptr<ClipRec
         });
     }
     connect(&StoreChangeNotifier::shared(), &StoreChangeNotifier::committed, this, [this] { reloadSpaces(); });
+    auto* mask = new BarMaskFollower(this);
+    for (QWidget* child : {static_cast<QWidget*>(switcherButton_), static_cast<QWidget*>(createButton_),
+                           switcherPanel_, createPanel_}) {
+        mask->track(child);
+    }
     reloadSpaces();
     updateSwitcherTitle();
     updateCreateEnabled();
