@@ -1,4 +1,5 @@
 #include "Views/MainWindow/AppKitClipRecordListFooterView.h"
+#include "Views/MainWindow/BarCapsule.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -18,10 +19,8 @@ AppKitClipRecordListBackToTopButton::AppKitClipRecordListBackToTopButton(QWidget
 void AppKitClipRecordListBackToTopButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath capsule;
-    capsule.addRoundedRect(frame, frame.height() / 2, frame.height() / 2);
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const QPainterPath capsule = BarCapsule::path(*this);
+    const bool dark = BarCapsule::isDark(*this);
     QColor fill = dark ? QColor(255, 255, 255, isDown() ? 46 : 28) : QColor(255, 255, 255, isDown() ? 150 : 110);
     painter.fillPath(capsule, fill);
     painter.setPen(QPen(dark ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 24), 1));

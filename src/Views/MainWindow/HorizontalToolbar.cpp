@@ -1,4 +1,5 @@
 #include "Views/MainWindow/HorizontalToolbar.h"
+#include "Views/MainWindow/BarCapsule.h"
 
 #include "States/AppState.h"
 #include "Utils/Notifications.h"
@@ -72,10 +73,8 @@ HistoryTabButton::HistoryTabButton(AppState* appState, QWidget* parent) : QPushB
 void HistoryTabButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath capsule;
-    capsule.addRoundedRect(frame, frame.height() / 2, frame.height() / 2);
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const QPainterPath capsule = BarCapsule::path(*this);
+    const bool dark = BarCapsule::isDark(*this);
     painter.fillPath(capsule, dark ? QColor(255, 255, 255, 30) : QColor(255, 255, 255, 150));
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(rect(), Qt::AlignCenter, text());

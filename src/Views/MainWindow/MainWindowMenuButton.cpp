@@ -1,4 +1,5 @@
 #include "Views/MainWindow/MainWindowMenuButton.h"
+#include "Views/MainWindow/BarCapsule.h"
 
 #include "PeluApp.h"
 #include "Services/MainWindowManager.h"
@@ -107,7 +108,7 @@ void MainWindowMenuButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const bool dark = BarCapsule::isDark(*this);
     QPainterPath circle;
     circle.addEllipse(frame);
     painter.fillPath(circle, dark ? QColor(255, 255, 255, isDown() ? 50 : 30) : QColor(255, 255, 255, isDown() ? 200 : 150));

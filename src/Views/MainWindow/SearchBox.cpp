@@ -1,4 +1,5 @@
 #include "Views/MainWindow/SearchBox.h"
+#include "Views/MainWindow/BarCapsule.h"
 
 #include "Services/Services.h"
 #include "Services/UsageStatsStorageService.h"
@@ -240,10 +241,8 @@ bool SearchBox::eventFilter(QObject* watched, QEvent* event) {
 void SearchBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath capsule;
-    capsule.addRoundedRect(frame, frame.height() / 2, frame.height() / 2);
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    const QPainterPath capsule = BarCapsule::path(*this);
+    const bool dark = BarCapsule::isDark(*this);
     painter.fillPath(capsule, dark ? QColor(255, 255, 255, 30) : QColor(255, 255, 255, 150));
     painter.setPen(QPen(dark ? QColor(255, 255, 255, 45) : QColor(0, 0, 0, 28), 1));
     painter.drawPath(capsule);
