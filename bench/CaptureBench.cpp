@@ -3,8 +3,8 @@
 // main thread is held up while a 20 MB text and a 4000x3000 PNG are captured.
 //
 // They need an X server and Qt's xcb platform, for example:
-//   Xvfb :77 -screen 0 1440x900x24 & DISPLAY=:77 QT_QPA_PLATFORM=xcb \
-//     ./build/pelu_bench --benchmark_filter=Capture
+//   Xvfb :77 -screen 0 1440x900x24 &
+//   DISPLAY=:77 QT_QPA_PLATFORM=xcb ./build/pelu_bench --benchmark_filter=Capture
 // Elsewhere they skip.
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Workspace/XcbConnection.h"

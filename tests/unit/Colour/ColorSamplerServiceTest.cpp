@@ -46,8 +46,9 @@ struct PickerFixture {
     // Waits for the store task of the last pick.
     std::optional<QUuid> waitForSave()
     {
-        if (saved->isEmpty())
+        if (saved->isEmpty()) {
             EXPECT_TRUE(saved->wait(5000));
+        }
         return saved->isEmpty() ? std::nullopt : saved->takeFirst().first().value<std::optional<QUuid>>();
     }
 
@@ -227,8 +228,9 @@ TEST(ColorSampler, ApplicationWiringWritesTheMarkerAndFollowsPlaySound)
     auto pick = [&](const QColor &color) {
         service.pickColorFromScreen();
         sampler->pick(color);
-        if (saved.isEmpty())
+        if (saved.isEmpty()) {
             EXPECT_TRUE(saved.wait(5000));
+        }
         saved.clear();
     };
 
