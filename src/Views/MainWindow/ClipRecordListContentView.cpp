@@ -319,10 +319,8 @@ void ClipRecordListContentView::selectNextClipRecord(bool) {
     if (!move) {
         return;
     }
-    const QList<ClipRecord>& list = move->list;
-    const std::optional<qsizetype> current = move->index;
-    const bool popoverOpen = move->popoverOpen;
-    const qsizetype i = *current;
+    const auto& [list, current, popoverOpen] = *move;
+    const qsizetype i = current;
     if (i + 1 < list.size()) {
         select(list[i + 1], popoverOpen);
         handleCrossRowScrollIfNeeded(i, i + 1, !popoverOpen);
@@ -336,10 +334,8 @@ void ClipRecordListContentView::selectPreviousClipRecord(bool) {
     if (!move) {
         return;
     }
-    const QList<ClipRecord>& list = move->list;
-    const std::optional<qsizetype> current = move->index;
-    const bool popoverOpen = move->popoverOpen;
-    const qsizetype i = *current;
+    const auto& [list, current, popoverOpen] = *move;
+    const qsizetype i = current;
     if (i - 1 < 0 || list.isEmpty()) {
         setScrollCommand(AppKitClipRecordListScrollTarget::top(), !popoverOpen);
     } else {
@@ -353,13 +349,11 @@ void ClipRecordListContentView::selectNextLineClipRecord(bool) {
     if (!move) {
         return;
     }
-    const QList<ClipRecord>& list = move->list;
-    const std::optional<qsizetype> current = move->index;
-    const bool popoverOpen = move->popoverOpen;
+    const auto& [list, current, popoverOpen] = *move;
     const qsizetype n = list.size();
     const int c = columns();
     const qsizetype rows = (n + c - 1) / c;
-    const qsizetype i = *current;
+    const qsizetype i = current;
     if (rows == 0 || i / c >= rows - 1) {
         setScrollCommand(AppKitClipRecordListScrollTarget::bottom(), !popoverOpen);
         return;
@@ -374,11 +368,9 @@ void ClipRecordListContentView::selectPreviousLineClipRecord(bool) {
     if (!move) {
         return;
     }
-    const QList<ClipRecord>& list = move->list;
-    const std::optional<qsizetype> current = move->index;
-    const bool popoverOpen = move->popoverOpen;
+    const auto& [list, current, popoverOpen] = *move;
     const int c = columns();
-    const qsizetype target = *current - c;
+    const qsizetype target = current - c;
     if (target < 0 || target >= list.size()) {
         setScrollCommand(AppKitClipRecordListScrollTarget::top(), !popoverOpen);
         return;
