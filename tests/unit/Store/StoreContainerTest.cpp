@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace {
 
 QByteArray fileDigest(const QString& path) {
@@ -128,8 +130,15 @@ TEST(StoreContainer, WorkerReleasedFromItsOwnJobFinishesItsQueue) {
     auto container = ModelContainer::inMemory();
     auto worker = std::make_unique<StoreWorker>(container, "pelu-test");
     StoreWorker* raw = worker.get();
-    QFuture<void> release = raw->submit<void>([&worker] { worker.reset(); });
+    // The release waits until the second job is queued: after it, `raw` is gone.
+    std::promise<void> bothQueued;
+    std::shared_future<void> ready = bothQueued.get_future().share();
+    QFuture<void> release = raw->submit<void>([&worker, ready] {
+        ready.wait();
+        worker.reset();
+    });
     QFuture<int> queued = raw->submit<int>([] { return 7; });
+    bothQueued.set_value();
     release.waitForFinished();
     EXPECT_EQ(queued.result(), 7);
     EXPECT_FALSE(worker);
