@@ -4,9 +4,11 @@
 #include "Models/ClipRecordType.h"
 #include "Models/UsageEvent.h"
 #include "Services/UsageAppTarget.h"
+#include "Services/UsageStatsSummaryResult.h"
 #include "Storage/ModelContainer.h"
 #include "Storage/StoreWorker.h"
 
+#include <QCollator>
 #include <QFuture>
 #include <QUuid>
 
@@ -33,11 +35,31 @@ public:
     QFuture<void> recordWindowOpen();
     QFuture<void> recordSearch();
 
+    // A summary of every usage event in the store, built on the store's
+    // worker. A store error gives a result with its description, never a
+    // thrown exception.
+    QFuture<UsageStatsSummaryResult> cumulativeSummary();
+
+    // The summary of a list of events (pure; the order of the list decides
+    // only which of several names of one identifier a ranking row shows).
+    static UsageStatsSummary makeSummary(const QList<UsageEvent>& events);
+
+    // The order of application names in a ranking: negative when `a` comes
+    // first. Digits compare by value ("App 2" before "App 10"), the rest in the
+    // collator's order without regard to case.
+    static int displayNameCompare(const QString& a, const QString& b, const QCollator& collator);
+
     const std::shared_ptr<ModelContainer>& modelContainer() const { return container_; }
 
 private:
     QFuture<void> record(UsageEvent event);
     void insert(const UsageEvent& event);
+
+    using AppField = std::optional<QString> UsageEvent::*;
+    static QList<UsageAppStat> topApps(const QList<const UsageEvent*>& events, AppField appName, AppField bundleId);
+    static QList<UsageContentTypeStat> contentTypeDistribution(const QList<const UsageEvent*>& events);
+    static QList<UsageHourStat> hourlyActivity(const QList<UsageEvent>& events);
+    static std::optional<UsagePeakDay> peakDay(const QList<const UsageEvent*>& events);
 
     std::shared_ptr<ModelContainer> container_;
     std::unique_ptr<StoreWorker> worker_;  // last: destroyed first, finishing queued events

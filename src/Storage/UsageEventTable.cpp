@@ -35,6 +35,11 @@ QList<UsageEvent> fetch(StoreDatabase& db, const QDateTime& from, const QDateTim
     s.bind(2, to.isValid() ? StoreDatabase::toStored(to) : std::numeric_limits<qint64>::max());
     QList<UsageEvent> out;
     while (s.step()) {
+        // A row of a type this version does not know is no copy: skip it.
+        const std::optional<UsageEventType> type = usageEventTypeFromRaw(s.text(7));
+        if (!type) {
+            continue;
+        }
         UsageEvent e;
         e.id = s.uuid(0);
         e.timestamp = s.dateTime(1);
@@ -43,7 +48,7 @@ QList<UsageEvent> fetch(StoreDatabase& db, const QDateTime& from, const QDateTim
         e.day = s.int64(4);
         e.hour = s.int64(5);
         e.dayKey = s.text(6);
-        e.type = usageEventTypeFromRaw(s.text(7)).value_or(UsageEventType::copy);
+        e.type = *type;
         e.recordID = s.optUuid(8);
         if (!s.isNull(9)) e.contentType = clipRecordTypeFromRaw(s.text(9));
         e.sourceApp = s.optText(10);

@@ -12,6 +12,7 @@ namespace UsageEventTable {
 
 void insert(StoreDatabase& db, const UsageEvent& event);
 // Events with from <= timestamp < to (either bound optional), oldest first.
+// Rows of an unknown event type are left out.
 QList<UsageEvent> fetch(StoreDatabase& db, const QDateTime& from = {}, const QDateTime& to = {});
 
 }  // namespace UsageEventTable
