@@ -11,12 +11,12 @@ PACKAGES=(
   qt6-webengine-dev qt6-webengine-dev-tools qt6-charts-dev qt6-image-formats-plugins
   qt6-l10n-tools libgl-dev
   # store, crypto, HTML, media
-  libsqlite3-dev sqlite3 libsodium-dev libgumbo-dev
+  libsqlite3-dev sqlite3 libsodium-dev libgumbo-dev libicu-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   # X11
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev
   libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-randr0-dev
-  xvfb xauth xclip xdotool openbox trayer x11-utils
+  xvfb xauth xclip xdotool openbox trayer x11-utils xdg-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev openssl
   locales fonts-dejavu-core

@@ -9,11 +9,14 @@
 #include "Services/WindowPresenter.h"
 #include "States/AppState.h"
 #include "Storage/ModelContainer.h"
+#include "Utils/Assets.h"
 #include "Utils/Constants.h"
 #include "Utils/L10n.h"
 #include "Utils/Logging.h"
 #include "Utils/MetadataSpiderWebView.h"
 #include "Views/MainWindow/MainWindow.h"
+#include "Views/Preferences/PreferencesWindow.h"
+#include "Views/UsageWindow.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -58,17 +61,15 @@ void quitOnTerminationSignals(QCoreApplication& app) {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-QString sceneTitle(const QString& id) {
-    return L10n::shared().text(id == QLatin1String("statistics") ? QStringLiteral("usage_stats.title")
-                                                                  : QStringLiteral("general.preferences"));
-}
-
 }  // namespace
 
 PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> modelContainer)
     : appDelegate_(new AppDelegate(this)) {
     LoginItem::setLaunchArguments(arguments);
     L10n::shared();
+    if (QApplication::windowIcon().isNull()) {
+        QApplication::setWindowIcon(PeluImages(QStringLiteral("AppIcon")).icon());
+    }
     appState_ = new AppState(this);
     modelContainer_ = modelContainer ? std::move(modelContainer) : createModelContainer(Constants::appSupportURL());
     appDelegate_->modelContainer = modelContainer_;
@@ -91,20 +92,11 @@ PeluApp::~PeluApp() {
 }
 
 QWidget* PeluApp::makeSceneWindow(const QString& id) {
-    auto* window = new QWidget(nullptr, Qt::Window);
-    window->setObjectName(id);
-    window->setWindowTitle(sceneTitle(id));
     if (id == QLatin1String("statistics")) {
-        window->setMinimumWidth(800);
-        window->setMaximumWidth(1200);
-        window->resize(1024, 760);
-    } else {
-        window->resize(640, 480);
+        return new UsageWindow();
     }
-    // The titles follow the interface language.
-    QObject::connect(&L10n::shared(), &L10n::languageChanged, window,
-                     [window, id] { window->setWindowTitle(sceneTitle(id)); });
-    return window;
+    Services* services = Services::shared();
+    return new PreferencesWindow(services ? services->appState : nullptr);
 }
 
 void PeluApp::openWindow(const QString& id) {

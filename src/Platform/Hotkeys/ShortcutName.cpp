@@ -23,3 +23,7 @@ const ShortcutName& ShortcutName::selectPreviousSpace() {
                                    KeyCombination(Qt::Key_Left, Qt::ControlModifier)};
     return name;
 }
+
+QList<ShortcutName> ShortcutName::allCases() {
+    return {activateApp(), pickColorFromScreen(), selectNextSpace(), selectPreviousSpace()};
+}

@@ -2,6 +2,7 @@
 
 #include "Platform/Hotkeys/KeyCombination.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -23,4 +24,7 @@ struct ShortcutName {
     // Panel-only shortcuts, never grabbed system-wide (Control+Right, Control+Left).
     static const ShortcutName& selectNextSpace();
     static const ShortcutName& selectPreviousSpace();
+
+    // The four, in this order: activateApp, pickColorFromScreen, selectNextSpace, selectPreviousSpace.
+    static QList<ShortcutName> allCases();
 };

@@ -118,9 +118,28 @@ void ShortcutRegistry::removeAllHandlers() {
     regrab();
 }
 
+void ShortcutRegistry::setGrabsSuspended(bool suspended) {
+    if (grabsSuspended_ == suspended) {
+        return;
+    }
+    grabsSuspended_ = suspended;
+    regrab();
+}
+
+bool ShortcutRegistry::isHeldElsewhere(const KeyCombination& combination) {
+    if (grabbed_.contains(combination)) {
+        return false;
+    }
+    if (!backend_->grab(combination)) {
+        return true;
+    }
+    backend_->ungrab(combination);
+    return false;
+}
+
 void ShortcutRegistry::regrab() {
     QList<KeyCombination> wanted;
-    for (auto it = handlers_.cbegin(); it != handlers_.cend(); ++it) {
+    for (auto it = handlers_.cbegin(); !grabsSuspended_ && it != handlers_.cend(); ++it) {
         if (auto c = shortcut(knownNames_.value(it.key())); c && !wanted.contains(*c)) {
             wanted.append(*c);
         }

@@ -50,6 +50,14 @@ public:
     void removeAllHandlers();
     bool hasHandlers() const { return !handlers_.isEmpty(); }
 
+    // While suspended, no shortcut is grabbed, so every key reaches the
+    // focused window (a shortcut recorder); lifting it grabs them again.
+    void setGrabsSuspended(bool suspended);
+    bool grabsSuspended() const { return grabsSuspended_; }
+    // Whether another client holds the combination system-wide: a trial grab
+    // of a combination that is not ours fails. Ours is never held elsewhere.
+    bool isHeldElsewhere(const KeyCombination& combination);
+
     // Shows the name's current shortcut on the action and keeps it current.
     void bindMenuItem(QAction* action, const ShortcutName& name);
 
@@ -70,4 +78,5 @@ private:
     QHash<QString, ShortcutName> knownNames_;
     QHash<QString, QList<std::function<void()>>> handlers_;
     QList<KeyCombination> grabbed_;
+    bool grabsSuspended_ = false;
 };

@@ -71,7 +71,43 @@ QString XdgAutostartLoginItem::entryText(const QString& executablePath) {
     return text;
 }
 
-bool XdgAutostartLoginItem::isEnabled() const { return QFile::exists(entryPath()); }
+bool XdgAutostartLoginItem::isEnabled() const {
+    QFile file(entryPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    return isEntryEnabled(QString::fromUtf8(file.readAll()));
+}
+
+bool XdgAutostartLoginItem::isEntryEnabled(const QString& text) {
+    // Only the main group counts; an entry that is hidden or switched off
+    // (the desktop's own "don't start" toggle) starts nothing.
+    bool inMainGroup = false;
+    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = rawLine.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inMainGroup) {
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            continue;
+        }
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key == QLatin1String("Hidden") && value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+            return false;
+        }
+        if (key == QLatin1String("X-GNOME-Autostart-enabled") &&
+            value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool XdgAutostartLoginItem::setEnabled(bool enabled) {
     const QString path = entryPath();

@@ -57,8 +57,12 @@ std::optional<DesktopEntryIndex::Entry> readEntry(const QString& path, const QSt
         } else if (key == QLatin1String("Exec")) {
             const QString first = value.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('"'));
             entry.program = QFileInfo(first).fileName();
-        } else if (key == QLatin1String("Hidden") || key == QLatin1String("NoDisplay")) {
-            hidden = hidden || (key == QLatin1String("Hidden") && value == QLatin1String("true"));
+        } else if (key == QLatin1String("Icon")) {
+            entry.icon = value;
+        } else if (key == QLatin1String("NoDisplay")) {
+            entry.noDisplay = value == QLatin1String("true");
+        } else if (key == QLatin1String("Hidden")) {
+            hidden = hidden || value == QLatin1String("true");
         }
     }
     if (hidden || entry.name.isEmpty()) {
@@ -99,6 +103,14 @@ void DesktopEntryIndex::load() {
         }
     }
     loaded_ = true;
+}
+
+QList<DesktopEntryIndex::Entry> DesktopEntryIndex::entries() {
+    QMutexLocker lock(&mutex_);
+    if (!loaded_) {
+        load();
+    }
+    return entries_;
 }
 
 std::optional<DesktopEntryIndex::Entry> DesktopEntryIndex::find(const QString& windowClass,

@@ -16,6 +16,8 @@ public:
         QString name;          // Name=
         QString startupWMClass;
         QString program;       // base name of the first word of Exec=
+        QString icon;          // Icon=
+        bool noDisplay = false;  // NoDisplay=true: not meant for menus
     };
 
     // Reads the applications folders of $XDG_DATA_HOME and $XDG_DATA_DIRS.
@@ -27,6 +29,9 @@ public:
     // then the program, each without regard to case.
     std::optional<Entry> find(const QString& windowClass, const QString& windowInstance,
                               const QString& program);
+
+    // Every entry read, in folder order.
+    QList<Entry> entries();
 
     static DesktopEntryIndex& shared();
 

@@ -41,12 +41,12 @@ TEST_F(L10nTest, TablesHoldTheExpectedKeysWithTheEnglishPlaceholders) {
     const auto& tables = L10n::strings();
     ASSERT_EQ(tables.size(), 5);
     const auto& en = tables.value(QStringLiteral("en"));
-    EXPECT_EQ(en.size(), 168);
-    EXPECT_EQ(tables.value(QStringLiteral("zh")).size(), 165);
+    EXPECT_EQ(en.size(), 173);
+    EXPECT_EQ(tables.value(QStringLiteral("zh")).size(), 170);
     for (const char* code : {"de", "ja", "ko"}) {
-        EXPECT_EQ(tables.value(QString::fromLatin1(code)).size(), 166) << code;
-        EXPECT_FALSE(tables.value(QString::fromLatin1(code)).contains(QStringLiteral("prefs.cat_companion")));
-        EXPECT_FALSE(tables.value(QString::fromLatin1(code)).contains(QStringLiteral("prefs.cat_companion_show")));
+        EXPECT_EQ(tables.value(QString::fromLatin1(code)).size(), 173) << code;
+        EXPECT_TRUE(tables.value(QString::fromLatin1(code)).contains(QStringLiteral("prefs.cat_companion")));
+        EXPECT_TRUE(tables.value(QString::fromLatin1(code)).contains(QStringLiteral("prefs.cat_companion_show")));
     }
     EXPECT_FALSE(tables.value(QStringLiteral("zh")).contains(QStringLiteral("%@ · %@")));
     for (auto table = tables.begin(); table != tables.end(); ++table) {
@@ -86,7 +86,8 @@ TEST_F(L10nTest, LookupTriesTheLanguageThenEnglishThenTheKey) {
     auto l10n = makeL10n();
     l10n->setLanguage(QStringLiteral("de"));
     EXPECT_EQ(l10n->text(QStringLiteral("general.history_space_name")), QStringLiteral("Verlauf"));
-    EXPECT_EQ(l10n->text(QStringLiteral("prefs.cat_companion")), QStringLiteral("My Cat"));
+    EXPECT_EQ(l10n->text(QStringLiteral("prefs.cat_companion")), QStringLiteral("Meine Katze"));
+    EXPECT_EQ(l10n->text(QStringLiteral("usage_stats.value.days.one"), QStringLiteral("1")), QStringLiteral("1 Tag"));
     EXPECT_EQ(l10n->text(QStringLiteral("no.such.key")), QStringLiteral("no.such.key"));
     l10n->setLanguage(QStringLiteral("zh"));
     EXPECT_EQ(l10n->text(QStringLiteral("%@ · %@")), QStringLiteral("%1$@ · %2$@"));

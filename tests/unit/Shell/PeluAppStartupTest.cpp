@@ -183,7 +183,8 @@ TEST_F(AppFixture, PreferencesAndStatisticsOpenOnceAndTheAboutCommandPicksItsPan
     menuBar.openPreferences();
     QWidget* preferences = WindowPresenter::findWindow(QStringLiteral("preferences"));
     ASSERT_NE(preferences, nullptr);
-    EXPECT_EQ(preferences->windowTitle(), L10n::shared().text(QStringLiteral("general.preferences")));
+    // The window is titled with its selected pane.
+    EXPECT_EQ(preferences->windowTitle(), L10n::shared().text(QStringLiteral("prefs.general")));
     int count = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         count += w->objectName() == QLatin1String("preferences") ? 1 : 0;

@@ -1,0 +1,105 @@
+#include "Views/AppTopChart.h"
+
+#include "Utils/AppIconProvider.h"
+#include "Utils/L10n.h"
+#include "Views/UsageStatisticsChartGeometry.h"
+#include "Views/UsageStatisticsColors.h"
+#include "Views/UsageStatisticsText.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace {
+namespace G = UsageStatisticsChartGeometry;
+namespace C = UsageStatisticsColors;
+
+void paintAppIcon(QPainter& painter, const QRectF& square, const UsageAppStat& app, ColorScheme scheme) {
+    if (app.bundleId && !app.bundleId->isEmpty()) {
+        const QImage icon = AppIconProvider::icon(*app.bundleId);
+        if (!icon.isNull()) {
+            const QSizeF fitted = QSizeF(icon.size()).scaled(square.size(), Qt::KeepAspectRatio);
+            const QRectF target(square.center().x() - fitted.width() / 2, square.center().y() - fitted.height() / 2,
+                                fitted.width(), fitted.height());
+            painter.drawImage(target, icon);
+            return;
+        }
+    }
+    QColor tile = C::primaryText(scheme);
+    tile.setAlphaF(scheme == ColorScheme::dark ? 0.12f : 0.08f);
+    painter.fillRect(square, tile);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(8, int(13 * square.width() / 28.0)));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(C::primaryText(scheme));
+    painter.drawText(square, Qt::AlignCenter, G::placeholderLetter(app.appName));
+}
+}  // namespace
+
+AppTopChart::AppTopChart(QList<UsageAppStat> items, ColorScheme scheme, QWidget* parent)
+    : QWidget(parent), items_(std::move(items)), scheme_(scheme) {
+    setObjectName(QStringLiteral("AppTopChart"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMinimumWidth(0);
+}
+
+QSize AppTopChart::sizeHint() const { return QSize(400, items_.isEmpty() ? 20 : chartHeight); }
+
+QSize AppTopChart::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+
+void AppTopChart::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    if (items_.isEmpty()) {
+        QFont font = painter.font();
+        font.setPixelSize(13);
+        font.setWeight(QFont::Medium);
+        painter.setFont(font);
+        painter.setPen(C::secondaryText(scheme_));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, L10n::shared().text(QStringLiteral("usage_stats.no_data")));
+        return;
+    }
+    qint64 largest = 0;
+    for (const UsageAppStat& item : items_) {
+        largest = std::max(largest, item.count);
+    }
+    QFont nameFont = painter.font();
+    nameFont.setPixelSize(10);
+    nameFont.setWeight(QFont::DemiBold);
+    QFont countFont = nameFont;
+    countFont.setWeight(QFont::Medium);
+    const int lineHeight = QFontMetrics(nameFont).height();
+    const double column = G::columnWidth(width(), int(items_.size()), columnSpacing);
+    const double iconSide = G::appIconSide(column);
+    const double base = height() - 2 * lineHeight - 2 * 8;  // bottom of the bars
+    for (int i = 0; i < items_.size(); ++i) {
+        const UsageAppStat& item = items_[i];
+        const double x = i * (column + columnSpacing);
+        const double barHeight = G::appBarHeight(item.count, largest);
+        const QRectF bar(x, base - barHeight, column, barHeight);
+        QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
+        gradient.setColorAt(0, C::barGradientBottom());
+        gradient.setColorAt(1, C::barGradientTop());
+        QPainterPath shape;
+        const double radius = std::min({10.0, column / 2, barHeight / 2});
+        shape.addRoundedRect(bar, radius, radius);
+        painter.fillPath(shape, gradient);
+        const QRectF icon(x + (column - iconSide) / 2, bar.top() - 8 - iconSide, iconSide, iconSide);
+        paintAppIcon(painter, icon, item, scheme_);
+
+        const QRectF nameRect(x, base + 8, column, lineHeight);
+        painter.setFont(nameFont);
+        painter.setPen(C::primaryText(scheme_));
+        painter.drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop,
+                         QFontMetrics(nameFont).elidedText(item.appName, Qt::ElideRight, int(column)));
+        const QRectF countRect(x, base + 8 + lineHeight + 8, column, lineHeight);
+        painter.setFont(countFont);
+        painter.setPen(C::secondaryText(scheme_));
+        painter.drawText(countRect, Qt::AlignHCenter | Qt::AlignTop,
+                         QFontMetrics(countFont).elidedText(usageStatisticsCountText(item.count), Qt::ElideRight,
+                                                            int(column)));
+    }
+}

@@ -1,0 +1,69 @@
+#include "Views/CopyTypeDistributionPieCard.h"
+
+#include "Views/PieChartView.h"
+#include "Views/UsageStatisticsChartGeometry.h"
+#include "Views/UsageStatisticsColors.h"
+#include "Views/UsageStatisticsText.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+class Dot : public QWidget {
+public:
+    Dot(QColor colour, QWidget* parent) : QWidget(parent), colour_(colour) { setFixedSize(10, 10); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour_);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor colour_;
+};
+
+QLabel* legendText(const QString& text, QFont::Weight weight, QColor colour, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(12);
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+}  // namespace
+
+CopyTypeDistributionPieCard::CopyTypeDistributionPieCard(QList<UsageContentTypeStat> items, ColorScheme scheme,
+                                                         std::function<QString(ClipRecordType)> displayName,
+                                                         QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("CopyTypeDistributionPieCard"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    layout->addWidget(new PieChartView(items, scheme, this), 0, Qt::AlignHCenter);
+    auto* legend = new QVBoxLayout;
+    legend->setSpacing(10);
+    const QList<QColor> palette = UsageStatisticsChartGeometry::piePalette(items);
+    const QColor primary = UsageStatisticsColors::primaryText(scheme);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(10);
+        line->addWidget(new Dot(palette.value(i), this));
+        line->addWidget(legendText(displayName ? displayName(items[i].contentType) : rawValue(items[i].contentType),
+                                   QFont::DemiBold, primary, this));
+        line->addStretch(1);
+        line->addWidget(legendText(usageStatisticsCountText(items[i].count), QFont::Medium, primary, this));
+        legend->addLayout(line);
+    }
+    layout->addLayout(legend);
+    layout->addStretch(1);
+}

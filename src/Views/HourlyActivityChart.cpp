@@ -1,0 +1,65 @@
+#include "Views/HourlyActivityChart.h"
+
+#include "Utils/L10n.h"
+#include "Views/UsageStatisticsChartGeometry.h"
+#include "Views/UsageStatisticsColors.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace G = UsageStatisticsChartGeometry;
+namespace C = UsageStatisticsColors;
+
+HourlyActivityChart::HourlyActivityChart(QList<UsageHourStat> items, ColorScheme scheme, QWidget* parent)
+    : QWidget(parent), items_(std::move(items)), scheme_(scheme) {
+    setObjectName(QStringLiteral("HourlyActivityChart"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize HourlyActivityChart::sizeHint() const { return QSize(700, items_.isEmpty() ? 20 : chartHeight); }
+
+QSize HourlyActivityChart::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+
+void HourlyActivityChart::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const L10n& l10n = L10n::shared();
+    if (items_.isEmpty()) {
+        QFont font = painter.font();
+        font.setPixelSize(13);
+        font.setWeight(QFont::Medium);
+        painter.setFont(font);
+        painter.setPen(C::secondaryText(scheme_));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, l10n.text(QStringLiteral("usage_stats.no_data")));
+        return;
+    }
+    qint64 largest = 0;
+    for (const UsageHourStat& item : items_) {
+        largest = std::max(largest, item.count);
+    }
+    QFont labelFont = painter.font();
+    labelFont.setPixelSize(9);
+    labelFont.setWeight(QFont::Medium);
+    const int labelHeight = QFontMetrics(labelFont).height();
+    const double column = G::columnWidth(width(), int(items_.size()), columnSpacing);
+    const double base = height() - labelHeight - 6;
+    painter.setFont(labelFont);
+    for (int i = 0; i < items_.size(); ++i) {
+        const double x = i * (column + columnSpacing);
+        const double barHeight = G::hourBarHeight(items_[i].count, largest);
+        const QRectF bar(x, base - barHeight, column, barHeight);
+        QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
+        gradient.setColorAt(0, C::barGradientBottom());
+        gradient.setColorAt(1, C::barGradientTop());
+        QPainterPath shape;
+        const double radius = std::min({8.0, column / 2, barHeight / 2});
+        shape.addRoundedRect(bar, radius, radius);
+        painter.fillPath(shape, gradient);
+        painter.setPen(C::secondaryText(scheme_));
+        painter.drawText(QRectF(x - columnSpacing / 2.0, base + 6, column + columnSpacing, labelHeight), Qt::AlignCenter,
+                         l10n.text(QStringLiteral("usage_stats.value.hour"), QString::number(items_[i].hour)));
+    }
+}

@@ -1,0 +1,10 @@
+#include "Views/Preferences/FriendApp.h"
+
+const QList<FriendApp>& friendApps() {
+    static const QList<FriendApp> apps{
+        FriendApp{QStringLiteral("Lindro - Window Organizer"),
+                  QStringLiteral("Snap, tile and arrange windows with the keyboard, and bring back your layouts in one click."),
+                  QStringLiteral("Lindro"), QUrl(QStringLiteral("https://lindro.bramblewick.com"))},
+    };
+    return apps;
+}

@@ -1,0 +1,123 @@
+#include "Views/Preferences/PreferencesAboutView.h"
+
+#include "Platform/Workspace/Workspace.h"
+#include "Services/Services.h"
+#include "Services/SoftwareUpdateService.h"
+#include "Utils/Assets.h"
+#include "Utils/Constants.h"
+#include "Utils/L10n.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+constexpr const char* rightsNotice = "© 2026 Bramblewick Studio. All rights reserved.";
+}
+
+QString PreferencesAboutView::versionText(const QString& shortVersion, const QString& buildNumber) {
+    const QString version = shortVersion.trimmed().isEmpty() ? QStringLiteral("1.0.0") : shortVersion.trimmed();
+    const QString build = buildNumber.trimmed().isEmpty() ? QStringLiteral("1") : buildNumber.trimmed();
+    return QStringLiteral("Version ") + version + QStringLiteral(" (") + build + QStringLiteral(")");
+}
+
+QString PreferencesAboutView::versionText() {
+    return versionText(QStringLiteral(PELU_VERSION), QStringLiteral(PELU_BUILD_NUMBER));
+}
+
+QImage PreferencesAboutView::applicationIcon() {
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull()) {
+        const QImage image = icon.pixmap(256, 256).toImage();
+        if (!image.isNull()) {
+            return image;
+        }
+    }
+    // A missing image never stops the pane: without one, no icon is shown.
+    return PeluImages(QStringLiteral("logo")).imageIfPresent().value_or(QImage());
+}
+
+PreferencesAboutView::PreferencesAboutView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("PreferencesAboutView"));
+    const L10n& l10n = L10n::shared();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 40, 20, 20);
+    column->setSpacing(0);
+    column->addStretch(1);
+
+    auto* icon = new QLabel(content);
+    icon->setObjectName(QStringLiteral("AboutIcon"));
+    icon->setFixedSize(128, 128);
+    icon->setAlignment(Qt::AlignCenter);
+    const QImage image = applicationIcon();
+    if (!image.isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(image).scaled(QSize(128, 128) * devicePixelRatioF(), Qt::KeepAspectRatio,
+                                                          Qt::SmoothTransformation);
+        pixmap.setDevicePixelRatio(devicePixelRatioF());
+        icon->setPixmap(pixmap);
+    }
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(2);
+
+    auto* name = new QLabel(QStringLiteral("Pelu"), content);
+    QFont nameFont = name->font();
+    nameFont.setPixelSize(24);
+    nameFont.setBold(true);
+    name->setFont(nameFont);
+    column->addWidget(name, 0, Qt::AlignHCenter);
+    column->addSpacing(4);
+
+    auto* version = new QLabel(versionText(), content);
+    version->setObjectName(QStringLiteral("AboutVersion"));
+    version->setForegroundRole(QPalette::PlaceholderText);
+    version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(version, 0, Qt::AlignHCenter);
+    column->addSpacing(4);
+
+    auto* rights = new QLabel(QString::fromUtf8(rightsNotice), content);
+    QFont captionFont = rights->font();
+    captionFont.setPixelSize(11);
+    rights->setFont(captionFont);
+    QPalette faded = rights->palette();
+    QColor secondary = faded.color(QPalette::PlaceholderText);
+    secondary.setAlphaF(secondary.alphaF() * 0.6f);
+    faded.setColor(QPalette::WindowText, secondary);
+    rights->setPalette(faded);
+    column->addWidget(rights, 0, Qt::AlignHCenter);
+    column->addSpacing(36);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    const auto addButton = [&](const QString& key, std::function<void()> action) {
+        auto* button = new QPushButton(l10n.text(key), content);
+        button->setObjectName(key);
+        connect(button, &QPushButton::clicked, button, std::move(action));
+        buttons->addWidget(button);
+    };
+    addButton(QStringLiteral("general.check_for_updates"), [] {
+        if (Services* services = Services::shared(); services && services->softwareUpdateService) {
+            services->softwareUpdateService->checkForUpdates();
+        }
+    });
+    addButton(QStringLiteral("general.visit_website"), [] { Workspace::shared().openUrl(Constants::websiteURL()); });
+    addButton(QStringLiteral("general.send_feedback"),
+              [] { Workspace::shared().openUrl(Constants::supportEmailURL()); });
+    addButton(QStringLiteral("general.privacy_policy"),
+              [] { Workspace::shared().openUrl(Constants::privacyPolicyURL()); });
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    column->addStretch(1);
+}

@@ -1,0 +1,228 @@
+// The preferences window and its panes: selection, titles, the login switch,
+// the ignore list chooser, the General pane's settings and clearing the history.
+#include "Platform/LoginItem/LoginItem.h"
+#include "Platform/LoginItem/XdgAutostartLoginItem.h"
+#include "Services/IgnoreAppsService.h"
+#include "States/AppState.h"
+#include "Storage/SettingsStore.h"
+#include "Utils/L10n.h"
+#include "Views/Preferences/FriendAppCard.h"
+#include "Views/Preferences/IgnoreAppRow.h"
+#include "Views/Preferences/InstalledApplicationChooser.h"
+#include "Views/Preferences/LaunchAtLoginToggle.h"
+#include "Views/Preferences/PreferencesAboutView.h"
+#include "Views/Preferences/PreferencesFriendsView.h"
+#include "Views/Preferences/PreferencesGeneralView.h"
+#include "Views/Preferences/PreferencesIgnoreRulesView.h"
+#include "Views/Preferences/PreferencesSidebarRow.h"
+#include "Views/Preferences/PreferencesWindow.h"
+#include "support/TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using pelutest::waitUntil;
+
+struct EnglishScope {
+    EnglishScope() { L10n::shared().setLanguage(QStringLiteral("en")); }
+    ~EnglishScope() { L10n::shared().setLanguage(QStringLiteral("system")); }
+};
+
+TEST(PreferencesWindowPanes, OpensOnGeneralFollowsTheSharedSelectionAndFallsBackToGeneral) {
+    EnglishScope english;
+    AppState state;
+    PreferencesWindow window(&state);
+    EXPECT_EQ(window.size(), QSize(660, 490));
+    EXPECT_EQ(window.objectName(), QStringLiteral("preferences"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("General"));
+    EXPECT_NE(qobject_cast<PreferencesGeneralView*>(window.currentPane()), nullptr);
+    ASSERT_EQ(window.sidebarRows().size(), 6);
+    EXPECT_TRUE(window.sidebarRows()[0]->isSelected());
+
+    state.setSelectedPreferenceTab(PreferenceTab::about);  // the About command of a menu
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("About Pelu"));
+    EXPECT_NE(qobject_cast<PreferencesAboutView*>(window.currentPane()), nullptr);
+    EXPECT_TRUE(window.sidebarRows()[5]->isSelected());
+
+    window.selectTab(std::nullopt);  // a cleared selection
+    EXPECT_EQ(state.selectedPreferenceTab(), PreferenceTab::general);
+    EXPECT_NE(window.currentPane(), nullptr);
+
+    L10n::shared().setLanguage(QStringLiteral("de"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Allgemein"));
+    EXPECT_EQ(window.sidebarRows()[5]->title(), L10n::shared().text(QStringLiteral("general.about_app"), QStringLiteral("Pelu")));
+    EXPECT_TRUE(window.sidebarRows()[5]->title().contains(QStringLiteral("Pelu")));
+}
+
+TEST(PreferencesWindowPanes, TheCatPaneIsMountedWithOneCall) {
+    AppState state;
+    state.setSelectedPreferenceTab(PreferenceTab::catCompanion);
+    PreferencesWindow::setPaneFactory(PreferenceTab::catCompanion, [] {
+        auto* pane = new QWidget;
+        pane->setObjectName(QStringLiteral("CatPane"));
+        return pane;
+    });
+    PreferencesWindow window(&state);
+    EXPECT_EQ(window.currentPane()->objectName(), QStringLiteral("CatPane"));
+    PreferencesWindow::setPaneFactory(PreferenceTab::catCompanion, {});
+    EXPECT_EQ(preferenceTabColor(PreferenceTab::catCompanion), preferenceTabColor(PreferenceTab::friends));
+    EXPECT_EQ(preferenceTabFromRaw(u"ignoreRules"), PreferenceTab::ignoreRules);
+    EXPECT_EQ(preferenceTabFromRaw(u"Ignore"), std::nullopt);
+}
+
+// A login item that cannot be changed.
+struct StuckLoginItem : FakeLoginItem {
+    bool setEnabled(bool) override { return false; }
+};
+
+TEST(PreferencesLoginToggle, ShowsWhatIsInEffectAndFlipsBackWhenWritingFails) {
+    struct Case {
+        const char* entry;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"[Desktop Entry]\nType=Application\nExec=pelu\n", true},
+        {"[Desktop Entry]\nType=Application\nHidden=true\n", false},
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", false},
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=true\n[Other]\nHidden=true\n", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(XdgAutostartLoginItem::isEntryEnabled(QString::fromUtf8(c.entry)), c.enabled) << c.entry;
+    }
+    // A disabled entry on disk reads as off, and turning it on writes an enabled one.
+    XdgAutostartLoginItem item(QStringLiteral("/usr/bin/pelu"), {});
+    QDir().mkpath(QFileInfo(item.entryPath()).absolutePath());
+    QFile file(item.entryPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Pelu\nExec=/usr/bin/pelu\nHidden=true\n");
+    file.close();
+    LaunchAtLoginToggle toggle(&item);
+    EXPECT_FALSE(toggle.isChecked());
+    toggle.click();
+    EXPECT_TRUE(toggle.isChecked());
+    EXPECT_TRUE(item.isEnabled());
+    toggle.click();
+    EXPECT_FALSE(item.isEnabled());
+
+    StuckLoginItem stuck;
+    LaunchAtLoginToggle stuckToggle(&stuck);
+    stuckToggle.click();
+    EXPECT_FALSE(stuckToggle.isChecked());
+}
+
+// A private ignore list, and the chooser back to its default afterwards.
+struct IgnoreFixture : ::testing::Test {
+    IgnoreAppsService ignore;
+
+    void SetUp() override {
+        SettingsStore::shared().remove(SettingsKeys::ignoreApps);
+        ignore.setIgnoreApps({});
+    }
+    void TearDown() override {
+        SettingsStore::shared().remove(SettingsKeys::ignoreApps);
+        PreferencesIgnoreRulesView::chooserFactory() = [](QWidget* parent) {
+            return new InstalledApplicationChooser(parent);
+        };
+    }
+};
+
+QList<DesktopEntryIndex::Entry> installed() {
+    DesktopEntryIndex::Entry gedit{QStringLiteral("org.gnome.gedit"), QStringLiteral("Text Editor"), {}, {}, {}, false};
+    DesktopEntryIndex::Entry keepass{QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC"), {}, {}, {}, false};
+    DesktopEntryIndex::Entry hidden{QStringLiteral("helper"), QStringLiteral("Helper"), {}, {}, {}, true};
+    return {gedit, keepass, hidden};
+}
+
+TEST_F(IgnoreFixture, TheChooserAddsTheChosenDesktopIdOnce) {
+    PreferencesIgnoreRulesView::chooserFactory() = [](QWidget* parent) {
+        return new InstalledApplicationChooser(installed(), parent);
+    };
+    PreferencesIgnoreRulesView pane(&ignore);
+    EXPECT_TRUE(pane.rows().isEmpty());
+    pane.addButton()->click();
+    InstalledApplicationChooser* chooser = pane.chooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->list()->count(), 2);  // entries not meant for menus are left out
+    chooser->searchField()->setText(QStringLiteral("keepass"));
+    ASSERT_EQ(chooser->list()->count(), 1);
+    chooser->addButton()->click();
+    ASSERT_EQ(ignore.ignoreApps().size(), 1);
+    EXPECT_EQ(ignore.ignoreApps()[0].bundleId, QStringLiteral("org.keepassxc.KeePassXC"));
+    EXPECT_EQ(ignore.ignoreApps()[0].name, QStringLiteral("KeePassXC"));
+    EXPECT_TRUE(ignore.shouldIgnoreApp(QStringLiteral("org.keepassxc.KeePassXC")));
+    ASSERT_TRUE(waitUntil([&] { return pane.rows().size() == 1; }));
+
+    pane.addApp(QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC"));  // already listed
+    pane.addApp(QString(), QStringLiteral("Nameless"));                                  // no id: refused
+    EXPECT_EQ(ignore.ignoreApps().size(), 1);
+
+    // Removing the last entry leaves the add button.
+    IgnoreAppRow* row = pane.rows().first();
+    EXPECT_TRUE(row->showsPlaceholderIcon());
+    row->removeButton()->click();
+    EXPECT_TRUE(ignore.ignoreApps().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return pane.rows().isEmpty(); }));
+    EXPECT_TRUE(pane.addButton()->isVisibleTo(&pane));
+}
+
+TEST_F(IgnoreFixture, CancellingTheChooserAddsNothing) {
+    PreferencesIgnoreRulesView::chooserFactory() = [](QWidget* parent) {
+        return new InstalledApplicationChooser(installed(), parent);
+    };
+    PreferencesIgnoreRulesView pane(&ignore);
+    pane.addButton()->click();
+    ASSERT_NE(pane.chooser(), nullptr);
+    pane.chooser()->reject();
+    EXPECT_TRUE(ignore.ignoreApps().isEmpty());
+    EXPECT_EQ(InstalledApplicationChooser::filtered(installed(), QStringLiteral("GNOME")).size(), 1);  // by id too
+}
+
+TEST(PreferencesGeneral, ControlsStoreTheirSettingsAtOnce) {
+    EnglishScope english;
+    PreferencesGeneralView pane;
+    EXPECT_EQ(pane.colorFormatPicker()->itemText(8), QStringLiteral("OKLCH"));
+    pane.retentionPicker()->setCurrentIndex(pane.retentionPicker()->findData(QStringLiteral("forever")));
+    EXPECT_EQ(SettingsStore::shared().value(SettingsKeys::historyRetentionDuration), HistoryRetentionDuration::forever);
+    pane.soundToggle()->click();
+    EXPECT_FALSE(SettingsStore::shared().value(SettingsKeys::playSound));
+    pane.colorFormatPicker()->setCurrentIndex(pane.colorFormatPicker()->findData(QStringLiteral("oklch")));
+    EXPECT_EQ(SettingsStore::shared().value(SettingsKeys::screenColorOutputFormat), ColorFormat::oklch);
+    // The language picker stores "system" as it is.
+    pane.languagePicker()->setCurrentIndex(pane.languagePicker()->findData(QStringLiteral("de")));
+    EXPECT_EQ(L10n::shared().language(), QStringLiteral("de"));
+    pane.languagePicker()->setCurrentIndex(pane.languagePicker()->findData(QStringLiteral("system")));
+    EXPECT_EQ(SettingsStore::shared().stringValue(SettingsKeys::appLanguage), QStringLiteral("system"));
+    for (const auto* key : {&SettingsKeys::playSound}) SettingsStore::shared().remove(*key);
+    SettingsStore::shared().remove(SettingsKeys::historyRetentionDuration);
+    SettingsStore::shared().remove(SettingsKeys::screenColorOutputFormat);
+}
+
+TEST(PreferencesAbout, VersionTextAndAMissingIconNeverStopThePane) {
+    EXPECT_EQ(PreferencesAboutView::versionText(QString(), QStringLiteral("42")), QStringLiteral("Version 1.0.0 (42)"));
+    EXPECT_EQ(PreferencesAboutView::versionText(QString(), QString()), QStringLiteral("Version 1.0.0 (1)"));
+    EXPECT_EQ(PreferencesAboutView::versionText(QStringLiteral("2.3.1"), QStringLiteral("7")),
+              QStringLiteral("Version 2.3.1 (7)"));
+    PreferencesAboutView pane;  // with or without an application icon
+    SUCCEED();
+}
+
+TEST(PreferencesFriends, OneCardPerFriendThatFollowsThePointer) {
+    PreferencesFriendsView pane;
+    ASSERT_EQ(pane.cards().size(), 1);
+    EXPECT_TRUE(pane.cards()[0]->app().name.startsWith(QStringLiteral("Lindro - ")));
+    EXPECT_FALSE(pane.cards()[0]->isHovered());
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The statistics window's states: loading, error and retry, statistics kept
+// while reloading, and a window gone before its answer.
+#include "Services/UsageStatsStorageService.h"
+#include "Utils/L10n.h"
+#include "Views/AppTopChart.h"
+#include "Views/MetricCard.h"
+#include "Views/UsageWindow.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPromise>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using pelutest::waitUntil;
+
+// Hands out futures that the test completes by hand.
+struct ManualSource {
+    QList<std::shared_ptr<QPromise<UsageStatsSummaryResult>>> pending;
+    int requests = 0;
+
+    UsageWindow::SummarySource source() {
+        return [this] {
+            ++requests;
+            auto promise = std::make_shared<QPromise<UsageStatsSummaryResult>>();
+            promise->start();
+            pending.append(promise);
+            return promise->future();
+        };
+    }
+    void answer(UsageStatsSummaryResult result) {
+        auto promise = pending.takeFirst();
+        promise->addResult(std::move(result));
+        promise->finish();
+    }
+};
+
+UsageStatsSummaryResult empty() { return {UsageStatsStorageService::makeSummary({}), {}}; }
+
+QStringList metricValues(QWidget* window) {
+    QStringList values;
+    for (MetricCard* card : window->findChildren<MetricCard*>()) {
+        if (!card->isHidden() && card->parentWidget() && !card->parentWidget()->isHidden()) values.append(card->value());
+    }
+    return values;
+}
+
+struct EnglishScope {
+    EnglishScope() { L10n::shared().setLanguage(QStringLiteral("en")); }
+    ~EnglishScope() { L10n::shared().setLanguage(QStringLiteral("system")); }
+};
+
+TEST(UsageWindowStates, LoadsOnceAtATimeAndShowsAnEmptyStoreAsZeros) {
+    EnglishScope english;
+    ManualSource source;
+    UsageWindow window(source.source());
+    EXPECT_EQ(window.state(), UsageWindow::State::empty);
+    window.loadSummary();
+    window.loadSummary();  // dropped while the first runs
+    EXPECT_EQ(source.requests, 1);
+    EXPECT_EQ(window.state(), UsageWindow::State::loading);
+    source.answer(empty());
+    ASSERT_TRUE(waitUntil([&] { return window.state() == UsageWindow::State::statistics; }));
+    const QStringList values = metricValues(&window);
+    EXPECT_TRUE(values.contains(QStringLiteral("0 times")));
+    EXPECT_TRUE(values.contains(QStringLiteral("0 days")));
+    EXPECT_TRUE(values.contains(QStringLiteral("-")));
+    bool footer = false;
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        footer = footer || label->text() == QStringLiteral("No statistics recorded yet");
+    }
+    EXPECT_TRUE(footer);
+}
+
+TEST(UsageWindowStates, AFailedLoadShowsTheErrorAndTheNextLoadRecovers) {
+    EnglishScope english;
+    ManualSource source;
+    UsageWindow window(source.source());
+    window.loadSummary();
+    source.answer(empty());
+    ASSERT_TRUE(waitUntil([&] { return !window.isLoading(); }));
+
+    window.loadSummary();
+    EXPECT_EQ(window.state(), UsageWindow::State::statistics);  // the old statistics stay while reloading
+    source.answer(UsageStatsSummaryResult{std::nullopt, QStringLiteral("disk I/O error")});
+    ASSERT_TRUE(waitUntil([&] { return !window.isLoading(); }));
+    EXPECT_EQ(window.state(), UsageWindow::State::error);
+    EXPECT_EQ(window.errorMessage().value_or(QString()),
+              QStringLiteral("Couldn't load usage statistics: disk I/O error"));
+    EXPECT_TRUE(window.summary().has_value());
+
+    window.loadSummary();
+    source.answer(empty());
+    ASSERT_TRUE(waitUntil([&] { return !window.isLoading(); }));
+    EXPECT_EQ(window.state(), UsageWindow::State::statistics);
+}
+
+TEST(UsageWindowStates, AWindowGoneBeforeItsAnswerIsLeftAlone) {
+    ManualSource source;
+    auto window = std::make_unique<UsageWindow>(source.source());
+    window->loadSummary();
+    window.reset();
+    source.answer(empty());
+    QCoreApplication::processEvents();
+    SUCCEED();
+}
+
+TEST(UsageWindowStates, ATopTenAtTheMinimumWidthStaysInsideItsCard) {
+    ManualSource source;
+    UsageWindow window(source.source());
+    window.resize(800, 760);
+    window.show();
+    ASSERT_GE(source.requests, 1);
+    UsageStatsSummary summary = UsageStatsStorageService::makeSummary({});
+    for (int i = 0; i < 10; ++i) {
+        summary.copySourceAppsTop10.append(UsageAppStat{QStringLiteral("Application %1").arg(i), std::nullopt, 10 - i});
+    }
+    source.answer(UsageStatsSummaryResult{summary, {}});
+    ASSERT_TRUE(waitUntil([&] { return window.state() == UsageWindow::State::statistics; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto charts = window.findChildren<AppTopChart*>();
+        return !charts.isEmpty() && charts.first()->isVisible();
+    }));
+    for (AppTopChart* chart : window.findChildren<AppTopChart*>()) {
+        QWidget* card = chart->parentWidget();
+        EXPECT_LE(chart->geometry().right(), card->width()) << chart->width();
+        EXPECT_LE(card->mapTo(&window, QPoint(card->width(), 0)).x(), window.width());
+    }
+    window.close();
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Recording a global shortcut on a real X server: while the recorder listens
+// the old grab is lifted so the keys reach it; the new shortcut answers at once
+// and the old one no longer; a combination another client holds is refused.
+#include "Platform/Hotkeys/ShortcutRegistry.h"
+#include "Platform/Hotkeys/X11HotkeyBackend.h"
+#include "Utils/L10n.h"
+#include "Views/Preferences/CustomShortcutRow.h"
+#include "Views/Preferences/ShortcutRecorder.h"
+#include "support/TestEnvironment.h"
+
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <cstdlib>
+
+using pelutest::waitUntil;
+
+namespace {
+
+bool xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(5000) && process.exitCode() == 0;
+}
+
+TEST(ShortcutRecorderX11, TheNewShortcutWorksAtOnceTheOldOneNoLongerAndAHeldOneIsRefused) {
+    ASSERT_TRUE(X11HotkeyBackend::isAvailable());
+    L10n::shared().setLanguage(QStringLiteral("en"));
+    ShortcutRegistry registry(std::make_unique<X11HotkeyBackend>(), ShortcutRegistry::memoryStorage());
+    int activations = 0;
+    registry.onKeyDown(ShortcutName::activateApp(), [&] { ++activations; });
+
+    // The default answers before anything is recorded.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+shift+v")}));
+    ASSERT_TRUE(waitUntil([&] { return activations == 1; }));
+
+    CustomShortcutRow row(QStringLiteral("Activate Pelu"), ShortcutName::activateApp(), &registry);
+    row.resize(420, 60);
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+    ShortcutRecorder* recorder = row.recorder();
+    recorder->startRecording();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")}));
+    const KeyCombination ctrlAltK(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([&] { return registry.shortcut(ShortcutName::activateApp()) == ctrlAltK; }));
+    EXPECT_EQ(activations, 1);  // recording did not fire the handler
+
+    // The old one is free again: pressing it does nothing. The new one (pressed
+    // after it, so its answer proves the old one's press was handled) works.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("super+shift+v")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")}));
+    ASSERT_TRUE(waitUntil([&] { return activations >= 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(activations, 2);
+
+    // Another client holds Ctrl+Alt+J.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, XK_j);
+    ASSERT_NE(codes, nullptr);
+    ASSERT_EQ(xcb_request_check(other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1,
+                                                            codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)),
+              nullptr);
+    recorder->startRecording();
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+j")}));
+    ASSERT_TRUE(waitUntil([&] { return !recorder->isRecording(); }));
+    EXPECT_EQ(registry.shortcut(ShortcutName::activateApp()), ctrlAltK);
+    EXPECT_TRUE(row.message().contains(QStringLiteral("another application")));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")}));
+    ASSERT_TRUE(waitUntil([&] { return activations == 3; }));
+
+    free(codes);
+    xcb_key_symbols_free(symbols);
+    xcb_disconnect(other);
+    L10n::shared().setLanguage(QStringLiteral("system"));
+}
+
+}  // namespace
