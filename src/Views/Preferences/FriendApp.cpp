@@ -3,7 +3,7 @@
 const QList<FriendApp>& friendApps() {
     static const QList<FriendApp> apps{
         FriendApp{QStringLiteral("Lindro - Window Organizer"),
-                  QStringLiteral("Snap, tile and arrange windows with the keyboard, and bring back your layouts in one click."),
+                  QStringLiteral("Snap, tile and arrange your windows from the keyboard."),
                   QStringLiteral("Lindro"), QUrl(QStringLiteral("https://lindro.bramblewick.com"))},
     };
     return apps;

@@ -8,6 +8,7 @@
 #include "Utils/L10n.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -50,6 +51,7 @@ PreferencesAboutView::PreferencesAboutView(QWidget* parent) : QWidget(parent) {
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     scroll->setWidget(content);
@@ -99,13 +101,14 @@ PreferencesAboutView::PreferencesAboutView(QWidget* parent) : QWidget(parent) {
     column->addWidget(rights, 0, Qt::AlignHCenter);
     column->addSpacing(36);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    // One row of four buttons; where their labels are too long for the pane
+    // (German, for one) they take two rows instead of running off its edge.
+    QList<QPushButton*> buttons;
     const auto addButton = [&](const QString& key, std::function<void()> action) {
         auto* button = new QPushButton(l10n.text(key), content);
         button->setObjectName(key);
         connect(button, &QPushButton::clicked, button, std::move(action));
-        buttons->addWidget(button);
+        buttons.append(button);
     };
     addButton(QStringLiteral("general.check_for_updates"), [] {
         if (Services* services = Services::shared(); services && services->softwareUpdateService) {
@@ -117,7 +120,23 @@ PreferencesAboutView::PreferencesAboutView(QWidget* parent) : QWidget(parent) {
               [] { Workspace::shared().openUrl(Constants::supportEmailURL()); });
     addButton(QStringLiteral("general.privacy_policy"),
               [] { Workspace::shared().openUrl(Constants::privacyPolicyURL()); });
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    constexpr int spacing = 6;
+    constexpr int availableWidth = 660 - 200 - 40;  // the pane inside its padding
+    int rowWidth = -spacing;
+    for (QPushButton* button : std::as_const(buttons)) {
+        rowWidth += button->sizeHint().width() + spacing;
+    }
+    const int perRow = rowWidth <= availableWidth ? 4 : 2;
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(spacing);
+    grid->setVerticalSpacing(spacing);
+    for (int i = 0; i < buttons.size(); ++i) {
+        grid->addWidget(buttons[i], i / perRow, i % perRow);
+    }
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addLayout(grid);
+    centred->addStretch(1);
+    column->addLayout(centred);
     column->addStretch(1);
 }

@@ -161,9 +161,9 @@ void PreferencesGeneralView::confirmClearHistory() {
         return;
     }
     const L10n& l10n = L10n::shared();
-    auto* alert = new QMessageBox(QMessageBox::Warning, l10n.text(QStringLiteral("prefs.clear_history_alert_title")),
-                                  l10n.text(QStringLiteral("prefs.clear_history_alert_message")),
-                                  QMessageBox::NoButton, this);
+    const QString title = l10n.text(QStringLiteral("prefs.clear_history_alert_title"));
+    auto* alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    alert->setInformativeText(l10n.text(QStringLiteral("prefs.clear_history_alert_message")));
     alert->setObjectName(QStringLiteral("ClearHistoryAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* clear = alert->addButton(l10n.text(QStringLiteral("prefs.clear_history_confirm")),
