@@ -73,8 +73,16 @@ TEST(ShortcutRecorderX11, TheNewShortcutWorksAtOnceTheOldOneNoLongerAndAHeldOneI
     ASSERT_TRUE(waitUntil([&] { return !recorder->isRecording(); }));
     EXPECT_EQ(registry.shortcut(ShortcutName::activateApp()), ctrlAltK);
     EXPECT_TRUE(row.message().contains(QStringLiteral("another application")));
-    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")}));
-    ASSERT_TRUE(waitUntil([&] { return activations == 3; }));
+    // The kept shortcut is grabbed again: the other client cannot take it.
+    xcb_keycode_t* kCodes = xcb_key_symbols_get_keycode(symbols, XK_k);
+    ASSERT_NE(kCodes, nullptr);
+    xcb_generic_error_t* error = xcb_request_check(
+        other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, kCodes[0],
+                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->error_code, XCB_ACCESS);
+    free(error);
+    free(kCodes);
 
     free(codes);
     xcb_key_symbols_free(symbols);
