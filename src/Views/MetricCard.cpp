@@ -3,6 +3,9 @@
 #include "Views/UsageStatisticsColors.h"
 
 #include <QLabel>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 namespace {
 QLabel* makeValueLabel(const QString& value) {
@@ -25,4 +28,21 @@ QLabel* makeValueLabel(const QString& value) {
 MetricCard::MetricCard(const QString& title, const QString& value, ColorScheme scheme, QWidget* parent)
     : StatsCard(title, makeValueLabel(value), scheme, parent), value_(value) {
     setObjectName(QStringLiteral("MetricCard"));
+}
+
+int MetricCard::valuePixelSize(int textWidthAt36, int availableWidth) {
+    if (textWidthAt36 <= availableWidth || textWidthAt36 <= 0) {
+        return 36;
+    }
+    return std::max(14, int(36.0 * availableWidth / textWidthAt36));
+}
+
+void MetricCard::resizeEvent(QResizeEvent* event) {
+    StatsCard::resizeEvent(event);
+    auto* label = static_cast<QLabel*>(content());
+    QFont font = label->font();
+    font.setPixelSize(36);
+    const int full = QFontMetrics(font).horizontalAdvance(value_);
+    font.setPixelSize(valuePixelSize(full, innerWidth()));
+    label->setFont(font);
 }

@@ -7,8 +7,10 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 StatsCard::StatsCard(const QString& title, QWidget* content, ColorScheme scheme, QWidget* parent)
-    : QWidget(parent), scheme_(scheme), content_(content) {
+    : QWidget(parent), fullTitle_(title), scheme_(scheme), content_(content) {
     setObjectName(QStringLiteral("StatsCard"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
@@ -30,7 +32,14 @@ StatsCard::StatsCard(const QString& title, QWidget* content, ColorScheme scheme,
     }
 }
 
-QString StatsCard::title() const { return title_->text(); }
+QString StatsCard::title() const { return fullTitle_; }
+
+void StatsCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A title longer than a narrow card ends in an ellipsis instead of being cut.
+    title_->setText(title_->fontMetrics().elidedText(fullTitle_, Qt::ElideRight, std::max(0, innerWidth())));
+    title_->setToolTip(title_->text() == fullTitle_ ? QString() : fullTitle_);
+}
 
 void StatsCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);

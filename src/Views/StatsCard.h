@@ -19,8 +19,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // The width inside the card's padding.
+    int innerWidth() const { return width() - 32; }
 
 private:
+    QString fullTitle_;
     ColorScheme scheme_;
     QLabel* title_;
     QWidget* content_;

@@ -1,5 +1,6 @@
 // The statistics charts' geometry and the statistics wording.
 #include "Utils/L10n.h"
+#include "Views/MetricCard.h"
 #include "Views/UsageStatisticsChartGeometry.h"
 #include "Views/UsageStatisticsColors.h"
 #include "Views/UsageStatisticsText.h"
@@ -88,6 +89,10 @@ TEST(UsageCharts, AtTheMinimumWidthTheTopTenFitsWithSmallerIcons) {
     EXPECT_DOUBLE_EQ(G::metricGridWidth(760, 16), 496);
     EXPECT_DOUBLE_EQ(G::distributionCardWidth(760, 16), 248);
     EXPECT_DOUBLE_EQ(G::metricGridWidth(10, 16), 0);
+    // A metric value wider than its card shrinks to fit, down to a floor.
+    EXPECT_EQ(MetricCard::valuePixelSize(200, 208), 36);
+    EXPECT_EQ(MetricCard::valuePixelSize(240, 200), 30);
+    EXPECT_EQ(MetricCard::valuePixelSize(2400, 200), 14);
 }
 
 TEST(UsageCharts, DistributionIsCompletedToSixRowsWithRichTextAsText) {
