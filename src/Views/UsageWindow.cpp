@@ -124,16 +124,27 @@ void UsageWindow::loadSummary() {
     errorMessage_.reset();
     render();
     // The continuation runs on this window's thread, and not at all once the window is gone.
-    source_().then(this, [this](const UsageStatsSummaryResult& result) {
-        if (result.summary) {
-            summary_ = result.summary;
-        } else {
-            errorMessage_ = L10n::shared().text(QStringLiteral("usage_stats.error.read_failed"), result.errorDescription);
-        }
-        isLoading_ = false;
-        renderedState_.reset();
-        render();
-    });
+    source_()
+        .then(this,
+              [this](const UsageStatsSummaryResult& result) {
+                  if (result.summary) {
+                      summary_ = result.summary;
+                  } else {
+                      errorMessage_ = L10n::shared().text(QStringLiteral("usage_stats.error.read_failed"),
+                                                          result.errorDescription);
+                  }
+                  isLoading_ = false;
+                  renderedState_.reset();
+                  render();
+              })
+        .onCanceled(this, [this] {
+            // An answer that never came (the store went away) ends the load too.
+            errorMessage_ = L10n::shared().text(QStringLiteral("usage_stats.error.read_failed"),
+                                                QStringLiteral("canceled"));
+            isLoading_ = false;
+            renderedState_.reset();
+            render();
+        });
 }
 
 QList<UsageContentTypeStat> UsageWindow::completeCopyTypeDistribution(const QList<UsageContentTypeStat>& rows) {

@@ -99,6 +99,17 @@ TEST(UsageWindowStates, AFailedLoadShowsTheErrorAndTheNextLoadRecovers) {
     EXPECT_EQ(window.state(), UsageWindow::State::statistics);
 }
 
+TEST(UsageWindowStates, AnAnswerThatNeverComesEndsTheLoadWithAnError) {
+    ManualSource source;
+    UsageWindow window(source.source());
+    window.loadSummary();
+    source.pending.takeFirst().reset();  // the promise goes away unanswered
+    ASSERT_TRUE(waitUntil([&] { return !window.isLoading(); }));
+    EXPECT_EQ(window.state(), UsageWindow::State::error);
+    window.loadSummary();  // and the next trigger loads again
+    EXPECT_EQ(source.requests, 2);
+}
+
 TEST(UsageWindowStates, AWindowGoneBeforeItsAnswerIsLeftAlone) {
     ManualSource source;
     auto window = std::make_unique<UsageWindow>(source.source());
