@@ -17,6 +17,8 @@
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
 #include "Utils/L10n.h"
+#include "Views/Preferences/PreferencesWindow.h"
+#include "Views/UsageWindow.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -183,6 +185,7 @@ TEST_F(AppFixture, PreferencesAndStatisticsOpenOnceAndTheAboutCommandPicksItsPan
     menuBar.openPreferences();
     QWidget* preferences = WindowPresenter::findWindow(QStringLiteral("preferences"));
     ASSERT_NE(preferences, nullptr);
+    EXPECT_NE(qobject_cast<PreferencesWindow*>(preferences), nullptr);
     // The window is titled with its selected pane.
     EXPECT_EQ(preferences->windowTitle(), L10n::shared().text(QStringLiteral("prefs.general")));
     int count = 0;
@@ -197,6 +200,10 @@ TEST_F(AppFixture, PreferencesAndStatisticsOpenOnceAndTheAboutCommandPicksItsPan
     QWidget* statistics = WindowPresenter::findWindow(QStringLiteral("statistics"));
     ASSERT_NE(statistics, nullptr);
     ASSERT_TRUE(waitUntil([&] { return statistics->isVisible(); }));
+    auto* usage = qobject_cast<UsageWindow*>(statistics);
+    ASSERT_NE(usage, nullptr);
+    // Opening loads the summary of the running store.
+    ASSERT_TRUE(waitUntil([&] { return usage->state() == UsageWindow::State::statistics; }));
     // Closing the windows leaves the application running.
     statistics->close();
     preferences->close();
