@@ -78,6 +78,25 @@ TEST(UsageSummary, TopTenKeepsTheTenLargestAndOrdersTiesByNameWithNumbersByValue
     EXPECT_EQ(rows[9].appName, QStringLiteral("App 2"));
 }
 
+TEST(UsageSummary, NamesCompareWithoutCaseAndWithNumbersByValue) {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    };
+    const Case cases[] = {
+        {"App 2", "App 10", -1}, {"App 10", "App 2", 1},  {"app 2", "App 2", 0},   {"App 007", "App 7", 0},
+        {"App", "App 1", -1},    {"Zed", "alpha", 1},     {"v1.9", "v1.10", -1},   {"", "A", -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UsageStatsStorageService::displayNameCompare(QString::fromUtf8(c.a), QString::fromUtf8(c.b), collator),
+                  c.order)
+            << c.a << " / " << c.b;
+    }
+}
+
 TEST(UsageSummary, DistributionCountsTypedCopiesOnlyAndBreaksTiesByRawValue) {
     QList<UsageEvent> events;
     for (int i = 0; i < 3; ++i) {
