@@ -2,6 +2,8 @@
 // Xvfb and runs Qt's xcb platform on it.
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
+#include "Utils/MetadataSpiderWebView.h"
+#include "Views/Cards/ClipRecordDetailHTMLSchemeHandler.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
     }
     setenv("DISPLAY", xvfb.display().toUtf8().constData(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    MetadataSpiderWebView::prepareProcess();
+    ClipRecordDetailHTMLSchemeHandler::registerScheme();
     int result = 0;
     {
         QApplication app(argc, argv);

@@ -62,7 +62,11 @@ bool ClipRecordPopoverWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!closing_ && isVisible() && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        const bool inside = widget->window() == this || frameGeometry().contains(global);
+        // Menus opened from the popover count as inside it.
+        bool inside = frameGeometry().contains(global);
+        for (QWidget* w = widget->window(); w && !inside; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+            inside = w == this;
+        }
         if (!inside) {
             closing_ = true;
             hide();
