@@ -6,6 +6,8 @@
 #include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QSlider>
 #include <QToolButton>
@@ -21,6 +23,7 @@ ClipRecordDetailAVPlayerView::ClipRecordDetailAVPlayerView(const QUrl& url, QWid
     playButton_->setAutoRaise(true);
     playButton_->setFocusPolicy(Qt::NoFocus);
     playButton_->setIconSize(QSize(16, 16));
+    playButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     position_ = new QSlider(Qt::Horizontal, this);
     position_->setFocusPolicy(Qt::NoFocus);
     time_ = new QLabel(this);
@@ -81,11 +84,18 @@ QMediaPlayer* ClipRecordDetailAVPlayerView::playerFor(const QUrl& url) {
         player_->pause();
         player_->setVideoOutput(nullptr);
         player_->deleteLater();
-        audio_->deleteLater();
+        if (audio_) {
+            audio_->deleteLater();
+            audio_ = nullptr;
+        }
     }
     player_ = new QMediaPlayer(this);
-    audio_ = new QAudioOutput(this);
-    player_->setAudioOutput(audio_);
+    // Without any audio device Qt 6.4's FFmpeg backend crashes on a file with
+    // sound once an audio output is set: such a machine plays the picture only.
+    if (!QMediaDevices::audioOutputs().isEmpty()) {
+        audio_ = new QAudioOutput(this);
+        player_->setAudioOutput(audio_);
+    }
     player_->setVideoOutput(video_);
     currentURL_ = url;
     connect(player_, &QMediaPlayer::playbackStateChanged, this, [this] { syncControls(); });

@@ -12,6 +12,30 @@
 namespace {
 // The content area of the 760 x 560 popover is about 732 x 470.
 const QSize kContentSize(732, 470);
+
+// The image fitted into the area, over the checkerboard.
+class FittedImage : public QWidget {
+public:
+    explicit FittedImage(const QImage* image, QWidget* parent) : QWidget(parent), image_(image) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (image_->isNull()) {
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF fitted = QSizeF(image_->size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+        painter.drawImage(QRectF((width() - fitted.width()) / 2.0, (height() - fitted.height()) / 2.0,
+                                 fitted.width(), fitted.height()),
+                          *image_);
+    }
+
+private:
+    const QImage* image_;
+};
 }  // namespace
 
 QSize ClipRecordDetailImageContent::decodeBox(const QSize& viewSize, qreal devicePixelRatio) {
@@ -23,8 +47,9 @@ QSize ClipRecordDetailImageContent::decodeBox(const QSize& viewSize, qreal devic
 ClipRecordDetailImageContent::ClipRecordDetailImageContent(const ClipRecord& record, QWidget* parent)
     : QWidget(parent), checkerboard_(new ClipRecordDetailCheckerboardView(8, this)) {
     setObjectName(QStringLiteral("ClipRecordDetailImageContent"));
-    checkerboard_->lower();
     checkerboard_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    imageLayer_ = new FittedImage(&image_, this);
+    imageLayer_->raise();
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     const QSize box = decodeBox(size(), ratio);
     connect(&watcher_, &QFutureWatcher<QImage>::finished, this, [this] {
@@ -37,7 +62,7 @@ ClipRecordDetailImageContent::ClipRecordDetailImageContent(const ClipRecord& rec
             placeholder_->setGeometry(rect());
             placeholder_->show();
         }
-        update();
+        imageLayer_->update();
         Q_EMIT loadFinished();
     });
     // The record is copied into the task: the view may go away first.
@@ -52,20 +77,8 @@ ClipRecordDetailImageContent::~ClipRecordDetailImageContent() {
 void ClipRecordDetailImageContent::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     checkerboard_->setGeometry(rect());
+    imageLayer_->setGeometry(rect());
     if (placeholder_) {
         placeholder_->setGeometry(rect());
     }
-}
-
-void ClipRecordDetailImageContent::paintEvent(QPaintEvent*) {
-    if (image_.isNull()) {
-        return;
-    }
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSizeF imageSize = QSizeF(image_.size()) / std::max<qreal>(1.0, devicePixelRatioF());
-    const QSizeF fitted = imageSize.scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    const QRectF target((width() - fitted.width()) / 2.0, (height() - fitted.height()) / 2.0, fitted.width(),
-                        fitted.height());
-    painter.drawImage(target, image_);
 }

@@ -31,11 +31,11 @@ Q_SIGNALS:
     void loadFinished();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     ClipRecordDetailCheckerboardView* checkerboard_;
+    QWidget* imageLayer_ = nullptr;
     ClipRecordDetailPlaceholder* placeholder_ = nullptr;
     QFutureWatcher<QImage> watcher_;
     QImage image_;

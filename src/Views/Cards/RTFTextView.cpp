@@ -38,11 +38,12 @@ void RTFTextView::update(const RichTextAttributedString& attributedString, std::
     // Answer every resource from here: a document left alone would read
     // local files named in the text.
     document->setResourceProvider([](const QUrl&) { return QVariant(QByteArray()); });
-    QTextDocument* old = this->document();
+    // The editor deletes a document of its own when replaced; ours (the
+    // previous update's) is deleted here.
+    QTextDocument* previous = shownDocument_;
     setDocument(document);
-    if (old && old->parent() == this) {
-        old->deleteLater();
-    }
+    shownDocument_ = document;
+    delete previous;
     QPalette colors = palette();
     const QColor background = backgroundColor.value_or(QColor(Qt::transparent));
     colors.setColor(QPalette::Base, background);

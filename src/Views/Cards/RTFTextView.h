@@ -27,4 +27,5 @@ public:
 
 private:
     std::optional<ColorScheme> colorScheme_;
+    QTextDocument* shownDocument_ = nullptr;
 };

@@ -10,7 +10,10 @@
 #include <QVBoxLayout>
 
 ClipRecordPopoverWindow::ClipRecordPopoverWindow(QWidget* content, QWidget* anchor)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint),
+    // Outside the window manager like the panel, so that raising it puts it
+    // over the panel it belongs to.
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint |
+                           Qt::X11BypassWindowManagerHint),
       content_(content), anchor_(anchor) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
