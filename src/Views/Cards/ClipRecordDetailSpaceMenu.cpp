@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPromise>
 
 namespace {
 constexpr int kPaddingX = 8;
@@ -67,7 +68,8 @@ QString ClipRecordDetailSpaceMenu::menuTitle(const ClipSpace& space, bool isSele
 
 QSize ClipRecordDetailSpaceMenu::sizeHint() const {
     const QFontMetrics metrics(ClipRecordDetailStyle::systemFont(12, QFont::DemiBold));
-    const int title = std::min(kMaxTitleWidth, metrics.horizontalAdvance(currentSpaceTitle()));
+    // A pixel or two of slack: advances are rounded, elision is not.
+    const int title = std::min(kMaxTitleWidth, metrics.horizontalAdvance(currentSpaceTitle()) + 2);
     return QSize(kPaddingX + 16 + kSpacing + title + kSpacing + kChevron + kPaddingX,
                  std::max(16, metrics.height()) + 2 * kPaddingY);
 }
@@ -160,28 +162,43 @@ void ClipRecordDetailSpaceMenu::showMenu() {
     menu->popup(content->mapToGlobal(local));
 }
 
-void ClipRecordDetailSpaceMenu::move(const QUuid& recordID, const QUuid& spaceID) {
-    if (auto store = spaceStore()) {
-        store->moveRecordToSpace(recordID, spaceID);
-    }
-}
-
-void ClipRecordDetailSpaceMenu::moveToHistory(const QUuid& recordID) {
-    if (auto store = spaceStore()) {
-        store->removeRecordFromSpace(recordID);
-    }
-}
-
-void ClipRecordDetailSpaceMenu::createSpaceAndMove(const QUuid& recordID) {
-    auto store = spaceStore();
+QFuture<void> ClipRecordDetailSpaceMenu::move(const QUuid& recordID, const QUuid& spaceID,
+                                             std::shared_ptr<ClipSpaceStorageService> store) {
     if (!store) {
-        return;
+        store = spaceStore();
+    }
+    return store ? store->moveRecordToSpace(recordID, spaceID) : QtFuture::makeReadyFuture();
+}
+
+QFuture<void> ClipRecordDetailSpaceMenu::moveToHistory(const QUuid& recordID,
+                                                      std::shared_ptr<ClipSpaceStorageService> store) {
+    if (!store) {
+        store = spaceStore();
+    }
+    return store ? store->removeRecordFromSpace(recordID) : QtFuture::makeReadyFuture();
+}
+
+QFuture<void> ClipRecordDetailSpaceMenu::createSpaceAndMove(const QUuid& recordID,
+                                                           std::shared_ptr<ClipSpaceStorageService> store) {
+    if (!store) {
+        store = spaceStore();
+    }
+    if (!store) {
+        return QtFuture::makeReadyFuture();
     }
     std::weak_ptr<ClipSpaceStorageService> weak = store;
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    QFuture<void> result = done->future();
+    // Back on the main thread between the two store calls, as every task here.
     store->createSpace(QString(), QString(), IconType::emoji)
-        .then(qApp, [weak, recordID](const std::optional<QUuid>& spaceID) {
-            if (auto current = weak.lock(); current && spaceID) {
-                current->moveRecordToSpace(recordID, *spaceID);
+        .then(qApp, [weak, recordID, done](const std::optional<QUuid>& spaceID) {
+            auto current = weak.lock();
+            if (!current || !spaceID) {
+                done->finish();
+                return;
             }
+            current->moveRecordToSpace(recordID, *spaceID).then(qApp, [done] { done->finish(); });
         });
+    return result;
 }

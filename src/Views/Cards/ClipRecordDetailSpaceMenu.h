@@ -3,12 +3,16 @@
 #include "Models/ClipRecord.h"
 #include "Models/ClipSpace.h"
 
+#include <QFuture>
 #include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
 
+#include <memory>
+
 class ClipRecordDetailSpaceIcon;
+class ClipSpaceStorageService;
 class QMenu;
 
 // The capsule button at the end of the detail header: the clip's space (the
@@ -38,9 +42,13 @@ public:
     // The three filing tasks, shared by every menu that files clips. They go
     // through the space store, which also brings a clip hidden from the
     // history back there when it leaves its space.
-    static void move(const QUuid& recordID, const QUuid& spaceID);
-    static void moveToHistory(const QUuid& recordID);
-    static void createSpaceAndMove(const QUuid& recordID);
+    // `store` defaults to the application's space store; the futures finish
+    // when the store is done (callers need not wait).
+    static QFuture<void> move(const QUuid& recordID, const QUuid& spaceID,
+                              std::shared_ptr<ClipSpaceStorageService> store = nullptr);
+    static QFuture<void> moveToHistory(const QUuid& recordID, std::shared_ptr<ClipSpaceStorageService> store = nullptr);
+    static QFuture<void> createSpaceAndMove(const QUuid& recordID,
+                                            std::shared_ptr<ClipSpaceStorageService> store = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

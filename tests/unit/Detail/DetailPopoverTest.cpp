@@ -1,4 +1,8 @@
 #include "Models/ClipRecord.h"
+#include "Services/ClipSpaceStorageService.h"
+#include "unit/Store/StoreTestSupport.h"
+#include "Utils/ClipRecordRichTextAttributedStringResolver.h"
+#include "Views/Cards/RTFTextView.h"
 #include "States/AppState.h"
 #include "Storage/StoreChangeNotifier.h"
 #include "Utils/KeyboardShortcut.h"
@@ -29,6 +33,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -315,4 +320,43 @@ TEST_F(DetailPopover, ImageIsDecodedOffTheMainThreadAndScaledDown) {
     auto* failed = contentOf<ClipRecordDetailImageContent>(folderView);
     ASSERT_TRUE(pelutest::waitUntil([&] { return !failed->isLoading(); }));
     EXPECT_TRUE(failed->hasFailed());
+}
+
+TEST(DetailSpaceMenuTasks, FileThroughTheSpaceStore) {
+    StoreFixture f;
+    auto store = std::make_shared<ClipSpaceStorageService>(f.container);
+    const QUuid space = f.createSpace(QStringLiteral("Work"));
+    const QUuid hidden = f.addText(QStringLiteral("kept out of the history"), true);
+    const auto finished = [](QFuture<void> future) {
+        return pelutest::waitUntil([&] { return future.isFinished(); });
+    };
+    ASSERT_TRUE(finished(ClipRecordDetailSpaceMenu::move(hidden, space, store)));
+    EXPECT_EQ(f.spaceIds(space), QList<QUuid>{hidden});
+    EXPECT_FALSE(f.historyIds().contains(hidden));
+
+    // Taking it out of its space brings it back to the history.
+    ASSERT_TRUE(finished(ClipRecordDetailSpaceMenu::moveToHistory(hidden, store)));
+    EXPECT_FALSE(f.record(hidden).space);
+    EXPECT_TRUE(f.historyIds().contains(hidden));
+
+    // New Space: exactly one space is made and the clip moves into it.
+    const qsizetype before = f.queries.spaces().size();
+    ASSERT_TRUE(finished(ClipRecordDetailSpaceMenu::createSpaceAndMove(hidden, store)));
+    const QList<ClipSpace> spaces = f.queries.spaces();
+    ASSERT_EQ(spaces.size(), before + 1);
+    EXPECT_EQ(f.record(hidden).space, spaces.last().id);
+}
+
+TEST(DetailRTFTextView, ShowsANewTextOnEveryUpdate) {
+    RTFTextView view;
+    const auto parsed = ClipRecordRichTextAttributedStringResolver::attributedString(
+        QStringLiteral("{\\rtf1\\ansi{\\colortbl;\\red200\\green0\\blue0;}\\cf1 Red\\cf0  plain}"), RichTextFormat::rtf);
+    ASSERT_TRUE(parsed);
+    view.update(parsed->attributedString, std::nullopt, ColorScheme::light, true);
+    view.update(parsed->attributedString, QColor(Qt::white), ColorScheme::dark, true);
+    EXPECT_EQ(view.toPlainText(), QStringLiteral("Red plain"));
+    EXPECT_EQ(view.effectiveColorScheme(), ColorScheme::dark);
+    // Nothing outside the text is loaded.
+    EXPECT_EQ(view.document()->resource(QTextDocument::ImageResource, QUrl("file:///etc/hostname")).toByteArray(),
+              QByteArray());
 }
