@@ -4,56 +4,58 @@
 #include "Views/Cards/ClipRecordDetailFileInfo.h"
 #include "Views/Cards/ClipRecordDetailStyle.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QPainter>
 
-namespace {
+Q_DECLARE_METATYPE(FileRecord)
 
-QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setFont(font);
-    QPalette colors = l->palette();
-    colors.setColor(QPalette::WindowText, color);
-    l->setPalette(colors);
-    return l;
+ClipRecordDetailFileRow::ClipRecordDetailFileRow(ColorScheme colorScheme, QObject* parent)
+    : QStyledItemDelegate(parent), colorScheme_(colorScheme) {}
+
+QSize ClipRecordDetailFileRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    return QSize(option.rect.width(), rowHeight);
 }
 
-QString middleElided(const QString& text, const QFont& font, int width) {
-    return QFontMetrics(font).elidedText(text, Qt::ElideMiddle, width);
-}
-
-}  // namespace
-
-ClipRecordDetailFileRow::ClipRecordDetailFileRow(const FileRecord& file, QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("ClipRecordDetailFileRow"));
+void ClipRecordDetailFileRow::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
     using namespace ClipRecordDetailStyle;
-    const ColorScheme scheme = colorScheme(parent ? parent : this);
+    const FileRecord file = index.data(fileRole).value<FileRecord>();
     const ClipRecordDetailFileInfo info(file);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 8, 10, 8);
-    row->setSpacing(10);
-    auto* icon = new QLabel(this);
-    icon->setFixedSize(36, 36);
-    icon->setPixmap(QPixmap::fromImage(FileIconProvider::finderIcon(file.path, 36)));
-    icon->setScaledContents(true);
-    row->addWidget(icon);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(4);
+    const ColorScheme scheme = colorScheme_;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect row = option.rect.adjusted(10, 8, -10, -8);
+    painter->drawImage(QRect(row.x(), row.y() + (row.height() - 36) / 2, 36, 36),
+                       FileIconProvider::finderIcon(file.path, 36));
+
+    const QFont sizeFont = systemFont(10, QFont::Medium);
+    const int sizeWidth = std::max(68, QFontMetrics(sizeFont).horizontalAdvance(info.sizeText));
+    const QRect sizeRect(row.x() + row.width() - sizeWidth, row.y(), sizeWidth, row.height());
+    painter->setFont(sizeFont);
+    painter->setPen(tertiary(scheme));
+    painter->drawText(sizeRect, Qt::AlignRight | Qt::AlignVCenter, info.sizeText);
+
+    const int textX = row.x() + 36 + 10;
+    const int textWidth = sizeRect.x() - 10 - textX;
     const QFont nameFont = systemFont(12, QFont::DemiBold);
     const QFont pathFont = systemFont(10);
-    const int textWidth = 560;
-    texts->addWidget(label(middleElided(info.filename, nameFont, textWidth), nameFont, primary(scheme), this));
-    QLabel* path = label(middleElided(info.path, pathFont, textWidth * 2 - 40), pathFont, secondary(scheme), this);
-    path->setWordWrap(true);
-    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    path->setToolTip(info.path);
-    texts->addWidget(path);
-    row->addLayout(texts, 1);
-    QLabel* size = label(info.sizeText, systemFont(10, QFont::Medium), tertiary(scheme), this);
-    size->setMinimumWidth(68);
-    size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(size);
+    const QFontMetrics nameMetrics(nameFont);
+    const QFontMetrics pathMetrics(pathFont);
+    const int textHeight = nameMetrics.height() + 4 + pathMetrics.height();
+    const int top = row.y() + (row.height() - textHeight) / 2;
+    painter->setFont(nameFont);
+    painter->setPen(primary(scheme));
+    painter->drawText(QRect(textX, top, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      nameMetrics.elidedText(info.filename, Qt::ElideMiddle, textWidth));
+    painter->setFont(pathFont);
+    painter->setPen(secondary(scheme));
+    painter->drawText(QRect(textX, top + nameMetrics.height() + 4, textWidth, pathMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, pathMetrics.elidedText(info.path, Qt::ElideMiddle, textWidth));
+
+    if (!index.data(isLastRole).toBool()) {
+        painter->setPen(QPen(withOpacity(primary(scheme), 0.12), 1));
+        const int y = option.rect.y() + option.rect.height() - 1;
+        painter->drawLine(option.rect.x(), y, option.rect.x() + option.rect.width(), y);
+    }
+    painter->restore();
 }

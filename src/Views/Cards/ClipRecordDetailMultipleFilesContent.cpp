@@ -5,13 +5,46 @@
 #include "Views/Cards/ClipRecordDetailPlaceholder.h"
 #include "Views/Cards/ClipRecordDetailStyle.h"
 
-#include <QFrame>
-#include <QScrollArea>
+#include <QAbstractListModel>
+#include <QListView>
 #include <QVBoxLayout>
+
+Q_DECLARE_METATYPE(FileRecord)
+
+namespace {
+
+// The files as list rows; nothing is computed until a row is drawn.
+class FileListModel : public QAbstractListModel {
+public:
+    FileListModel(const QList<FileRecord>& files, QObject* parent) : QAbstractListModel(parent), files_(files) {}
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(files_.size()); }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= files_.size()) {
+            return {};
+        }
+        switch (role) {
+        case ClipRecordDetailFileRow::fileRole:
+            return QVariant::fromValue(files_.at(index.row()));
+        case ClipRecordDetailFileRow::isLastRole:
+            return files_.at(index.row()).id == files_.last().id;
+        case Qt::ToolTipRole:
+            return files_.at(index.row()).path;
+        default:
+            return {};
+        }
+    }
+
+private:
+    QList<FileRecord> files_;
+};
+
+}  // namespace
 
 ClipRecordDetailMultipleFilesContent::ClipRecordDetailMultipleFilesContent(const QList<FileRecord>& files,
                                                                            QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), files_(files) {
     setObjectName(QStringLiteral("ClipRecordDetailMultipleFilesContent"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -20,33 +53,20 @@ ClipRecordDetailMultipleFilesContent::ClipRecordDetailMultipleFilesContent(const
                                                           L10n::shared().text(QStringLiteral("card.no_files")), this));
         return;
     }
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* list = new QWidget(scroll);
-    list->setAutoFillBackground(false);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(12, 4, 12, 4);
-    rows->setSpacing(0);
-    const QColor divider =
-        ClipRecordDetailStyle::withOpacity(ClipRecordDetailStyle::primary(ClipRecordDetailStyle::colorScheme(parent ? parent : this)), 0.12);
-    const QUuid lastFileID = files.last().id;
-    for (const FileRecord& file : files) {
-        rows->addWidget(new ClipRecordDetailFileRow(file, list));
-        ++rowCount_;
-        if (file.id != lastFileID) {
-            auto* line = new QFrame(list);
-            line->setObjectName(QStringLiteral("ClipRecordDetailFileDivider"));
-            line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(divider.name(QColor::HexArgb)));
-            rows->addWidget(line);
-            ++dividerCount_;
-        }
-    }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    layout->addWidget(scroll);
+    list_ = new QListView(this);
+    list_->setObjectName(QStringLiteral("ClipRecordDetailFileList"));
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setUniformItemSizes(true);
+    list_->setMouseTracking(false);
+    list_->viewport()->setAutoFillBackground(false);
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    layout->setContentsMargins(12, 4, 12, 4);
+    list_->setItemDelegate(
+        new ClipRecordDetailFileRow(ClipRecordDetailStyle::colorScheme(parent ? parent : this), list_));
+    list_->setModel(new FileListModel(files, list_));
+    layout->addWidget(list_);
 }

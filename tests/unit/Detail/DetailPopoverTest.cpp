@@ -28,7 +28,10 @@
 #include "Views/MainWindow/ClipRecordPopoverWindow.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -55,6 +58,7 @@ protected:
     void SetUp() override {
         language_ = L10n::shared().language();
         L10n::shared().setLanguage(QStringLiteral("en"));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         ClipRecordDetailPopoverView::setReaders(
             [this](const QUuid& id) -> std::optional<ClipRecord> {
                 ++reads_;
@@ -68,6 +72,7 @@ protected:
     void TearDown() override {
         ClipRecordDetailPopoverView::setReaders({}, {});
         L10n::shared().setLanguage(language_);
+        QLocale::setDefault(QLocale::system());
     }
     ClipRecord stored(ClipRecord record) {
         records_.insert(record.id, record);
@@ -359,4 +364,25 @@ TEST(DetailRTFTextView, ShowsANewTextOnEveryUpdate) {
     // Nothing outside the text is loaded.
     EXPECT_EQ(view.document()->resource(QTextDocument::ImageResource, QUrl("file:///etc/hostname")).toByteArray(),
               QByteArray());
+}
+
+TEST_F(DetailPopover, ThousandsOfFilesBuildNoWidgetPerRow) {
+    ClipRecord files = clip(ClipRecordType::files);
+    QList<FileRecord> many;
+    for (int i = 0; i < 5000; ++i) {
+        many << FileRecord(QUuid::createUuid(), QStringLiteral("/tmp/many/file%1.txt").arg(i), i, {}, false);
+    }
+    files.files = many;
+    QElapsedTimer timer;
+    timer.start();
+    ClipRecordDetailPopoverView view(stored(files), nullptr);
+    view.show();
+    QCoreApplication::processEvents();
+    std::printf("popover of 5000 files shown in %lld ms\n", static_cast<long long>(timer.elapsed()));
+    auto* list = contentOf<ClipRecordDetailMultipleFilesContent>(view);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->rowCount(), 5000);
+    EXPECT_EQ(list->dividerCount(), 4999);
+    EXPECT_TRUE(list->findChildren<QLabel*>().isEmpty());
+    EXPECT_EQ(view.footerRows().first().first(), QStringLiteral("5,000 files"));
 }
