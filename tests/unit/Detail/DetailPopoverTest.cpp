@@ -386,3 +386,29 @@ TEST_F(DetailPopover, ThousandsOfFilesBuildNoWidgetPerRow) {
     EXPECT_TRUE(list->findChildren<QLabel*>().isEmpty());
     EXPECT_EQ(view.footerRows().first().first(), QStringLiteral("5,000 files"));
 }
+
+TEST(DetailPopoverWindow, ItsMenusCountAsInside) {
+    QWidget anchor;
+    anchor.resize(100, 50);
+    anchor.show();
+    auto* content = new QWidget();
+    content->setFixedSize(200, 100);
+    ClipRecordPopoverWindow popover(content, &anchor);
+    int userCloses = 0;
+    popover.onUserClose = [&] { ++userCloses; };
+    popover.showRelativeToAnchor();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
+
+    auto* menu = new QMenu(content);
+    menu->addAction(QStringLiteral("Item"));
+    menu->popup(popover.geometry().bottomRight() + QPoint(40, 40));  // outside the popover
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::mousePress(menu, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(userCloses, 0);
+    EXPECT_TRUE(popover.isVisible());
+    menu->close();
+
+    QTest::mousePress(&anchor, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(userCloses, 1);
+    EXPECT_FALSE(popover.isVisible());
+}
