@@ -1,6 +1,7 @@
 // Entry of the tests that need a real X server: each process starts its own
 // Xvfb and runs Qt's xcb platform on it.
 #include "support/TestEnvironment.h"
+#include "Views/Cards/ClipRecordDetailAVPlayerView.h"
 #include "support/XvfbServer.h"
 #include "Utils/MetadataSpiderWebView.h"
 #include "Views/Cards/ClipRecordDetailHTMLSchemeHandler.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     MetadataSpiderWebView::prepareProcess();
     ClipRecordDetailHTMLSchemeHandler::registerScheme();
+    ClipRecordDetailAVPlayerView::prepareProcess();  // the media backend the application uses
     int result = 0;
     {
         QApplication app(argc, argv);

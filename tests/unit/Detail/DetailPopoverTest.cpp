@@ -9,6 +9,7 @@
 #include "Utils/L10n.h"
 #include "Utils/Notifications.h"
 #include "support/TestEnvironment.h"
+#include "Views/Cards/ClipRecordDetailAVPlayerView.h"
 #include "Views/Cards/ClipRecordDetailActionButton.h"
 #include "Views/Cards/ClipRecordDetailCheckerboardView.h"
 #include "Views/Cards/ClipRecordDetailFooter.h"
@@ -32,6 +33,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QMediaPlayer>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -411,4 +413,20 @@ TEST(DetailPopoverWindow, ItsMenusCountAsInside) {
     QTest::mousePress(&anchor, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(userCloses, 1);
     EXPECT_FALSE(popover.isVisible());
+}
+
+TEST(DetailAVPlayerView, KeepsItsPlayerForTheSameFileOnly) {
+    QTemporaryDir dir;
+    const QUrl first = QUrl::fromLocalFile(dir.filePath(QStringLiteral("a.mp4")));
+    const QUrl second = QUrl::fromLocalFile(dir.filePath(QStringLiteral("b.mp4")));
+    ClipRecordDetailAVPlayerView view(first);
+    QPointer<QMediaPlayer> player = view.player();
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->playbackState(), QMediaPlayer::StoppedState);  // nothing plays by itself
+    view.update(first);
+    EXPECT_EQ(view.player(), player.data());
+    view.update(second);
+    EXPECT_NE(view.player(), player.data());
+    EXPECT_EQ(view.currentURL(), second);
+    EXPECT_EQ(view.player()->source(), second);
 }
