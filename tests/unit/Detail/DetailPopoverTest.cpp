@@ -217,6 +217,12 @@ TEST_F(DetailPopover, VideoPosterUntilPlayableAndMetadataOfTheFirstFileOnly) {
     EXPECT_FALSE(content->poster()->hasPicture());
     Notifications::post(Notifications::VideoThumbnailUpdated{video.id, first.id, png, std::nullopt});
     EXPECT_TRUE(content->poster()->hasPicture());
+
+    // Once the file is known to be playable, the player takes the poster's place.
+    metadata.isPlayable = true;
+    Notifications::post(Notifications::VideoThumbnailUpdated{video.id, first.id, std::nullopt, metadata.encoded()});
+    EXPECT_TRUE(content->playerView());
+    EXPECT_FALSE(content->poster());
 }
 
 TEST_F(DetailPopover, ShowsTheClipAsStoredAndClosesWhenItIsGone) {
