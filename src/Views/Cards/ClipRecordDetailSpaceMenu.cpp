@@ -132,7 +132,10 @@ QMenu* ClipRecordDetailSpaceMenu::buildMenu() {
     }
     for (const ClipSpace& space : spaces_) {
         const QUuid spaceID = space.id;
-        menu->addAction(menuTitle(space, record_.space == spaceID), menu, [recordID, spaceID] { move(recordID, spaceID); });
+        // A space's name is shown as written: "&" marks no shortcut key here.
+        QString title = menuTitle(space, record_.space == spaceID);
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        menu->addAction(title, menu, [recordID, spaceID] { move(recordID, spaceID); });
     }
     menu->addSeparator();
     QAction* create = menu->addAction(L10n::shared().text(QStringLiteral("menu.new_space")), menu,

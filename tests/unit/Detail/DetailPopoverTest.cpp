@@ -125,6 +125,11 @@ TEST(DetailSpaceMenu, ItemsCheckMarkAndTitles) {
     record.space = blank.id;
     filed.update(record, {work, blank, symbol});
     EXPECT_EQ(filed.currentSpaceTitle(), L10n::shared().text("general.untitled"));
+
+    // An ampersand in a name is shown, not taken for a shortcut mark.
+    const ClipSpace rd = space(QStringLiteral("R&D"), QString(), IconType::symbol, 4000);
+    filed.update(record, {rd});
+    EXPECT_EQ(filed.buildMenu()->actions().at(2)->iconText(), QStringLiteral("R&D"));
 }
 
 TEST(DetailSpaceMenu, MenuKeepsEightFromTheContentEdges) {
