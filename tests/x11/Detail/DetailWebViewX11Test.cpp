@@ -7,6 +7,8 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QWebEnginePage>
+
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,7 +24,12 @@ struct LoadedPage {
 // Shows clip HTML and waits until the page finished loading and its text was read.
 LoadedPage show(ClipRecordDetailHTMLWebView& view, const QString& html) {
     LoadedPage result;
+    bool loaded = false;
     QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&](bool ok) {
+        // Only the page's own load counts; a refused navigation reports later.
+        if (std::exchange(loaded, true)) {
+            return;
+        }
         result.ok = ok;
         view.page()->toPlainText([&](const QString& text) {
             result.text = text;
@@ -64,6 +71,7 @@ TEST(DetailHTMLWebView, RunsNoScriptAndLoadsNothingElse) {
     view.resize(700, 400);
     view.show();
     const QString html = QStringLiteral(
+                             "<meta http-equiv=\"refresh\" content=\"0; url=%1/elsewhere.html\">"
                              "<link rel=\"stylesheet\" href=\"%1/style.css\">"
                              "<p>STATIC</p><img src=\"%1/pixel.png\"><img src=\"file:///etc/hostname\">"
                              "<iframe src=\"%1/frame.html\"></iframe>"
@@ -82,6 +90,8 @@ TEST(DetailHTMLWebView, RunsNoScriptAndLoadsNothingElse) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(server.hasPendingConnections());
     EXPECT_FALSE(server.waitForNewConnection(200));
+    // The page did not navigate away (the refresh is refused).
+    EXPECT_EQ(view.url(), view.pageURL());
 }
 
 TEST(DetailURLWebView, LoadsEachAddressOnceAndOnlyWebAddresses) {
