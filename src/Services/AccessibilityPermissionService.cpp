@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+
 PELU_LOGGING_CATEGORY(lcPermission, "accessibility-permission")
 
 namespace {
@@ -30,9 +32,20 @@ AccessibilityPermissionService::AccessibilityPermissionService(PastePermissionAc
       pastePermissionPrompt_(std::move(pastePermissionPrompt)),
       permissionGuideOpener_(std::move(permissionGuideOpener)) {}
 
+namespace {
+std::atomic<AccessibilityPermissionService*> replacement{nullptr};
+}
+
 AccessibilityPermissionService& AccessibilityPermissionService::shared() {
+    if (AccessibilityPermissionService* set = replacement.load()) {
+        return *set;
+    }
     static AccessibilityPermissionService service;
     return service;
+}
+
+void AccessibilityPermissionService::setShared(AccessibilityPermissionService* service) {
+    replacement.store(service);
 }
 
 PastePermissionChoice AccessibilityPermissionService::requestPastePermissionChoice() {

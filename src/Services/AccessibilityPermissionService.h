@@ -26,7 +26,10 @@ public:
                                             Prompt pastePermissionPrompt = {},
                                             GuideOpener permissionGuideOpener = {});
 
+    // The process-wide service; setShared() replaces it (tests), nullptr
+    // restores the default.
     static AccessibilityPermissionService& shared();
+    static void setShared(AccessibilityPermissionService* service);
 
     // Main thread; may block in the modal prompt. Without the right, a user
     // who chose to paste never ends with nothing: the clip is copied instead.
