@@ -35,6 +35,8 @@ public:
     // who chose to paste never ends with nothing: the clip is copied instead.
     PastePermissionChoice requestPastePermissionChoice();
 
+    const PastePermissionAccess& permissionAccess() const { return permissionAccess_; }
+
     // The guide of the latest refused paste (kept so it outlives the call).
     static PermissionFlowController* activePermissionFlowController();
     static void presentPostEventPermissionFlow(const QUrl& appURL, const QString& localeIdentifier);
