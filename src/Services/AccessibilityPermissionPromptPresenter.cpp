@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainterPath>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,14 +19,29 @@ std::function<void(AccessibilityPermissionPromptPresenter&)>& shownHook() {
     return hook;
 }
 
-// The prompt's window: Esc cancels; it can be neither maximised, minimised
-// nor resized.
+// The prompt's window: a card of its own above the panel (which floats over
+// every managed window), with its window buttons drawn in the card. Esc
+// cancels; it can be neither maximised, minimised nor resized.
 class AccessibilityPermissionAlertWindow : public QDialog {
 public:
     std::function<void()> onCancel;
 
     AccessibilityPermissionAlertWindow()
-        : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {}
+        : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                               Qt::WindowStaysOnTopHint) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QDialog::resizeEvent(event);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 24, 24);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        raise();
+        activateWindow();
+    }
 
 protected:
     void reject() override {

@@ -1,6 +1,7 @@
 #include "Views/Components/AccessibilityPermissionPromptView.h"
 
 #include "Utils/L10n.h"
+#include "Utils/SymbolImages.h"
 #include "Views/Components/WindowDragRegion.h"
 
 #include <QApplication>
@@ -22,11 +23,24 @@ QFont pixelFont(int size, QFont::Weight weight = QFont::Normal) {
 }
 
 QPixmap applicationIcon(int size) {
-    QIcon icon = QApplication::windowIcon();
-    if (icon.isNull()) {
-        icon = QIcon::fromTheme(QStringLiteral("edit-paste"));
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull()) {
+        return icon.pixmap(size, size);
     }
-    return icon.pixmap(size, size);
+    return QPixmap::fromImage(SymbolImages::image(QStringLiteral("document.on.clipboard"), size));
+}
+
+// The card's window buttons at the top-left inset: close works, minimise and
+// zoom are shown but disabled.
+QPushButton* windowButton(QWidget* parent, const QColor& colour, bool enabled) {
+    auto* button = new QPushButton(parent);
+    button->setFixedSize(12, 12);
+    button->setEnabled(enabled);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:6px;background:%1;}"
+                                         "QPushButton:disabled{background:%2;}")
+                              .arg(colour.name(), QColor(0, 0, 0, 40).name(QColor::HexArgb)));
+    return button;
 }
 }  // namespace
 
@@ -38,6 +52,21 @@ AccessibilityPermissionPromptView::AccessibilityPermissionPromptView(std::functi
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+
+    auto* controls = new QHBoxLayout();
+    controls->setContentsMargins(16, 16, 16, 0);
+    controls->setSpacing(8);
+    closeButton_ = windowButton(this, QColor(0xff, 0x5f, 0x57), true);
+    connect(closeButton_, &QPushButton::clicked, this, [this] {
+        if (QWidget* top = window()) {
+            top->close();
+        }
+    });
+    controls->addWidget(closeButton_);
+    controls->addWidget(windowButton(this, QColor(0xfe, 0xbc, 0x2e), false));
+    controls->addWidget(windowButton(this, QColor(0x28, 0xc8, 0x40), false));
+    controls->addStretch(1);
+    outer->addLayout(controls);
 
     auto* content = new QWidget(this);
     auto* column = new QVBoxLayout(content);
@@ -53,7 +82,7 @@ AccessibilityPermissionPromptView::AccessibilityPermissionPromptView(std::functi
     shadow->setOffset(0, 5);
     icon->setGraphicsEffect(shadow);
     auto* iconRow = new QVBoxLayout();
-    iconRow->setContentsMargins(0, 34, 0, 14);
+    iconRow->setContentsMargins(0, 6, 0, 14);
     iconRow->addWidget(icon, 0, Qt::AlignLeft);
     column->addLayout(iconRow);
 

@@ -24,6 +24,7 @@ public:
 
     QPushButton* directPasteButton() const { return directPasteButton_; }
     QPushButton* copyButton() const { return copyButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,5 +38,6 @@ private:
     QLabel* title_ = nullptr;
     QWidget* paragraphs_ = nullptr;
     QPushButton* copyButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
     QPushButton* directPasteButton_ = nullptr;
 };

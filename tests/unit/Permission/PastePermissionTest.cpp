@@ -96,7 +96,9 @@ TEST(PastePermissionPrompt, ButtonsAndEscapeAnswer) {
          },
          PastePermissionChoice::copyToPasteboard},
         {"Escape", [](QDialog* w) { QTest::keyClick(w, Qt::Key_Escape); }, PastePermissionChoice::dismissed},
-        {"close button", [](QDialog* w) { w->close(); }, PastePermissionChoice::dismissed},
+        {"close button",
+         [](QDialog* w) { w->findChild<AccessibilityPermissionPromptView*>()->closeButton()->click(); },
+         PastePermissionChoice::dismissed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

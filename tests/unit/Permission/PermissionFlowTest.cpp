@@ -182,7 +182,9 @@ TEST_F(PermissionFlowWorld, FlowDocksTheMovingPanelAndReturnsToThePreviousApp) {
     ASSERT_NE(flow.panel(), nullptr);
     EXPECT_EQ(PermissionFlowController::activeController(), &flow);
     EXPECT_EQ(workspace.openedUrls().value(0), PermissionFlowPanes::settingsURL(PermissionFlowPane::accessibility));
+    // Before the settings window is known the panel stands whole at the pointer.
     EXPECT_EQ(flow.panel()->geometry().center(), QRect(500, 500, 32, 32).center());
+    EXPECT_EQ(flow.panel()->height(), flow.panel()->fittedHeight(flow.panel()->width()));
 
     // The settings window appears: the panel flies to its place under it.
     windows.windows.append(ClientWindow{7, 4242, QStringLiteral("com.apple.systempreferences"),

@@ -14,8 +14,11 @@
 #include <numbers>
 
 FloatingDropPanel::FloatingDropPanel(PermissionFlowController* controller)
+    // Outside the window manager's stacking, like the main panel, so it can
+    // float above that panel and the settings window alike.
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+                           Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::NoDropShadowWindowHint),
       controller_(controller) {
     setObjectName(QStringLiteral("FloatingDropPanel"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -95,11 +98,15 @@ void FloatingDropPanel::orderFront() {
 void FloatingDropPanel::show(const QRect& rect) {
     stopLaunch();
     setWindowOpacity(1.0);
-    resize(width(), fittedHeight(width()));
-    const int w = std::max(rect.width(), int(std::lround(minimumLaunchScale * width())));
-    const int h = std::max(rect.height(), int(std::lround(minimumLaunchScale * height())));
-    QRect frame(0, 0, w, h);
+    // Whole and readable where the flow began: here the settings window it
+    // would fly to may never appear, so the panel does not wait small for it.
+    QRect frame(0, 0, width(), fittedHeight(width()));
     frame.moveCenter(rect.center());
+    if (QScreen* screen = QGuiApplication::screenAt(rect.center())) {
+        const QRect area = screen->availableGeometry().adjusted(screenInset, screenInset, -screenInset, -screenInset);
+        frame.moveLeft(std::max(std::min(frame.x(), area.x() + area.width() - frame.width()), area.x()));
+        frame.moveTop(std::max(std::min(frame.y(), area.y() + area.height() - frame.height()), area.y()));
+    }
     setGeometry(frame);
     orderFront();
 }
