@@ -34,6 +34,10 @@ PELU_LOGGING_CATEGORY(lcMenuBar, "service.menu-bar")
 
 namespace {
 const QString kProductName = QStringLiteral("Pelu");
+// How often a notification waits for the tray host to embed the item, one
+// launch-hint retry interval apart.
+constexpr int kNotificationRetries = 20;
+constexpr int kNotificationLifetimeMs = 15000;
 
 // A template glyph drawn in the colour of the desktop's text, so it reads on
 // light and dark panels alike.
@@ -65,6 +69,8 @@ QString withProductName(const QString& key) {
 MenuBarService::MenuBarService(QObject* parent) : QObject(parent) {
     openWindow = [](const QString&) {};
     statusItemGeometry = [this]() -> QRect { return statusItem_ ? TrayItemGeometry::of(statusItem_) : QRect(); };
+    connect(&ShortcutRegistry::shared(), &ShortcutRegistry::shortcutUnavailable, this,
+            [this] { notifyUnavailableShortcutsWhenReady(kNotificationRetries); });
 }
 
 MenuBarService::~MenuBarService() {
@@ -134,6 +140,35 @@ void MenuBarService::install() {
     if (!hasShownLaunchPopover_) {
         showLaunchPopoverWhenReady(12);
     }
+    if (!ShortcutRegistry::shared().unavailableShortcuts().isEmpty()) {
+        notifyUnavailableShortcutsWhenReady(kNotificationRetries);
+    }
+}
+
+void MenuBarService::notifyUnavailableShortcutsWhenReady(int retryCount) {
+    const QList<KeyCombination> taken = ShortcutRegistry::shared().unavailableShortcuts();
+    if (taken.isEmpty() || !statusItem_) {
+        return;
+    }
+    if (statusItemGeometry().isEmpty() && retryCount > 0) {
+        // The tray host has not embedded the item yet.
+        QPointer<MenuBarService> self(this);
+        QTimer::singleShot(launchPopoverRetryIntervalMs, this, [self, retryCount] {
+            if (self) {
+                self->notifyUnavailableShortcutsWhenReady(retryCount - 1);
+            }
+        });
+        return;
+    }
+    QStringList names;
+    for (const KeyCombination& combination : taken) {
+        names.append(combination.toKeySequence().toString(QKeySequence::NativeText));
+    }
+    const QString shortcuts = names.join(QStringLiteral(", "));
+    qCWarning(lcMenuBar).noquote() << QStringLiteral("⚠️ 全局快捷键被其他程序占用，已通知用户: ") + shortcuts;
+    statusItem_->showMessage(L10n::shared().text(QStringLiteral("menu_bar.shortcut_taken_title")),
+                             L10n::shared().text(QStringLiteral("menu_bar.shortcut_taken_message"), shortcuts),
+                             QSystemTrayIcon::Warning, kNotificationLifetimeMs);
 }
 
 void MenuBarService::uninstall() {
@@ -175,6 +210,8 @@ void MenuBarService::statusItemClicked(QSystemTrayIcon::ActivationReason reason,
 
 void MenuBarService::showMainWindow() {
     qCInfo(lcMenuBar) << "🪟 点击菜单栏图标，显示主面板";
+    // A shortcut another program held may be free by now.
+    ShortcutRegistry::shared().retryUnavailableShortcuts();
     Services* services = Services::shared();
     if (services && services->mainWindowManager && !services->mainWindowManager->isMainWindowVisible()) {
         services->mainWindowManager->show(true);
