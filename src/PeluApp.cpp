@@ -10,6 +10,7 @@
 #include "States/AppState.h"
 #include "Storage/ModelContainer.h"
 #include "Utils/Constants.h"
+#include "Utils/KeyNameTranslator.h"
 #include "Utils/L10n.h"
 #include "Utils/Logging.h"
 #include "Utils/MetadataSpiderWebView.h"
@@ -69,6 +70,8 @@ PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> m
     : appDelegate_(new AppDelegate(this)) {
     LoginItem::setLaunchArguments(arguments);
     L10n::shared();
+    keyNames_ = new KeyNameTranslator(this);
+    QCoreApplication::installTranslator(keyNames_);
     appState_ = new AppState(this);
     modelContainer_ = modelContainer ? std::move(modelContainer) : createModelContainer(Constants::appSupportURL());
     appDelegate_->modelContainer = modelContainer_;
@@ -82,6 +85,7 @@ PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> m
 }
 
 PeluApp::~PeluApp() {
+    QCoreApplication::removeTranslator(keyNames_);
     if (Services::shared() == services_.get()) {
         Services::setShared(nullptr);
     }
