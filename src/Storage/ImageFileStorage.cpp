@@ -41,7 +41,7 @@ QString ImageFileStorage::filePath(const QUuid& id, const QString& extension) co
 }
 
 std::optional<QString> ImageFileStorage::write(const QByteArray& bytes, const QUuid& id,
-                                               const QString& extension) const {
+                                               const QString& extension, QString* error) const {
     const QString path = filePath(id, extension);
     // Never write through a link left under a clip's name.
     if (QFileInfo(path).isSymLink()) {
@@ -52,13 +52,16 @@ std::optional<QString> ImageFileStorage::write(const QByteArray& bytes, const QU
         qCCritical(lcImageFileStorage).noquote()
             << "❌ Failed to write image file for record" << uuidText(id) << "at" << path << "("
             << bytes.size() << "bytes):" << file.errorString();
+        if (error) {
+            *error = file.errorString();
+        }
         return std::nullopt;
     }
     return path;
 }
 
 std::optional<QString> ImageFileStorage::saveImageData(
-    const QByteArray& bytes, const QUuid& id, const std::optional<QString>& formatExtension) const {
+    const QByteArray& bytes, const QUuid& id, const std::optional<QString>& formatExtension, QString* error) const {
     QString extension;
     if (formatExtension && isPlainExtension(*formatExtension)) {
         extension = *formatExtension;
@@ -67,7 +70,7 @@ std::optional<QString> ImageFileStorage::saveImageData(
     } else {
         extension = QStringLiteral("image");
     }
-    const auto path = write(bytes, id, extension);
+    const auto path = write(bytes, id, extension, error);
     if (path) {
         qCInfo(lcImageFileStorage).noquote()
             << "💾 Saved image file for record" << uuidText(id) << "at" << *path << "("
@@ -76,7 +79,7 @@ std::optional<QString> ImageFileStorage::saveImageData(
     return path;
 }
 
-std::optional<QString> ImageFileStorage::saveImage(const QImage& image, const QUuid& id) const {
+std::optional<QString> ImageFileStorage::saveImage(const QImage& image, const QUuid& id, QString* error) const {
     QByteArray png;
     QBuffer buffer(&png);
     if (image.isNull() || !buffer.open(QIODevice::WriteOnly) ||
@@ -85,7 +88,7 @@ std::optional<QString> ImageFileStorage::saveImage(const QImage& image, const QU
             << "❌ Could not encode image as PNG for record" << uuidText(id);
         return std::nullopt;
     }
-    const auto path = write(png, id, QStringLiteral("png"));
+    const auto path = write(png, id, QStringLiteral("png"), error);
     if (path) {
         qCWarning(lcImageFileStorage).noquote()
             << "⚠️ Stored a redrawn PNG copy in place of the captured bytes for record"
