@@ -81,11 +81,12 @@ R ClipRecordStorageService::captureFrame(const char* failure, R fallback, F&& bo
     try {
         StoreContext context(m_worker->connection());
         R result = body(context);
-        TrayNotices::shared().reportWriteSuccess();
+        TrayNotices::shared().reportWriteSuccess(TrayNotices::WriteTarget::store);
         return result;
     } catch (const StoreError& error) {
         qCCritical(lcClipStore).noquote() << QString::fromUtf8(failure) << error.message();
-        TrayNotices::shared().reportWriteFailure(TrayNotices::writeFailureFromStoreCode(error.sqliteCode()),
+        TrayNotices::shared().reportWriteFailure(TrayNotices::WriteTarget::store,
+                                                 TrayNotices::writeFailureFromStoreCode(error.sqliteCode()),
                                                  error.message());
         return fallback;
     }
@@ -552,9 +553,11 @@ std::optional<QUuid> ClipRecordStorageService::insertImage(const ClipRecordSourc
         if (!filePath) {
             // A clip without its image would look saved and paste nothing.
             qCCritical(lcClipStore).noquote() << "❌ 图片文件无法写入，不保存此图片:" << writeError;
-            TrayNotices::shared().reportWriteFailure(TrayNotices::writeFailureFromErrorText(writeError), writeError);
+            TrayNotices::shared().reportWriteFailure(TrayNotices::WriteTarget::file,
+                                                     TrayNotices::writeFailureFromErrorText(writeError), writeError);
             return std::nullopt;
         }
+        TrayNotices::shared().reportWriteSuccess(TrayNotices::WriteTarget::file);
     }
     // 8.
     qCInfo(lcClipStore).noquote() << "🖼️ 图片文件路径:" << filePath.value_or(QStringLiteral("(无)"));

@@ -136,7 +136,7 @@ void PasteboardMonitor::pollPasteboard() {
                 lastChangeCount_ = *result.sampledChangeCount;
             }
             if (result.refusedAnswerSize > 0) {
-                TrayNotices::shared().reportOversizedCopy(result.refusedAnswerSize);
+                TrayNotices::shared().reportOversizedCopy();
             }
             if (!result.snapshot) {
                 finishChange();
@@ -202,7 +202,7 @@ PasteboardMonitor::SampleResult PasteboardMonitor::makeSnapshot(const SampleInpu
     const QList<ContentKind> kinds = Resolver::advertisedContentKinds(types);
     std::optional<ResolvedContent> content = Resolver::resolvedContent(clipboard_, types, kinds);
     if (const qint64 refused = clipboard_.takeRefusedAnswerSize(); !content && refused > 0) {
-        qCWarning(lcMonitor).noquote() << QStringLiteral("⚠️ 剪贴板内容过大（%1 字节，上限 %2 字节），不保存")
+        qCWarning(lcMonitor).noquote() << QStringLiteral("⚠️ 剪贴板内容过大（至少 %1 字节，上限 %2 字节），不保存")
                                               .arg(refused)
                                               .arg(Clipboard::maximumAnswerSize);
         result.refusedAnswerSize = refused;

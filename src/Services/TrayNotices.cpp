@@ -1,11 +1,11 @@
 #include "Services/TrayNotices.h"
 
 #include "Platform/Clipboard/Clipboard.h"
-#include "Utils/DataSizeUtils.h"
 #include "Utils/L10n.h"
 #include "Utils/Logging.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QPointer>
 #include <QThread>
 
@@ -41,9 +41,11 @@ void TrayNotices::emitOnMainThread(const QString& title, const QString& message)
         Qt::QueuedConnection);
 }
 
-QString TrayNotices::oversizedCopyMessage(qint64 bytes) {
-    return L10n::shared().text(QStringLiteral("notice.copy_too_large_message"), DataSizeUtils::formatBytesToReadableSize(bytes),
-                               DataSizeUtils::formatBytesToReadableSize(Clipboard::maximumAnswerSize));
+QString TrayNotices::oversizedCopyMessage() {
+    // The limit as people name it ("64 MB"); of the copy only a lower bound may be known.
+    return L10n::shared().text(QStringLiteral("notice.copy_too_large_message"),
+                               QLocale().formattedDataSize(Clipboard::maximumAnswerSize, 0,
+                                                           QLocale::DataSizeTraditionalFormat));
 }
 
 QString TrayNotices::writeFailureMessage(WriteFailure cause, const QString& detail) {
@@ -60,20 +62,20 @@ QString TrayNotices::damagedStoreMessage(const QString& path) {
     return L10n::shared().text(QStringLiteral("notice.damaged_store_message"), path);
 }
 
-void TrayNotices::reportOversizedCopy(qint64 bytes) {
-    emitOnMainThread(L10n::shared().text(QStringLiteral("notice.copy_too_large_title")), oversizedCopyMessage(bytes));
+void TrayNotices::reportOversizedCopy() {
+    emitOnMainThread(L10n::shared().text(QStringLiteral("notice.copy_too_large_title")), oversizedCopyMessage());
 }
 
-void TrayNotices::reportWriteFailure(WriteFailure cause, const QString& detail) {
-    if (writeFailing_.exchange(true)) {
+void TrayNotices::reportWriteFailure(WriteTarget target, WriteFailure cause, const QString& detail) {
+    if (failingTargets_.fetch_or(int(target)) != 0) {
         return;
     }
     emitOnMainThread(L10n::shared().text(QStringLiteral("notice.write_failed_title")),
                      writeFailureMessage(cause, detail));
 }
 
-void TrayNotices::reportWriteSuccess() {
-    writeFailing_.store(false);
+void TrayNotices::reportWriteSuccess(WriteTarget target) {
+    failingTargets_.fetch_and(~int(target));
 }
 
 void TrayNotices::reportDamagedStore(const QString& path) {

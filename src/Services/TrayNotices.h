@@ -17,15 +17,17 @@ class TrayNotices : public QObject {
 
 public:
     enum class WriteFailure { diskFull, readOnly, noPermission, other };
+    // What a write went to: the store file, or a file beside it (an image).
+    enum class WriteTarget { store = 1, file = 2 };
 
     static TrayNotices& shared();
 
-    // A copy whose one answer of `bytes` was above the capture limit.
-    void reportOversizedCopy(qint64 bytes);
-    // A clip or its file could not be written. Told once; the next failure is
-    // told again only after a write succeeded in between.
-    void reportWriteFailure(WriteFailure cause, const QString& detail);
-    void reportWriteSuccess();
+    // A copy with an answer above the capture limit (Clipboard::maximumAnswerSize).
+    void reportOversizedCopy();
+    // A clip or its file could not be written. Told once: a later failure is
+    // told again only after every target that failed has been written since.
+    void reportWriteFailure(WriteTarget target, WriteFailure cause, const QString& detail);
+    void reportWriteSuccess(WriteTarget target);
     // The store file is damaged and no longer written. Told once; the path
     // stays available for the tray menu.
     void reportDamagedStore(const QString& path);
@@ -42,7 +44,7 @@ public:
     static WriteFailure writeFailureFromStoreCode(int code);
 
     // The texts shown, in the effective language.
-    static QString oversizedCopyMessage(qint64 bytes);
+    static QString oversizedCopyMessage();
     static QString writeFailureMessage(WriteFailure cause, const QString& detail);
     static QString damagedStoreMessage(const QString& path);
 
@@ -54,7 +56,7 @@ private:
     explicit TrayNotices(QObject* parent = nullptr);
     void emitOnMainThread(const QString& title, const QString& message);
 
-    std::atomic<bool> writeFailing_{false};
+    std::atomic<int> failingTargets_{0};
     std::atomic<bool> damageTold_{false};
     QString damagedStorePath_;  // main thread
     QList<QPair<QString, QString>> unshown_;  // main thread

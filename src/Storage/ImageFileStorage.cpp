@@ -10,6 +10,12 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStorageInfo>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcImageFileStorage, "pelu.image-file-storage")
 
@@ -20,6 +26,25 @@ QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toU
 bool isPlainExtension(const QString& extension) {
     static const QRegularExpression plain(QStringLiteral("^[a-z0-9]+$"));
     return plain.match(extension).hasMatch();
+}
+
+// A buffered write that fails at commit often reports only "Unknown error":
+// tell the usual causes by what the folder says of itself, in the system's words.
+QString diagnosedWriteError(const QString& folder, qint64 size, const QString& reported) {
+    const QStorageInfo volume(folder);
+    int cause = 0;
+    if (volume.isValid() && volume.isReadOnly()) {
+        cause = EROFS;
+    } else if (volume.isValid() && volume.bytesAvailable() < size + 4096) {
+        cause = ENOSPC;
+    } else if (QFileInfo(folder).isDir() && ::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+        cause = EACCES;
+    }
+    if (cause == 0) {
+        return reported;
+    }
+    const QString text = QString::fromLocal8Bit(std::strerror(cause));
+    return reported.contains(text) ? reported : reported + QStringLiteral(" (") + text + QStringLiteral(")");
 }
 
 }  // namespace
@@ -49,11 +74,12 @@ std::optional<QString> ImageFileStorage::write(const QByteArray& bytes, const QU
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString why = diagnosedWriteError(m_storageDir, bytes.size(), file.errorString());
         qCCritical(lcImageFileStorage).noquote()
             << "❌ Failed to write image file for record" << uuidText(id) << "at" << path << "("
-            << bytes.size() << "bytes):" << file.errorString();
+            << bytes.size() << "bytes):" << why;
         if (error) {
-            *error = file.errorString();
+            *error = why;
         }
         return std::nullopt;
     }

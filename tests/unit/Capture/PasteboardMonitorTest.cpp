@@ -314,7 +314,8 @@ TEST(CaptureMonitor, ACopyAboveTheSizeLimitIsNotCapturedAndTheUserIsTold) {
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.lastHandled == f.clipboard.changeCount(); }));
     ASSERT_TRUE(pelutest::waitUntil([&] { return notices.count() == 1; }));
     EXPECT_EQ(f.history().size(), 0);
-    EXPECT_EQ(notices[0][1].toString(), TrayNotices::oversizedCopyMessage(Clipboard::maximumAnswerSize + 1));
+    EXPECT_EQ(notices[0][1].toString(), TrayNotices::oversizedCopyMessage());
+    EXPECT_TRUE(notices[0][1].toString().contains(QStringLiteral("64 MB"))) << notices[0][1].toString().toStdString();
     f.clipboard.setContent(CaptureFixture::text(QStringLiteral("small again")), CaptureFixture::editor.window);
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.history().size() == 1; }));
     EXPECT_EQ(f.history()[0].text, QStringLiteral("small again"));
