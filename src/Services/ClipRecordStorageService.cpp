@@ -349,8 +349,9 @@ void ClipRecordStorageService::eraseHistoryNow(const std::optional<QDateTime>& b
     };
     const char* failure = before ? "❌ 按时间清理历史失败:" : "❌ 清除历史失败:";
     inFrame(failure, false, [&](StoreContext& context) {
-        const QList<ClipRecord> records = before ? ClipRecordTable::historyCreatedBefore(context.db(), *before)
-                                                 : ClipRecordTable::all(context.db());
+        // Only ids, spaces and file paths are needed: long texts stay unread.
+        const QList<ClipRecord> records = before ? ClipRecordTable::historyCreatedBefore(context.db(), *before, ClipRecordTable::Texts::prefix)
+                                                 : ClipRecordTable::all(context.db(), ClipRecordTable::Texts::prefix);
         QList<Removed> removed;
         context.transaction([&] {
             for (const ClipRecord& record : records) {

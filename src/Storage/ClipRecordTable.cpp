@@ -371,7 +371,13 @@ qint64 spaceCount(StoreDatabase& db, const QUuid& spaceID) {
     return s.step() ? s.int64(0) : 0;
 }
 
-QList<ClipRecord> historyCreatedBefore(StoreDatabase& db, const QDateTime& cutoff) {
+QList<ClipRecord> historyCreatedBefore(StoreDatabase& db, const QDateTime& cutoff, Texts texts) {
+    if (texts == Texts::prefix) {
+        auto s = db.prepare("SELECT " PREFIX_COLUMNS " FROM ClipRecord "
+                            "WHERE createdAt < ? AND hiddenInHistory IS NOT 1");
+        s.bind(1, cutoff);
+        return readAllPrefixed(db, s);
+    }
     auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord "
                         "WHERE createdAt < ? AND hiddenInHistory IS NOT 1");
     s.bind(1, cutoff);

@@ -54,7 +54,7 @@ qint64 spaceCount(StoreDatabase& db, const QUuid& spaceID);
 QList<ClipRecord> all(StoreDatabase& db, Texts texts = Texts::whole);
 
 // History clips (not hidden) created strictly before the cut-off, as list rows.
-QList<ClipRecord> historyCreatedBefore(StoreDatabase& db, const QDateTime& cutoff);
+QList<ClipRecord> historyCreatedBefore(StoreDatabase& db, const QDateTime& cutoff, Texts texts = Texts::whole);
 
 // Sets only the history flag of one clip.
 void setHiddenInHistory(StoreDatabase& db, const QUuid& id, bool hidden);
