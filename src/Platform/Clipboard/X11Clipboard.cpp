@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -301,7 +302,9 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
     // INCR: the value is a lower bound of the size; deleting the property
     // asked for the first chunk; a chunk of length zero ends the transfer.
     if (first->size() >= 4) {
-        const qint64 announced = *reinterpret_cast<const quint32*>(first->constData());
+        quint32 lowerBound = 0;
+        std::memcpy(&lowerBound, first->constData(), sizeof lowerBound);
+        const qint64 announced = lowerBound;
         if (announced > maximumAnswerSize) {
             noteRefusedAnswer(announced);
             return std::nullopt;
