@@ -245,6 +245,7 @@ TEST_F(StoreFilesTest, AnImageWhoseFileCannotBeWrittenIsNotStoredAndTheUserIsTol
     restoreFolder();
     ASSERT_TRUE(pelutest::waitUntil([&] { return notices.count() == 2; }));
     EXPECT_EQ(store.queries.allRecords().size(), 1);
+    ASSERT_TRUE(addImageData(png));  // leaves nothing failing for the tests after this one
 }
 
 TEST(StoreWriteFailures, CausesAreToldByName) {
