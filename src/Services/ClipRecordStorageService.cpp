@@ -85,7 +85,8 @@ R ClipRecordStorageService::captureFrame(const char* failure, R fallback, F&& bo
         return result;
     } catch (const StoreError& error) {
         qCCritical(lcClipStore).noquote() << QString::fromUtf8(failure) << error.message();
-        TrayNotices::shared().reportWriteFailure(TrayNotices::WriteTarget::store,
+        if (TrayNotices::isWriteFailureCode(error.sqliteCode()))
+            TrayNotices::shared().reportWriteFailure(TrayNotices::WriteTarget::store,
                                                  TrayNotices::writeFailureFromStoreCode(error.sqliteCode()),
                                                  error.message());
         return fallback;

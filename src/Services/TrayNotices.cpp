@@ -123,6 +123,22 @@ TrayNotices::WriteFailure TrayNotices::writeFailureFromErrorText(const QString& 
     return WriteFailure::other;
 }
 
+bool TrayNotices::isWriteFailureCode(int code) {
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return true;
+    default: return false;
+    }
+}
+
 TrayNotices::WriteFailure TrayNotices::writeFailureFromStoreCode(int code) {
     switch (code & 0xff) {
     case SQLITE_FULL: return WriteFailure::diskFull;

@@ -42,6 +42,9 @@ public:
     static WriteFailure writeFailureFromErrorText(const QString& text);
     // From a SQLite result code (primary or extended).
     static WriteFailure writeFailureFromStoreCode(int code);
+    // Whether a SQLite result code says that writing failed (the disk, the
+    // folder or the file), rather than that the data was refused.
+    static bool isWriteFailureCode(int code);
 
     // The texts shown, in the effective language.
     static QString oversizedCopyMessage();

@@ -304,6 +304,7 @@ TEST(CaptureMonitor, CopyStatisticOfFilesTellsOneVideoFromOtherLists) {
 // told, and the next copy is captured as usual.
 TEST(CaptureMonitor, ACopyAboveTheSizeLimitIsNotCapturedAndTheUserIsTold) {
     MonitorFixture f;
+    QCoreApplication::processEvents();  // no notice of an earlier test on its way
     QSignalSpy notices(&TrayNotices::shared(), &TrayNotices::notice);
     f.monitor.startMonitoring(0.01);
     {

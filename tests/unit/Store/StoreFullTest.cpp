@@ -22,6 +22,10 @@ void limitStoreSize(ModelContainer& container, sqlite3_int64 bytes) {
 // disk is full; earlier clips stay, and capture goes on once there is room.
 TEST(StoreFull, CapturesFailWithOneNoticeAndResumeWhenThereIsRoom) {
     StoreFixture store;
+    // Nothing left over from earlier tests: no notice on its way, nothing failing.
+    QCoreApplication::processEvents();
+    TrayNotices::shared().reportWriteSuccess(TrayNotices::WriteTarget::store);
+    TrayNotices::shared().reportWriteSuccess(TrayNotices::WriteTarget::file);
     QSignalSpy notices(&TrayNotices::shared(), &TrayNotices::notice);
     const QUuid kept = store.addText(QStringLiteral("before the disk filled"));
     limitStoreSize(*store.container, 256 * 1024);

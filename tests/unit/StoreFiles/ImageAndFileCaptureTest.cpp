@@ -217,6 +217,10 @@ TEST_F(StoreFilesTest, LinkLoopsAndLargeFoldersAreMeasuredWithinTheLimits) {
 // An image whose file cannot be written is not stored as a clip without its
 // file; the user is told once, and told again only after a write succeeded.
 TEST_F(StoreFilesTest, AnImageWhoseFileCannotBeWrittenIsNotStoredAndTheUserIsToldOnce) {
+    // Nothing left over from earlier tests: no notice on its way, nothing failing.
+    QCoreApplication::processEvents();
+    TrayNotices::shared().reportWriteSuccess(TrayNotices::WriteTarget::store);
+    TrayNotices::shared().reportWriteSuccess(TrayNotices::WriteTarget::file);
     QSignalSpy notices(&TrayNotices::shared(), &TrayNotices::notice);
     const QString folder = ImageFileStorage::shared().storageDirectory();
     const QString aside = folder + QStringLiteral(".aside");
@@ -264,6 +268,10 @@ TEST(StoreWriteFailures, CausesAreToldByName) {
                                                   {SQLITE_PERM, Failure::noPermission},
                                                   {SQLITE_IOERR_WRITE, Failure::other}};
     for (const auto& [code, cause] : codes) EXPECT_EQ(TrayNotices::writeFailureFromStoreCode(code), cause) << code;
+    // Data the store refuses is no write failure to tell the user about.
+    EXPECT_TRUE(TrayNotices::isWriteFailureCode(SQLITE_FULL));
+    EXPECT_TRUE(TrayNotices::isWriteFailureCode(SQLITE_IOERR_WRITE));
+    EXPECT_FALSE(TrayNotices::isWriteFailureCode(SQLITE_CONSTRAINT_TRIGGER));
     EXPECT_NE(TrayNotices::writeFailureMessage(Failure::diskFull, {}),
               TrayNotices::writeFailureMessage(Failure::readOnly, {}));
     EXPECT_TRUE(TrayNotices::writeFailureMessage(Failure::other, QStringLiteral("I/O error")).contains(QStringLiteral("I/O error")));
