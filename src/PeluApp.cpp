@@ -6,6 +6,7 @@
 #include "Services/MainWindowManager.h"
 #include "Services/MenuBarService.h"
 #include "Services/Services.h"
+#include "Services/TrayNotices.h"
 #include "Services/WindowPresenter.h"
 #include "States/AppState.h"
 #include "Storage/ModelContainer.h"
@@ -75,7 +76,10 @@ PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> m
     keyNames_ = new KeyNameTranslator(this);
     QCoreApplication::installTranslator(keyNames_);
     appState_ = new AppState(this);
-    modelContainer_ = modelContainer ? std::move(modelContainer) : createModelContainer(Constants::appSupportURL());
+    modelContainer_ = modelContainer ? std::move(modelContainer)
+                                     : createModelContainer(Constants::appSupportURL(), [](const QString& path) {
+                                           TrayNotices::shared().reportDamagedStore(path);
+                                       });
     appDelegate_->modelContainer = modelContainer_;
     services_ = std::make_unique<Services>(modelContainer_, appState_);
     Services::setShared(services_.get());

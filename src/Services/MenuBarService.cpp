@@ -8,6 +8,7 @@
 #include "Services/PasteboardMonitor.h"
 #include "Services/Services.h"
 #include "Services/SoftwareUpdateService.h"
+#include "Services/TrayNotices.h"
 #include "Services/WindowPresenter.h"
 #include "States/AppState.h"
 #include "Storage/SettingsKeys.h"
@@ -21,6 +22,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
+#include <QUrl>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -69,8 +72,18 @@ QString withProductName(const QString& key) {
 MenuBarService::MenuBarService(QObject* parent) : QObject(parent) {
     openWindow = [](const QString&) {};
     statusItemGeometry = [this]() -> QRect { return statusItem_ ? TrayItemGeometry::of(statusItem_) : QRect(); };
+<<<<<<< HEAD
     connect(&ShortcutRegistry::shared(), &ShortcutRegistry::shortcutUnavailable, this,
             [this] { notifyUnavailableShortcutsWhenReady(kNotificationRetries); });
+=======
+    // Notices that come while no tray item is up wait for it (install()).
+    connect(&TrayNotices::shared(), &TrayNotices::notice, this, [this](const QString& title, const QString& message) {
+        if (statusItem_) {
+            TrayNotices::shared().takeUnshown();
+            statusItem_->showMessage(title, message, QSystemTrayIcon::Warning);
+        }
+    });
+>>>>>>> capture
 }
 
 MenuBarService::~MenuBarService() {
@@ -137,6 +150,13 @@ void MenuBarService::install() {
     });
     statusItem_->show();
     qCInfo(lcMenuBar) << "📌 菜单栏图标已安装";
+    // Give the tray host a moment to take the item in before it speaks.
+    QTimer::singleShot(1000, this, [this] {
+        const QList<QPair<QString, QString>> unshown = TrayNotices::shared().takeUnshown();
+        if (statusItem_ && !unshown.isEmpty()) {
+            statusItem_->showMessage(unshown.last().first, unshown.last().second, QSystemTrayIcon::Warning);
+        }
+    });
     if (!hasShownLaunchPopover_) {
         showLaunchPopoverWhenReady(12);
     }
@@ -257,6 +277,14 @@ QMenu* MenuBarService::buildMenu() {
     add(L10n::shared().text(QStringLiteral("general.send_feedback")), &MenuBarService::openFeedback);
     add(L10n::shared().text(QStringLiteral("general.check_for_updates")), &MenuBarService::checkForUpdates);
     add(withProductName(QStringLiteral("general.about_app")), &MenuBarService::showAbout);
+    if (const std::optional<QString> damaged = TrayNotices::shared().damagedStorePath()) {
+        // Where the damaged store lies; choosing it opens its folder.
+        menu->addSeparator();
+        QAction* item = menu->addAction(L10n::shared().text(QStringLiteral("menu.damaged_store"), *damaged));
+        item->setObjectName(QStringLiteral("DamagedStoreItem"));
+        const QString folder = QFileInfo(*damaged).absolutePath();
+        connect(item, &QAction::triggered, this, [folder] { Workspace::shared().openUrl(QUrl::fromLocalFile(folder)); });
+    }
     menu->addSeparator();
     add(withProductName(QStringLiteral("menu.quit_app")), &MenuBarService::quitApp);
     return menu;
