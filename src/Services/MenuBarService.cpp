@@ -72,10 +72,8 @@ QString withProductName(const QString& key) {
 MenuBarService::MenuBarService(QObject* parent) : QObject(parent) {
     openWindow = [](const QString&) {};
     statusItemGeometry = [this]() -> QRect { return statusItem_ ? TrayItemGeometry::of(statusItem_) : QRect(); };
-<<<<<<< HEAD
     connect(&ShortcutRegistry::shared(), &ShortcutRegistry::shortcutUnavailable, this,
             [this] { notifyUnavailableShortcutsWhenReady(kNotificationRetries); });
-=======
     // Notices that come while no tray item is up wait for it (install()).
     connect(&TrayNotices::shared(), &TrayNotices::notice, this, [this](const QString& title, const QString& message) {
         if (statusItem_) {
@@ -83,7 +81,6 @@ MenuBarService::MenuBarService(QObject* parent) : QObject(parent) {
             statusItem_->showMessage(title, message, QSystemTrayIcon::Warning);
         }
     });
->>>>>>> capture
 }
 
 MenuBarService::~MenuBarService() {
