@@ -50,6 +50,11 @@ public:
     void removeAllHandlers();
     bool hasHandlers() const { return !handlers_.isEmpty(); }
 
+    // Shortcuts with a handler that could not be grabbed (another program
+    // holds them), in the order they failed.
+    QList<KeyCombination> unavailableShortcuts() const { return refused_; }
+    // Tries those grabs again; a retry that fails again is not reported anew.
+    void retryUnavailableShortcuts();
     // While suspended, no shortcut is grabbed, so every key reaches the
     // focused window (a shortcut recorder); lifting it grabs them again.
     void setGrabsSuspended(bool suspended);
@@ -68,6 +73,9 @@ public:
 
 Q_SIGNALS:
     void shortcutChanged(const QString& storageKey);
+    // A shortcut could not be grabbed; reported once until it is grabbed or
+    // no longer wanted.
+    void shortcutUnavailable(const KeyCombination& combination);
 
 private:
     void handlePressed(const KeyCombination& combination);
@@ -78,5 +86,6 @@ private:
     QHash<QString, ShortcutName> knownNames_;
     QHash<QString, QList<std::function<void()>>> handlers_;
     QList<KeyCombination> grabbed_;
+    QList<KeyCombination> refused_;
     bool grabsSuspended_ = false;
 };
