@@ -150,7 +150,11 @@ void ShortcutRegistry::regrab() {
             grabbed_.removeAt(i);
         }
     }
-    refused_.removeIf([&wanted](const KeyCombination& c) { return !wanted.contains(c); });
+    // A suspension (a recorder listening) forgets no refusal, so lifting it
+    // does not tell the user again about a key another program still holds.
+    if (!grabsSuspended_) {
+        refused_.removeIf([&wanted](const KeyCombination& c) { return !wanted.contains(c); });
+    }
     QList<KeyCombination> newlyRefused;
     for (const KeyCombination& c : std::as_const(wanted)) {
         if (grabbed_.contains(c)) {

@@ -91,6 +91,22 @@ TEST_F(RecorderFixture, ThePaneShowsTheFourShortcutsAndResetsThem) {
     EXPECT_EQ(registry.shortcut(ShortcutName::selectNextSpace()), ShortcutName::selectNextSpace().defaultShortcut);
 }
 
+TEST(ShortcutRecorderSuspension, ListeningDoesNotReportAHeldShortcutAgain) {
+    FakeHotkeyBackend* backend = new FakeHotkeyBackend();
+    const KeyCombination superShiftV{Qt::Key_V, Qt::MetaModifier | Qt::ShiftModifier};
+    backend->refused.append(superShiftV);
+    ShortcutRegistry registry{std::unique_ptr<HotkeyBackend>(backend), ShortcutRegistry::memoryStorage()};
+    int reports = 0;
+    QObject::connect(&registry, &ShortcutRegistry::shortcutUnavailable, [&] { ++reports; });
+    registry.onKeyDown(ShortcutName::activateApp(), [] {});
+    EXPECT_EQ(reports, 1);
+    ShortcutRecorder recorder(ShortcutName::pickColorFromScreen(), &registry);
+    recorder.startRecording();
+    recorder.cancelRecording();
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(registry.unavailableShortcuts(), QList<KeyCombination>{superShiftV});
+}
+
 TEST(ShortcutRecorderText, KeysUseTheDesktopNamesWithSuper) {
     EXPECT_TRUE(ShortcutRecorder::displayText(KeyCombination(Qt::Key_V, Qt::MetaModifier | Qt::ShiftModifier))
                     .contains(QStringLiteral("Super")));
