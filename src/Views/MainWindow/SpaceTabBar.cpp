@@ -95,7 +95,7 @@ void SpaceTabBar::reloadSpaces() {
     }
 }
 
-void SpaceTabBar::refreshDisplayedSpaces() {
+void SpaceTabBar::refreshDisplayedSpaces(bool keepsDisplayedOrder) {
     const QList<QUuid> storedIds = ids(availableSpaces_);
     const QList<QUuid> shownIds = ids(displayedSpaces_);
     if (storedIds == shownIds) {
@@ -103,7 +103,7 @@ void SpaceTabBar::refreshDisplayedSpaces() {
     } else {
         QSet<QUuid> stored(storedIds.begin(), storedIds.end());
         QSet<QUuid> shown(shownIds.begin(), shownIds.end());
-        if (stored == shown) {
+        if (stored == shown && !keepsDisplayedOrder) {
             displayedSpaces_ = availableSpaces_;  // the stored order moved
         } else {
             // Spaces came or went (perhaps during a drag): keep the displayed
@@ -293,8 +293,8 @@ void SpaceTabBar::handleDragEnded() {
     const DraggedSpaceState ended = *draggedSpace_;
     const std::optional<QList<QUuid>> order = commitDrag(ended.id, ended.placeholderIndex);
     draggedSpace_.reset();
-    // Spaces added or deleted during the drag show now.
-    refreshDisplayedSpaces();
+    // Spaces added or deleted during the drag show now, in the new order.
+    refreshDisplayedSpaces(true);
     if (order) {
         if (ClipSpaceStorageService* store = SpaceStoreAccess::spaces()) {
             store->reorderSpaces(*order);

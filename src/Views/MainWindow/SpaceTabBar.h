@@ -90,7 +90,9 @@ private:
     void cleanupNotificationObservers();
     void fetchSpaceAfterInsert(const QUuid& id, int attempt);
     void selectTab(const ClipSpace& space);
-    void refreshDisplayedSpaces();
+    // Copies the stored spaces into the displayed list; after a drag the
+    // displayed order stands until the store has the new one.
+    void refreshDisplayedSpaces(bool keepsDisplayedOrder = false);
     void configureTabs();
     void relayout();
     void releaseTapSuppression();

@@ -2,6 +2,7 @@
 #include "Views/Components/EmojiPicker/EmojiPicker.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -25,7 +26,9 @@ int graphemeCount(const QString& text) {
 std::optional<QStringList> searchAndWait(const QString& keyword) {
     std::optional<QStringList> answer;
     EmojiPicker::searchAsync(keyword, [&](const QStringList& results) { answer = results; });
-    QTest::qWaitFor([&] { return answer.has_value(); }, 10000);
+    if (!QTest::qWaitFor([&] { return answer.has_value(); }, 10000)) {
+        ADD_FAILURE() << "no answer for " << keyword.toStdString();
+    }
     return answer;
 }
 

@@ -14,6 +14,7 @@
 #include "Views/MainWindow/SpaceTabItemContextMenu.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
@@ -295,9 +296,9 @@ TEST(SpaceTabItem, ADropFilesTheDraggedClipAndRefusesForeignContent) {
     f.appState.setDraggingClipRecordID(stale);
     f.appState.setDraggingClipRecordStartedAt(QDateTime::currentDateTimeUtc());
     EXPECT_TRUE(tab->handleClipRecordDrop(payload(dragged).get(), true));
-    ASSERT_TRUE(f.waitFor([&] { return f.queries->record(dragged)->space; }));
-    EXPECT_EQ(f.queries->record(dragged)->space->id, space);
-    EXPECT_FALSE(f.queries->record(stale)->space);
+    ASSERT_TRUE(f.waitFor([&] { return f.queries->record(dragged)->space.has_value(); }));
+    EXPECT_EQ(f.queries->record(dragged)->space, space);
+    EXPECT_FALSE(f.queries->record(stale)->space.has_value());
     EXPECT_TRUE(f.waitFor([&] { return !f.appState.draggingClipRecordID(); }));  // cleared after filing
 
     // Foreign text with a fresh in-app id: only a drop from this process may use it.
@@ -323,7 +324,7 @@ TEST(SpaceTabItem, ADropFilesTheDraggedClipAndRefusesForeignContent) {
     const QUuid hidden = f.addText("hidden", true);
     f.spaces.moveRecordToSpace(hidden, space).waitForFinished();
     EXPECT_TRUE(f.bar->historyTab()->handleClipRecordDrop(payload(hidden).get(), true));
-    ASSERT_TRUE(f.waitFor([&] { return !f.queries->record(hidden)->space; }));
+    ASSERT_TRUE(f.waitFor([&] { return !f.queries->record(hidden)->space.has_value(); }));
     EXPECT_FALSE(f.queries->record(hidden)->isHiddenInHistory());
     f.settle();
 }
@@ -358,7 +359,9 @@ TEST(SpaceNameView, RenameStoresAChangedNameOnceAndEscapeStoresNothing) {
         view.field()->setText(c.typed);
         for (int key : c.keys) QTest::keyClick(view.field(), Qt::Key(key));
         EXPECT_EQ(writes.size(), c.expectedWrites) << c.typed.toStdString() << " keys " << c.keys.size();
-        if (c.expectedWrites) EXPECT_EQ(writes.first(), c.typed);
+        if (c.expectedWrites) {
+            EXPECT_EQ(writes.first(), c.typed);
+        }
         EXPECT_EQ(editingIds, QList<std::optional<QUuid>>({std::nullopt}));
         EXPECT_FALSE(view.isEditing());
     }
