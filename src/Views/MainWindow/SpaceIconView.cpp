@@ -71,5 +71,6 @@ void SpaceIconView::paintEvent(QPaintEvent*) {
         return;
     }
     painter.setFont(EmojiFont::font(12));
-    painter.drawText(rect(), Qt::AlignCenter, space_.icon.isEmpty() ? QStringLiteral("🔵") : space_.icon);
+    painter.drawText(rect(), Qt::AlignCenter,
+                     EmojiFont::displayText(space_.icon.isEmpty() ? QStringLiteral("🔵") : space_.icon));
 }

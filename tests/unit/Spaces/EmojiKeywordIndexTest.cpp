@@ -1,7 +1,11 @@
 #include "Views/Components/EmojiPicker/EmojiCategoryItem.h"
+#include "Views/Components/EmojiPicker/EmojiFont.h"
 #include "Views/Components/EmojiPicker/EmojiPicker.h"
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,6 +65,23 @@ TEST(EmojiTable, EightSectionsOfTheTableInOrderEveryEntryOneGrapheme) {
     EXPECT_EQ(items[0].title, QStringLiteral("表情符号与人物"));
     EXPECT_EQ(items[7].emojis.first(), QStringLiteral("🏳️"));
     EXPECT_EQ(items[7].emojis.last(), QStringLiteral("🇿🇼"));
+}
+
+TEST(EmojiTable, TheEmojiFontDrawsEveryEntryAsOneGlyph) {
+    ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
+        << "fonts-noto-color-emoji is missing (scripts/install-deps.sh installs it)";
+    const QFont font = EmojiFont::font(32);
+    for (const EmojiCategoryItem& item : EmojiCategoryItem::all()) {
+        for (const QString& emoji : item.emojis) {
+            QTextLayout layout(EmojiFont::displayText(emoji), font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            qsizetype glyphs = 0;
+            for (const QGlyphRun& run : layout.glyphRuns()) glyphs += run.glyphIndexes().size();
+            EXPECT_EQ(glyphs, 1) << emoji.toStdString();
+        }
+    }
 }
 
 TEST(EmojiTable, TheKeywordFileNamesExactlyTheTableEveryEmojiWithKeywords) {

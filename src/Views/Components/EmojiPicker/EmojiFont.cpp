@@ -9,4 +9,10 @@ QFont font(int pixelSize) {
     return f;
 }
 
+QString displayText(const QString& emoji) {
+    QString text = emoji;
+    text.remove(QChar(0xFE0F));
+    return text;
+}
+
 }  // namespace EmojiFont

@@ -8,4 +8,11 @@ namespace EmojiFont {
 
 QFont font(int pixelSize);
 
+// The text to draw for an emoji: the emoji without its variation selectors
+// (U+FE0F). Qt shapes a selector inside a joiner sequence apart from the
+// emoji font, which breaks sequences such as the rainbow flag into pieces;
+// the font draws every emoji in colour without them. Stored and searched
+// texts keep their selectors.
+QString displayText(const QString& emoji);
+
 }  // namespace EmojiFont

@@ -138,7 +138,7 @@ void EmojiGridView::paintEvent(QPaintEvent* event) {
                 painter.drawRoundedRect(QRectF(cell).adjusted(-2, -2, 2, 2), 8, 8);
             }
             painter.setPen(palette().color(QPalette::WindowText));
-            painter.drawText(cell, Qt::AlignCenter, section.emojis[i]);
+            painter.drawText(cell, Qt::AlignCenter, EmojiFont::displayText(section.emojis[i]));
         }
     }
 }
