@@ -428,3 +428,50 @@ TEST(SpaceTabItemContextMenu, DeletingTheSelectedSpaceShowsHistoryAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpaceTabBar, NamesGiveWayWhenTheBarIsShortOfRoom) {
+    BarFixture f;
+    for (int i = 0; i < 8; ++i) f.createSpace(QStringLiteral("A rather long space name %1").arg(i));
+    f.makeBar();
+    const int natural = f.bar->sizeHint().width();
+    f.bar->resize(natural / 2, SpaceTabBar::barHeight);
+    f.settle();
+    // Every tab, and the new-space button, stays inside the bar.
+    const QRect button = f.bar->newSpaceButton()->geometry();
+    EXPECT_LE(button.x() + button.width(), f.bar->width());
+    for (const ClipSpace& space : f.bar->displayedSpaces()) {
+        const QRectF frame = f.bar->itemFrames().value(space.id);
+        EXPECT_LE(frame.x() + frame.width(), button.x());
+        EXPECT_LT(f.bar->tab(space.id)->nameView()->width(),
+                  f.bar->tab(space.id)->nameView()->naturalWidth());  // cut, not dropped
+    }
+    f.bar->resize(natural, SpaceTabBar::barHeight);
+    f.settle();
+    for (const ClipSpace& space : f.bar->displayedSpaces()) {
+        EXPECT_EQ(f.bar->tab(space.id)->nameView()->width(), f.bar->tab(space.id)->nameView()->naturalWidth());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpaceTabItem, StartingARenameWhileAnotherTabRenamesEndsThatOneFirst) {
+    BarFixture f;
+    const QUuid a = f.createSpace("A");
+    const QUuid b = f.createSpace("B");
+    f.makeBar();
+    f.bar->setEditingSpaceId(a);
+    EXPECT_TRUE(f.bar->tab(a)->nameView()->isEditing());
+    f.bar->tab(b)->onRename();
+    EXPECT_FALSE(f.bar->editingSpaceId());  // the other rename ends at once
+    EXPECT_FALSE(f.bar->tab(a)->nameView()->isEditing());
+    ASSERT_TRUE(f.waitFor([&] { return f.bar->editingSpaceId() == b; }));  // then, 0.1 s later, this one
+    EXPECT_TRUE(f.bar->tab(b)->isEditing());
+    EXPECT_EQ(f.bar->tab(b)->trailingPadding(), 6);
+    EXPECT_EQ(f.bar->tab(a)->trailingPadding(), 8);
+}
+
+}  // namespace
