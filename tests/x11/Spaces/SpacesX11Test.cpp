@@ -24,6 +24,7 @@
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -119,8 +120,9 @@ TEST_F(SpacesX11, KeysTypedInTheEmojiPickerStayInThePicker) {
     ASSERT_TRUE(popover);
     QLineEdit* field = popover->pickerView()->searchField();
     ASSERT_TRUE(waitUntil([&] { return popover->isVisible() && field->hasFocus(); }, 10s));
-    xdotoolScript({"xdotool key --delay 120 BackSpace Delete BackSpace c a t BackSpace BackSpace"});
-    ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("c"); }, 10s));
+    // "cx" shows only once the last key has arrived.
+    xdotoolScript({"xdotool key --delay 120 BackSpace Delete BackSpace c a t BackSpace BackSpace x"});
+    ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("cx"); }, 10s));
     EXPECT_EQ(services().modelContext->historyCount(), clipsBefore);
     EXPECT_TRUE(services().modelContext->record(clip).has_value());
     EXPECT_TRUE(manager().isMainWindowVisible());
@@ -128,6 +130,7 @@ TEST_F(SpacesX11, KeysTypedInTheEmojiPickerStayInThePicker) {
     xdotoolScript({"xdotool key Escape"});
     ASSERT_TRUE(waitUntil([&] { return !tab->isShowEmojiPicker(); }, 10s));
     EXPECT_TRUE(manager().isMainWindowVisible());
+    EXPECT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5s));
 }
 
 }  // namespace
