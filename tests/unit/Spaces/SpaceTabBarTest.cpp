@@ -475,3 +475,20 @@ TEST(SpaceTabItem, StartingARenameWhileAnotherTabRenamesEndsThatOneFirst) {
 }
 
 }  // namespace
+
+#include "Views/MainWindow/VerticalBottomBar.h"
+
+namespace {
+
+TEST(VerticalBottomBar, TheSwitcherShowsTheSelectedSpacesNewNameAtOnce) {
+    BarFixture f;
+    const QUuid id = f.createSpace("Drafts");
+    VerticalBottomBar vertical(&f.appState, f.queries);
+    f.appState.setSelectedClipSpace(*f.queries->space(id));
+    EXPECT_EQ(vertical.switcherButton()->text(), QStringLiteral("Drafts"));
+    f.spaces.updateSpace(id, QStringLiteral("Letters"), std::nullopt, std::nullopt).waitForFinished();
+    ASSERT_TRUE(f.waitFor([&] { return vertical.switcherButton()->text() == QStringLiteral("Letters"); }));
+    EXPECT_EQ(f.appState.selectedClipSpace().name, QStringLiteral("Letters"));
+}
+
+}  // namespace
