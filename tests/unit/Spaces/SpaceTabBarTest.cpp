@@ -492,3 +492,46 @@ TEST(VerticalBottomBar, TheSwitcherShowsTheSelectedSpacesNewNameAtOnce) {
 }
 
 }  // namespace
+
+#include <QDragEnterEvent>
+
+namespace {
+
+TEST(SpaceTabItem, AnAcceptedDragLightsTheTabButNeverThePreview) {
+    BarFixture f;
+    const QUuid a = f.createSpace("A");
+    f.makeBar();
+    SpaceTabItem* tab = f.bar->tab(a);
+    QMimeData text;
+    text.setText("words");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tab, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(tab->isDropTargeted());
+    EXPECT_NEAR(tab->backgroundColor().alphaF(), 0.06, 0.01);
+    f.appState.setSelectedClipSpace(f.bar->displayedSpaces()[0]);  // selected wins over the drop tint
+    f.settle();
+    EXPECT_NEAR(tab->backgroundColor().alphaF(), 0.12, 0.01);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(tab, &leave);
+    EXPECT_FALSE(tab->isDropTargeted());
+
+    QMimeData nothingUseful;
+    nothingUseful.setData("application/x-unknown", "x");
+    QDragEnterEvent other(QPoint(10, 10), Qt::CopyAction, &nothingUseful, Qt::LeftButton, Qt::NoModifier);
+    other.setAccepted(false);
+    QApplication::sendEvent(tab, &other);
+    EXPECT_FALSE(tab->isDropTargeted());
+
+    // The floating copy of a reorder drag never lights up and has no fill.
+    const QPointF start = f.bar->itemFrames().value(a).center();
+    f.bar->handleDragChanged(start, start + QPointF(8, 0));
+    ASSERT_TRUE(tab->configuration().isReorderPreview);
+    QDragEnterEvent onPreview(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tab, &onPreview);
+    EXPECT_FALSE(tab->isDropTargeted());
+    EXPECT_EQ(tab->backgroundColor().alpha(), 0);
+    f.bar->handleDragEnded();
+}
+
+}  // namespace
