@@ -220,6 +220,10 @@ void SpaceTabBar::showEvent(QShowEvent* event) {
 void SpaceTabBar::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     cleanupNotificationObservers();
+    // An emoji picker does not outlive the panel it was opened from.
+    for (SpaceTabItem* item : orderedTabs()) {
+        item->setShowEmojiPicker(false);
+    }
 }
 
 void SpaceTabBar::setupNotificationObservers() {

@@ -140,8 +140,10 @@ TEST(SpaceTabBar, NextAndPreviousSpaceWrapAround) {
     Notifications::post(Notifications::SelectNextSpace{});
     EXPECT_EQ(f.appState.selectedClipSpace().id, a);
 
-    // Off screen the bar hears no shortcut.
+    // Off screen the bar hears no shortcut, and no emoji picker stays open.
+    f.bar->tab(a)->setShowEmojiPicker(true);
     f.bar->hide();
+    EXPECT_FALSE(f.bar->tab(a)->isShowEmojiPicker());
     Notifications::post(Notifications::SelectNextSpace{});
     EXPECT_EQ(f.appState.selectedClipSpace().id, a);
 }
