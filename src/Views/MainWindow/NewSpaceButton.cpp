@@ -24,11 +24,12 @@ void NewSpaceButton::createSpace() {
     if (!store) {
         return;
     }
-    auto callback = onSpaceCreated_;
+    QPointer<NewSpaceButton> self(this);
     store->createSpace(QString(), QString(), IconType::emoji)
-        .then(qApp, [callback](const std::optional<QUuid>& id) {
-            if (id && callback) {
-                callback(*id);
+        .then(qApp, [self](const std::optional<QUuid>& id) {
+            // The bar may be gone by now (the panel changed its dock edge).
+            if (id && self && self->onSpaceCreated_) {
+                self->onSpaceCreated_(*id);
             }
         });
 }

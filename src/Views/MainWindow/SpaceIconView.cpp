@@ -15,6 +15,15 @@ SpaceIconView::SpaceIconView(QWidget* parent) : QWidget(parent) {
     setFixedSize(20, 20);
 }
 
+SpaceIconView::~SpaceIconView() {
+    // The picker is a window of its own: it goes with its tab.
+    if (EmojiPickerPopover* popover = popover_) {
+        popover_ = nullptr;
+        popover->onClose = nullptr;
+        popover->close();
+    }
+}
+
 void SpaceIconView::setSpace(const ClipSpace& space) {
     if (!(space == space_)) {
         space_ = space;

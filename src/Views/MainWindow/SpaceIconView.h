@@ -17,6 +17,7 @@ class SpaceIconView : public QWidget {
     Q_OBJECT
 public:
     explicit SpaceIconView(QWidget* parent = nullptr);
+    ~SpaceIconView() override;
 
     void setSpace(const ClipSpace& space);
     // Opens or closes the picker.

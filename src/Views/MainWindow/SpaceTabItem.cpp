@@ -209,7 +209,7 @@ void SpaceTabItem::onRename() {
     if (configuration_.editingSpaceId && *configuration_.editingSpaceId != id) {
         // End the other tab's rename first, then start this one.
         callback(std::nullopt);
-        QTimer::singleShot(100, qApp, [callback, id] { callback(id); });
+        QTimer::singleShot(100, this, [callback, id] { callback(id); });
         return;
     }
     callback(id);
