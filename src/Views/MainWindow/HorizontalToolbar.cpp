@@ -1,16 +1,11 @@
 #include "Views/MainWindow/HorizontalToolbar.h"
-#include "Views/MainWindow/BarCapsule.h"
 
-#include "States/AppState.h"
-#include "Utils/Notifications.h"
 #include "Views/MainWindow/MainWindowMenuButton.h"
 #include "Views/MainWindow/SearchBox.h"
 #include "Views/MainWindow/SpaceTabBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 
 BarMaskFollower::BarMaskFollower(QWidget* bar) : QObject(bar), bar_(bar) { bar->installEventFilter(this); }
 
@@ -56,7 +51,8 @@ HorizontalToolbar::HorizontalToolbar(AppState* appState, std::shared_ptr<ClipRec
     trailing->addWidget(menuButton_, 0, Qt::AlignVCenter);
     layout->addLayout(trailing, 1);
     auto* mask = new BarMaskFollower(this);
-    for (QWidget* child : {static_cast<QWidget*>(spaceTabBar_), static_cast<QWidget*>(searchBox_), static_cast<QWidget*>(menuButton_)}) {
+    for (QWidget* child : {static_cast<QWidget*>(spaceTabBar_), static_cast<QWidget*>(searchBox_),
+                           static_cast<QWidget*>(menuButton_)}) {
         mask->track(child);
     }
 }
