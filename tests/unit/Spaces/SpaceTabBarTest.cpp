@@ -537,3 +537,29 @@ TEST(SpaceTabItem, AnAcceptedDragLightsTheTabButNeverThePreview) {
 }
 
 }  // namespace
+
+#include <QInputMethodEvent>
+
+namespace {
+
+TEST(SpaceNameView, AReturnThatConfirmsAnInputMethodCompositionSavesNothing) {
+    SpaceNameView view;
+    QList<QString> writes;
+    view.storeName = [&](const QUuid&, const QString& name) { writes.append(name); };
+    view.setOnEditingIdChanged([&](std::optional<QUuid>) { view.setEditing(false); });
+    view.setSpace(ClipSpace(QUuid::createUuid(), "Old", "⭐", IconType::emoji));
+    view.setEditing(true);
+    view.field()->clear();
+    QInputMethodEvent composing(QStringLiteral("nihao"), {});
+    QApplication::sendEvent(view.field(), &composing);
+    QTest::keyClick(view.field(), Qt::Key_Return);  // confirms the composition
+    EXPECT_TRUE(writes.isEmpty());
+    EXPECT_TRUE(view.isEditing());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("你好"));
+    QApplication::sendEvent(view.field(), &commit);
+    QTest::keyClick(view.field(), Qt::Key_Return);
+    EXPECT_EQ(writes, QList<QString>({QStringLiteral("你好")}));
+}
+
+}  // namespace
