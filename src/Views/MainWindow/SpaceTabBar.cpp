@@ -337,6 +337,10 @@ bool SpaceTabBar::eventFilter(QObject* watched, QEvent* event) {
         paintStrip();
         return true;
     }
+    if (watched == strip_ && event->type() == QEvent::LayoutRequest) {
+        relayout();  // a tab's size changed
+        return false;
+    }
     if (!watched->isWidgetType() || (watched != strip_ && !qobject_cast<SpaceTabItem*>(watched))) {
         return QWidget::eventFilter(watched, event);
     }

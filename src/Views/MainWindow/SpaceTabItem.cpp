@@ -119,6 +119,15 @@ void SpaceTabItem::layoutChildren() {
     nameView_->setGeometry(x, 0, std::max(0, width() - x - trailingPadding()), height());
 }
 
+bool SpaceTabItem::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        // The name grew or shrank (typing in the rename field): the bar lays the tabs out again.
+        updateGeometry();
+        layoutChildren();
+    }
+    return QWidget::event(event);
+}
+
 void SpaceTabItem::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutChildren();

@@ -563,3 +563,25 @@ TEST(SpaceNameView, AReturnThatConfirmsAnInputMethodCompositionSavesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SpaceTabBar, ATabFollowsTheWidthOfTheNameTypedInIt) {
+    BarFixture f;
+    const QUuid a = f.createSpace("Examples");
+    const QUuid b = f.createSpace("B");
+    f.makeBar();
+    f.bar->setEditingSpaceId(a);
+    QLineEdit* field = f.bar->tab(a)->nameView()->field();
+    field->setText("z");
+    ASSERT_TRUE(f.waitFor([&] { return f.bar->itemFrames().value(a).width() < 70; }));
+    const qreal narrow = f.bar->itemFrames().value(a).width();
+    field->setText("a much longer name for this space");
+    ASSERT_TRUE(f.waitFor([&] { return f.bar->itemFrames().value(a).width() > narrow + 100; }));
+    // The next tab moves along.
+    const QRectF grown = f.bar->itemFrames().value(a);
+    EXPECT_GE(f.bar->itemFrames().value(b).x(), grown.x() + grown.width());
+    EXPECT_LE(f.bar->tab(a)->nameView()->field()->width(), SpaceNameView::maximumFieldWidth);
+}
+
+}  // namespace
