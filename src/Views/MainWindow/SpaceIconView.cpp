@@ -31,6 +31,13 @@ void SpaceIconView::setSpace(const ClipSpace& space) {
     }
 }
 
+void SpaceIconView::setAdaptiveForeground(bool adaptive) {
+    if (adaptive != adaptiveForeground_) {
+        adaptiveForeground_ = adaptive;
+        update();
+    }
+}
+
 void SpaceIconView::setShowEmojiPicker(bool show) {
     if (show == isShowingEmojiPicker()) {
         return;
@@ -74,8 +81,11 @@ void SpaceIconView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (space_.iconType == IconType::symbol) {
-        const QImage image = SymbolImages::image(space_.icon, 12, Qt::white);
-        SpaceTabAdaptivePrimaryForeground::apply(painter);
+        const QImage image = SymbolImages::image(
+            space_.icon, 12, adaptiveForeground_ ? QColor(Qt::white) : palette().color(QPalette::WindowText));
+        if (adaptiveForeground_) {
+            SpaceTabAdaptivePrimaryForeground::apply(painter);
+        }
         painter.drawImage(QRectF((width() - 12) / 2.0, (height() - 12) / 2.0, 12, 12), image);
         return;
     }

@@ -20,6 +20,9 @@ public:
     ~SpaceIconView() override;
 
     void setSpace(const ClipSpace& space);
+    // Off for the floating copy of a reorder drag, which is drawn through an
+    // opacity layer where the difference blend has nothing behind it.
+    void setAdaptiveForeground(bool adaptive);
     // Opens or closes the picker.
     void setShowEmojiPicker(bool show);
     bool isShowingEmojiPicker() const { return popover_ != nullptr; }
@@ -37,5 +40,6 @@ protected:
 
 private:
     ClipSpace space_;
+    bool adaptiveForeground_ = true;
     QPointer<EmojiPickerPopover> popover_;
 };

@@ -87,6 +87,13 @@ void SpaceNameView::setSpace(const ClipSpace& space) {
     update();
 }
 
+void SpaceNameView::setAdaptiveForeground(bool adaptive) {
+    if (adaptive != adaptiveForeground_) {
+        adaptiveForeground_ = adaptive;
+        update();
+    }
+}
+
 void SpaceNameView::setNameWidthLimit(int limit) {
     if (limit != nameWidthLimit_) {
         nameWidthLimit_ = limit;
@@ -134,7 +141,11 @@ void SpaceNameView::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     painter.setFont(nameFont());
-    SpaceTabAdaptivePrimaryForeground::apply(painter);
+    if (adaptiveForeground_) {
+        SpaceTabAdaptivePrimaryForeground::apply(painter);
+    } else {
+        painter.setPen(palette().color(QPalette::WindowText));
+    }
     const QString text = painter.fontMetrics().elidedText(displayedName(), Qt::ElideRight, width());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text);
 }

@@ -26,6 +26,8 @@ public:
     explicit SpaceNameView(QWidget* parent = nullptr);
 
     void setSpace(const ClipSpace& space);
+    // Off for the floating copy of a reorder drag (see SpaceIconView).
+    void setAdaptiveForeground(bool adaptive);
     void setEditing(bool editing);
     void setEmojiPickerPresented(bool presented);
     void setOnEditingIdChanged(std::function<void(std::optional<QUuid>)> callback) {
@@ -63,6 +65,7 @@ private:
 
     ClipSpace space_;
     bool isEditing_ = false;
+    bool adaptiveForeground_ = true;
     bool isEmojiPickerPresented_ = false;
     bool didFinishEditing_ = false;
     bool shouldSkipNextSubmitAfterMarkedTextReturn_ = false;

@@ -15,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -72,6 +73,16 @@ void SpaceTabItem::configure(const Configuration& configuration) {
     }
     iconView_->setSpace(configuration_.space);
     nameView_->setSpace(configuration_.space);
+    // The floating copy of a reorder drag is drawn at 0.95 opacity.
+    iconView_->setAdaptiveForeground(!configuration_.isReorderPreview);
+    nameView_->setAdaptiveForeground(!configuration_.isReorderPreview);
+    if (configuration_.isReorderPreview && !graphicsEffect()) {
+        auto* effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(0.95);
+        setGraphicsEffect(effect);
+    } else if (!configuration_.isReorderPreview && graphicsEffect()) {
+        setGraphicsEffect(nullptr);
+    }
     if (wasEditing != isEditing()) {
         nameView_->setEditing(isEditing());
     }
