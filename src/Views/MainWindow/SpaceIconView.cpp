@@ -89,7 +89,6 @@ void SpaceIconView::paintEvent(QPaintEvent*) {
         painter.drawImage(QRectF((width() - 12) / 2.0, (height() - 12) / 2.0, 12, 12), image);
         return;
     }
-    painter.setFont(EmojiFont::font(12));
-    painter.drawText(rect(), Qt::AlignCenter,
-                     EmojiFont::displayText(space_.icon.isEmpty() ? QStringLiteral("🔵") : space_.icon));
+    EmojiFont::draw(painter, rect(), space_.icon.isEmpty() ? QStringLiteral("🔵") : space_.icon, 12,
+                    palette().color(QPalette::WindowText));
 }

@@ -71,17 +71,22 @@ TEST(EmojiTable, TheEmojiFontDrawsEveryEntryAsOneGlyph) {
     ASSERT_TRUE(QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
         << "fonts-noto-color-emoji is missing (scripts/install-deps.sh installs it)";
     const QFont font = EmojiFont::font(32);
+    int undrawable = 0;
     for (const EmojiCategoryItem& item : EmojiCategoryItem::all()) {
         for (const QString& emoji : item.emojis) {
             QTextLayout layout(EmojiFont::displayText(emoji), font);
             layout.beginLayout();
             layout.createLine();
             layout.endLayout();
-            qsizetype glyphs = 0;
-            for (const QGlyphRun& run : layout.glyphRuns()) glyphs += run.glyphIndexes().size();
-            EXPECT_EQ(glyphs, 1) << emoji.toStdString();
+            QList<quint32> glyphs;
+            for (const QGlyphRun& run : layout.glyphRuns()) glyphs += run.glyphIndexes();
+            EXPECT_EQ(glyphs.size(), 1) << emoji.toStdString();
+            // A missing picture (glyph 0) is known, so its cell draws a placeholder instead.
+            EXPECT_EQ(EmojiFont::canDraw(emoji), !glyphs.contains(0)) << emoji.toStdString();
+            undrawable += EmojiFont::canDraw(emoji) ? 0 : 1;
         }
     }
+    EXPECT_LE(undrawable, 7);  // the Emoji 16.0 entries, newer than Debian 12's font
 }
 
 TEST(EmojiTable, TheKeywordFileNamesExactlyTheTableEveryEmojiWithKeywords) {

@@ -110,7 +110,6 @@ void EmojiGridView::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRect visible = event->rect();
     const QColor secondary = palette().color(QPalette::PlaceholderText);
-    const QFont emojiFont = EmojiFont::font(32);
     for (int s = 0; s < sections_.size(); ++s) {
         const Section& section = sections_[s];
         if (!section.title.isEmpty()) {
@@ -121,7 +120,6 @@ void EmojiGridView::paintEvent(QPaintEvent* event) {
                 painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, section.title);
             }
         }
-        painter.setFont(emojiFont);
         for (int i = 0; i < section.emojis.size(); ++i) {
             const QRect cell = cellRect(s, i);
             if (cell.top() > visible.bottom()) {
@@ -138,7 +136,7 @@ void EmojiGridView::paintEvent(QPaintEvent* event) {
                 painter.drawRoundedRect(QRectF(cell).adjusted(-2, -2, 2, 2), 8, 8);
             }
             painter.setPen(palette().color(QPalette::WindowText));
-            painter.drawText(cell, Qt::AlignCenter, EmojiFont::displayText(section.emojis[i]));
+            EmojiFont::draw(painter, cell, section.emojis[i], 32, secondary);
         }
     }
 }
