@@ -700,7 +700,7 @@ def frame(name, i, n):
 
     if name == "sleeping":
         rise = [0, 0, 1, 1][i]
-        p = pose(body="curl", eyes="closed", mouth="w", ears="droop", dy=-rise, hy=0, tail=-1 + 0.3 * rise,
+        p = pose(body="curl", eyes="closed", mouth="w", ears="up", dy=-rise, hy=0, tail=-1 + 0.3 * rise,
                  paw_l="forward", paw_r="forward")
         c = draw_cat(p)
         draw_zzz(c, i)
