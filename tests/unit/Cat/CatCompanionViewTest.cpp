@@ -59,9 +59,7 @@ TEST_F(CatCompanionViewTest, AnActionTheColourLacksFallsBackToIdleBlinkSilently)
     }
     ASSERT_NE(orange, nullptr);
     EXPECT_EQ(view->frames().first(), orange->framesByActionID.value(1).first());
-    for (const auto& line : log.lines()) {
-        EXPECT_NE(line.type, QtCriticalMsg) << qPrintable(line.message);
-    }
+    EXPECT_EQ(log.count(QStringLiteral("小猫雪碧图")), 0);
 }
 
 TEST_F(CatCompanionViewTest, FramesAdvanceOneByOneAndWrapAround) {

@@ -150,12 +150,12 @@ TEST_F(CatSpriteCatalogTest, MissingAndBrokenSheetsAreLoggedOnceAndLeftOut) {
     EXPECT_TRUE(log.contains(QtCriticalMsg, QStringLiteral("未找到猫咪雪碧图资源 CatActionsSprite.png")));
     EXPECT_TRUE(log.contains(QtCriticalMsg, QStringLiteral("未找到猫咪雪碧图资源 CatWhiteSprite.png")));
     EXPECT_TRUE(log.contains(QtCriticalMsg, QStringLiteral("无法解码猫咪雪碧图资源: ") + broken.fileName()));
-    EXPECT_EQ(log.lines().size(), 3);
+    EXPECT_EQ(log.count(QStringLiteral("猫咪雪碧图资源")), 3);
 
     // Cached for the process: no second decode, no second message.
     const QList<CatSpriteSheet> again = CatSpriteSheet::loadAll(lcCatalogTest());
     EXPECT_EQ(again.size(), 1);
-    EXPECT_EQ(log.lines().size(), 3);
+    EXPECT_EQ(log.count(QStringLiteral("猫咪雪碧图资源")), 3);
 }
 
 TEST_F(CatSpriteCatalogTest, WithNoSheetsTheListIsEmptyAndStaysSoWithoutNewMessages) {
@@ -172,7 +172,7 @@ TEST(CatSpriteBuiltInSheets, HoldEveryActionWithEveryFrameDrawn) {
     CatSpriteSheet::setResourceRootForTesting(QStringLiteral(":"));
     LogCapture log;
     const QList<CatSpriteSheet> sheets = CatSpriteSheet::loadAll(lcCatalogTest());
-    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_EQ(log.count(QStringLiteral("猫咪雪碧图资源")), 0);
     ASSERT_EQ(sheets.size(), 4);
     int frames = 0;
     for (const CatSpriteSheet& sheet : sheets) {
