@@ -296,10 +296,9 @@ def draw_body(c, p):
         if p["tail_out"]:
             draw_tail(c, p, (BODY_X + 9 + ox, BODY_Y + 4 + oy))
         c.ellipse(BODY_X + 3 + ox, BODY_Y + 1.5 + oy, 10, 4.8, "fur")
-    elif kind == "curl":
-        if p["tail_out"]:
-            draw_tail(c, p, (BODY_X + 9 + ox, BODY_Y + 4 + oy))
-        c.ellipse(BODY_X + 3 + ox, BODY_Y + 1 + oy, 10.5, 4.6, "fur")
+    elif kind == "curl":  # curled up on its side; the tail wraps round the front (drawn later)
+        c.ellipse(BODY_X + 3 + ox, BODY_Y + 1 + oy, 9.5, 5.0, "fur")
+        c.ellipse(BODY_X + 9 + ox, BODY_Y + 1.5 + oy, 4.2, 4.6, "fur")  # the haunch
 
 
 def head_center(p):
@@ -525,6 +524,18 @@ def draw_cat(p):
             c.set(x, ihy + 6, "shade")
     draw_face(c, p)
     c.paste(raised)
+    if p["body"] == "curl":
+        ox, oy = p["dx"], p["dy"]
+        s = p["tail"]
+        tail = Canvas()
+        tail.stroke([(BODY_X + 12 + ox, BODY_Y + 3 + oy), (BODY_X + 13 + ox, BODY_Y + 7 + oy),
+                     (BODY_X + 2 + ox, BODY_Y + 6.5 + oy), (BODY_X - 5 + s + ox, BODY_Y + 5 + oy)], 1.1, "fur")
+        tail.outline("outline", CAT_KEYS)
+        for x in range(BODY_X - 4 + ox, BODY_X + 10 + ox, 3):  # rings on the tail
+            for y in range(SIZE):
+                if tail.get(x, y) == "fur":
+                    tail.set(x, y, "stripe")
+        c.paste(tail)
     return c
 
 
@@ -537,7 +548,7 @@ Z_GLYPH = [(0, 0), (1, 0), (2, 0), (3, 0), (2, 1), (1, 2), (0, 3), (1, 3), (2, 3
 def draw_zzz(c, phase):
     # z's rising from the head to the upper right
     glyph = Z_GLYPH
-    for i, (bx, by) in enumerate(((18, 11), (22, 6), (26, 1))):
+    for i, (bx, by) in enumerate(((19, 12), (23, 7), (27, 2))):
         if (phase + i) % 4 == 3:
             continue
         ox = bx + (phase % 2)
