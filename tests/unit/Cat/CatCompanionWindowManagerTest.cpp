@@ -291,4 +291,19 @@ TEST_F(CatWithMainWindowTest, EachAppearanceBringsANewActionAndARepeatedShowKeep
     EXPECT_TRUE(cat->window()->isVisible());
 }
 
+TEST_F(CatWithMainWindowTest, ARedockedPanelTakesTheCatAlong) {
+    main->createIfNeeded();
+    main->show(false);
+    const QRect before = cat->window()->geometry();
+    SettingsStore::shared().setValue(SettingsKeys::panelDockEdge, PanelDockEdge(PanelDockEdge::right));
+    ASSERT_TRUE(waitUntil([this] { return main->panelDockEdge() == PanelDockEdge::right; }));
+    const QRect panel = main->window()->geometry();
+    const QRect expected = CatCompanionWindowPlacement::frame(panel, main->window()->screen()->availableGeometry(),
+                                                              QSize(32, 32));
+    EXPECT_EQ(cat->window()->geometry(), expected);
+    EXPECT_NE(cat->window()->geometry(), before);
+    SettingsStore::shared().remove(SettingsKeys::panelDockEdge);
+    ASSERT_TRUE(waitUntil([this] { return main->panelDockEdge() == PanelDockEdge::bottom; }));
+}
+
 }  // namespace
