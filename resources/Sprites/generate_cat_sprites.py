@@ -323,9 +323,9 @@ def draw_head_shape(c, p):
     elif ears == "back":  # flattened sideways, tips out
         left = [(hx - 7.0, hy - 1.0), (hx - 10.5, hy - 6.5), (hx - 3.0, hy - 5.0)]
         right = [(hx + 3.0, hy - 5.0), (hx + 10.5, hy - 6.5), (hx + 7.0, hy - 1.0)]
-    else:  # droop
-        left = [(hx - 7.0, hy - 0.5), (hx - 10, hy - 2.5), (hx - 3, hy - 5.2)]
-        right = [(hx + 3, hy - 5.2), (hx + 10, hy - 2.5), (hx + 7.0, hy - 0.5)]
+    else:  # droop: hanging out to the sides, tips down
+        left = [(hx - 7.5, hy - 3.5), (hx - 11, hy + 0.5), (hx - 3.0, hy - 5.8)]
+        right = [(hx + 3.0, hy - 5.8), (hx + 11, hy + 0.5), (hx + 7.5, hy - 3.5)]
     c.poly(left, "fur")
     c.poly(right, "fur")
     return left, right
