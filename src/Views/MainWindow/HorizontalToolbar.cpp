@@ -2,6 +2,7 @@
 #include "Views/MainWindow/BarCapsule.h"
 
 #include "States/AppState.h"
+#include "Utils/L10n.h"
 #include "Utils/Notifications.h"
 #include "Views/MainWindow/MainWindowMenuButton.h"
 #include "Views/MainWindow/SearchBox.h"
@@ -55,8 +56,14 @@ HistoryTabButton::HistoryTabButton(AppState* appState, QWidget* parent) : QPushB
     buttonFont.setPixelSize(13);
     buttonFont.setWeight(QFont::DemiBold);
     setFont(buttonFont);
-    setText(historyClipSpace().name);
-    setMinimumWidth(fontMetrics().horizontalAdvance(text()) + 32);
+    // The history's name follows the interface language.
+    auto applyTitle = [this] {
+        setText(L10n::shared().text(QStringLiteral("general.history_space_name")));
+        setMinimumWidth(fontMetrics().horizontalAdvance(text()) + 32);
+        update();
+    };
+    applyTitle();
+    connect(&L10n::shared(), &L10n::languageChanged, this, applyTitle);
     connect(this, &QPushButton::clicked, this, [this] {
         if (!appState_) {
             return;
@@ -75,7 +82,7 @@ void HistoryTabButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath capsule = BarCapsule::path(*this);
     const bool dark = BarCapsule::isDark(*this);
-    painter.fillPath(capsule, dark ? QColor(255, 255, 255, 30) : QColor(255, 255, 255, 150));
+    painter.fillPath(capsule, BarCapsule::background(dark, BarCapsule::overlay(dark)));
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
