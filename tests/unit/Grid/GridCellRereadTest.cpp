@@ -71,11 +71,19 @@ struct CellReread : ::testing::Test {
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(&target, &event);
     }
-    static QAction* item(QMenu& menu, const QString& text) {
+    // Triggers the menu item with this title; false when the menu has none.
+    static bool trigger(QMenu& menu, const QString& text) {
         for (QAction* action : menu.actions()) {
-            if (action->text() == text) return action;
+            if (action->text() == text) {
+                action->trigger();
+                return true;
+            }
         }
-        return nullptr;
+        return false;
+    }
+    bool triggerInNewMenu(AppKitClipRecordCollectionItemView& cell, const QString& text) {
+        std::unique_ptr<QMenu> menu(cell.makeContextMenu());
+        return trigger(*menu, text);
     }
 };
 
@@ -98,16 +106,10 @@ TEST_F(CellReread, ACardOfAClipDeletedElsewhereDoesNothing) {
              send(cell, QEvent::MouseMove, QPoint(40, 40), Qt::LeftButton);
              send(cell, QEvent::MouseButtonRelease, QPoint(40, 40), Qt::NoButton);
          }},
-        {"menu paste", [&] { std::unique_ptr<QMenu> m(cell.makeContextMenu()); item(*m, QStringLiteral("Paste"))->trigger(); }},
-        {"menu plain text", [&] {
-             std::unique_ptr<QMenu> m(cell.makeContextMenu());
-             item(*m, QStringLiteral("Paste as Plain Text"))->trigger();
-         }},
-        {"menu copy", [&] { std::unique_ptr<QMenu> m(cell.makeContextMenu()); item(*m, QStringLiteral("Copy"))->trigger(); }},
-        {"menu actions", [&] {
-             std::unique_ptr<QMenu> m(cell.makeContextMenu());
-             item(*m, QStringLiteral("Actions..."))->trigger();
-         }},
+        {"menu paste", [&] { EXPECT_TRUE(triggerInNewMenu(cell, QStringLiteral("Paste"))); }},
+        {"menu plain text", [&] { EXPECT_TRUE(triggerInNewMenu(cell, QStringLiteral("Paste as Plain Text"))); }},
+        {"menu copy", [&] { EXPECT_TRUE(triggerInNewMenu(cell, QStringLiteral("Copy"))); }},
+        {"menu actions", [&] { EXPECT_TRUE(triggerInNewMenu(cell, QStringLiteral("Actions..."))); }},
     };
     for (const auto& g : gestures) {
         g.perform();
@@ -130,10 +132,9 @@ TEST_F(CellReread, ACardOfAStoredClipPastesAndCopiesIt) {
     EXPECT_EQ(clipboard.data(QStringLiteral("text/plain")), QByteArrayLiteral("still here"));
 
     writes = clipboard.writeCount();
-    std::unique_ptr<QMenu> menu(cell.makeContextMenu());
-    item(*menu, QStringLiteral("Copy"))->trigger();
+    ASSERT_TRUE(triggerInNewMenu(cell, QStringLiteral("Copy")));
     EXPECT_GT(clipboard.writeCount(), writes);
-    item(*menu, QStringLiteral("Actions..."))->trigger();
+    ASSERT_TRUE(triggerInNewMenu(cell, QStringLiteral("Actions...")));
     EXPECT_EQ(services().appState->actionsPopoverClipRecordID(), cell.record()->id);
 }
 

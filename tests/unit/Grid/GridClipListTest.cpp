@@ -354,6 +354,7 @@ TEST(GridClipList, PanelKeysReachTheListThroughTheShortcutListener) {
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries->history().size() == 2; }));
     EXPECT_FALSE(f.queries->record(shown[1].id));
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.selectedID() == shown[2].id; }));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return list->displayedRecords().size() == 2; }));
     QTest::keyClick(&window, Qt::Key_Backspace);
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries->history().size() == 1; }));
     EXPECT_FALSE(f.queries->record(shown[2].id));

@@ -237,7 +237,7 @@ TEST_F(PanelKeysX11, DeleteAndBackspaceBothDeleteTheSelectedClip) {
     const QUuid second = idAt(1);
     ASSERT_TRUE(press(QStringLiteral("Delete")));
     ASSERT_TRUE(waitUntil([&] { return !services().modelContext->record(first); }));
-    ASSERT_TRUE(waitUntil([&] { return selected() == second; }));
+    ASSERT_TRUE(waitUntil([&] { return selected() == second && list()->displayedRecords().size() == 2; }));
     ASSERT_TRUE(press(QStringLiteral("BackSpace")));
     ASSERT_TRUE(waitUntil([&] { return !services().modelContext->record(second); }));
 }
