@@ -170,6 +170,7 @@ VerticalBottomBar::VerticalBottomBar(AppState* appState, std::shared_ptr<ClipRec
         nameField_->setPlaceholderText(l10n.text(QStringLiteral("general.space_name")));
         cancelButton_->setText(l10n.text(QStringLiteral("general.cancel")));
         createConfirmButton_->setText(l10n.text(QStringLiteral("general.create")));
+        updateSwitcherTitle();
     };
     applyTexts();
     connect(&L10n::shared(), &L10n::languageChanged, this, applyTexts);
@@ -201,7 +202,11 @@ void VerticalBottomBar::reloadSpaces() {
 }
 
 void VerticalBottomBar::updateSwitcherTitle() {
-    switcherButton_->setText(appState_ ? appState_->selectedClipSpace().name : historyClipSpace().name);
+    const ClipSpace& selected = appState_ ? appState_->selectedClipSpace() : historyClipSpace();
+    // The history's name in the language shown now.
+    switcherButton_->setText(selected.id == historyClipSpaceID()
+                                 ? L10n::shared().text(QStringLiteral("general.history_space_name"))
+                                 : selected.name);
 }
 
 void VerticalBottomBar::rebuildSwitcherPanel() {

@@ -15,12 +15,14 @@
 #include "Views/MainWindow/HorizontalToolbar.h"
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/MainWindow/SearchBox.h"
+#include "Views/MainWindow/VerticalBottomBar.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSaveFile>
 
 #include <gtest/gtest.h>
@@ -74,10 +76,15 @@ TEST_F(LanguageFixture, AHandEditOfTheSettingsFileRedrawsThePanelInTheNewLanguag
         EXPECT_EQ(historyTab->text(), QStringLiteral("History"));
     }
 
+    // The bar of a panel docked left or right names the history too.
+    VerticalBottomBar vertical(&state, queries);
+    EXPECT_EQ(vertical.switcherButton()->text(), QStringLiteral("History"));
+
     ASSERT_TRUE(writeLanguageByHand(QStringLiteral("de")));
     ASSERT_TRUE(pelutest::waitUntil([&] { return L10n::shared().effectiveLanguage() == QStringLiteral("de"); }));
     ASSERT_TRUE(pelutest::waitUntil([&] { return card() && card()->extraInfo() == QStringLiteral("5 Zeichen"); }));
     EXPECT_EQ(toolbar->searchBox()->textField()->placeholderText(), QStringLiteral("Suchen"));
+    EXPECT_EQ(vertical.switcherButton()->text(), QStringLiteral("Verlauf"));
     if (standIn) {
         EXPECT_EQ(historyTab->text(), QStringLiteral("Verlauf"));
     }
