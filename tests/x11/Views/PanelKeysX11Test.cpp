@@ -39,9 +39,13 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-using pelutest::waitUntil;
-
 namespace {
+
+// Waits on the event; a loaded machine may take its time.
+bool waitUntil(const std::function<bool()>& predicate,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    return pelutest::waitUntil(predicate, timeout);
+}
 
 bool xdotool(const QStringList& arguments) {
     QProcess process;

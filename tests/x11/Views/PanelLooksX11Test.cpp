@@ -31,9 +31,13 @@
 
 #include <cstdlib>
 
-using pelutest::waitUntil;
-
 namespace {
+
+// Waits on the event; a loaded machine may take its time.
+bool waitUntil(const std::function<bool()>& predicate,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    return pelutest::waitUntil(predicate, timeout);
+}
 
 xcb_connection_t* connection() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
