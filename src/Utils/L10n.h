@@ -33,9 +33,8 @@ public:
     using PreferredLanguages = std::function<QStringList()>;
 
     // Reads "appLanguage" from `store`, normalises it and writes the
-    // normalised value back when it changed.
-    // Follows later changes of the stored value (an edit of the settings file
-    // while running) like assignments.
+    // normalised value back when it changed. Later changes of the stored
+    // value (an edit of the settings file while running) count as assignments.
     explicit L10n(SettingsStore& store, PreferredLanguages preferredLanguages = systemPreferredLanguages,
                   QObject* parent = nullptr);
     ~L10n() override;
