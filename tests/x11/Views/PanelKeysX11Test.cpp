@@ -288,6 +288,11 @@ TEST_F(PanelKeysX11, TheActionsPanelOpensFromTheCardMenuAndClosesWithEscapeOrACl
     EXPECT_FALSE(state().actionsPopoverClipRecordID());
     QCoreApplication::processEvents();
     EXPECT_EQ(hides, 0);  // the main panel stays
+    // ... and has the keyboard again.
+    ASSERT_TRUE(press(QStringLiteral("Right")));
+    ASSERT_TRUE(waitUntil([&] { return selected() == idAt(1); }));
+    ASSERT_TRUE(press(QStringLiteral("Left")));
+    ASSERT_TRUE(waitUntil([&] { return selected() == first; }));
 
     // Opened with the mouse, closed by a click on another card.
     QMenu* menu = openCardMenu(0);
