@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -112,6 +113,21 @@ TEST_F(ListenerFixture, NothingActsWhileTheActionsPopoverIsOpen) {
     send(list, Qt::Key_Escape);
     send(list, Qt::Key_Right);
     EXPECT_EQ(escapes + rights, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListenerFixture, AMenuOpenedFromThePanelKeepsItsKeys) {
+    QMenu menu(list);  // a card's context menu, say
+    menu.addAction(QStringLiteral("Paste"));
+    send(&menu, Qt::Key_Escape);
+    send(&menu, Qt::Key_Right);
+    EXPECT_EQ(escapes + rights, 0);
+    // Keys of the panel itself still act.
+    send(list, Qt::Key_Right);
+    EXPECT_EQ(rights, 1);
 }
 
 }  // namespace
