@@ -20,6 +20,10 @@ PACKAGES=(
   # tests and benchmarks (xterm and lxterminal, a VTE terminal: paste targets)
   libgtest-dev libgmock-dev libbenchmark-dev openssl xterm lxterminal
   locales fonts-dejavu-core
+  # colour emoji of the spaces bar and the emoji picker
+  fonts-noto-color-emoji
+  # Chinese texts shown in every language (emoji picker headings, its search placeholder)
+  fonts-wqy-microhei
 )
 
 missing=()

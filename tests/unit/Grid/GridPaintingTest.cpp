@@ -9,7 +9,9 @@
 #include "Views/MainWindow/BarCapsule.h"
 #include "Views/MainWindow/HorizontalToolbar.h"
 #include "Views/MainWindow/MainWindowMenuButton.h"
+#include "Views/MainWindow/NewSpaceButton.h"
 #include "Views/MainWindow/SearchBox.h"
+#include "Views/MainWindow/SpaceTabBar.h"
 #include "Views/MainWindow/VerticalBottomBar.h"
 
 #include <QImage>
@@ -64,8 +66,10 @@ TEST(GridPainting, CardsCastAShadowBelowThemInEitherScheme) {
 TEST(GridPainting, BarCapsulesHideWhatIsBeneathThem) {
     AppState state;
     auto queries = std::make_shared<ClipRecordQueries>(ModelContainer::inMemory());
-    HistoryTabButton tab(&state);
-    tab.resize(120, 36);
+    SpaceTabBar tabs(&state, queries);
+    tabs.resize(tabs.sizeHint().expandedTo(QSize(160, 36)));
+    tabs.show();
+    ASSERT_TRUE(pelutest::waitUntil([&] { return tabs.newSpaceButton() && tabs.newSpaceButton()->width() > 0; }));
     SearchBox search(&state);
     search.resize(SearchBox::collapsedWidth, SearchBox::boxHeight);
     MainWindowMenuButton menu(&state);
@@ -80,7 +84,8 @@ TEST(GridPainting, BarCapsulesHideWhatIsBeneathThem) {
         QWidget* widget;
         QPoint inside;  // a point of the capsule away from its text, icon and border
     } cases[] = {
-        {"history tab", &tab, QPoint(6, 18)},
+        {"space tabs", &tabs, QPoint(3, 18)},
+        {"new space button", tabs.newSpaceButton(), QPoint(5, 18)},
         {"search box", &search, QPoint(5, 18)},
         {"menu button", &menu, QPoint(6, 18)},
         {"vertical switcher", switcher, QPoint(switcher->width() - 10, switcher->height() / 2)},
@@ -93,7 +98,7 @@ TEST(GridPainting, BarCapsulesHideWhatIsBeneathThem) {
     }
     // The colour is the capsule's lightening of the backdrop, made opaque.
     const QColor expected = BarCapsule::background(false, BarCapsule::overlay(false));
-    const QColor drawn = QColor::fromRgb(renderOn(tab, Qt::black).pixel(6, 18));
+    const QColor drawn = QColor::fromRgb(renderOn(menu, Qt::black).pixel(6, 18));
     EXPECT_NEAR(drawn.red(), expected.red(), 2);
     EXPECT_NEAR(drawn.green(), expected.green(), 2);
     EXPECT_NEAR(drawn.blue(), expected.blue(), 2);
