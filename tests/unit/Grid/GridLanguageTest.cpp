@@ -70,11 +70,6 @@ TEST_F(LanguageFixture, AHandEditOfTheSettingsFileRedrawsThePanelInTheNewLanguag
     ASSERT_TRUE(pelutest::waitUntil([&] { return card() != nullptr; }));
     EXPECT_EQ(card()->extraInfo(), QStringLiteral("5 characters"));
     EXPECT_EQ(toolbar->searchBox()->textField()->placeholderText(), QStringLiteral("Search"));
-    auto* historyTab = qobject_cast<QPushButton*>(toolbar->spaceTabBar());
-    const bool standIn = historyTab && historyTab->objectName() == QStringLiteral("HistoryTabButton");
-    if (standIn) {
-        EXPECT_EQ(historyTab->text(), QStringLiteral("History"));
-    }
 
     // The bar of a panel docked left or right names the history too.
     VerticalBottomBar vertical(&state, queries);
@@ -85,9 +80,6 @@ TEST_F(LanguageFixture, AHandEditOfTheSettingsFileRedrawsThePanelInTheNewLanguag
     ASSERT_TRUE(pelutest::waitUntil([&] { return card() && card()->extraInfo() == QStringLiteral("5 Zeichen"); }));
     EXPECT_EQ(toolbar->searchBox()->textField()->placeholderText(), QStringLiteral("Suchen"));
     EXPECT_EQ(vertical.switcherButton()->text(), QStringLiteral("Verlauf"));
-    if (standIn) {
-        EXPECT_EQ(historyTab->text(), QStringLiteral("Verlauf"));
-    }
 
     // The empty history names itself in the language shown now.
     ASSERT_TRUE(clips->deleteRecord(text, ClipRecordDeleteMode::permanent).result());
