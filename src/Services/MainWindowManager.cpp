@@ -564,8 +564,12 @@ bool MainWindowManager::isAimedAtPanel(QObject* watched) const {
     if (!window_ || !watched || !watched->isWidgetType()) {
         return false;
     }
-    // The panel itself, or a popover window opened from inside it.
+    // The panel itself, or a popover window opened from inside it; a menu or
+    // popup keeps its own keys.
     QWidget* w = static_cast<QWidget*>(watched)->window();
+    if (w->windowType() == Qt::Popup) {
+        return false;
+    }
     while (w) {
         if (w == window_) {
             return true;
