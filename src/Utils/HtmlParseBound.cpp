@@ -77,6 +77,27 @@ qsizetype findEndTag(const QByteArray& html, const QByteArray& name, qsizetype f
     return -1;
 }
 
+// Where a comment whose text starts at `from` ends (past its closing
+// characters), or -1. Every ending the tokenizer knows counts, the earliest
+// first: "<!-->", "<!--->", "-->" and "--!>".
+qsizetype commentEnd(const QByteArray& html, qsizetype from) {
+    if (html.mid(from, 1) == ">") {
+        return from + 1;
+    }
+    if (html.mid(from, 2) == "->") {
+        return from + 2;
+    }
+    const qsizetype plain = html.indexOf("-->", from);
+    const qsizetype bang = html.indexOf("--!>", from);
+    if (plain < 0 && bang < 0) {
+        return -1;
+    }
+    if (bang < 0 || (plain >= 0 && plain < bang)) {
+        return plain + 3;
+    }
+    return bang + 4;
+}
+
 // A tag name from `from`: up to a space, "/" or ">", lower-cased.
 QByteArray tagName(const QByteArray& html, qsizetype from, qsizetype& end) {
     const qsizetype size = html.size();
@@ -182,12 +203,11 @@ qsizetype boundedLength(const QByteArray& html, int maxDepth, int maxAttributes)
         }
         const char next = html.at(lt + 1);
         if (next == '!' || next == '?') {
-            const bool comment = html.mid(lt, 4) == "<!--";
-            const qsizetype end = comment ? html.indexOf("-->", lt + 4) : html.indexOf('>', lt);
-            if (end < 0) {
-                break;
+            const qsizetype end = html.mid(lt, 4) == "<!--" ? commentEnd(html, lt + 4) : html.indexOf('>', lt) + 1;
+            if (end <= 0) {
+                return lt;
             }
-            i = end + (comment ? 3 : 1);
+            i = end;
             continue;
         }
         if (next == '/') {
@@ -199,7 +219,7 @@ qsizetype boundedLength(const QByteArray& html, int maxDepth, int maxAttributes)
             const QByteArray name = tagName(html, lt + 2, nameEnd);
             const qsizetype gt = html.indexOf('>', nameEnd);
             if (gt < 0) {
-                break;
+                return lt;
             }
             i = gt + 1;
             // An end tag of nothing open closes nothing; a formatting element's
@@ -227,7 +247,7 @@ qsizetype boundedLength(const QByteArray& html, int maxDepth, int maxAttributes)
             return lt;
         }
         if (tag.end < 0) {
-            break;  // the text ends inside the tag
+            return lt;  // the text ends inside the tag
         }
         i = tag.end + 1;
         bool foreign = !open.empty() && open.back().foreignInside;
@@ -240,12 +260,12 @@ qsizetype boundedLength(const QByteArray& html, int maxDepth, int maxAttributes)
         }
         const bool entersForeign = name == "svg" || name == "math";
         if (!foreign && name == "plaintext") {
-            break;  // the rest is text
+            return lt;  // nothing after it would be markup
         }
         if (!foreign && rawText().contains(name)) {
             const qsizetype close = findEndTag(html, name, i);
             if (close < 0) {
-                break;
+                return lt;
             }
             i = close;
             continue;

@@ -21,6 +21,8 @@ inline constexpr int kMaxAttributes = 256;
 
 // Length of the prefix of the UTF-8 text that stays within the bounds: the
 // whole text, or the position of the first tag that would pass one of them.
+// A comment, tag or text element left open at the end is cut off as well:
+// nothing after its start would be markup.
 qsizetype boundedLength(const QByteArray& utf8, int maxDepth = kMaxDepth, int maxAttributes = kMaxAttributes);
 
 // The same for a text: the text itself, or its part before that tag.

@@ -126,6 +126,8 @@ TEST(HtmlExtraction, HostileNestingIsCutWhereTheTreeWouldPassItsDepth) {
         {"self-closing HTML", repeated("<div/>", 2000)},
         {"SVG left for HTML", "<svg>" + repeated("<g>", 100) + "<p>" + repeated("<div/>", 2000)},
         {"SVG left by a styled font", "<svg><font color=red>" + repeated("<div/>", 2000)},
+        {"after an abrupt comment", "<!-->" + repeated("<div></x>", 2000)},
+        {"after a comment closed by --!>", "<!-- a --!>" + repeated("<div></x>", 2000) + "<!-- b"},
     };
     for (const auto& [name, body] : cases) {
         const QByteArray html = "<title>Top</title>" + body + "<link rel=icon href=/late.png>";
