@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace HtmlParseBound {
@@ -29,7 +30,7 @@ const QSet<QByteArray>& uncounted() {
 // Elements whose content is text up to their own end tag.
 const QSet<QByteArray>& rawText() {
     static const QSet<QByteArray> names{"script", "style",   "textarea", "title",   "xmp",
-                                        "iframe", "noembed", "noframes", "noscript"};
+                                        "iframe", "noembed", "noframes"};
     return names;
 }
 
@@ -122,7 +123,42 @@ struct StartTag {
 struct OpenElement {
     QByteArray name;
     bool foreignInside = false;  // SVG or MathML rules apply to its children
+    bool html = false;           // opened as an HTML element
+    // The nearest element at or below this one that an end tag cannot reach
+    // past: a scope boundary for the end tags of special elements, any special
+    // element for the others (-1: none).
+    int scopeBarrier = -1;
+    int specialBarrier = -1;
 };
+
+// Elements the parser treats specially: an end tag of an ordinary element
+// that meets one of them on its way down closes nothing.
+const QSet<QByteArray>& special() {
+    static const QSet<QByteArray> names{
+        "address", "applet",   "area",     "article",  "aside",    "base",     "basefont", "bgsound",
+        "blockquote", "body",  "br",       "button",   "caption",  "center",   "col",      "colgroup",
+        "dd",      "details",  "dir",      "div",      "dl",       "dt",       "embed",    "fieldset",
+        "figcaption", "figure", "footer",  "form",     "frame",    "frameset", "h1",       "h2",
+        "h3",      "h4",       "h5",       "h6",       "head",     "header",   "hgroup",   "hr",
+        "html",    "iframe",   "img",      "input",    "keygen",   "li",       "link",     "listing",
+        "main",    "marquee",  "menu",     "meta",     "nav",      "noembed",  "noframes", "noscript",
+        "object",  "ol",       "p",        "param",    "plaintext", "pre",     "script",   "section",
+        "select",  "source",   "style",    "summary",  "table",    "tbody",    "td",       "template",
+        "textarea", "tfoot",   "th",       "thead",    "title",    "tr",       "track",    "ul",
+        "wbr",     "xmp",      "mi",       "mo",       "mn",       "ms",       "mtext",    "annotation-xml",
+        "foreignobject", "desc"};
+    return names;
+}
+
+// Where the end tags of special elements stop looking (the parser's scope),
+// and the containers whose insertion modes ignore outer end tags.
+const QSet<QByteArray>& scopeBoundaries() {
+    static const QSet<QByteArray> names{"applet", "caption", "html",  "table", "td",    "th",
+                                        "marquee", "object", "template", "mi",  "mo",    "mn",
+                                        "ms",     "mtext",   "annotation-xml", "foreignobject", "desc", "title",
+                                        "frameset", "select"};
+    return names;
+}
 
 // Reads the attributes of a start tag as the tokenizer does: quoted values
 // may hold ">" and blanks.
@@ -190,9 +226,13 @@ StartTag readStartTag(const QByteArray& html, qsizetype from, int maxAttributes)
 qsizetype boundedLength(const QByteArray& html, int maxDepth, int maxAttributes) {
     const qsizetype size = html.size();
     std::vector<OpenElement> open;  // the elements open now, innermost last
-    QHash<QByteArray, int> openCount;
+    QHash<QByteArray, std::vector<int>> positions;  // where each name is open, innermost last
+    QHash<QByteArray, int> htmlOpen;  // how often each name is open as an HTML element
     auto pop = [&] {
-        --openCount[open.back().name];
+        positions[open.back().name].pop_back();
+        if (open.back().html) {
+            --htmlOpen[open.back().name];
+        }
         open.pop_back();
     };
     qsizetype i = 0;
@@ -222,17 +262,22 @@ qsizetype boundedLength(const QByteArray& html, int maxDepth, int maxAttributes)
                 return lt;
             }
             i = gt + 1;
-            // An end tag of nothing open closes nothing; a formatting element's
-            // end tag that is not the innermost one leaves everything open.
-            if (openCount.value(name) == 0 || (formatting().contains(name) && open.back().name != name)) {
+            // An end tag of nothing open closes nothing, nor one that meets a
+            // barrier first; a formatting element's end tag that is not the
+            // innermost one leaves everything open.
+            const auto where = positions.constFind(name);
+            if (where == positions.cend() || where->empty()) {
                 continue;
             }
-            while (!open.empty()) {
-                const bool found = open.back().name == name;
+            const int at = where->back();
+            const OpenElement& innermost = open.back();
+            if (formatting().contains(name) ? at != int(open.size()) - 1
+                                            : at < (special().contains(name) ? innermost.scopeBarrier
+                                                                             : innermost.specialBarrier)) {
+                continue;
+            }
+            while (int(open.size()) > at) {
                 pop();
-                if (found) {
-                    break;
-                }
             }
             continue;
         }
@@ -250,15 +295,38 @@ qsizetype boundedLength(const QByteArray& html, int maxDepth, int maxAttributes)
             return lt;  // the text ends inside the tag
         }
         i = tag.end + 1;
+        const auto isOpen = [&](const QByteArray& n) {
+            const auto found = positions.constFind(n);
+            return found != positions.cend() && !found->empty();
+        };
+        const auto isOpenAsHtml = [&](const QByteArray& n) { return htmlOpen.value(n) > 0; };
         bool foreign = !open.empty() && open.back().foreignInside;
         if (foreign && (breakOut().contains(name) || (name == "font" && tag.fontStyling))) {
-            // Back to HTML: the SVG or MathML elements close.
-            while (!open.empty() && open.back().foreignInside) {
-                pop();
+            // Back to HTML. The parser closes the SVG or MathML elements; here
+            // they stay counted, and what follows is read as HTML.
+            for (auto it = open.rbegin(); it != open.rend() && it->foreignInside; ++it) {
+                it->foreignInside = false;
             }
             foreign = false;
         }
-        const bool entersForeign = name == "svg" || name == "math";
+        // A select inside another one only closes the outer one in valid
+        // markup; with SVG in between it makes gumbo 0.10 fail an assertion
+        // and abort the process. Nothing after it is read.
+        if (name == "select" && isOpen(QByteArrayLiteral("select"))) {
+            return lt;
+        }
+        // So do table and template tags inside HTML that sits in SVG or MathML
+        // within a table or select. Real pages do not nest them this way.
+        static const QSet<QByteArray> tableParts{"table", "tbody", "thead",    "tfoot",    "tr",      "td",
+                                                 "th",    "caption", "col",    "colgroup", "template", "frameset"};
+        if (tableParts.contains(name) && (isOpen(QByteArrayLiteral("table")) || isOpen(QByteArrayLiteral("select")))
+            && std::any_of(integrationPoints().cbegin(), integrationPoints().cend(), isOpen)) {
+            return lt;
+        }
+        // Inside a select or a frameset the parser ignores SVG and MathML.
+        const bool entersForeign =
+            (name == "svg" || name == "math") && !isOpenAsHtml(QByteArrayLiteral("select"))
+            && !isOpenAsHtml(QByteArrayLiteral("frameset"));
         if (!foreign && name == "plaintext") {
             return lt;  // nothing after it would be markup
         }
@@ -277,9 +345,17 @@ qsizetype boundedLength(const QByteArray& html, int maxDepth, int maxAttributes)
         if (int(open.size()) >= maxDepth) {
             return lt;
         }
-        const bool foreignInside = entersForeign || (foreign && !integrationPoints().contains(name));
-        open.push_back(OpenElement{name, foreignInside});
-        ++openCount[name];
+        OpenElement element{name, entersForeign || (foreign && !integrationPoints().contains(name)), !foreign};
+        const int index = int(open.size());
+        element.scopeBarrier = scopeBoundaries().contains(name) ? index : (open.empty() ? -1 : open.back().scopeBarrier);
+        element.specialBarrier = special().contains(name) || scopeBoundaries().contains(name)
+                                   ? index
+                                   : (open.empty() ? -1 : open.back().specialBarrier);
+        open.push_back(std::move(element));
+        positions[name].push_back(index);
+        if (!foreign) {
+            ++htmlOpen[name];
+        }
     }
     return size;
 }

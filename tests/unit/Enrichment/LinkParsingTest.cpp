@@ -138,6 +138,22 @@ TEST(HtmlExtraction, HostileNestingIsCutWhereTheTreeWouldPassItsDepth) {
     }
 }
 
+TEST(HtmlExtraction, MarkupThatMakesTheParserAbortIsCutBeforeIt) {
+    // Each of these made gumbo 0.10 fail an assertion, which ends the process.
+    const char* pages[] = {
+        "<table><svg><select><foreignObject><select><tr>",
+        "<table><math><td><mi><template></template></table>",
+        "<table><math><select><mi><template></template><td>",
+        "<noscript><table><math><td><mi><template></template></table></noscript",
+        "<svg><frameset><div><svg><textarea><table><td><svg><select><title><table></textarea><table>",
+    };
+    for (const char* page : pages) {
+        const auto document = HtmlDocument::parse("<title>Top</title>" + QByteArray(page), QString());
+        ASSERT_TRUE(document) << page;
+        EXPECT_EQ(HTMLUtils::getTitle(*document), QStringLiteral("Top")) << page;
+    }
+}
+
 TEST(HtmlExtraction, ATagWithTooManyAttributesEndsTheDocument) {
     QByteArray tag = "<div";
     for (int i = 0; i < 10000; ++i) {
