@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-webengine-dev qt6-webengine-dev-tools qt6-charts-dev qt6-image-formats-plugins
   qt6-l10n-tools libgl-dev
   # store, crypto, HTML, media
-  libsqlite3-dev sqlite3 libsodium-dev libgumbo-dev
+  libsqlite3-dev sqlite3 libsodium-dev libgumbo-dev libglib2.0-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   # X11
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev

@@ -13,6 +13,8 @@
 #include "Utils/L10n.h"
 #include "Utils/Logging.h"
 #include "Utils/MetadataSpiderWebView.h"
+#include "Views/Cards/ClipRecordDetailAVPlayerView.h"
+#include "Views/Cards/ClipRecordDetailHTMLSchemeHandler.h"
 #include "Views/MainWindow/MainWindow.h"
 
 #include <QApplication>
@@ -118,6 +120,8 @@ void PeluApp::openWindow(const QString& id) {
 
 int PeluApp::run(int argc, char** argv) {
     MetadataSpiderWebView::prepareProcess();  // web-engine switches must precede the application object
+    ClipRecordDetailHTMLSchemeHandler::registerScheme();
+    ClipRecordDetailAVPlayerView::prepareProcess();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (PeluAppSingleInstance::notifyRunningInstance()) {

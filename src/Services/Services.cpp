@@ -22,6 +22,11 @@
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
 #include "Utils/Logging.h"
+#include "States/AppState.h"
+#include "Views/Cards/ClipRecordDetailPopoverView.h"
+#include "Views/MainWindow/ClipRecordPopoverWindow.h"
+
+#include <QPointer>
 
 PELU_LOGGING_CATEGORY(lcServices, "services")
 
@@ -92,4 +97,9 @@ void Services::setupDependencies() {
     mainWindowManager->usageStatsStorageService = usageStatsStorageService;
 
     mainWindowClickOutsideMonitor->mainWindowManager = mainWindowManager.get();
+
+    // The cards' detail popover shows the full detail view of its clip.
+    QPointer<AppState> state = appState;
+    ClipRecordDetailPopoverContent::setFactory(
+        [state](const ClipRecord& record) -> QWidget* { return new ClipRecordDetailPopoverView(record, state.data()); });
 }

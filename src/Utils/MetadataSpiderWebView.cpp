@@ -97,6 +97,7 @@ public:
         qCInfo(lcWebViewMeta) << "🧱 已启用内容拦截器（屏蔽图片/媒体/字体）";
 
         page_ = new QWebEnginePage(profile_, this);
+        page_->setAudioMuted(true);  // an off-screen reader is never heard
         QWebEngineSettings* settings = page_->settings();
         settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
         settings->setAttribute(QWebEngineSettings::AutoLoadImages, false);
@@ -297,7 +298,7 @@ void MetadataSpiderWebView::prepareProcess() {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-gpu-compositing --mute-audio");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-gpu-compositing");
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

@@ -1,7 +1,10 @@
 // Entry of the tests that need a real X server: each process starts its own
 // Xvfb and runs Qt's xcb platform on it.
 #include "support/TestEnvironment.h"
+#include "Views/Cards/ClipRecordDetailAVPlayerView.h"
 #include "support/XvfbServer.h"
+#include "Utils/MetadataSpiderWebView.h"
+#include "Views/Cards/ClipRecordDetailHTMLSchemeHandler.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -19,6 +22,9 @@ int main(int argc, char** argv) {
     }
     setenv("DISPLAY", xvfb.display().toUtf8().constData(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    MetadataSpiderWebView::prepareProcess();
+    ClipRecordDetailHTMLSchemeHandler::registerScheme();
+    ClipRecordDetailAVPlayerView::prepareProcess();  // the media backend the application uses
     int result = 0;
     {
         QApplication app(argc, argv);

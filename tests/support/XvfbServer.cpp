@@ -68,17 +68,18 @@ pid_t spawn(const QString& program, const QStringList& arguments, int stdoutFd) 
 
 XvfbServer::~XvfbServer() { stop(); }
 
-bool XvfbServer::start(int width, int height) {
+bool XvfbServer::start(int width, int height, const QStringList& extraArguments) {
     int fds[2];
     if (::pipe(fds) != 0) {
         return false;
     }
     const QString screen = QStringLiteral("%1x%2x24").arg(width).arg(height);
     pid_ = spawn(QStringLiteral("Xvfb"),
-                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                 QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                   QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                   QStringLiteral("+extension"), QStringLiteral("XTEST"), QStringLiteral("+extension"),
-                  QStringLiteral("XFIXES"), QStringLiteral("+extension"), QStringLiteral("XInputExtension")},
+                  QStringLiteral("XFIXES"), QStringLiteral("+extension"), QStringLiteral("XInputExtension")}
+                     + extraArguments,
                  fds[1]);
     ::close(fds[1]);
     if (pid_ <= 0) {

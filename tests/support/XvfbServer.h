@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <sys/types.h>
 
 namespace pelutest {
@@ -14,7 +15,8 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     // Starts Xvfb with one screen of the given size; returns false on failure.
-    bool start(int width = 1440, int height = 900);
+    // Extra arguments come last, so "-extension NAME" turns one off.
+    bool start(int width = 1440, int height = 900, const QStringList& extraArguments = {});
     void stop();
 
     // ":N" once started.

@@ -10,7 +10,10 @@
 #include <QVBoxLayout>
 
 ClipRecordPopoverWindow::ClipRecordPopoverWindow(QWidget* content, QWidget* anchor)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint),
+    // Outside the window manager like the panel, so that raising it puts it
+    // over the panel it belongs to.
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint |
+                           Qt::X11BypassWindowManagerHint),
       content_(content), anchor_(anchor) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -62,7 +65,11 @@ bool ClipRecordPopoverWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!closing_ && isVisible() && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        const bool inside = widget->window() == this || frameGeometry().contains(global);
+        // Menus opened from the popover count as inside it.
+        bool inside = frameGeometry().contains(global);
+        for (QWidget* w = widget->window(); w && !inside; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+            inside = w == this;
+        }
         if (!inside) {
             closing_ = true;
             hide();

@@ -1,4 +1,5 @@
 #include "Services/PasteFocusHandOff.h"
+#include "Services/AccessibilityPermissionService.h"
 #include "Services/PasteService.h"
 #include "Utils/PasteboardMarker.h"
 #include "support/TestEnvironment.h"
@@ -116,18 +117,40 @@ TEST(CapturePaste, NoRememberedTargetSkipsTheWaitAndRecordsNoTarget) {
     EXPECT_FALSE(events[0].targetAppBundleId.has_value());
 }
 
-TEST(CapturePaste, CopyOnlyWhenKeysCannotBePostedRecordsNothing) {
-    PasteFixture f;
-    f.keys.setAvailable(false);
-    const ClipRecord clip = f.stored(QStringLiteral("copy only"));
-    f.service.paste(clip);
-    EXPECT_EQ(f.clipboardText(), QStringLiteral("copy only"));
-    EXPECT_TRUE(f.marked());
-    EXPECT_TRUE(f.handOff.calls.isEmpty());
-    QTest::qWait(50);
-    EXPECT_EQ(f.keys.pasteShortcutCount(), 0);
-    EXPECT_EQ(f.queries.record(clip.id)->pasteCount, 0);
-    EXPECT_TRUE(f.usageEvents().isEmpty());
+TEST(CapturePaste, WithoutKeysTheClipIsCopiedOnlyAndNothingIsRecorded) {
+    // Whether the user chose Copy or Paste to App, a paste that cannot send
+    // keys leaves the clip on the clipboard; closing the prompt does nothing.
+    struct Case {
+        const char* name;
+        PastePermissionChoice answer;
+        bool copied;
+        int guides;
+    };
+    const Case cases[] = {
+        {"copy chosen", PastePermissionChoice::copyToPasteboard, true, 0},
+        {"paste chosen", PastePermissionChoice::directPaste, true, 1},
+        {"prompt closed", PastePermissionChoice::dismissed, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PasteFixture f;
+        f.keys.setAvailable(false);
+        int guides = 0;
+        AccessibilityPermissionService permission(
+            PastePermissionAccess::live(), [&] { return c.answer; }, [&] { ++guides; });
+        AccessibilityPermissionService::setShared(&permission);
+        const ClipRecord clip = f.stored(QStringLiteral("copy only"));
+        f.service.paste(clip);
+        AccessibilityPermissionService::setShared(nullptr);
+        EXPECT_EQ(f.clipboardText() == QStringLiteral("copy only"), c.copied);
+        EXPECT_EQ(f.marked(), c.copied);
+        EXPECT_EQ(guides, c.guides);
+        EXPECT_TRUE(f.handOff.calls.isEmpty());
+        QTest::qWait(50);
+        EXPECT_EQ(f.keys.pasteShortcutCount(), 0);
+        EXPECT_EQ(f.queries.record(clip.id)->pasteCount, 0);
+        EXPECT_TRUE(f.usageEvents().isEmpty());
+    }
 }
 
 TEST(CapturePaste, FailedWriteInADirectPasteSendsNoKeysAndRestoresTheKeyWindow) {

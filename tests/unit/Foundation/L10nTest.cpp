@@ -62,7 +62,12 @@ TEST_F(L10nTest, TablesHoldTheExpectedKeysWithTheEnglishPlaceholders) {
     EXPECT_EQ(en.value(QStringLiteral("prefs.clear_history_button")), QStringLiteral("Clear History…"));
     EXPECT_TRUE(en.value(QStringLiteral("accessibility.permission.message"))
                     .contains(QStringLiteral("“%@” paste it into the current app")));
-    EXPECT_TRUE(en.value(QStringLiteral("accessibility.permission.message")).contains(QStringLiteral("\n\nIf the")));
+    EXPECT_TRUE(en.value(QStringLiteral("accessibility.permission.message")).contains(QStringLiteral("\n\nThis X server")));
+    // The permission texts speak of this platform only.
+    for (auto table = tables.cbegin(); table != tables.cend(); ++table) {
+        EXPECT_FALSE(table.value().value(QStringLiteral("accessibility.permission.message")).contains(QStringLiteral("macOS")))
+            << qPrintable(table.key());
+    }
     const std::map<std::string, std::array<const char*, 4>> samples{
         {"general.history_space_name", {"历史记录", "Verlauf", "履歴", "기록"}},
         {"system_language", {"跟随系统", "System", "システム", "시스템"}},

@@ -6,6 +6,7 @@
 #include "Services/ClipRecordStorageService.h"
 #include "Services/IgnoreAppsService.h"
 #include "Services/PasteFocusHandOff.h"
+#include "Services/AccessibilityPermissionService.h"
 #include "Services/PasteService.h"
 #include "Services/PasteboardMonitor.h"
 #include "Services/UsageStatsStorageService.h"
@@ -253,8 +254,12 @@ TEST_F(CaptureX11Paste, CopyOnlyLeavesTheClipOnTheClipboardAndSendsNothing) {
     InMemoryKeyEventPoster noKeys;
     noKeys.setAvailable(false);
     KeyEventPoster::setShared(&noKeys);
+    AccessibilityPermissionService copyChosen(PastePermissionAccess::live(),
+                                              [] { return PastePermissionChoice::copyToPasteboard; });
+    AccessibilityPermissionService::setShared(&copyChosen);
     const ClipRecord clip = store(QStringLiteral("only copied"));
     paste.paste(clip);
+    AccessibilityPermissionService::setShared(nullptr);
     KeyEventPoster::setShared(nullptr);
     EXPECT_EQ(capturetest::readWithXclip(QStringLiteral("UTF8_STRING")), "only copied");
     EXPECT_TRUE(handOff.panel.isVisible());

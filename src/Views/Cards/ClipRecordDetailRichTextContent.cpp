@@ -1,0 +1,125 @@
+#include "Views/Cards/ClipRecordDetailRichTextContent.h"
+
+#include "Utils/ClipRecordRichTextAttributedStringResolver.h"
+#include "Utils/ClipRecordRichTextBackgroundResolver.h"
+#include "Utils/ClipRecordRichTextColorMetrics.h"
+#include "Utils/ClipRecordRichTextFontResolver.h"
+#include "Utils/ClipRecordRichTextReadabilityResolver.h"
+#include "Utils/ClipRecordRichTextTextColorResolver.h"
+#include "Utils/MonospacedApps.h"
+#include "Views/Cards/ClipRecordDetailHTMLWebView.h"
+#include "Views/Cards/ClipRecordDetailStyle.h"
+#include "Views/Cards/ClipRecordDetailTextContent.h"
+#include "Views/Cards/RTFTextView.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+ClipRecordDetailRichTextContent::HTMLPayload ClipRecordDetailRichTextContent::htmlPayload(const ClipRecord& record) {
+    namespace Background = ClipRecordRichTextBackgroundResolver;
+    HTMLPayload payload;
+    payload.html = record.richText.value_or(record.text.value_or(QString()));
+    const bool isMonospaced = MonospacedApps::contains(record.sourceAppBundleId);
+    const auto parsed = ClipRecordRichTextAttributedStringResolver::attributedString(payload.html, RichTextFormat::html);
+    if (!parsed) {
+        if (const auto found = Background::htmlBackground(payload.html)) {
+            payload.style.backgroundColor = found->color;
+            payload.style.affectsFooterColorScheme = true;
+        }
+        return payload;
+    }
+    const RichTextAttributedString copy = ClipRecordRichTextFontResolver::fallbackFontAttributedString(
+        parsed->attributedString, payload.html, RichTextFormat::html, isMonospaced);
+    std::optional<ClipRecordRichTextResolvedBackground> found = Background::htmlBackground(payload.html);
+    if (!found) {
+        found = Background::attributedBackground(copy, parsed->documentAttributes, false);
+    }
+    if (found) {
+        payload.style.backgroundColor = found->color;
+        payload.style.isReadabilityFallback = found->isReadabilityFallback;
+        payload.style.affectsFooterColorScheme = found->affectsFooterColorScheme;
+        return payload;
+    }
+    const bool declared = ClipRecordRichTextTextColorResolver::htmlHasDeclaredTextColor(payload.html);
+    if (!declared && ClipRecordRichTextReadabilityResolver::foregroundColorCoverages(copy).isEmpty()) {
+        payload.style.usesAdaptiveDefaultForegroundColor = true;
+        return payload;
+    }
+    if (const auto grey = ClipRecordRichTextReadabilityResolver::backgroundColor(copy, declared)) {
+        payload.style.backgroundColor = *grey;
+        payload.style.isReadabilityFallback = true;
+        payload.style.affectsFooterColorScheme = true;
+    }
+    return payload;
+}
+
+std::optional<ColorScheme> ClipRecordDetailRichTextContent::contentColorScheme(
+    const ClipRecordRichTextResolvedStyle& style, ColorScheme environment) {
+    const auto fallback = [&]() -> std::optional<ColorScheme> {
+        if (style.usesAdaptiveDefaultForegroundColor) {
+            return environment;
+        }
+        return std::nullopt;
+    };
+    if (!style.backgroundColor) {
+        return fallback();
+    }
+    const auto converted = ClipRecordRichTextColorMetrics::convertedColor(*style.backgroundColor);
+    if (!converted) {
+        return style.isReadabilityFallback ? std::optional<ColorScheme>(ColorScheme::light) : fallback();
+    }
+    const double luminance = ClipRecordRichTextColorMetrics::relativeLuminance(*converted);
+    if (style.isReadabilityFallback) {
+        return luminance < 0.5 ? ColorScheme::dark : ColorScheme::light;
+    }
+    if (luminance < 0.5) {
+        return ColorScheme::light;
+    }
+    return fallback();
+}
+
+ClipRecordDetailRichTextContent::ClipRecordDetailRichTextContent(const ClipRecord& record, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("ClipRecordDetailRichTextContent"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const ColorScheme environment = ClipRecordDetailStyle::colorScheme(parent ? parent : this);
+    const bool isMonospaced = MonospacedApps::contains(record.sourceAppBundleId);
+    const auto plain = [&] {
+        return new ClipRecordDetailTextContent(record.text.value_or(record.richText.value_or(QString())),
+                                               record.sourceAppBundleId, this);
+    };
+    if (!record.richTextFormat) {
+        body_ = plain();
+    } else if (*record.richTextFormat == RichTextFormat::html) {
+        const HTMLPayload payload = htmlPayload(record);
+        background_ = payload.style.backgroundColor;
+        auto* web = new ClipRecordDetailHTMLWebView(this);
+        web->update(payload.html, payload.style.backgroundColor, contentColorScheme(payload.style, environment),
+                    isMonospaced, payload.style.usesAdaptiveDefaultForegroundColor);
+        body_ = web;
+    } else {
+        const auto parsed = record.richText ? ClipRecordRichTextAttributedStringResolver::attributedString(
+                                                  *record.richText, RichTextFormat::rtf)
+                                            : std::nullopt;
+        if (!parsed) {
+            body_ = plain();
+        } else {
+            const RichTextAttributedString copy = ClipRecordRichTextFontResolver::fallbackFontAttributedString(
+                parsed->attributedString, record.richText, RichTextFormat::rtf, isMonospaced);
+            const ClipRecordRichTextResolvedStyle style = ClipRecordRichTextBackgroundResolver::resolvedStyle(
+                copy, *record.richText, RichTextFormat::rtf, parsed->documentAttributes);
+            background_ = style.backgroundColor;
+            auto* text = new RTFTextView(this);
+            text->update(copy, style.backgroundColor, contentColorScheme(style, environment),
+                         style.usesAdaptiveDefaultForegroundColor);
+            body_ = text;
+        }
+    }
+    layout->addWidget(body_);
+}
+
+void ClipRecordDetailRichTextContent::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), background_.value_or(QColor(Qt::transparent)));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Models/FileRecord.h"
+#include "Utils/NotificationObserverToken.h"
+#include "Utils/VideoFileMetadata.h"
+
+#include <QByteArray>
+#include <QUrl>
+#include <QWidget>
+
+#include <optional>
+
+class ClipRecordDetailAVPlayerView;
+class ClipRecordDetailVideoPoster;
+
+// A video file on black: played inline when its metadata says it is playable,
+// else its cover as a button that opens the file in its default player.
+class ClipRecordDetailVideoContent : public QWidget {
+    Q_OBJECT
+public:
+    ClipRecordDetailVideoContent(const FileRecord& file, const std::optional<VideoFileMetadata>& metadata,
+                                 QWidget* parent = nullptr);
+
+    // A newer record of the same or another file, or new metadata.
+    void update(const FileRecord& file, const std::optional<VideoFileMetadata>& metadata);
+
+    ClipRecordDetailAVPlayerView* playerView() const { return player_; }
+    ClipRecordDetailVideoPoster* poster() const { return poster_; }
+    const std::optional<QByteArray>& thumbnailData() const { return thumbnailData_; }
+    const QUrl& fileURL() const { return fileURL_; }
+    QString openInDefaultAppLabel() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuildBody();
+
+    FileRecord file_;
+    std::optional<VideoFileMetadata> metadata_;
+    std::optional<QByteArray> thumbnailData_;
+    QUrl fileURL_;
+    ClipRecordDetailAVPlayerView* player_ = nullptr;
+    ClipRecordDetailVideoPoster* poster_ = nullptr;
+    NotificationObserverToken thumbnailObserver_;
+};

@@ -1,0 +1,25 @@
+#include "Views/DebugWindow/DeveloperWindowScenes.h"
+
+#include "Views/DebugWindow/DatabaseWindow.h"
+#include "Views/DebugWindow/DebugWindow.h"
+#include "Views/DebugWindow/UserDefaultsWindow.h"
+
+QWidget* DeveloperWindowScenes::make(const QString& id, std::shared_ptr<ModelContainer> container) {
+    QWidget* window = nullptr;
+    if (id == QLatin1String("debug")) {
+        window = new DebugWindow(container, [container](const QString& other) {
+            if (QWidget* opened = make(other, container)) {
+                opened->show();
+            }
+        });
+    } else if (id == QLatin1String("database")) {
+        window = new DatabaseWindow(std::move(container));
+    } else if (id == QLatin1String("userdefaults")) {
+        window = new UserDefaultsWindow();
+    }
+    if (window) {
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setObjectName(id);
+    }
+    return window;
+}

@@ -1,0 +1,232 @@
+#include "PermissionFlow/PermissionFlow/PermissionFlowController.h"
+#include "PermissionFlow/PermissionFlow/PermissionFlowPane.h"
+#include "PermissionFlow/PermissionFlow/Tracking/SettingsWindowTracker.h"
+#include "PermissionFlow/PermissionFlow/UI/AppDragItemView.h"
+#include "PermissionFlow/PermissionFlow/UI/FloatingDropPanel.h"
+#include "PermissionFlow/PermissionFlow/UI/PermissionFlowPanelView.h"
+#include "PermissionFlow/SystemSettingsKit/SystemSettingsDestination.h"
+#include "Platform/Windows/InMemoryWindowList.h"
+#include "Platform/Workspace/InMemoryWorkspace.h"
+#include "support/TestEnvironment.h"
+
+#include <QMimeData>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using pelutest::waitUntil;
+
+namespace {
+
+TEST(SystemSettingsDestination, AddressesAreBuiltAsWritten) {
+    EXPECT_EQ(SystemSettingsDestination(QStringLiteral("pane"), QStringLiteral("a b")).url.toString(QUrl::FullyEncoded),
+              QStringLiteral("x-apple.systempreferences:pane?a%20b"));
+    const SystemSettingsDestination spaced(QStringLiteral("pane"), QStringLiteral("a b"));
+    EXPECT_EQ(spaced.anchor, QStringLiteral("a b"));
+    EXPECT_EQ(SystemSettingsDestination(QStringLiteral("pane"), QString()).url.toString(),
+              QStringLiteral("x-apple.systempreferences:pane"));
+    EXPECT_EQ(SystemSettingsDestination::privacy(QStringLiteral("Privacy_Camera")),
+              SystemSettingsDestination::privacy(PrivacySecurityAnchor::privacyCamera));
+    EXPECT_EQ(PermissionFlowPanes::settingsURL(PermissionFlowPane::accessibility).toString(),
+              QStringLiteral("x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?Privacy_Accessibility"));
+    EXPECT_EQ(PrivacySecurityAnchors::allCases().size(), 34);
+    EXPECT_EQ(PermissionFlowPanes::fromRawValue(QStringLiteral("screenRecording")), PermissionFlowPane::screenRecording);
+    EXPECT_EQ(PermissionFlowPanes::fromRawValue(QStringLiteral("camera")), std::nullopt);
+}
+
+TEST(FloatingDropPanelGeometry, DocksUnderTheWindowRightOfTheSidebar) {
+    const QRect screen(0, 0, 2560, 1440);
+    const auto height = [](int) { return 120; };
+    struct Case {
+        const char* name;
+        QRect settings;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"wide window", QRect(100, 200, 800, 600), QRect(330, 800, 570, 120)},
+        {"narrow window keeps 240", QRect(100, 200, 400, 600), QRect(330, 800, 240, 120)},
+        {"at the bottom it moves up and overlaps", QRect(100, 900, 800, 540), QRect(330, 1440 - 120 - 12, 570, 120)},
+        {"at the right edge it stays inside", QRect(2200, 200, 800, 600), QRect(2560 - 570 - 12, 800, 570, 120)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FloatingDropPanel::targetFrame(c.settings, screen, height), c.expected);
+    }
+}
+
+TEST(FloatingDropPanelGeometry, LaunchFollowsACriticallyDampedSpringAlongAnUpwardArc) {
+    EXPECT_NEAR(FloatingDropPanel::launchProgress(0.1), 0.2175, 0.0005);
+    EXPECT_NEAR(FloatingDropPanel::launchProgress(0.36), 0.8210, 0.0005);
+    EXPECT_EQ(FloatingDropPanel::launchProgress(-1), 0.0);
+    const QRect from(100, 500, 200, 60);
+    const QRect to(700, 500, 400, 100);
+    EXPECT_EQ(FloatingDropPanel::curvedFrame(from, to, 0), from);
+    EXPECT_EQ(FloatingDropPanel::curvedFrame(from, to, 1), to);
+    const QRect middle = FloatingDropPanel::curvedFrame(from, to, 0.5);
+    EXPECT_LT(middle.center().y(), from.center().y());  // above both ends
+    EXPECT_EQ(middle.width(), 300);
+}
+
+TEST(AppDragSource, ThresholdAndOfferedTypes) {
+    EXPECT_FALSE(AppDragItemView::exceedsDragThreshold(QPointF(10, 10), QPointF(14, 10)));
+    EXPECT_TRUE(AppDragItemView::exceedsDragThreshold(QPointF(10, 10), QPointF(14.1, 10)));
+    const QUrl app = QUrl::fromLocalFile(QStringLiteral("/opt/Example.app"));
+    std::unique_ptr<QMimeData> data(AppDragItemView::mimeDataFor(app));
+    EXPECT_EQ(data->urls(), QList<QUrl>{app});
+    EXPECT_EQ(data->text(), QStringLiteral("/opt/Example.app"));
+    EXPECT_EQ(AppDragItemView::appName(app), QStringLiteral("Example"));
+    AppDragItemView card(app);
+    EXPECT_GE(card.heightForWidth(500), 88);
+}
+
+TEST(PermissionFlowController, OffersEachApplicationOnce) {
+    const QList<QUrl> urls{QUrl::fromLocalFile("/opt/A.app"), QUrl::fromLocalFile("/opt/x/../A.app"),
+                           QUrl::fromLocalFile("/opt/B.APP"), QUrl::fromLocalFile("/opt/notes.txt")};
+    EXPECT_EQ(PermissionFlowController::uniqueAppURLs(urls),
+              (QList<QUrl>{QUrl::fromLocalFile("/opt/A.app"), QUrl::fromLocalFile("/opt/B.APP")}));
+    PermissionFlowController controller({{QUrl::fromLocalFile("/opt/A.app")}, false, std::nullopt});
+    QList<QUrl> dropped;
+    controller.onDrop = [&](const QUrl& url) { dropped.append(url); };
+    controller.registerDroppedApp(QUrl::fromLocalFile("/opt/A.app"));
+    controller.registerDroppedApp(QUrl::fromLocalFile("/opt/C.app"));
+    controller.registerDroppedApp(QUrl::fromLocalFile("/opt/readme"));
+    EXPECT_EQ(dropped, QList<QUrl>{QUrl::fromLocalFile("/opt/C.app")});
+    EXPECT_EQ(controller.preferredAppURL(), QUrl::fromLocalFile("/opt/A.app"));
+    controller.resetDroppedApps();
+    EXPECT_EQ(controller.droppedApps().size(), 1);
+}
+
+class PermissionFlowWorld : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowList::setShared(&windows);
+        Workspace::setShared(&workspace);
+    }
+    void TearDown() override {
+        WindowList::setShared(nullptr);
+        Workspace::setShared(nullptr);
+    }
+    void runSettings(const QRect& frame) {
+        windows.windows = {ClientWindow{7, 4242, QStringLiteral("com.apple.systempreferences"), frame, true}};
+    }
+
+    InMemoryWindowList windows;
+    InMemoryWorkspace workspace;
+};
+
+TEST_F(PermissionFlowWorld, TrackerWaitsFollowsAndEndsAfterTwelveMisses) {
+    SettingsWindowTracker tracker;
+    QList<QRect> frames;
+    int ended = 0;
+    tracker.onFrameChange = [&](const QRect& frame) { frames.append(frame); };
+    tracker.onTrackingEnded = [&] { ++ended; };
+    tracker.startTracking(false);
+    for (int i = 0; i < 30; ++i) {
+        tracker.attachIfNeeded();  // not running yet: waits without limit
+    }
+    EXPECT_TRUE(tracker.isTracking());
+    EXPECT_TRUE(frames.isEmpty());
+
+    runSettings(QRect(100, 100, 300, 200));  // too small to count
+    tracker.attachIfNeeded();
+    EXPECT_TRUE(frames.isEmpty());
+    runSettings(QRect(100, 100, 800, 600));
+    tracker.attachIfNeeded();
+    tracker.attachIfNeeded();
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames.first(), QRect(100, 103, 800, 600));
+    EXPECT_EQ(windows.watcherCount(), 1);
+
+    runSettings(QRect(150, 100, 800, 600));
+    windows.notify(7);  // a move runs a pass of its own
+    ASSERT_EQ(frames.size(), 2);
+
+    windows.windows.clear();
+    for (int i = 0; i < 11; ++i) {
+        tracker.attachIfNeeded();
+    }
+    EXPECT_EQ(ended, 0);
+    tracker.attachIfNeeded();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(tracker.isTracking());
+    EXPECT_EQ(tracker.currentFrame(), std::nullopt);
+    EXPECT_EQ(windows.watcherCount(), 0);
+}
+
+TEST_F(PermissionFlowWorld, AStoppedTrackerDoesNothing) {
+    SettingsWindowTracker tracker;
+    int reports = 0;
+    int ended = 0;
+    tracker.onFrameChange = [&](const QRect&) { ++reports; };
+    tracker.onTrackingEnded = [&] { ++ended; };
+    runSettings(QRect(0, 0, 800, 600));
+    tracker.startTracking(false);
+    EXPECT_EQ(reports, 1);
+    tracker.stopTracking();
+    runSettings(QRect(10, 0, 800, 600));
+    const int reads = windows.listReads;
+    tracker.attachIfNeeded();  // a pass queued before the stop
+    windows.notify(7);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(windows.listReads, reads);
+}
+
+TEST_F(PermissionFlowWorld, FlowDocksTheMovingPanelAndReturnsToThePreviousApp) {
+    const RunningApplication editor{QStringLiteral("Editor"), QStringLiteral("org.example.Editor"), 99, 3};
+    workspace.setFrontmostApplication(editor);
+    windows.windows = {ClientWindow{3, 99, editor.identifier, QRect(0, 0, 500, 400), true}};
+    PermissionFlowController flow({{}, false, QStringLiteral("en")});
+    flow.authorize(PermissionFlowPane::accessibility, {}, QRect(500, 500, 32, 32));
+    ASSERT_NE(flow.panel(), nullptr);
+    EXPECT_EQ(PermissionFlowController::activeController(), &flow);
+    EXPECT_EQ(workspace.openedUrls().value(0), PermissionFlowPanes::settingsURL(PermissionFlowPane::accessibility));
+    // Before the settings window is known the panel stands whole at the pointer.
+    EXPECT_EQ(flow.panel()->geometry().center(), QRect(500, 500, 32, 32).center());
+    EXPECT_EQ(flow.panel()->height(), flow.panel()->fittedHeight(flow.panel()->width()));
+
+    // The settings window appears: the panel flies to its place under it.
+    windows.windows.append(ClientWindow{7, 4242, QStringLiteral("com.apple.systempreferences"),
+                                        QRect(100, 100, 800, 500), true});
+    ASSERT_TRUE(waitUntil([&] { return flow.panel()->isAnimatingLaunch(); }));
+    ASSERT_TRUE(waitUntil([&] { return !flow.panel()->isAnimatingLaunch(); }));
+    const QRect settings(100, 103, 800, 500);
+    const QRect expected = FloatingDropPanel::targetFrame(
+        settings, flow.panel()->screen()->availableGeometry(), [&](int w) { return flow.panel()->fittedHeight(w); });
+    EXPECT_EQ(flow.panel()->geometry(), expected);
+    EXPECT_EQ(expected.y(), 603);
+
+    // A second flow closes this one's panel without going anywhere.
+    PermissionFlowController second({{}, false, std::nullopt});
+    second.authorize(PermissionFlowPane::accessibility, {}, std::nullopt);
+    EXPECT_EQ(flow.panel(), nullptr);
+    for (const RunningApplication& app : workspace.activations()) {
+        EXPECT_NE(app.pid, 99);  // only the settings application was brought forward
+    }
+
+    // Its close button goes back to the application that was in front.
+    ASSERT_NE(second.panel(), nullptr);
+    PermissionFlowPanelView* view = second.panel()->view();
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->closeButtonRect().center());
+    EXPECT_EQ(second.panel(), nullptr);
+    ASSERT_FALSE(workspace.activations().isEmpty());
+    EXPECT_EQ(workspace.activations().last().pid, 99);
+}
+
+TEST_F(PermissionFlowWorld, ReleasingAFlowMidFlightStopsEverything) {
+    runSettings(QRect(100, 100, 800, 500));
+    QPointer<FloatingDropPanel> panel;
+    {
+        PermissionFlowController flow({{}, false, std::nullopt});
+        flow.authorize(PermissionFlowPane::accessibility, {}, QRect(500, 500, 32, 32));
+        panel = flow.panel();
+        ASSERT_TRUE(waitUntil([&] { return panel && panel->isAnimatingLaunch(); }));
+    }
+    EXPECT_TRUE(panel.isNull());
+    const int reads = windows.listReads;
+    QTest::qWait(100);  // nothing may poll any more
+    EXPECT_EQ(windows.listReads, reads);
+}
+
+}  // namespace
