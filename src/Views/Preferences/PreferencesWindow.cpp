@@ -4,6 +4,7 @@
 #include "Utils/Assets.h"
 #include "Utils/L10n.h"
 #include "Views/Preferences/PreferencesAboutView.h"
+#include "Views/Preferences/PreferencesCatCompanionView.h"
 #include "Views/Preferences/PreferencesFriendsView.h"
 #include "Views/Preferences/PreferencesGeneralView.h"
 #include "Views/Preferences/PreferencesIgnoreRulesView.h"
@@ -51,7 +52,7 @@ QWidget* PreferencesWindow::makePane(PreferenceTab tab) {
     case PreferenceTab::general: return new PreferencesGeneralView;
     case PreferenceTab::ignoreRules: return new PreferencesIgnoreRulesView;
     case PreferenceTab::shortcuts: return new PreferencesShortcutsView;
-    case PreferenceTab::catCompanion: break;  // mounted by the cat companion
+    case PreferenceTab::catCompanion: return new PreferencesCatCompanionView;
     case PreferenceTab::friends: return new PreferencesFriendsView;
     case PreferenceTab::about: return new PreferencesAboutView;
     }
