@@ -99,3 +99,15 @@ TEST(GridCell, DetailPopoverFollowsTheSharedStateAndClosesOnReuse) {
     EXPECT_FALSE(grid.itemView(records[1].id));
     EXPECT_EQ(grid.visibleItems().size(), 1);
 }
+
+TEST(GridCell, RelativeDatesTickOnlyWhileTheGridIsShown) {
+    QWidget window;
+    auto* grid = new AppKitClipRecordListContainerView(&window);
+    EXPECT_FALSE(grid->isRelativeDateTickRunning());
+    window.show();
+    EXPECT_TRUE(grid->isRelativeDateTickRunning());
+    window.hide();
+    EXPECT_FALSE(grid->isRelativeDateTickRunning());
+    window.show();
+    EXPECT_TRUE(grid->isRelativeDateTickRunning());
+}
