@@ -10,9 +10,10 @@ class WebEngineProvider : public QObject, public WebEngineComponents {
     Q_OBJECT
     Q_INTERFACES(WebEngineComponents)
 public:
-    // Prepares the engine for a process that did not link it: our scheme is
-    // declared before any engine object exists, and its views are drawn by
-    // Qt Quick's software renderer (the process has no shared GL context).
+    // Prepares the engine for a process that did not link it: the engine's
+    // switches are set and our scheme is declared before any engine object
+    // exists, and its views are drawn by Qt Quick's software renderer (the
+    // process has no shared GL context).
     WebEngineProvider();
 
     std::optional<PageSnapshot> readPage(const QUrl& url, int timeoutMs, int boundMs) override;
