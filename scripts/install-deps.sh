@@ -19,6 +19,8 @@ PACKAGES=(
   xvfb xauth xclip xdotool openbox trayer x11-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev openssl
+  # the side-by-side run against a peer clipboard manager
+  copyq dbus
   locales fonts-dejavu-core
 )
 
