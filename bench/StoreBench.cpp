@@ -1,5 +1,6 @@
 // Clip store figures: inserts through the serialised service, the history page
-// and a space's list of a 100,000-clip store, and opening that store.
+// and a space's list of a 100,000-clip store, the whole history with whole or
+// first-part texts, opening that store and checking its integrity.
 #include "Services/ClipRecordStorageService.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ClipRecordTable.h"
@@ -117,5 +118,28 @@ void BM_StoreOpen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StoreOpen)->Unit(benchmark::kMillisecond);
+
+void BM_StoreHistoryAllRows(benchmark::State& state) {
+    LargeStore& store = LargeStore::shared();
+    auto container = ModelContainer::openFile(store.path);
+    auto db = container->openConnection(StoreDatabase::Mode::ReadOnly);
+    const auto texts = state.range(0) == 0 ? ClipRecordTable::Texts::whole : ClipRecordTable::Texts::prefix;
+    for (auto _ : state) {
+        const QList<ClipRecord> rows = ClipRecordTable::history(*db, -1, 0, texts);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetLabel(state.range(0) == 0 ? "whole texts" : "first parts");
+}
+BENCHMARK(BM_StoreHistoryAllRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The check that runs on its own thread after every start.
+void BM_StoreIntegrityCheck(benchmark::State& state) {
+    LargeStore& store = LargeStore::shared();
+    for (auto _ : state) {
+        StoreDatabase db(store.path, StoreDatabase::Mode::ReadOnly, false);
+        if (!ModelContainer::isSound(db)) state.SkipWithError("the store reads as damaged");
+    }
+}
+BENCHMARK(BM_StoreIntegrityCheck)->Unit(benchmark::kMillisecond);
 
 }  // namespace

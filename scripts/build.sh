@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing and builds Pelu, its tests and benchmarks into build/.
+# With arguments, builds only those targets (scripts/run.sh builds just "pelu").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,4 +12,8 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${PELU_BUILD_TYPE:-RelWit
 # "undefined reference to vtable". Let AUTOMOC rescan on every build; it only
 # runs moc for what changed.
 rm -f "$BUILD_DIR"/*_autogen/timestamp
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+if (($#)); then
+  cmake --build "$BUILD_DIR" -j"$(nproc)" --target "$@"
+else
+  cmake --build "$BUILD_DIR" -j"$(nproc)"
+fi

@@ -3,7 +3,7 @@
 # starts a virtual one (Xvfb) with a window manager and says so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/build.sh pelu
 BUILD_DIR=${PELU_BUILD_DIR:-build}
 if [ -z "${DISPLAY:-}" ]; then
   exec 3< <(Xvfb -displayfd 1 -screen 0 1440x900x24 -nolisten tcp 2>/dev/null)

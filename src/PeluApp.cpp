@@ -7,10 +7,12 @@
 #include "Services/MainWindowManager.h"
 #include "Services/MenuBarService.h"
 #include "Services/Services.h"
+#include "Services/TrayNotices.h"
 #include "Services/WindowPresenter.h"
 #include "States/AppState.h"
 #include "Storage/ModelContainer.h"
 #include "Utils/Constants.h"
+#include "Utils/KeyNameTranslator.h"
 #include "Utils/L10n.h"
 #include "Utils/Logging.h"
 #include "Utils/MetadataSpiderWebView.h"
@@ -70,8 +72,13 @@ PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> m
     : appDelegate_(new AppDelegate(this)) {
     LoginItem::setLaunchArguments(arguments);
     L10n::shared();
+    keyNames_ = new KeyNameTranslator(this);
+    QCoreApplication::installTranslator(keyNames_);
     appState_ = new AppState(this);
-    modelContainer_ = modelContainer ? std::move(modelContainer) : createModelContainer(Constants::appSupportURL());
+    modelContainer_ = modelContainer ? std::move(modelContainer)
+                                     : createModelContainer(Constants::appSupportURL(), [](const QString& path) {
+                                           TrayNotices::shared().reportDamagedStore(path);
+                                       });
     appDelegate_->modelContainer = modelContainer_;
     services_ = std::make_unique<Services>(modelContainer_, appState_);
     Services::setShared(services_.get());
@@ -83,6 +90,7 @@ PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> m
 }
 
 PeluApp::~PeluApp() {
+    QCoreApplication::removeTranslator(keyNames_);
     if (Services::shared() == services_.get()) {
         Services::setShared(nullptr);
     }

@@ -7,6 +7,7 @@
 
 class AppDelegate;
 class AppState;
+class KeyNameTranslator;
 class ModelContainer;
 class PeluAppSingleInstance;
 class Services;
@@ -37,6 +38,7 @@ public:
 private:
     AppDelegate* appDelegate_;
     AppState* appState_;
+    KeyNameTranslator* keyNames_;
     std::shared_ptr<ModelContainer> modelContainer_;
     std::unique_ptr<Services> services_;
 };

@@ -4,11 +4,15 @@
 #include "Utils/Logging.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <X11/Xlib.h>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,7 +45,41 @@ QString PeluAppSingleInstance::serverPath() {
     if (folder.isEmpty()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     }
-    return QDir(folder).filePath(Constants::bundleIdentifier() + QStringLiteral(".instance"));
+    QString name = Constants::bundleIdentifier();
+    if (const QString display = displayKey(currentDisplayName()); !display.isEmpty()) {
+        name += QLatin1Char('.') + display;
+    }
+    return QDir(folder).filePath(name + QStringLiteral(".instance"));
+}
+
+QString PeluAppSingleInstance::currentDisplayName() {
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        if (Display* display = x11->display()) {
+            return QString::fromLocal8Bit(XDisplayString(display));
+        }
+    }
+    return qEnvironmentVariable("DISPLAY");
+}
+
+QString PeluAppSingleInstance::displayKey(const QString& displayName) {
+    // host:display.screen; the screen is part of the same display, and a
+    // local display may be written with or without "unix".
+    QString key = displayName.trimmed();
+    const qsizetype colon = key.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        return {};
+    }
+    QString host = key.left(colon);
+    QString number = key.mid(colon + 1).section(QLatin1Char('.'), 0, 0);
+    if (host == QLatin1String("unix")) {
+        host.clear();
+    }
+    if (number.isEmpty()) {
+        return {};
+    }
+    key = host + QLatin1Char(':') + number;
+    key.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return key;
 }
 
 bool PeluAppSingleInstance::notifyRunningInstance(int timeoutMs) {

@@ -5,16 +5,23 @@
 
 class QLocalServer;
 
-// One running Pelu per user: the first launch listens on a local socket in
-// the user's runtime folder; a later launch tells it to reopen and exits.
+// One running Pelu per user and X display: the first launch listens on a
+// local socket in the user's runtime folder, named after the display; a later
+// launch on the same display tells it to reopen and exits.
 class PeluAppSingleInstance : public QObject {
     Q_OBJECT
 public:
     explicit PeluAppSingleInstance(QObject* parent = nullptr);
     ~PeluAppSingleInstance() override;
 
-    // The socket's path: $XDG_RUNTIME_DIR/<bundle identifier>.instance.
+    // The socket's path: $XDG_RUNTIME_DIR/<bundle identifier>.<display>.instance
+    // ("com.bramblewick.pelu.:0.instance"); without a display the part is left out.
     static QString serverPath();
+    // The display a running application is on: its X connection's, else $DISPLAY.
+    static QString currentDisplayName();
+    // One key per X display: ":0", ":0.0" and "unix:0" give ":0"; empty
+    // when the name has no display number.
+    static QString displayKey(const QString& displayName);
 
     // True when another instance answered and was asked to reopen.
     static bool notifyRunningInstance(int timeoutMs = 1000);

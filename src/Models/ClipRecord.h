@@ -21,6 +21,8 @@
 // List reads leave the byte fields (imageThumbnail, linkImage, linkFavicon) and
 // `files` unloaded to keep lists cheap: `blobsLoaded` and `filesLoaded` say
 // whether those fields reflect the store. ClipRecordQueries loads them on demand.
+// The views' lists also read only the first part of long texts (`textIsPrefix`);
+// such a record is for showing and searching, never for writing back or pasting.
 struct ClipRecord {
     QUuid id;
     ClipRecordType type = ClipRecordType::text;
@@ -52,6 +54,7 @@ struct ClipRecord {
 
     bool blobsLoaded = true;  // false on records read by the list queries
     bool filesLoaded = true;  // false on records read by the list queries
+    bool textIsPrefix = false;  // `text` or `richText` holds only the first part of the stored text
 
     // A new clip: a random id, created and last pasted now (lastPasteAt read
     // just after createdAt), pasteCount 0, renderRevision 0, hiddenInHistory as

@@ -1,5 +1,7 @@
 #include "Services/ClipRecordStorageService.h"
 
+#include "Services/TrayNotices.h"
+
 #include "Storage/ClipRecordTable.h"
 #include "Storage/ImageFileStorage.h"
 #include "Storage/LinkFaviconFileStorage.h"
@@ -74,6 +76,23 @@ R ClipRecordStorageService::inFrame(const char* failure, R fallback, F&& body) {
     return m_worker->inFrame(lcClipStore, failure, std::move(fallback), std::forward<F>(body));
 }
 
+template <typename R, typename F>
+R ClipRecordStorageService::captureFrame(const char* failure, R fallback, F&& body) {
+    try {
+        StoreContext context(m_worker->connection());
+        R result = body(context);
+        TrayNotices::shared().reportWriteSuccess(TrayNotices::WriteTarget::store);
+        return result;
+    } catch (const StoreError& error) {
+        qCCritical(lcClipStore).noquote() << QString::fromUtf8(failure) << error.message();
+        if (TrayNotices::isWriteFailureCode(error.sqliteCode()))
+            TrayNotices::shared().reportWriteFailure(TrayNotices::WriteTarget::store,
+                                                 TrayNotices::writeFailureFromStoreCode(error.sqliteCode()),
+                                                 error.message());
+        return fallback;
+    }
+}
+
 // MARK: - Text captures
 
 QFuture<std::optional<QUuid>> ClipRecordStorageService::addText(const ClipRecordSource& source, const QString& text,
@@ -103,7 +122,7 @@ std::optional<QUuid> ClipRecordStorageService::insertText(const ClipRecordSource
                                                           bool hiddenInHistory) {
     qCInfo(lcClipStore) << "💾 开始保存文本内容";
     const ClipRecord record = newRecord(ClipRecordType::text, source, text, hiddenInHistory);
-    return inFrame("❌ 保存文本内容失败:", std::optional<QUuid>(), [&](StoreContext& context) {
+    return captureFrame("❌ 保存文本内容失败:", std::optional<QUuid>(), [&](StoreContext& context) {
         context.transaction([&] {
             ClipRecordTable::insert(context.db(), record);
             context.changed(record.id);
@@ -120,7 +139,7 @@ std::optional<QUuid> ClipRecordStorageService::insertColor(const ClipRecordSourc
     ClipRecord record = newRecord(ClipRecordType::color, source, text, false);
     record.color = color;
     record.colorFormat = colorFormat;
-    return inFrame("❌ 保存颜色内容失败:", std::optional<QUuid>(), [&](StoreContext& context) {
+    return captureFrame("❌ 保存颜色内容失败:", std::optional<QUuid>(), [&](StoreContext& context) {
         context.transaction([&] {
             ClipRecordTable::insert(context.db(), record);
             context.changed(record.id);
@@ -148,7 +167,7 @@ std::optional<ClipRecordStorageService::CapturedTextInsertResult> ClipRecordStor
     // 2. A web address (the rich text, if any, is not kept).
     if (const auto url = webAddress(text)) {
         const ClipRecord record = newRecord(ClipRecordType::link, source, text, false);
-        const Result result = inFrame("❌ 保存链接内容失败:", Result(), [&](StoreContext& context) {
+        const Result result = captureFrame("❌ 保存链接内容失败:", Result(), [&](StoreContext& context) {
             context.transaction([&] {
                 ClipRecordTable::insert(context.db(), record);
                 context.changed(record.id);
@@ -164,7 +183,7 @@ std::optional<ClipRecordStorageService::CapturedTextInsertResult> ClipRecordStor
         ClipRecord record = newRecord(ClipRecordType::richText, source, text, false);
         record.richText = *richText;
         record.richTextFormat = *richTextFormat;
-        return inFrame("❌ 保存富文本内容失败:", Result(), [&](StoreContext& context) {
+        return captureFrame("❌ 保存富文本内容失败:", Result(), [&](StoreContext& context) {
             context.transaction([&] {
                 ClipRecordTable::insert(context.db(), record);
                 context.changed(record.id);
@@ -331,8 +350,9 @@ void ClipRecordStorageService::eraseHistoryNow(const std::optional<QDateTime>& b
     };
     const char* failure = before ? "❌ 按时间清理历史失败:" : "❌ 清除历史失败:";
     inFrame(failure, false, [&](StoreContext& context) {
-        const QList<ClipRecord> records = before ? ClipRecordTable::historyCreatedBefore(context.db(), *before)
-                                                 : ClipRecordTable::all(context.db());
+        // Only ids, spaces and file paths are needed: long texts stay unread.
+        const QList<ClipRecord> records = before ? ClipRecordTable::historyCreatedBefore(context.db(), *before, ClipRecordTable::Texts::prefix)
+                                                 : ClipRecordTable::all(context.db(), ClipRecordTable::Texts::prefix);
         QList<Removed> removed;
         context.transaction([&] {
             for (const ClipRecord& record : records) {
@@ -525,12 +545,21 @@ std::optional<QUuid> ClipRecordStorageService::insertImage(const ClipRecordSourc
         filePath = normalizedPath;
     } else {
         const ImageFileStorage& files = ImageFileStorage::shared();
+        QString writeError;
         filePath = files.saveImageData(imageInput.data(), id,
-                                       format ? std::optional<QString>(rawValue(*format)) : std::nullopt);
+                                       format ? std::optional<QString>(rawValue(*format)) : std::nullopt, &writeError);
         if (!filePath) {
             const QImage decoded = QImage::fromData(imageInput.data());
-            if (!decoded.isNull()) filePath = files.saveImage(decoded, id);
+            if (!decoded.isNull()) filePath = files.saveImage(decoded, id, &writeError);
         }
+        if (!filePath) {
+            // A clip without its image would look saved and paste nothing.
+            qCCritical(lcClipStore).noquote() << "❌ 图片文件无法写入，不保存此图片:" << writeError;
+            TrayNotices::shared().reportWriteFailure(TrayNotices::WriteTarget::file,
+                                                     TrayNotices::writeFailureFromErrorText(writeError), writeError);
+            return std::nullopt;
+        }
+        TrayNotices::shared().reportWriteSuccess(TrayNotices::WriteTarget::file);
     }
     // 8.
     qCInfo(lcClipStore).noquote() << "🖼️ 图片文件路径:" << filePath.value_or(QStringLiteral("(无)"));
@@ -548,7 +577,7 @@ std::optional<QUuid> ClipRecordStorageService::insertImage(const ClipRecordSourc
     record.imageFilePath = filePath;
     record.imageFormat = format;
     const bool managedFile = imageInput.isData() && filePath;
-    return inFrame("❌ 保存图片内容失败:", std::optional<QUuid>(), [&](StoreContext& context) {
+    return captureFrame("❌ 保存图片内容失败:", std::optional<QUuid>(), [&](StoreContext& context) {
         try {
             context.transaction([&] {
                 ClipRecordTable::insert(context.db(), record);
@@ -590,7 +619,7 @@ std::optional<QUuid> ClipRecordStorageService::insertFiles(const ClipRecordSourc
     record.sourceAppBundleId = source.bundleId;
     record.files = entries;
 
-    const std::optional<QUuid> id = inFrame("❌ 保存文件内容失败:", std::optional<QUuid>(), [&](StoreContext& context) {
+    const std::optional<QUuid> id = captureFrame("❌ 保存文件内容失败:", std::optional<QUuid>(), [&](StoreContext& context) {
         context.transaction([&] {
             ClipRecordTable::insert(context.db(), record);
             context.changed(record.id);

@@ -132,6 +132,11 @@ private:
     // and the error's description, and `fallback` is returned.
     template <typename R, typename F>
     R inFrame(const char* failure, R fallback, F&& body);
+    // The frame of a capture's insert: as inFrame, and a failed write (full
+    // disk, read-only folder, no permission) is told to the user, once until
+    // a capture is written again.
+    template <typename R, typename F>
+    R captureFrame(const char* failure, R fallback, F&& body);
 
     // Looks the clip up, lets `change` edit it and writes it back in one
     // transaction. A missing clip is logged with `missing` and gives false.

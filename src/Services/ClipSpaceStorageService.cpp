@@ -143,7 +143,8 @@ QFuture<void> ClipSpaceStorageService::deleteSpace(const QUuid& id) {
                 qCCritical(lcSpaceStore).noquote() << "❌ 删除 Space 失败，找不到 Space:" << StoreDatabase::uuidText(id);
                 return false;
             }
-            const QList<ClipRecord> members = ClipRecordTable::inSpace(context.db(), id);
+            const QList<ClipRecord> members =
+                ClipRecordTable::inSpace(context.db(), id, -1, 0, ClipRecordTable::Texts::prefix);
             context.transaction([&] {
                 // Clips hidden from the history come back to it: without their
                 // space they would be listed nowhere.

@@ -8,6 +8,7 @@
 #include "Services/PasteboardMonitor.h"
 #include "Services/Services.h"
 #include "Services/SoftwareUpdateService.h"
+#include "Services/TrayNotices.h"
 #include "Services/WindowPresenter.h"
 #include "States/AppState.h"
 #include "Storage/SettingsKeys.h"
@@ -21,6 +22,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
+#include <QUrl>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,6 +37,10 @@ PELU_LOGGING_CATEGORY(lcMenuBar, "service.menu-bar")
 
 namespace {
 const QString kProductName = QStringLiteral("Pelu");
+// How often a notification waits for the tray host to embed the item, one
+// launch-hint retry interval apart.
+constexpr int kNotificationRetries = 20;
+constexpr int kNotificationLifetimeMs = 15000;
 
 // A template glyph drawn in the colour of the desktop's text, so it reads on
 // light and dark panels alike.
@@ -65,6 +72,15 @@ QString withProductName(const QString& key) {
 MenuBarService::MenuBarService(QObject* parent) : QObject(parent) {
     openWindow = [](const QString&) {};
     statusItemGeometry = [this]() -> QRect { return statusItem_ ? TrayItemGeometry::of(statusItem_) : QRect(); };
+    connect(&ShortcutRegistry::shared(), &ShortcutRegistry::shortcutUnavailable, this,
+            [this] { notifyUnavailableShortcutsWhenReady(kNotificationRetries); });
+    // Notices that come while no tray item is up wait for it (install()).
+    connect(&TrayNotices::shared(), &TrayNotices::notice, this, [this](const QString& title, const QString& message) {
+        if (statusItem_) {
+            TrayNotices::shared().takeUnshown();
+            statusItem_->showMessage(title, message, QSystemTrayIcon::Warning);
+        }
+    });
 }
 
 MenuBarService::~MenuBarService() {
@@ -131,9 +147,45 @@ void MenuBarService::install() {
     });
     statusItem_->show();
     qCInfo(lcMenuBar) << "📌 菜单栏图标已安装";
+    // Give the tray host a moment to take the item in before it speaks.
+    QTimer::singleShot(1000, this, [this] {
+        const QList<QPair<QString, QString>> unshown = TrayNotices::shared().takeUnshown();
+        if (statusItem_ && !unshown.isEmpty()) {
+            statusItem_->showMessage(unshown.last().first, unshown.last().second, QSystemTrayIcon::Warning);
+        }
+    });
     if (!hasShownLaunchPopover_) {
         showLaunchPopoverWhenReady(12);
     }
+    if (!ShortcutRegistry::shared().unavailableShortcuts().isEmpty()) {
+        notifyUnavailableShortcutsWhenReady(kNotificationRetries);
+    }
+}
+
+void MenuBarService::notifyUnavailableShortcutsWhenReady(int retryCount) {
+    const QList<KeyCombination> taken = ShortcutRegistry::shared().unavailableShortcuts();
+    if (taken.isEmpty() || !statusItem_) {
+        return;
+    }
+    if (statusItemGeometry().isEmpty() && retryCount > 0) {
+        // The tray host has not embedded the item yet.
+        QPointer<MenuBarService> self(this);
+        QTimer::singleShot(launchPopoverRetryIntervalMs, this, [self, retryCount] {
+            if (self) {
+                self->notifyUnavailableShortcutsWhenReady(retryCount - 1);
+            }
+        });
+        return;
+    }
+    QStringList names;
+    for (const KeyCombination& combination : taken) {
+        names.append(combination.toKeySequence().toString(QKeySequence::NativeText));
+    }
+    const QString shortcuts = names.join(QStringLiteral(", "));
+    qCWarning(lcMenuBar).noquote() << QStringLiteral("⚠️ 全局快捷键被其他程序占用，已通知用户: ") + shortcuts;
+    statusItem_->showMessage(L10n::shared().text(QStringLiteral("menu_bar.shortcut_taken_title")),
+                             L10n::shared().text(QStringLiteral("menu_bar.shortcut_taken_message"), shortcuts),
+                             QSystemTrayIcon::Warning, kNotificationLifetimeMs);
 }
 
 void MenuBarService::uninstall() {
@@ -175,6 +227,8 @@ void MenuBarService::statusItemClicked(QSystemTrayIcon::ActivationReason reason,
 
 void MenuBarService::showMainWindow() {
     qCInfo(lcMenuBar) << "🪟 点击菜单栏图标，显示主面板";
+    // A shortcut another program held may be free by now.
+    ShortcutRegistry::shared().retryUnavailableShortcuts();
     Services* services = Services::shared();
     if (services && services->mainWindowManager && !services->mainWindowManager->isMainWindowVisible()) {
         services->mainWindowManager->show(true);
@@ -220,6 +274,14 @@ QMenu* MenuBarService::buildMenu() {
     add(L10n::shared().text(QStringLiteral("general.send_feedback")), &MenuBarService::openFeedback);
     add(L10n::shared().text(QStringLiteral("general.check_for_updates")), &MenuBarService::checkForUpdates);
     add(withProductName(QStringLiteral("general.about_app")), &MenuBarService::showAbout);
+    if (const std::optional<QString> damaged = TrayNotices::shared().damagedStorePath()) {
+        // Where the damaged store lies; choosing it opens its folder.
+        menu->addSeparator();
+        QAction* item = menu->addAction(L10n::shared().text(QStringLiteral("menu.damaged_store"), *damaged));
+        item->setObjectName(QStringLiteral("DamagedStoreItem"));
+        const QString folder = QFileInfo(*damaged).absolutePath();
+        connect(item, &QAction::triggered, this, [folder] { Workspace::shared().openUrl(QUrl::fromLocalFile(folder)); });
+    }
     menu->addSeparator();
     add(withProductName(QStringLiteral("menu.quit_app")), &MenuBarService::quitApp);
     return menu;

@@ -17,7 +17,9 @@
 // Owns the tray item: puts it up or takes it down as the setting
 // `showInMenuBar` says, turns a plain click into showing the main panel and
 // a right click or Control-click into a menu, builds that menu anew at every
-// opening and carries out its commands. Shows the launch hint once per process.
+// opening and carries out its commands. Shows the launch hint once per process,
+// and a notification when a global shortcut is held by another program; that
+// shortcut is tried again whenever the panel is shown from the tray.
 class MenuBarService : public QObject {
     Q_OBJECT
 public:
@@ -73,6 +75,9 @@ private:
     void resumeMonitoring();
 
     void showLaunchPopoverWhenReady(int retryCount);
+    // Tells the user, once the tray item is in place, which global shortcuts
+    // another program holds.
+    void notifyUnavailableShortcutsWhenReady(int retryCount);
     void scheduleLaunchPopoverRetry(int retryCount);
     QWidget* makeLaunchPopoverPanel(const QPoint& origin, const QSize& size, bool pointsUp);
     void dismissLaunchPopover(const QString& reason);

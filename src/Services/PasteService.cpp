@@ -1,5 +1,6 @@
 #include "Services/PasteService.h"
 
+#include "Platform/Clipboard/PrimarySelection.h"
 #include "Platform/KeyEvents/KeyEventPoster.h"
 #include "Platform/Workspace/Workspace.h"
 #include "Services/AccessibilityPermissionService.h"
@@ -11,6 +12,7 @@
 #include "Utils/Logging.h"
 #include "Utils/PasteboardMarker.h"
 #include "Utils/PasteboardWriter.h"
+#include "Utils/TerminalApps.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -104,11 +106,11 @@ void PasteService::performPaste(const ClipRecord& record, const std::function<bo
         if (!self) {
             return;
         }
-        self->waitForTargetAppToActivate(target, [self] {
+        self->waitForTargetAppToActivate(target, [self, target] {
             if (!self) {
                 return;
             }
-            self->sendPasteKeyCommand();
+            self->sendPasteKeyCommand(target);
             if (PasteFocusHandOff* manager = self->mainWindowManager()) {
                 manager->restoreKeyWindowAfterPaste();
             }
@@ -153,7 +155,9 @@ void PasteService::waitForTargetAppToActivate(std::optional<RunningApplication> 
 }
 
 void PasteService::checkActivation(const std::shared_ptr<ActivationWait>& wait) {
-    const std::optional<RunningApplication> front = Workspace::shared().frontmostApplication();
+    // In front for the keys means holding the keyboard focus: the window
+    // manager may call the target active while the focus is still elsewhere.
+    const std::optional<RunningApplication> front = Workspace::shared().keyboardFocusApplication();
     const RunningApplication& target = wait->target;
     if (front && ((target.pid != 0 && front->pid == target.pid) ||
                   (target.window != 0 && front->window == target.window))) {
@@ -175,19 +179,44 @@ void PasteService::checkActivation(const std::shared_ptr<ActivationWait>& wait) 
     });
 }
 
-void PasteService::sendPasteKeyCommand() {
-    qCInfo(lcPaste) << "⌨️ 发送 Ctrl+V 键盘事件";
+void PasteService::sendPasteKeyCommand(const std::optional<RunningApplication>& target) {
+    // The keys go to the window with the focus; a terminal pastes with keys of its own.
+    std::optional<RunningApplication> receiver = Workspace::shared().keyboardFocusApplication();
+    if (!receiver) {
+        receiver = target;
+    }
+    const PasteKeystroke keystroke = TerminalApps::pasteKeystroke(receiver);
+    const QString keys = keystrokeName(keystroke);
+    qCInfo(lcPaste).noquote() << QStringLiteral("⌨️ 发送 ") + keys + QStringLiteral(" 键盘事件");
     const ActiveApp app = getCurrentActiveApp();
     if (!app.name) {
         qCWarning(lcPaste) << "⚠️ 无法确认目标应用，继续粘贴";
     } else {
         qCInfo(lcPaste).noquote() << "🎯 目标应用:" << *app.name;
     }
-    if (!KeyEventPoster::shared().postPasteShortcut()) {
+    if (keystroke == PasteKeystroke::shiftInsert) {
+        // Shift+Insert pastes the PRIMARY selection: give it the clip too.
+        if (!PrimarySelection::shared().write(lastWrittenContent_)) {
+            qCWarning(lcPaste) << "⚠️ 无法写入 PRIMARY 选区，终端可能粘贴旧内容";
+        }
+    }
+    if (!KeyEventPoster::shared().postPasteShortcut(keystroke)) {
         qCWarning(lcPaste) << "⚠️ 粘贴键盘事件发送失败";
         return;
     }
     qCInfo(lcPaste) << "✅ 粘贴键盘事件已发送";
+}
+
+QString PasteService::keystrokeName(PasteKeystroke keystroke) {
+    switch (keystroke) {
+    case PasteKeystroke::controlV:
+        return QStringLiteral("Ctrl+V");
+    case PasteKeystroke::shiftInsert:
+        return QStringLiteral("Shift+Insert");
+    case PasteKeystroke::controlShiftV:
+        return QStringLiteral("Ctrl+Shift+V");
+    }
+    return QString();
 }
 
 PasteService::ActiveApp PasteService::getCurrentActiveApp() {
@@ -286,7 +315,11 @@ std::optional<QString> PasteService::plainTextContent(const ClipRecord& record) 
 
 bool PasteService::writeWithMarker(ClipboardContent content) {
     content.append(PasteboardMarker::format());
-    return Clipboard::general().write(content);
+    if (!Clipboard::general().write(content)) {
+        return false;
+    }
+    lastWrittenContent_ = std::move(content);
+    return true;
 }
 
 bool PasteService::writeTextToPasteboard(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "Models/ClipRecord.h"
 #include "Platform/Clipboard/Clipboard.h"
+#include "Platform/KeyEvents/PasteKeystroke.h"
 #include "Platform/Workspace/RunningApplication.h"
 
 #include <QObject>
@@ -19,8 +20,10 @@ class UsageStatsStorageService;
 // Pastes a clip into the application the user was in before the panel opened:
 // asks whether key events may be posted, hands the focus back, writes the clip
 // to the clipboard (tagged with the own-write marker), records the paste and
-// posts Control+V once the target is in front. Also writes clips to the
-// clipboard without pasting. Main thread only.
+// posts the paste keys once the target is in front: Control+V, or the keys a
+// terminal pastes with (Shift+Insert, with the clip in the PRIMARY selection
+// too, or Control+Shift+V). Also writes clips to the clipboard without
+// pasting. Main thread only.
 class PasteService : public QObject {
     Q_OBJECT
 
@@ -58,7 +61,8 @@ private:
     void waitForTargetAppToActivate(std::optional<RunningApplication> target, std::function<void()> then);
     struct ActivationWait;
     void checkActivation(const std::shared_ptr<ActivationWait>& wait);
-    void sendPasteKeyCommand();
+    void sendPasteKeyCommand(const std::optional<RunningApplication>& target);
+    static QString keystrokeName(PasteKeystroke keystroke);
     PasteFocusHandOff* mainWindowManager() const;
 
     bool writeTextToPasteboard(const QString& text);
@@ -73,4 +77,7 @@ private:
     bool mainWindowManagerTracked_ = false;
     std::weak_ptr<UsageStatsStorageService> usageStatsStorageService_;
     std::weak_ptr<ClipRecordStorageService> clipRecordStorageService_;
+    // What the last successful write put on the clipboard, for the PRIMARY
+    // selection of a terminal that pastes from there.
+    ClipboardContent lastWrittenContent_;
 };

@@ -7,6 +7,7 @@
 #include "Services/ImageInput.h"
 #include "Services/LinkMediaEnrichment.h"
 #include "Services/SoundEffectService.h"
+#include "Services/TrayNotices.h"
 #include "Services/UsageStatsStorageService.h"
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
@@ -34,9 +35,13 @@ PasteboardMonitor::PasteboardMonitor(Clipboard& clipboard, QObject* parent)
     connect(&pollTimer_, &QTimer::timeout, this, &PasteboardMonitor::pollPasteboard);
     reader_.setMaxThreadCount(1);
     reader_.setExpiryTimeout(-1);
+    // Posted to the main thread; posted calls die with the monitor.
+    changeListener_ = clipboard_.setChangeListener(
+        [this] { QMetaObject::invokeMethod(this, &PasteboardMonitor::clipboardChanged, Qt::QueuedConnection); });
 }
 
 PasteboardMonitor::~PasteboardMonitor() {
+    clipboard_.removeChangeListener(changeListener_);
     stopMonitoring();
     reader_.waitForDone();
 }
@@ -97,6 +102,13 @@ void PasteboardMonitor::scheduleNextPoll(int delayMs) {
     }
 }
 
+void PasteboardMonitor::clipboardChanged() {
+    // While a change is being handled, finishChange() polls again at once.
+    if (isMonitoring_ && !pollInFlight_) {
+        scheduleNextPoll(0);
+    }
+}
+
 void PasteboardMonitor::pollPasteboard() {
     if (!isMonitoring_ || pollInFlight_) {
         return;
@@ -123,6 +135,9 @@ void PasteboardMonitor::pollPasteboard() {
             if (result.sampledChangeCount) {
                 lastChangeCount_ = *result.sampledChangeCount;
             }
+            if (result.refusedAnswerSize > 0) {
+                TrayNotices::shared().reportOversizedCopy();
+            }
             if (!result.snapshot) {
                 finishChange();
                 return;
@@ -136,7 +151,9 @@ void PasteboardMonitor::pollPasteboard() {
 void PasteboardMonitor::finishChange() {
     pollInFlight_ = false;
     Q_EMIT changeHandled(lastChangeCount_);
-    scheduleNextPoll(intervalMs_);
+    // A copy made while this one was stored is sampled now, before the next
+    // copy can replace it.
+    scheduleNextPoll(clipboard_.changeCount() != lastChangeCount_ ? 0 : intervalMs_);
 }
 
 // ---- Sampling (reader thread) ----
@@ -144,6 +161,7 @@ void PasteboardMonitor::finishChange() {
 PasteboardMonitor::SampleResult PasteboardMonitor::makeSnapshot(const SampleInputs& inputs) {
     SignpostInterval signpost(MainWindowPerformanceSignposts::signposter(), "Pasteboard Snapshot");
     SampleResult result;
+    clipboard_.takeRefusedAnswerSize();  // forget refusals of earlier reads
     const qint64 changeCount = clipboard_.changeCount();
     const QStringList types = clipboard_.types();
     result.sampledChangeCount = changeCount;
@@ -183,6 +201,13 @@ PasteboardMonitor::SampleResult PasteboardMonitor::makeSnapshot(const SampleInpu
 
     const QList<ContentKind> kinds = Resolver::advertisedContentKinds(types);
     std::optional<ResolvedContent> content = Resolver::resolvedContent(clipboard_, types, kinds);
+    if (const qint64 refused = clipboard_.takeRefusedAnswerSize(); !content && refused > 0) {
+        qCWarning(lcMonitor).noquote() << QStringLiteral("⚠️ 剪贴板内容过大（至少 %1 字节，上限 %2 字节），不保存")
+                                              .arg(refused)
+                                              .arg(Clipboard::maximumAnswerSize);
+        result.refusedAnswerSize = refused;
+        return result;
+    }
     if (!content) {
         qCInfo(lcMonitor) << "⚠️ 没有找到可保存的内容";
         return result;

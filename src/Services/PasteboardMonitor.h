@@ -32,6 +32,13 @@ class UsageStatsStorageService;
 // megabytes) and the resulting snapshot is stored through the clip store; the
 // next poll is scheduled only when that is done. Everything else runs on the
 // main thread.
+//
+// A clipboard that reports its changes (the X11 one does, from the server's
+// owner events) is polled at once when it changes, and after a change was
+// handled the next poll comes at once when the clipboard changed meanwhile:
+// a copy is sampled while its owner still serves it, not up to an interval
+// plus the time of storing later, when the next copy may already have
+// replaced it.
 class PasteboardMonitor : public QObject {
     Q_OBJECT
 
@@ -86,9 +93,11 @@ private:
     struct SampleResult {
         std::optional<qint64> sampledChangeCount;
         std::optional<PasteboardSnapshot> snapshot;
+        qint64 refusedAnswerSize = 0;  // a copy too large to take
     };
 
     void scheduleNextPoll(int delayMs);
+    void clipboardChanged();
     void pollPasteboard();
     SampleResult makeSnapshot(const SampleInputs& inputs);
     std::optional<ClipRecordSource> getSourceApplication();
@@ -112,6 +121,7 @@ private:
     int intervalMs_ = 500;
     bool isMonitoring_ = false;
     bool pollInFlight_ = false;
+    int changeListener_ = 0;
     qint64 lastChangeCount_ = 0;
 
     QPointer<IgnoreAppsService> ignoreAppsService_;

@@ -56,11 +56,12 @@ void SoftwareUpdateService::checkForUpdates() {
         return;
     }
     qCWarning(lcSoftwareUpdate) << "⚠️ 软件更新未配置，忽略手动检查更新";
-    const QString title = L10n::shared().text(QStringLiteral("software_update.unavailable_title"));
-    const QString message = L10n::shared().text(QStringLiteral("software_update.unavailable_message"));
+    // Nothing failed and nothing will work later: this build has no feed.
+    const QString title = L10n::shared().text(QStringLiteral("software_update.disabled_title"));
+    const QString message = L10n::shared().text(QStringLiteral("software_update.disabled_message"));
     QTimer::singleShot(0, this, [this, title, message] {
         if (alertPresenter) {
-            alertPresenter(title, message, QMessageBox::Warning);
+            alertPresenter(title, message, QMessageBox::Information);
         }
     });
 }

@@ -8,6 +8,8 @@ PELU_LOGGING_CATEGORY(lcQueries, "clip-record-queries")
 
 namespace {
 
+constexpr ClipRecordTable::Texts kListTexts = ClipRecordTable::Texts::prefix;
+
 template <typename F, typename R>
 R guarded(StoreDatabase* db, F&& fn, R fallback) {
     if (!db) return fallback;
@@ -36,7 +38,13 @@ ClipRecordQueries::ClipRecordQueries(std::shared_ptr<ModelContainer> container) 
 ClipRecordQueries::~ClipRecordQueries() = default;
 
 StoreDatabase* ClipRecordQueries::connection() {
+    if (m_db && m_generation != m_container->generation()) {
+        // The store moved to memory: the file is left as it is.
+        m_db->leaveFileUntouchedOnClose();
+        m_db.reset();
+    }
     if (!m_db) {
+        m_generation = m_container->generation();
         try {
             m_db = m_container->openConnection(StoreDatabase::Mode::ReadOnly);
         } catch (const StoreError& error) {
@@ -48,7 +56,7 @@ StoreDatabase* ClipRecordQueries::connection() {
 }
 
 QList<ClipRecord> ClipRecordQueries::history(int limit, int offset) {
-    return guarded(connection(), [&](StoreDatabase& db) { return ClipRecordTable::history(db, limit, offset); },
+    return guarded(connection(), [&](StoreDatabase& db) { return ClipRecordTable::history(db, limit, offset, kListTexts); },
                    QList<ClipRecord>());
 }
 
@@ -58,7 +66,7 @@ qint64 ClipRecordQueries::historyCount() {
 
 QList<ClipRecord> ClipRecordQueries::spaceRecords(const QUuid& spaceID, int limit, int offset) {
     return guarded(connection(),
-                   [&](StoreDatabase& db) { return ClipRecordTable::inSpace(db, spaceID, limit, offset); },
+                   [&](StoreDatabase& db) { return ClipRecordTable::inSpace(db, spaceID, limit, offset, kListTexts); },
                    QList<ClipRecord>());
 }
 
@@ -73,9 +81,15 @@ std::optional<ClipRecord> ClipRecordQueries::record(const QUuid& id) {
                    std::optional<ClipRecord>());
 }
 
+std::optional<ClipRecord> ClipRecordQueries::preview(const QUuid& id) {
+    return guarded(connection(),
+                   [&](StoreDatabase& db) { return ClipRecordTable::fetch(db, id, ClipRecordTable::Detail::full, kListTexts); },
+                   std::optional<ClipRecord>());
+}
+
 std::optional<ClipRecord> ClipRecordQueries::recordRow(const QUuid& id) {
     return guarded(connection(),
-                   [&](StoreDatabase& db) { return ClipRecordTable::fetch(db, id, ClipRecordTable::Detail::listRow); },
+                   [&](StoreDatabase& db) { return ClipRecordTable::fetch(db, id, ClipRecordTable::Detail::listRow, kListTexts); },
                    std::optional<ClipRecord>());
 }
 
@@ -104,5 +118,5 @@ std::optional<ClipSpace> ClipRecordQueries::space(const QUuid& id) {
 }
 
 QList<ClipRecord> ClipRecordQueries::allRecords() {
-    return guarded(connection(), [&](StoreDatabase& db) { return ClipRecordTable::all(db); }, QList<ClipRecord>());
+    return guarded(connection(), [&](StoreDatabase& db) { return ClipRecordTable::all(db, kListTexts); }, QList<ClipRecord>());
 }

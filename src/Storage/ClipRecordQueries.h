@@ -16,8 +16,11 @@
 // StoreChangeNotifier::committed to know when to read again.
 //
 // List calls return list rows: no byte fields and no files (blobsLoaded and
-// filesLoaded are false). Load them on demand with loadBlobs(), files() or
-// record(). A failed read is logged and gives an empty result.
+// filesLoaded are false), and of a long text only its first part
+// (ClipRecordTable::prefixTextBytes; textIsPrefix says when it was cut), so a
+// huge clip costs a list no more than a small one. Load the rest on demand
+// with loadBlobs(), files(), preview() or record(). A failed read is logged
+// and gives an empty result.
 class ClipRecordQueries {
 public:
     explicit ClipRecordQueries(std::shared_ptr<ModelContainer> container);
@@ -32,8 +35,11 @@ public:
     QList<ClipRecord> spaceRecords(const QUuid& spaceID, int limit = -1, int offset = 0);
     qint64 spaceRecordCount(const QUuid& spaceID);
 
-    // One clip with everything (byte fields, files with their covers).
+    // One clip with everything (byte fields, files with their covers, whole
+    // texts): for pasting, copying and the detail view.
     std::optional<ClipRecord> record(const QUuid& id);
+    // One clip as a card draws it: byte fields and files, texts as in lists.
+    std::optional<ClipRecord> preview(const QUuid& id);
     // One clip as a list row (cheap).
     std::optional<ClipRecord> recordRow(const QUuid& id);
     // Fills the byte fields of a list row.
@@ -53,4 +59,5 @@ private:
 
     std::shared_ptr<ModelContainer> m_container;
     std::unique_ptr<StoreDatabase> m_db;
+    int m_generation = 0;  // of the container when m_db was opened
 };

@@ -1,9 +1,18 @@
 #include "Storage/ClipRecordTable.h"
 
+#include <sqlite3.h>
+
 #define CLIP_COLUMNS                                                                                       \
     "id, type, createdAt, lastPasteAt, pasteCount, renderRevision, space, spaceAddedAt, hiddenInHistory, " \
     "sourceApp, sourceAppBundleId, text, textCount, imageHeight, imageWidth, imageFilePath, imageFormat, " \
     "richText, richTextFormat, color, colorFormat, linkTitle, linkFaviconFilePath"
+// The same columns with the two texts replaced by their storage class (which
+// SQLite answers without loading the value) and the rowid added, so that
+// PrefixReader can read the first part of each text.
+#define PREFIX_COLUMNS                                                                                     \
+    "id, type, createdAt, lastPasteAt, pasteCount, renderRevision, space, spaceAddedAt, hiddenInHistory, " \
+    "sourceApp, sourceAppBundleId, typeof(text), textCount, imageHeight, imageWidth, imageFilePath, "      \
+    "imageFormat, typeof(richText), richTextFormat, color, colorFormat, linkTitle, linkFaviconFilePath, rowid"
 
 namespace ClipRecordTable {
 namespace {
@@ -102,9 +111,88 @@ void writeFileThumbnail(StoreDatabase& db, const FileRecord& f) {
         .run();
 }
 
+// Reads the first prefixTextBytes of the two texts of ClipRecord rows through
+// incremental blob handles, which load only the pages they read: a text of
+// hundreds of megabytes costs what its first part costs.
+class PrefixReader {
+public:
+    explicit PrefixReader(StoreDatabase& db) : m_db(db) {}
+    ~PrefixReader() {
+        for (sqlite3_blob* blob : m_blobs) {
+            if (blob) sqlite3_blob_close(blob);
+        }
+    }
+    PrefixReader(const PrefixReader&) = delete;
+    PrefixReader& operator=(const PrefixReader&) = delete;
+
+    // Fills text and richText of a row read with PREFIX_COLUMNS.
+    void fill(const StoreStatement& s, ClipRecord& r) {
+        const qint64 rowid = s.int64(23);
+        bool cut = false;
+        r.text = read(0, "text", s.text(11), rowid, &cut);
+        r.richText = read(1, "richText", s.text(17), rowid, &cut);
+        r.textIsPrefix = cut;
+    }
+
+private:
+    std::optional<QString> read(int slot, const char* column, const QString& storageClass, qint64 rowid, bool* cut) {
+        if (storageClass == QLatin1String("null")) return std::nullopt;
+        if (storageClass != QLatin1String("text") && storageClass != QLatin1String("blob")) {
+            // A number where a text belongs (a damaged row): read it whole, it is small.
+            auto s = m_db.prepare(slot == 0 ? "SELECT text FROM ClipRecord WHERE rowid = ?"
+                                            : "SELECT richText FROM ClipRecord WHERE rowid = ?");
+            s.bind(1, rowid);
+            return s.step() ? s.optText(0) : std::nullopt;
+        }
+        sqlite3_blob*& blob = m_blobs[slot];
+        int rc = SQLITE_OK;
+        if (blob) {
+            rc = sqlite3_blob_reopen(blob, rowid);
+            if (rc != SQLITE_OK) {
+                sqlite3_blob_close(blob);
+                blob = nullptr;
+            }
+        }
+        if (!blob) rc = sqlite3_blob_open(m_db.handle(), "main", "ClipRecord", column, rowid, 0, &blob);
+        if (rc != SQLITE_OK) {
+            if (blob) sqlite3_blob_close(blob);
+            blob = nullptr;
+            throw StoreError(QStringLiteral("read text: ") + m_db.lastError(), rc);
+        }
+        const qint64 size = sqlite3_blob_bytes(blob);
+        qint64 wanted = std::min(size, prefixTextBytes);
+        QByteArray bytes(wanted, Qt::Uninitialized);
+        rc = sqlite3_blob_read(blob, bytes.data(), int(wanted), 0);
+        if (rc != SQLITE_OK) throw StoreError(QStringLiteral("read text: ") + m_db.lastError(), rc);
+        if (size > wanted) {
+            *cut = true;
+            // Leave out a character whose bytes were not all read.
+            qint64 lead = wanted - 1;
+            while (lead > 0 && wanted - lead < 4 && (uchar(bytes[lead]) & 0xC0) == 0x80) --lead;
+            const uchar first = uchar(bytes[lead]);
+            const qint64 length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+            if (lead + length > wanted) bytes.truncate(lead);
+        }
+        return QString::fromUtf8(bytes);
+    }
+
+    StoreDatabase& m_db;
+    sqlite3_blob* m_blobs[2] = {nullptr, nullptr};
+};
+
 QList<ClipRecord> readAll(StoreStatement& s) {
     QList<ClipRecord> out;
     while (s.step()) out.append(readRow(s));
+    return out;
+}
+
+QList<ClipRecord> readAllPrefixed(StoreDatabase& db, StoreStatement& s) {
+    PrefixReader texts(db);
+    QList<ClipRecord> out;
+    while (s.step()) {
+        out.append(readRow(s));
+        texts.fill(s, out.last());
+    }
     return out;
 }
 
@@ -137,6 +225,7 @@ void insert(StoreDatabase& db, const ClipRecord& r) {
 }
 
 void update(StoreDatabase& db, const ClipRecord& r) {
+    if (r.textIsPrefix) throw StoreError(QStringLiteral("a clip read with only the first part of its text is not written"));
     auto s = db.prepare(
         "UPDATE ClipRecord SET type = ?2, createdAt = ?3, lastPasteAt = ?4, pasteCount = ?5, renderRevision = ?6, "
         "space = ?7, spaceAddedAt = ?8, hiddenInHistory = ?9, sourceApp = ?10, sourceAppBundleId = ?11, "
@@ -172,9 +261,15 @@ bool remove(StoreDatabase& db, const QUuid& id) {
     return db.changes() > 0;
 }
 
-std::optional<ClipRecord> fetch(StoreDatabase& db, const QUuid& id, Detail detail) {
+std::optional<ClipRecord> fetch(StoreDatabase& db, const QUuid& id, Detail detail, Texts texts) {
     std::optional<ClipRecord> record;
-    {
+    if (texts == Texts::prefix) {
+        auto s = db.prepare("SELECT " PREFIX_COLUMNS " FROM ClipRecord WHERE id = ?");
+        s.bind(1, id);
+        QList<ClipRecord> rows = readAllPrefixed(db, s);
+        if (rows.isEmpty()) return std::nullopt;
+        record = std::move(rows.first());
+    } else {
         auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord WHERE id = ?");
         s.bind(1, id);
         if (!s.step()) return std::nullopt;
@@ -236,7 +331,14 @@ void loadFiles(StoreDatabase& db, ClipRecord& r, bool withVideoThumbnails) {
     r.filesLoaded = withVideoThumbnails;
 }
 
-QList<ClipRecord> history(StoreDatabase& db, int limit, int offset) {
+QList<ClipRecord> history(StoreDatabase& db, int limit, int offset, Texts texts) {
+    if (texts == Texts::prefix) {
+        auto s = db.prepare("SELECT " PREFIX_COLUMNS " FROM ClipRecord "
+                            "WHERE hiddenInHistory IS NOT 1 "
+                            "ORDER BY lastPasteAt DESC, rowid DESC LIMIT ? OFFSET ?");
+        s.bind(1, static_cast<qint64>(limit)).bind(2, static_cast<qint64>(offset));
+        return readAllPrefixed(db, s);
+    }
     auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord "
                         "WHERE hiddenInHistory IS NOT 1 "
                         "ORDER BY lastPasteAt DESC, rowid DESC LIMIT ? OFFSET ?");
@@ -249,7 +351,14 @@ qint64 historyCount(StoreDatabase& db) {
     return s.step() ? s.int64(0) : 0;
 }
 
-QList<ClipRecord> inSpace(StoreDatabase& db, const QUuid& spaceID, int limit, int offset) {
+QList<ClipRecord> inSpace(StoreDatabase& db, const QUuid& spaceID, int limit, int offset, Texts texts) {
+    if (texts == Texts::prefix) {
+        auto s = db.prepare(
+            "SELECT " PREFIX_COLUMNS " FROM ClipRecord WHERE space = ? "
+            "ORDER BY spaceAddedAt DESC, lastPasteAt DESC, createdAt DESC, rowid DESC LIMIT ? OFFSET ?");
+        s.bind(1, spaceID).bind(2, static_cast<qint64>(limit)).bind(3, static_cast<qint64>(offset));
+        return readAllPrefixed(db, s);
+    }
     auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord WHERE space = ? "
                         "ORDER BY spaceAddedAt DESC, lastPasteAt DESC, createdAt DESC, rowid DESC LIMIT ? OFFSET ?");
     s.bind(1, spaceID).bind(2, static_cast<qint64>(limit)).bind(3, static_cast<qint64>(offset));
@@ -262,7 +371,13 @@ qint64 spaceCount(StoreDatabase& db, const QUuid& spaceID) {
     return s.step() ? s.int64(0) : 0;
 }
 
-QList<ClipRecord> historyCreatedBefore(StoreDatabase& db, const QDateTime& cutoff) {
+QList<ClipRecord> historyCreatedBefore(StoreDatabase& db, const QDateTime& cutoff, Texts texts) {
+    if (texts == Texts::prefix) {
+        auto s = db.prepare("SELECT " PREFIX_COLUMNS " FROM ClipRecord "
+                            "WHERE createdAt < ? AND hiddenInHistory IS NOT 1");
+        s.bind(1, cutoff);
+        return readAllPrefixed(db, s);
+    }
     auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord "
                         "WHERE createdAt < ? AND hiddenInHistory IS NOT 1");
     s.bind(1, cutoff);
@@ -273,7 +388,11 @@ void setHiddenInHistory(StoreDatabase& db, const QUuid& id, bool hidden) {
     db.prepare("UPDATE ClipRecord SET hiddenInHistory = ? WHERE id = ?").bind(1, hidden).bind(2, id).run();
 }
 
-QList<ClipRecord> all(StoreDatabase& db) {
+QList<ClipRecord> all(StoreDatabase& db, Texts texts) {
+    if (texts == Texts::prefix) {
+        auto s = db.prepare("SELECT " PREFIX_COLUMNS " FROM ClipRecord");
+        return readAllPrefixed(db, s);
+    }
     auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord");
     return readAll(s);
 }

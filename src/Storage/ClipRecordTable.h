@@ -17,10 +17,19 @@ enum class Detail {
     full,     // the row, the byte fields and the files with their covers
 };
 
+// How much of `text` and `richText` a read takes. `prefix` reads at most
+// prefixTextBytes of each (UTF-8, cut at a character boundary; textIsPrefix
+// tells when something was left out) without loading the rest: what lists,
+// cards and search need. Such records are never written back.
+enum class Texts { whole, prefix };
+// Cards show at most 4,096 characters; this holds that many even when every
+// character takes four bytes in UTF-8.
+constexpr qint64 prefixTextBytes = 64 * 1024;
+
 // Inserts the clip, its byte fields and its files (in list order).
 void insert(StoreDatabase& db, const ClipRecord& record);
 
-// Writes every column of the row. The byte fields are written when blobsLoaded
+// Writes every column of the row. Throws for a record read with Texts::prefix that was cut. The byte fields are written when blobsLoaded
 // is true; the files' columns (and covers) when filesLoaded is true. Files are
 // matched by id; none is added or removed.
 void update(StoreDatabase& db, const ClipRecord& record);
@@ -28,22 +37,24 @@ void update(StoreDatabase& db, const ClipRecord& record);
 // Deletes the clip; its files and byte fields go with it. False when there was none.
 bool remove(StoreDatabase& db, const QUuid& id);
 
-std::optional<ClipRecord> fetch(StoreDatabase& db, const QUuid& id, Detail detail = Detail::full);
+std::optional<ClipRecord> fetch(StoreDatabase& db, const QUuid& id, Detail detail = Detail::full,
+                                Texts texts = Texts::whole);
 
 // The history: clips not hidden from it, newest lastPasteAt first.
 // A negative limit lists everything.
-QList<ClipRecord> history(StoreDatabase& db, int limit = -1, int offset = 0);
+QList<ClipRecord> history(StoreDatabase& db, int limit = -1, int offset = 0, Texts texts = Texts::whole);
 qint64 historyCount(StoreDatabase& db);
 
 // A space's clips: newest spaceAddedAt, then lastPasteAt, then createdAt first.
-QList<ClipRecord> inSpace(StoreDatabase& db, const QUuid& spaceID, int limit = -1, int offset = 0);
+QList<ClipRecord> inSpace(StoreDatabase& db, const QUuid& spaceID, int limit = -1, int offset = 0,
+                          Texts texts = Texts::whole);
 qint64 spaceCount(StoreDatabase& db, const QUuid& spaceID);
 
 // Every clip as list rows, in no particular order (for sweeps and erasures).
-QList<ClipRecord> all(StoreDatabase& db);
+QList<ClipRecord> all(StoreDatabase& db, Texts texts = Texts::whole);
 
 // History clips (not hidden) created strictly before the cut-off, as list rows.
-QList<ClipRecord> historyCreatedBefore(StoreDatabase& db, const QDateTime& cutoff);
+QList<ClipRecord> historyCreatedBefore(StoreDatabase& db, const QDateTime& cutoff, Texts texts = Texts::whole);
 
 // Sets only the history flag of one clip.
 void setHiddenInHistory(StoreDatabase& db, const QUuid& id, bool hidden);

@@ -10,6 +10,12 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStorageInfo>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcImageFileStorage, "pelu.image-file-storage")
 
@@ -20,6 +26,25 @@ QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toU
 bool isPlainExtension(const QString& extension) {
     static const QRegularExpression plain(QStringLiteral("^[a-z0-9]+$"));
     return plain.match(extension).hasMatch();
+}
+
+// A buffered write that fails at commit often reports only "Unknown error":
+// tell the usual causes by what the folder says of itself, in the system's words.
+QString diagnosedWriteError(const QString& folder, qint64 size, const QString& reported) {
+    const QStorageInfo volume(folder);
+    int cause = 0;
+    if (volume.isValid() && volume.isReadOnly()) {
+        cause = EROFS;
+    } else if (volume.isValid() && volume.bytesAvailable() < size + 4096) {
+        cause = ENOSPC;
+    } else if (QFileInfo(folder).isDir() && ::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+        cause = EACCES;
+    }
+    if (cause == 0) {
+        return reported;
+    }
+    const QString text = QString::fromLocal8Bit(std::strerror(cause));
+    return reported.contains(text) ? reported : reported + QStringLiteral(" (") + text + QStringLiteral(")");
 }
 
 }  // namespace
@@ -41,7 +66,7 @@ QString ImageFileStorage::filePath(const QUuid& id, const QString& extension) co
 }
 
 std::optional<QString> ImageFileStorage::write(const QByteArray& bytes, const QUuid& id,
-                                               const QString& extension) const {
+                                               const QString& extension, QString* error) const {
     const QString path = filePath(id, extension);
     // Never write through a link left under a clip's name.
     if (QFileInfo(path).isSymLink()) {
@@ -49,16 +74,20 @@ std::optional<QString> ImageFileStorage::write(const QByteArray& bytes, const QU
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString why = diagnosedWriteError(m_storageDir, bytes.size(), file.errorString());
         qCCritical(lcImageFileStorage).noquote()
             << "❌ Failed to write image file for record" << uuidText(id) << "at" << path << "("
-            << bytes.size() << "bytes):" << file.errorString();
+            << bytes.size() << "bytes):" << why;
+        if (error) {
+            *error = why;
+        }
         return std::nullopt;
     }
     return path;
 }
 
 std::optional<QString> ImageFileStorage::saveImageData(
-    const QByteArray& bytes, const QUuid& id, const std::optional<QString>& formatExtension) const {
+    const QByteArray& bytes, const QUuid& id, const std::optional<QString>& formatExtension, QString* error) const {
     QString extension;
     if (formatExtension && isPlainExtension(*formatExtension)) {
         extension = *formatExtension;
@@ -67,7 +96,7 @@ std::optional<QString> ImageFileStorage::saveImageData(
     } else {
         extension = QStringLiteral("image");
     }
-    const auto path = write(bytes, id, extension);
+    const auto path = write(bytes, id, extension, error);
     if (path) {
         qCInfo(lcImageFileStorage).noquote()
             << "💾 Saved image file for record" << uuidText(id) << "at" << *path << "("
@@ -76,7 +105,7 @@ std::optional<QString> ImageFileStorage::saveImageData(
     return path;
 }
 
-std::optional<QString> ImageFileStorage::saveImage(const QImage& image, const QUuid& id) const {
+std::optional<QString> ImageFileStorage::saveImage(const QImage& image, const QUuid& id, QString* error) const {
     QByteArray png;
     QBuffer buffer(&png);
     if (image.isNull() || !buffer.open(QIODevice::WriteOnly) ||
@@ -85,7 +114,7 @@ std::optional<QString> ImageFileStorage::saveImage(const QImage& image, const QU
             << "❌ Could not encode image as PNG for record" << uuidText(id);
         return std::nullopt;
     }
-    const auto path = write(png, id, QStringLiteral("png"));
+    const auto path = write(png, id, QStringLiteral("png"), error);
     if (path) {
         qCWarning(lcImageFileStorage).noquote()
             << "⚠️ Stored a redrawn PNG copy in place of the captured bytes for record"

@@ -20,12 +20,14 @@ public:
 
     // Writes the bytes unchanged, atomically. The extension is the given format's
     // (a lower-case extension such as "png" or "jpg"), else the one detected in
-    // the bytes, else "image". Returns the file's path, or none after a logged error.
+    // the bytes, else "image". Returns the file's path, or none after a logged
+    // error, whose description goes to `error` when given.
     std::optional<QString> saveImageData(const QByteArray& bytes, const QUuid& id,
-                                         const std::optional<QString>& formatExtension) const;
+                                         const std::optional<QString>& formatExtension,
+                                         QString* error = nullptr) const;
 
     // Writes a PNG encoding of the image as "<UUID>.png"; the path, or none.
-    std::optional<QString> saveImage(const QImage& image, const QUuid& id) const;
+    std::optional<QString> saveImage(const QImage& image, const QUuid& id, QString* error = nullptr) const;
 
     // Removes the file at the path when it lies directly in the store's folder
     // (after removing "." and ".." segments); any other path is left alone.
@@ -41,8 +43,8 @@ public:
 
 private:
     QString filePath(const QUuid& id, const QString& extension) const;
-    std::optional<QString> write(const QByteArray& bytes, const QUuid& id,
-                                 const QString& extension) const;
+    std::optional<QString> write(const QByteArray& bytes, const QUuid& id, const QString& extension,
+                                 QString* error) const;
     // The path with "." and ".." removed when it lies directly in the folder.
     std::optional<QString> managedPath(const QString& path) const;
 

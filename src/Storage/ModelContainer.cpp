@@ -1,10 +1,14 @@
 #include "Storage/ModelContainer.h"
 
+#include "Storage/StoreChangeNotifier.h"
 #include "Utils/Constants.h"
 #include "Utils/Logging.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -119,7 +123,102 @@ void checkExistingStore(StoreDatabase& db) {
 ModelContainer::ModelContainer(QString location, bool inMemory)
     : m_location(std::move(location)), m_inMemory(inMemory) {}
 
-ModelContainer::~ModelContainer() = default;
+ModelContainer::~ModelContainer() {
+    if (m_checker.joinable()) m_checker.join();
+}
+
+QString ModelContainer::storeFilePath() const {
+    std::lock_guard lock(m_mutex);
+    return m_inMemory ? QString() : m_location;
+}
+
+QString ModelContainer::location() const {
+    std::lock_guard lock(m_mutex);
+    return m_location;
+}
+
+QString ModelContainer::damagedStoreFilePath() const {
+    std::lock_guard lock(m_mutex);
+    return m_damagedPath;
+}
+
+bool ModelContainer::isDamageCode(int sqliteCode) {
+    const int primary = sqliteCode & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool ModelContainer::isSound(StoreDatabase& db) {
+    auto s = db.prepare("PRAGMA quick_check");
+    if (!s.step() || s.text(0) != QLatin1String("ok")) return false;
+    return !s.step();
+}
+
+void ModelContainer::startIntegrityCheck(std::function<void(const QString& path)> onDamaged) {
+    QString path;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_inMemory || m_checking || m_checker.joinable()) return;
+        m_checking = true;
+        path = m_location;
+    }
+    m_checker = std::thread([this, path, onDamaged = std::move(onDamaged)] {
+        QElapsedTimer timer;
+        timer.start();
+        bool sound = false;
+        QString failure;
+        try {
+            StoreDatabase db(path, StoreDatabase::Mode::ReadOnly, false);
+            sound = isSound(db);
+        } catch (const StoreError& error) {
+            failure = error.message();
+        }
+        if (sound) {
+            qCInfo(lcModel).noquote() << QStringLiteral("✅ 存储完整性检查通过（%1 ms）").arg(timer.elapsed());
+        } else {
+            qCCritical(lcModel).noquote() << "❌ 存储文件已损坏，保留原文件不再写入，改用内存存储:" << path
+                                          << failure;
+            moveToMemory();
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_checking = false;
+        }
+        m_verdict.notify_all();
+        if (!sound) {
+            StoreChangeNotifier::shared().post({QUuid()});  // the lists read the new store
+            if (onDamaged) onDamaged(path);
+        }
+    });
+}
+
+void ModelContainer::waitForIntegrityCheck() const {
+    std::unique_lock lock(m_mutex);
+    m_verdict.wait(lock, [&] { return !m_checking; });
+}
+
+void ModelContainer::moveToMemory() {
+    const QString uri = QStringLiteral("file:/pelu-fallback-%1?vfs=memdb").arg(QUuid::createUuid().toString(QUuid::Id128));
+    std::unique_ptr<StoreDatabase> memory;
+    try {
+        memory = std::make_unique<StoreDatabase>(uri, StoreDatabase::Mode::ReadWrite, true);
+        createSchema(*memory);
+    } catch (const StoreError&) {
+        std::abort();  // as at the start: without even a store in memory nothing can run
+    }
+    std::unique_ptr<StoreDatabase> file;
+    {
+        std::lock_guard lock(m_mutex);
+        file = std::move(m_keepAlive);
+        m_keepAlive = std::move(memory);
+        m_damagedPath = m_location;
+        m_location = uri;
+        m_inMemory = true;
+        ++m_generation;
+    }
+    // Closing the last writer of a WAL store would fold the log into the file.
+    if (file) file->leaveFileUntouchedOnClose();
+    qCWarning(lcModel) << "⚠️ 回退到内存存储，剪贴板历史将不会被保存";
+}
 
 void ModelContainer::createSchema(StoreDatabase& db) {
     db.transaction([&] {
@@ -165,34 +264,52 @@ std::shared_ptr<ModelContainer> ModelContainer::inMemory() {
 }
 
 std::unique_ptr<StoreDatabase> ModelContainer::openConnection(StoreDatabase::Mode mode) const {
-    auto db = std::make_unique<StoreDatabase>(m_location, mode, false);
-    if (!m_inMemory && mode == StoreDatabase::Mode::ReadWrite) db->exec("PRAGMA synchronous = NORMAL");
+    QString location;
+    bool inMemory = false;
+    {
+        std::unique_lock lock(m_mutex);
+        if (mode == StoreDatabase::Mode::ReadWrite) m_verdict.wait(lock, [&] { return !m_checking; });
+        location = m_location;
+        inMemory = m_inMemory;
+    }
+    auto db = std::make_unique<StoreDatabase>(location, mode, false);
+    if (!inMemory && mode == StoreDatabase::Mode::ReadWrite) db->exec("PRAGMA synchronous = NORMAL");
     return db;
 }
 
-std::shared_ptr<ModelContainer> createModelContainer(const QString& appSupportFolder) {
+std::shared_ptr<ModelContainer> createModelContainer(const QString& appSupportFolder,
+                                                     std::function<void(const QString& path)> onDamaged) {
     const QString dataFolder = QDir(appSupportFolder).filePath(QStringLiteral("Data"));
     const QString storeFile = QDir(dataFolder).filePath(QStringLiteral("Pelu.store"));
     QString failure;
+    bool damaged = false;
     if (!QDir().mkpath(dataFolder)) {
         failure = QStringLiteral("无法创建文件夹 %1").arg(dataFolder);
     } else {
         try {
+            const bool existed = QFileInfo(storeFile).size() > 0;
             auto container = ModelContainer::openFile(storeFile);
             qCInfo(lcModel).noquote() << "✅ 持久化存储已就绪:" << storeFile;
+            if (existed) container->startIntegrityCheck(onDamaged);
             return container;
         } catch (const StoreError& error) {
             failure = error.message();
+            damaged = ModelContainer::isDamageCode(error.sqliteCode());
         }
     }
     qCCritical(lcModel).noquote() << "❌ 创建持久化存储失败:" << failure;
     try {
         auto container = ModelContainer::inMemory();
         qCWarning(lcModel).noquote() << "⚠️ 回退到内存存储，剪贴板历史将不会被保存";
+        if (damaged && onDamaged) onDamaged(storeFile);
         return container;
     } catch (const StoreError&) {
         std::abort();
     }
+}
+
+std::shared_ptr<ModelContainer> createModelContainer(const QString& appSupportFolder) {
+    return createModelContainer(appSupportFolder, {});
 }
 
 std::shared_ptr<ModelContainer> createModelContainer() { return createModelContainer(Constants::appSupportURL()); }

@@ -4,7 +4,12 @@
 
 #include <QString>
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 // The one store of the process: either the SQLite file <support>/Data/Pelu.store
 // or, when that cannot be opened, an in-memory database shared by every
@@ -31,26 +36,57 @@ public:
 
     bool isInMemory() const { return m_inMemory; }
     // The store file's path; empty for the in-memory store.
-    QString storeFilePath() const { return m_inMemory ? QString() : m_location; }
+    QString storeFilePath() const;
     // What sqlite opens: the file path or the memdb URI.
-    QString location() const { return m_location; }
+    QString location() const;
 
     // A new connection with the store's pragmas. ReadOnly connections are what
-    // views read through. Throws StoreError.
+    // views read through. Throws StoreError. While the integrity check runs,
+    // a ReadWrite connection is made only once it has found the file sound.
     std::unique_ptr<StoreDatabase> openConnection(StoreDatabase::Mode mode = StoreDatabase::Mode::ReadWrite) const;
+
+    // Checks the store file (PRAGMA quick_check) on a thread of its own, so the
+    // start does not wait for it. Nothing writes to the file until the check
+    // has found it sound. A damaged file is left exactly as it is: the store
+    // goes on in memory, and `onDamaged` is called (on the checking thread)
+    // with the file's path. Does nothing for the in-memory store.
+    void startIntegrityCheck(std::function<void(const QString& path)> onDamaged);
+    // Waits for the check's verdict (tests, benchmarks).
+    void waitForIntegrityCheck() const;
+    // Grows when the store moves to memory: holders of connections open anew.
+    int generation() const { return m_generation.load(); }
+    // The damaged store file that the run no longer uses; empty while none.
+    QString damagedStoreFilePath() const;
+
+    // Whether a file's check found damage (SQLite's quick_check; throws StoreError
+    // when the file cannot be read at all, which callers take as damage too).
+    static bool isSound(StoreDatabase& db);
+    // Whether a StoreError's code says the file is damaged or no database.
+    static bool isDamageCode(int sqliteCode);
 
 private:
     ModelContainer(QString location, bool inMemory);
     static void createSchema(StoreDatabase& db);
+    void moveToMemory();
 
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_verdict;
     QString m_location;
-    bool m_inMemory;
+    QString m_damagedPath;
+    std::atomic<bool> m_inMemory;
+    std::atomic<int> m_generation{0};
+    bool m_checking = false;
+    std::thread m_checker;
     std::unique_ptr<StoreDatabase> m_keepAlive;  // keeps memdb alive and the WAL files in place
 };
 
 // Opens <appSupportFolder>/Data/Pelu.store (creating the folders), or logs why it
 // cannot and returns the in-memory store. Ends the process when not even the
-// in-memory store can be made.
+// in-memory store can be made. An opened file is checked in the background
+// (startIntegrityCheck). `onDamaged` is called with the file's path when the
+// file is damaged, whether that shows at once or in the check.
+std::shared_ptr<ModelContainer> createModelContainer(const QString& appSupportFolder,
+                                                     std::function<void(const QString& path)> onDamaged);
 std::shared_ptr<ModelContainer> createModelContainer(const QString& appSupportFolder);
 // The same in Constants::appSupportURL().
 std::shared_ptr<ModelContainer> createModelContainer();

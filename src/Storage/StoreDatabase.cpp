@@ -216,6 +216,10 @@ void StoreDatabase::transaction(const std::function<void()>& block) {
     }
 }
 
+void StoreDatabase::leaveFileUntouchedOnClose() {
+    if (m_db) sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
 qint64 StoreDatabase::changes() const { return sqlite3_changes64(m_db); }
 
 QString StoreDatabase::lastError() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }

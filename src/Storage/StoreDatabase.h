@@ -96,6 +96,10 @@ public:
     void transaction(const std::function<void()>& block);
     bool inTransaction() const;
 
+    // When this connection closes, it leaves a WAL file as it is instead of
+    // folding it into the database (for a file that must stay untouched).
+    void leaveFileUntouchedOnClose();
+
     qint64 changes() const;
     QString lastError() const;
     sqlite3* handle() const { return m_db; }

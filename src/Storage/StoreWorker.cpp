@@ -37,7 +37,15 @@ void StoreWorker::enqueue(std::function<void()> job) {
 }
 
 StoreDatabase& StoreWorker::connection() {
-    if (!m_state->db) m_state->db = m_state->container->openConnection(StoreDatabase::Mode::ReadWrite);
+    if (m_state->db && m_state->generation != m_state->container->generation()) {
+        // The store moved to memory: the file is left as it is.
+        m_state->db->leaveFileUntouchedOnClose();
+        m_state->db.reset();
+    }
+    if (!m_state->db) {
+        m_state->generation = m_state->container->generation();
+        m_state->db = m_state->container->openConnection(StoreDatabase::Mode::ReadWrite);
+    }
     return *m_state->db;
 }
 

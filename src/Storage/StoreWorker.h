@@ -76,6 +76,7 @@ private:
     struct State {
         std::shared_ptr<ModelContainer> container;
         std::unique_ptr<StoreDatabase> db;
+        int generation = 0;  // of the container when db was opened
         std::mutex mutex;
         std::condition_variable wake;
         std::deque<std::function<void()>> jobs;

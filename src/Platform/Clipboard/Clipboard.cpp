@@ -12,6 +12,32 @@ std::atomic<Clipboard*> replacement{nullptr};
 
 Clipboard::~Clipboard() = default;
 
+int Clipboard::setChangeListener(std::function<void()> listener) {
+    std::lock_guard lock(listenerMutex_);
+    listener_ = std::move(listener);
+    return ++listenerToken_;
+}
+
+void Clipboard::removeChangeListener(int token) {
+    std::lock_guard lock(listenerMutex_);
+    if (token == listenerToken_) {
+        listener_ = nullptr;
+    }
+}
+
+void Clipboard::notifyChanged() {
+    std::lock_guard lock(listenerMutex_);
+    if (listener_) {
+        listener_();
+    }
+}
+
+void Clipboard::noteRefusedAnswer(qint64 size) {
+    qint64 seen = refusedAnswerSize_.load();
+    while (size > seen && !refusedAnswerSize_.compare_exchange_weak(seen, size)) {
+    }
+}
+
 Clipboard& Clipboard::general() {
     if (Clipboard* set = replacement.load()) {
         return *set;

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
+#include <mutex>
 #include <optional>
 
 // One representation of the clipboard's content: a type name (a MIME type,
@@ -40,8 +43,32 @@ public:
 
     bool hasType(const QString& type) { return types().contains(type); }
 
+    // The largest answer a read takes: one copy above this (in bytes) is not
+    // read into memory, and data() gives none for it.
+    static constexpr qint64 maximumAnswerSize = 64LL * 1024 * 1024;
+    // The size of the largest answer refused since the last call (0 for none),
+    // then forgets it. The sampler asks after a read that gave nothing.
+    qint64 takeRefusedAnswerSize() { return refusedAnswerSize_.exchange(0); }
+
     // The process-wide clipboard: the X11 one on an X server, else one in
     // memory. setGeneral() replaces it (tests); nullptr restores the default.
     static Clipboard& general();
     static void setGeneral(Clipboard* clipboard);
+
+    // Called on any thread right after a change that the clipboard learns of
+    // by itself (the X11 one from the server's owner events), so a watcher
+    // need not wait for its next poll. One listener at a time; the token
+    // returned removes it (and only it) again.
+    int setChangeListener(std::function<void()> listener);
+    void removeChangeListener(int token);
+
+protected:
+    void noteRefusedAnswer(qint64 size);
+    void notifyChanged();
+
+private:
+    std::atomic<qint64> refusedAnswerSize_{0};
+    std::mutex listenerMutex_;
+    std::function<void()> listener_;
+    int listenerToken_ = 0;
 };

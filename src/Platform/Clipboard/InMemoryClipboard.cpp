@@ -37,6 +37,10 @@ std::optional<QByteArray> InMemoryClipboard::data(const QString& type) {
     QMutexLocker lock(&mutex_);
     for (const ClipboardFormat& format : std::as_const(content_)) {
         if (format.type == type) {
+            if (format.data.size() > maximumAnswerSize) {
+                noteRefusedAnswer(format.data.size());
+                return std::nullopt;
+            }
             return format.data;
         }
     }
@@ -57,10 +61,15 @@ bool InMemoryClipboard::write(const ClipboardContent& content) {
 }
 
 void InMemoryClipboard::setContent(const ClipboardContent& content, quint32 ownerWindow) {
-    QMutexLocker lock(&mutex_);
-    content_ = content;
-    owner_ = ownerWindow;
-    ++changeCount_;
+    {
+        QMutexLocker lock(&mutex_);
+        content_ = content;
+        owner_ = ownerWindow;
+        ++changeCount_;
+    }
+    if (reportsChanges_) {
+        notifyChanged();
+    }
 }
 
 void InMemoryClipboard::setReadHook(std::function<void()> hook) {

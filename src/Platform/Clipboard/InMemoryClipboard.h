@@ -20,6 +20,8 @@ public:
     void setContent(const ClipboardContent& content, quint32 ownerWindow = 0);
     // Bumps the change count without changing the content.
     void touch() { ++changeCount_; }
+    // Makes setContent() tell the change listener, as the X11 clipboard does.
+    void setReportsChanges(bool reports) { reportsChanges_ = reports; }
     // Makes the following writes fail (the clipboard then stays empty).
     void setRefusesWrites(bool refuses) { refusesWrites_ = refuses; }
     // Runs before every read, e.g. to change the content in the middle of a sample.
@@ -38,6 +40,7 @@ private:
     std::atomic<qint64> changeCount_{1};
     std::atomic<quint32> owner_{0};
     std::atomic<bool> refusesWrites_{false};
+    std::atomic<bool> reportsChanges_{false};
     std::atomic<int> writes_{0};
     std::function<void()> readHook_;
     mutable std::atomic<bool> countHookArmed_{false};

@@ -11,10 +11,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 constexpr std::chrono::milliseconds kTransferIdleTimeout{3000};
+// How many properties the reader takes requests' answers in, in turn.
+constexpr unsigned kRequestProperties = 8;
 
 // Targets that describe the selection rather than hold content.
 bool isMetaTarget(const QString& name) {
@@ -100,6 +103,7 @@ void X11Clipboard::watch() {
                 const auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
                 owner_ = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER ? notify->owner : 0;
                 ++changeCount_;
+                notifyChanged();
             }
             std::free(event);
         }
@@ -185,19 +189,62 @@ std::optional<QByteArray> X11Clipboard::data(const QString& type) {
     return convert(reader_.atom(type.toLatin1()));
 }
 
+xcb_timestamp_t X11Clipboard::serverTime() {
+    // Appending nothing to a property of our own window makes the server send
+    // a PropertyNotify that carries its current time.
+    xcb_connection_t* c = reader_.raw();
+    const xcb_atom_t stamp = reader_.atom("PELU_TIMESTAMP");
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, readWindow_, stamp, XCB_ATOM_INTEGER, 32, 0, nullptr);
+    xcb_generic_event_t* event = reader_.waitForEvent(
+        [&](xcb_generic_event_t* e) {
+            if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+                return false;
+            }
+            const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            return p->window == readWindow_ && p->atom == stamp;
+        },
+        std::chrono::steady_clock::now() + kTransferIdleTimeout);
+    if (!event) {
+        return XCB_CURRENT_TIME;
+    }
+    const xcb_timestamp_t time = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+    std::free(event);
+    return time;
+}
+
 std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
     xcb_connection_t* c = reader_.raw();
-    const xcb_atom_t property = reader_.atom("PELU_SELECTION");
-    const xcb_atom_t incr = reader_.atom("INCR");
     if (target == XCB_ATOM_NONE) {
         return std::nullopt;
     }
+    const xcb_atom_t selection = reader_.atom("CLIPBOARD");
+    const xcb_atom_t incr = reader_.atom("INCR");
+    // A property per request, taken in turn: what a late owner writes into an
+    // earlier request's property never lands in the one we are reading.
+    const xcb_atom_t property =
+        reader_.atom("PELU_SELECTION_" + QByteArray::number(requestSerial_++ % kRequestProperties));
+    const xcb_timestamp_t time = serverTime();
     xcb_delete_property(c, readWindow_, property);
-    xcb_convert_selection(c, readWindow_, reader_.atom("CLIPBOARD"), target, property, XCB_CURRENT_TIME);
+    xcb_convert_selection(c, readWindow_, selection, target, property, time);
     xcb_generic_event_t* event = reader_.waitForEvent(
-        [this](xcb_generic_event_t* e) {
-            return (e->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
-                   reinterpret_cast<xcb_selection_notify_event_t*>(e)->requestor == readWindow_;
+        [&](xcb_generic_event_t* e) {
+            if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY) {
+                return false;
+            }
+            const auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
+            if (n->requestor != readWindow_) {
+                return false;
+            }
+            // Owners echo the request's time; a few answer with CurrentTime,
+            // which the property set still tells apart.
+            const bool ours = n->selection == selection && n->target == target &&
+                              (n->property == property || n->property == XCB_ATOM_NONE) &&
+                              (n->time == time || n->time == XCB_CURRENT_TIME);
+            if (!ours && n->property != XCB_ATOM_NONE && n->property != property) {
+                // A late answer to a request we gave up: drop what it left.
+                xcb_delete_property(c, readWindow_, n->property);
+            }
+            return ours;
         },
         std::chrono::steady_clock::now() + kTransferIdleTimeout);
     if (!event) {
@@ -206,6 +253,25 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
     const xcb_atom_t answered = reinterpret_cast<xcb_selection_notify_event_t*>(event)->property;
     std::free(event);
     if (answered == XCB_ATOM_NONE) {
+        return std::nullopt;
+    }
+
+    // The property's type and size, without its value.
+    xcb_get_property_reply_t* head =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, readWindow_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+    if (!head) {
+        return std::nullopt;
+    }
+    const xcb_atom_t headType = head->type;
+    const qint64 headSize = head->bytes_after;
+    std::free(head);
+    if (headType == XCB_ATOM_NONE) {
+        return std::nullopt;
+    }
+    if (headType != incr && headSize > maximumAnswerSize) {
+        xcb_delete_property(c, readWindow_, property);
+        xcb_flush(c);
+        noteRefusedAnswer(headSize);
         return std::nullopt;
     }
 
@@ -233,8 +299,17 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
     if (type != incr) {
         return first;
     }
-    // INCR: deleting the property asked for the first chunk; a chunk of
-    // length zero ends the transfer.
+    // INCR: the value is a lower bound of the size; deleting the property
+    // asked for the first chunk; a chunk of length zero ends the transfer.
+    if (first->size() >= 4) {
+        quint32 lowerBound = 0;
+        std::memcpy(&lowerBound, first->constData(), sizeof lowerBound);
+        const qint64 announced = lowerBound;
+        if (announced > maximumAnswerSize) {
+            noteRefusedAnswer(announced);
+            return std::nullopt;
+        }
+    }
     QByteArray whole;
     for (;;) {
         xcb_generic_event_t* notify = reader_.waitForEvent(
@@ -260,6 +335,10 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
         }
         if (chunk->isEmpty()) {
             return whole;
+        }
+        if (whole.size() + chunk->size() > maximumAnswerSize) {
+            noteRefusedAnswer(whole.size() + chunk->size());
+            return std::nullopt;
         }
         whole.append(*chunk);
     }

@@ -15,7 +15,13 @@
 // names the window that took the selection. Reads convert the selection on a
 // second private connection (INCR transfers included), so they can run off
 // the main thread and never wait on Qt's event loop; content we wrote
-// ourselves is answered from our own copy. Writes go through QClipboard,
+// ourselves is answered from our own copy.
+//
+// Every conversion carries a fresh server time and a property of its own
+// (taken in turn from a small set), and only the answer naming exactly that
+// requestor, selection, target, property and time is taken: an owner that
+// answers after we gave up cannot have its late answer read as the answer to
+// a later request. Answers above maximumAnswerSize are refused unread. Writes go through QClipboard,
 // which then serves the selection to other clients.
 class X11Clipboard : public Clipboard {
 public:
@@ -35,6 +41,7 @@ private:
     bool ownedByUs(quint32 owner) const;
     std::optional<ClipboardContent> ownContentIfOwner();
     std::optional<QByteArray> convert(xcb_atom_t target);
+    xcb_timestamp_t serverTime();
 
     XcbConnection watcher_;
     XcbConnection reader_;
@@ -49,6 +56,7 @@ private:
     std::atomic<quint32> owner_{0};
     quint32 ourIdBase_ = 0;
     quint32 ourIdMask_ = 0;
+    unsigned requestSerial_ = 0;  // under the reader's lock
 
     QMutex ownMutex_;
     ClipboardContent own_;

@@ -131,10 +131,28 @@ void ShortcutRegistry::regrab() {
             grabbed_.removeAt(i);
         }
     }
+    refused_.removeIf([&wanted](const KeyCombination& c) { return !wanted.contains(c); });
+    QList<KeyCombination> newlyRefused;
     for (const KeyCombination& c : std::as_const(wanted)) {
-        if (!grabbed_.contains(c) && backend_->grab(c)) {
-            grabbed_.append(c);
+        if (grabbed_.contains(c)) {
+            continue;
         }
+        if (backend_->grab(c)) {
+            grabbed_.append(c);
+            refused_.removeAll(c);
+        } else if (!refused_.contains(c)) {
+            refused_.append(c);
+            newlyRefused.append(c);
+        }
+    }
+    for (const KeyCombination& c : std::as_const(newlyRefused)) {
+        Q_EMIT shortcutUnavailable(c);
+    }
+}
+
+void ShortcutRegistry::retryUnavailableShortcuts() {
+    if (!refused_.isEmpty()) {
+        regrab();
     }
 }
 

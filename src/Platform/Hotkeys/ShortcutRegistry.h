@@ -50,6 +50,12 @@ public:
     void removeAllHandlers();
     bool hasHandlers() const { return !handlers_.isEmpty(); }
 
+    // Shortcuts with a handler that could not be grabbed (another program
+    // holds them), in the order they failed.
+    QList<KeyCombination> unavailableShortcuts() const { return refused_; }
+    // Tries those grabs again; a retry that fails again is not reported anew.
+    void retryUnavailableShortcuts();
+
     // Shows the name's current shortcut on the action and keeps it current.
     void bindMenuItem(QAction* action, const ShortcutName& name);
 
@@ -60,6 +66,9 @@ public:
 
 Q_SIGNALS:
     void shortcutChanged(const QString& storageKey);
+    // A shortcut could not be grabbed; reported once until it is grabbed or
+    // no longer wanted.
+    void shortcutUnavailable(const KeyCombination& combination);
 
 private:
     void handlePressed(const KeyCombination& combination);
@@ -70,4 +79,5 @@ private:
     QHash<QString, ShortcutName> knownNames_;
     QHash<QString, QList<std::function<void()>>> handlers_;
     QList<KeyCombination> grabbed_;
+    QList<KeyCombination> refused_;
 };

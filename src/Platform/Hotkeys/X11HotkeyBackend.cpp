@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -35,6 +36,10 @@ constexpr KeyMapEntry kSpecialKeys[] = {
     {Qt::Key_Minus, XK_minus},         {Qt::Key_Equal, XK_equal},
     {Qt::Key_QuoteLeft, XK_grave},
 };
+
+// Added to the server's repeat delay before a press of a key we believe
+// held counts as a new press.
+constexpr uint32_t kRepeatSlackMs = 250;
 
 constexpr uint16_t kRelevantX11Mask =
     XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
@@ -76,6 +81,13 @@ X11HotkeyBackend::X11HotkeyBackend(QObject* parent) : HotkeyBackend(parent) {
     free(numLockCodes);
     if (!numLockMask_) {
         numLockMask_ = XCB_MOD_MASK_2;
+    }
+    if (Display* display = x11->display()) {
+        unsigned int delay = 0;
+        unsigned int interval = 0;
+        if (XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval) && delay > 0) {
+            repeatDelayMs_ = delay;
+        }
     }
     qGuiApp->installNativeEventFilter(this);
 }
@@ -166,7 +178,7 @@ bool X11HotkeyBackend::grab(const KeyCombination& combination) {
     QList<xcb_void_cookie_t> cookies;
     for (uint8_t code : std::as_const(entry.keycodes)) {
         for (int v = 0; v < 4; ++v) {
-            cookies.append(xcb_grab_key_checked(connection_, 1, root_, uint16_t(entry.modifiers | lockVariants(v)),
+            cookies.append(xcb_grab_key_checked(connection_, 0, root_, uint16_t(entry.modifiers | lockVariants(v)),
                                                 code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         }
     }
@@ -216,27 +228,45 @@ bool X11HotkeyBackend::nativeEventFilter(const QByteArray& eventType, void* mess
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) {
         return false;
     }
+    // Whichever of our windows the server reports the key to: the root
+    // window of the grab, or a window of ours that holds the focus or a
+    // keyboard grab of its own (a menu of the panel).
     auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-    if (key->event != root_) {
-        return false;
-    }
     if (type == XCB_KEY_RELEASE) {
         if (key->detail == heldKeycode_) {
-            heldKeycode_ = -1;
+            released_ = true;
+            releasedAt_ = key->time;
         }
         return false;
     }
     const uint16_t state = key->state & kRelevantX11Mask;
     for (const Grab& g : std::as_const(grabs_)) {
         if (g.modifiers == state && g.keycodes.contains(key->detail)) {
-            if (heldKeycode_ == key->detail) {
-                return true;  // auto-repeat of a held hot key
-            }
+            const bool repeat = isAutoRepeat(key->detail, key->time);
             heldKeycode_ = key->detail;
+            heldSince_ = key->time;
+            released_ = false;
+            if (repeat) {
+                return true;
+            }
             const KeyCombination combination = g.combination;
             Q_EMIT pressed(combination);
             return true;
         }
     }
     return false;
+}
+
+bool X11HotkeyBackend::isAutoRepeat(uint8_t keycode, uint32_t time) const {
+    if (heldKeycode_ != keycode) {
+        return false;
+    }
+    // The server repeats a held key as a release and a press with one time
+    // stamp; with detectable auto-repeat, as presses without releases.
+    if (released_) {
+        return time == releasedAt_;
+    }
+    // No release seen: another client's grab can take it. A press later
+    // than the first repeat could come is a new press.
+    return time - heldSince_ <= repeatDelayMs_ + kRepeatSlackMs;  // server time wraps
 }

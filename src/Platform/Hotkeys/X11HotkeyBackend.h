@@ -11,7 +11,9 @@ struct xcb_connection_t;
 typedef struct _XCBKeySymbols xcb_key_symbols_t;
 
 // Global hot keys on X11: a passive key grab on the root window for every
-// keycode of the key, repeated for the Num Lock and Caps Lock variants.
+// keycode of the key, repeated for the Num Lock and Caps Lock variants. The
+// grab reports its keys to the root window; every press toggles, a key held
+// down reports once.
 class X11HotkeyBackend : public HotkeyBackend, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -40,6 +42,8 @@ private:
     QList<uint8_t> keycodesFor(const KeyCombination& combination) const;
     void ungrabKeycodes(const Grab& grab);
     uint16_t lockVariants(int index) const;
+    // Whether a press of a grabbed key repeats the press we last reported.
+    bool isAutoRepeat(uint8_t keycode, uint32_t time) const;
 
     xcb_connection_t* connection_ = nullptr;
     uint32_t root_ = 0;
@@ -47,4 +51,8 @@ private:
     uint16_t numLockMask_ = 0;
     QList<Grab> grabs_;
     int heldKeycode_ = -1;
+    uint32_t heldSince_ = 0;  // server time of the last press of that key
+    bool released_ = false;   // its release came after that press
+    uint32_t releasedAt_ = 0;
+    uint32_t repeatDelayMs_ = 660;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/KeyEvents/PasteKeystroke.h"
+
 // Posts synthetic key events to whichever window has the keyboard focus.
 class KeyEventPoster {
 public:
@@ -7,9 +9,10 @@ public:
 
     // Whether synthetic events can be posted at all.
     virtual bool isAvailable() = 0;
-    // Control down, V down, V up, Control up, back to back. False when the
-    // events could not be posted.
-    virtual bool postPasteShortcut() = 0;
+    // The keystroke's modifiers down, its key down and up, the modifiers up,
+    // back to back (Control+V: Control down, V down, V up, Control up). False
+    // when the events could not be posted.
+    virtual bool postPasteShortcut(PasteKeystroke keystroke) = 0;
 
     // The process-wide poster: XTest on an X server, else an in-memory one.
     // setShared() replaces it (tests); nullptr restores the default.

@@ -10,7 +10,7 @@ public:
     X11KeyEventPoster();
 
     bool isAvailable() override;
-    bool postPasteShortcut() override;
+    bool postPasteShortcut(PasteKeystroke keystroke) override;
 
 private:
     XcbConnection x_;

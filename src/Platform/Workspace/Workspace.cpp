@@ -12,6 +12,10 @@ std::atomic<Workspace*> replacement{nullptr};
 
 Workspace::~Workspace() = default;
 
+std::optional<RunningApplication> Workspace::keyboardFocusApplication() {
+    return frontmostApplication();
+}
+
 Workspace& Workspace::shared() {
     if (Workspace* set = replacement.load()) {
         return *set;

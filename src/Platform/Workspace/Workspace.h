@@ -18,6 +18,12 @@ public:
     virtual ~Workspace();
 
     virtual std::optional<RunningApplication> frontmostApplication() = 0;
+    // The application whose window has the keyboard focus: where typed (and
+    // synthetic) keys go. It can differ from the frontmost one while a window
+    // that bypasses the window manager (the panel) holds the focus, or while
+    // an activation is still under way. The frontmost one where the platform
+    // does not tell them apart.
+    virtual std::optional<RunningApplication> keyboardFocusApplication();
     virtual std::optional<RunningApplication> applicationForWindow(quint32 window) = 0;
     // Asks for the application's window to become active; false when the
     // request could not be made.

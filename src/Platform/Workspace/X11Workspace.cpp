@@ -59,6 +59,22 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() {
     return applicationForWindowLocked(window);
 }
 
+std::optional<RunningApplication> X11Workspace::keyboardFocusApplication() {
+    if (!x_.isValid()) {
+        return std::nullopt;
+    }
+    QMutexLocker lock(&x_.lock());
+    xcb_window_t window = XCB_WINDOW_NONE;
+    if (xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(x_.raw(), xcb_get_input_focus(x_.raw()), nullptr)) {
+        window = focus->focus;
+        std::free(focus);
+    }
+    if (window == XCB_WINDOW_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == x_.root()) {
+        return std::nullopt;
+    }
+    return applicationForWindowLocked(window);
+}
+
 std::optional<RunningApplication> X11Workspace::applicationForWindow(quint32 window) {
     if (!x_.isValid() || window == XCB_WINDOW_NONE) {
         return std::nullopt;
@@ -129,6 +145,7 @@ std::optional<RunningApplication> X11Workspace::describe(xcb_window_t window) {
     }
     RunningApplication app;
     app.pid = pid.value_or(0);
+    app.windowClass = windowClass;
     const QString program = processName(app.pid);
     if (const auto entry = DesktopEntryIndex::shared().find(windowClass, instance, program)) {
         app.name = entry->name;

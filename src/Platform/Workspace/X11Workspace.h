@@ -11,6 +11,8 @@ public:
     X11Workspace();
 
     std::optional<RunningApplication> frontmostApplication() override;
+    // The application of the X input-focus window.
+    std::optional<RunningApplication> keyboardFocusApplication() override;
     std::optional<RunningApplication> applicationForWindow(quint32 window) override;
     bool activate(const RunningApplication& application) override;
     bool openUrl(const QUrl& url) override;

@@ -133,7 +133,7 @@ void AppKitClipRecordCollectionItemView::renderCard() {
         // A list row lacks the bytes and files the card draws: read the whole clip.
         ClipRecord full = *record_;
         if ((!full.blobsLoaded || !full.filesLoaded) && modelContext_) {
-            if (std::optional<ClipRecord> stored = modelContext_->record(full.id)) {
+            if (std::optional<ClipRecord> stored = modelContext_->preview(full.id)) {
                 full = *stored;
             }
         }
@@ -445,7 +445,8 @@ void AppKitClipRecordCollectionItemView::updateDetailPopover() {
     if (detailPopover_) {
         return;
     }
-    detailPopover_ = new ClipRecordPopoverWindow(ClipRecordDetailPopoverContent::make(*record_), this);
+    // The detail shows the whole clip, not the first part that lists hold.
+    detailPopover_ = new ClipRecordPopoverWindow(ClipRecordDetailPopoverContent::make(currentRecord().value_or(*record_)), this);
     QPointer<AppKitClipRecordCollectionItemView> self(this);
     const QUuid id = record_->id;
     detailPopover_->onUserClose = [self, id] {

@@ -1,3 +1,4 @@
+#include "Platform/Clipboard/PrimarySelection.h"
 #include "Services/PasteFocusHandOff.h"
 #include "Services/AccessibilityPermissionService.h"
 #include "Services/PasteService.h"
@@ -270,4 +271,75 @@ TEST(CapturePaste, PlainTextContentPerKind) {
     rich.text = QStringLiteral("plain");
     rich.richText = QStringLiteral("<b>plain</b>");
     EXPECT_EQ(PasteService::plainTextContent(rich), QStringLiteral("plain"));
+}
+
+namespace {
+
+// Keeps what Pelu puts in the PRIMARY selection.
+struct RecordingPrimarySelection : PrimarySelection {
+    QList<ClipboardContent> writes;
+    bool write(const ClipboardContent& content) override {
+        writes.append(content);
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(CapturePaste, TerminalsInFrontGetThePasteKeysTheyUnderstand) {
+    const struct {
+        RunningApplication target;
+        PasteKeystroke keys;
+        bool ownsPrimary;
+    } cases[] = {
+        // xterm pastes the PRIMARY selection on Shift+Insert: it gets the clip too.
+        {{QStringLiteral("XTerm"), QStringLiteral("debian-xterm"), 5100, 0x800001, QStringLiteral("XTerm")},
+         PasteKeystroke::shiftInsert, true},
+        // urxvt behind a desktop entry of the user's own: known by its window class.
+        {{QStringLiteral("Work shell"), QStringLiteral("work-shell"), 5200, 0x810001, QStringLiteral("URxvt")},
+         PasteKeystroke::shiftInsert, true},
+        {{QStringLiteral("LXTerminal"), QStringLiteral("lxterminal"), 5300, 0x820001, QStringLiteral("Lxterminal")},
+         PasteKeystroke::controlShiftV, false},
+        {{QStringLiteral("Konsole"), QStringLiteral("org.kde.konsole"), 5400, 0x830001, QStringLiteral("konsole")},
+         PasteKeystroke::controlShiftV, false},
+        {{QStringLiteral("kitty"), QStringLiteral("kitty"), 5500, 0x840001, QStringLiteral("kitty")},
+         PasteKeystroke::controlShiftV, false},
+        {CaptureFixture::editor, PasteKeystroke::controlV, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.identifier.toStdString());
+        RecordingPrimarySelection primary;
+        PrimarySelection::setShared(&primary);
+        PasteFixture f;
+        f.workspace.addApplication(c.target);
+        f.handOff.previous = c.target;
+        f.service.paste(f.stored(QStringLiteral("make install")));
+        ASSERT_TRUE(pelutest::waitUntil([&] { return f.keys.pasteShortcutCount() == 1; }));
+        EXPECT_EQ(f.keys.lastKeystroke(), c.keys);
+        if (c.ownsPrimary) {
+            ASSERT_EQ(primary.writes.size(), 1);
+            // The same content as the clipboard: the text and our marker.
+            EXPECT_EQ(primary.writes[0], f.clipboard.content());
+        } else {
+            EXPECT_TRUE(primary.writes.isEmpty());
+        }
+        PrimarySelection::setShared(nullptr);
+    }
+}
+
+TEST(CapturePaste, TheKeysFollowTheWindowThatReceivesThem) {
+    // The panel remembered an editor, but a terminal is in front when the keys go out.
+    PasteFixture f;
+    const RunningApplication xterm{QStringLiteral("XTerm"), QStringLiteral("debian-xterm"), 5100, 0x800001,
+                                   QStringLiteral("XTerm")};
+    f.workspace.addApplication(xterm);
+    f.handOff.activates = false;
+    f.workspace.setFrontmostApplication(xterm);
+    RecordingPrimarySelection primary;
+    PrimarySelection::setShared(&primary);
+    f.service.paste(f.stored(QStringLiteral("ls")));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.keys.pasteShortcutCount() == 1; }));
+    EXPECT_EQ(f.keys.lastKeystroke(), PasteKeystroke::shiftInsert);
+    EXPECT_EQ(primary.writes.size(), 1);
+    PrimarySelection::setShared(nullptr);
 }

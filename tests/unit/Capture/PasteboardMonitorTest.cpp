@@ -2,6 +2,7 @@
 #include "Services/LinkMediaEnrichment.h"
 #include "Services/PasteboardMonitor.h"
 #include "Services/SoundEffectService.h"
+#include "Services/TrayNotices.h"
 #include "Storage/StoreChangeNotifier.h"
 #include "Utils/PasteboardMarker.h"
 #include "support/TestEnvironment.h"
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -295,4 +298,58 @@ TEST(CaptureMonitor, CopyStatisticOfFilesTellsOneVideoFromOtherLists) {
             });
         });
     }));
+}
+
+// A copy whose answer is above the limit is not read into a clip; the user is
+// told, and the next copy is captured as usual.
+TEST(CaptureMonitor, ACopyAboveTheSizeLimitIsNotCapturedAndTheUserIsTold) {
+    MonitorFixture f;
+    QCoreApplication::processEvents();  // no notice of an earlier test on its way
+    QSignalSpy notices(&TrayNotices::shared(), &TrayNotices::notice);
+    f.monitor.startMonitoring(0.01);
+    {
+        const QByteArray huge(Clipboard::maximumAnswerSize + 1, 'x');
+        f.clipboard.setContent({{QStringLiteral("UTF8_STRING"), huge}, {QStringLiteral("text/plain"), huge}},
+                               CaptureFixture::editor.window);
+    }
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.lastHandled == f.clipboard.changeCount(); }));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return notices.count() == 1; }));
+    EXPECT_EQ(f.history().size(), 0);
+    EXPECT_EQ(notices[0][1].toString(), TrayNotices::oversizedCopyMessage());
+    EXPECT_TRUE(notices[0][1].toString().contains(QStringLiteral("64 MB"))) << notices[0][1].toString().toStdString();
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("small again")), CaptureFixture::editor.window);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.history().size() == 1; }));
+    EXPECT_EQ(f.history()[0].text, QStringLiteral("small again"));
+    EXPECT_EQ(notices.count(), 1);
+}
+
+// Copies 0.6 s apart from an owner that takes a while to answer: every one is
+// captured, although sampling and storing each takes longer than the 0.1 s
+// that the half-second poll leaves.
+TEST(CaptureMonitor, CopiesSixTenthsOfASecondApartAreAllCapturedFromASlowOwner) {
+    MonitorFixture f;
+    f.clipboard.setReportsChanges(true);
+    f.clipboard.setReadHook([] { QThread::msleep(120); });
+    f.monitor.startMonitoring(0.5);
+    constexpr int copies = 8;
+    int made = 0;
+    QTimer copier;
+    QObject::connect(&copier, &QTimer::timeout, [&] {
+        if (made < copies) {
+            f.clipboard.setContent(CaptureFixture::text(QStringLiteral("copy %1").arg(++made)),
+                                   CaptureFixture::editor.window);
+        }
+    });
+    copier.start(600);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return made == copies; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.lastHandled == f.clipboard.changeCount(); }));
+    QStringList texts;
+    for (const ClipRecord& record : f.history()) {
+        texts.prepend(record.text.value_or(QString()));
+    }
+    QStringList expected;
+    for (int i = 1; i <= copies; ++i) {
+        expected.append(QStringLiteral("copy %1").arg(i));
+    }
+    EXPECT_EQ(texts.join(u'|').toStdString(), expected.join(u'|').toStdString());
 }

@@ -152,7 +152,7 @@ TEST(RichTextCardPayload, CacheKeysAndRejectedText) {
 
     // A monospaced source gets the fixed font.
     const auto mono = RichTextCardPayloadResolver::payload(
-        richClip("<p>code</p>", RichTextFormat::html, QStringLiteral("com.apple.Terminal")));
+        richClip("<p>code</p>", RichTextFormat::html, QStringLiteral("debian-xterm")));
     const auto prose = RichTextCardPayloadResolver::payload(richClip("<p>code</p>", RichTextFormat::html));
     ASSERT_TRUE(mono && prose);
     EXPECT_TRUE(mono->attributedString.runs().first().format.fontFixedPitch());

@@ -156,7 +156,7 @@ TEST(CardSnapshot, TextAndEmptyFilesCosts) {
     ClipRecord record = clip(ClipRecordType::text);
     record.text = QStringLiteral("hello");
     record.textCount = 5;
-    record.sourceAppBundleId = QStringLiteral("com.apple.Terminal");
+    record.sourceAppBundleId = QStringLiteral("org.gnome.Terminal");
     const auto snapshot = build(record);
     const auto& text = contentOf<AppKitCardContentSnapshot::Text>(snapshot);
     EXPECT_EQ(text.text, QStringLiteral("hello"));

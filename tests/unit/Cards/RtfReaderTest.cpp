@@ -169,9 +169,10 @@ TEST(RtfReader, MalformedInputNeverCrashes) {
 }
 
 TEST(MonospacedApps, ExactCaseSensitiveMembership) {
-    EXPECT_EQ(MonospacedApps::apps().size(), 23);
-    EXPECT_TRUE(MonospacedApps::contains(QStringLiteral("com.apple.Terminal")));
-    EXPECT_FALSE(MonospacedApps::contains(QStringLiteral("com.apple.terminal")));
+    EXPECT_TRUE(MonospacedApps::contains(QStringLiteral("debian-xterm")));
+    EXPECT_TRUE(MonospacedApps::contains(QStringLiteral("code")));
+    EXPECT_FALSE(MonospacedApps::contains(QStringLiteral("Debian-Xterm")));
+    EXPECT_FALSE(MonospacedApps::contains(QStringLiteral("com.apple.Terminal")));
     EXPECT_FALSE(MonospacedApps::contains(std::nullopt));
     EXPECT_FALSE(MonospacedApps::contains(QStringLiteral("com.bramblewick.pelu.universal-clipboard")));
 }

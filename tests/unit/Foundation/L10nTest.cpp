@@ -41,10 +41,10 @@ TEST_F(L10nTest, TablesHoldTheExpectedKeysWithTheEnglishPlaceholders) {
     const auto& tables = L10n::strings();
     ASSERT_EQ(tables.size(), 5);
     const auto& en = tables.value(QStringLiteral("en"));
-    EXPECT_EQ(en.size(), 168);
-    EXPECT_EQ(tables.value(QStringLiteral("zh")).size(), 165);
+    EXPECT_EQ(en.size(), 182);
+    EXPECT_EQ(tables.value(QStringLiteral("zh")).size(), 179);
     for (const char* code : {"de", "ja", "ko"}) {
-        EXPECT_EQ(tables.value(QString::fromLatin1(code)).size(), 166) << code;
+        EXPECT_EQ(tables.value(QString::fromLatin1(code)).size(), 180) << code;
         EXPECT_FALSE(tables.value(QString::fromLatin1(code)).contains(QStringLiteral("prefs.cat_companion")));
         EXPECT_FALSE(tables.value(QString::fromLatin1(code)).contains(QStringLiteral("prefs.cat_companion_show")));
     }

@@ -57,6 +57,21 @@ TEST(SingleInstance, AnythingElseOnTheSocketIsIgnored) {
     EXPECT_EQ(reopen.count(), 0);
 }
 
+TEST(SingleInstance, OneSocketPerXDisplay) {
+    const struct {
+        const char* display;
+        const char* key;
+    } cases[] = {
+        {":0", ":0"},          {":0.0", ":0"},   {":0.1", ":0"},          {"unix:0", ":0"},
+        {":57", ":57"},        {"host:1.0", "host:1"}, {"/tmp/launch/org.x:0", "_tmp_launch_org.x:0"},
+        {"", ""},              {"nonsense", ""}, {":", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PeluAppSingleInstance::displayKey(QString::fromLatin1(c.display)), QString::fromLatin1(c.key))
+            << c.display;
+    }
+}
+
 TEST(SingleInstance, ALeftoverSocketFromACrashIsReplaced) {
     {
         PeluAppSingleInstance first;

@@ -120,3 +120,33 @@ TEST(X11HotkeyBackend, MapsQtKeysToKeysymsAndModifiers) {
 }
 
 }  // namespace
+
+TEST_F(RegistryFixture, AShortcutAnotherProgramHoldsIsReportedOnceAndTriedAgainOnRequest) {
+    backend->refused = {superShiftV};
+    QList<KeyCombination> reported;
+    QObject::connect(&registry, &ShortcutRegistry::shortcutUnavailable,
+                     [&](const KeyCombination& c) { reported.append(c); });
+    registry.onKeyDown(ShortcutName::activateApp(), [] {});
+    registry.onKeyDown(ShortcutName::pickColorFromScreen(), [] {});  // regrabs; no second report
+    EXPECT_EQ(reported, QList<KeyCombination>{superShiftV});
+    EXPECT_EQ(registry.unavailableShortcuts(), QList<KeyCombination>{superShiftV});
+    EXPECT_TRUE(backend->grabbed.contains(superAltP));
+
+    registry.retryUnavailableShortcuts();  // still held elsewhere
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_FALSE(backend->grabbed.contains(superShiftV));
+
+    backend->refused.clear();  // the other program let go
+    registry.retryUnavailableShortcuts();
+    EXPECT_TRUE(backend->grabbed.contains(superShiftV));
+    EXPECT_TRUE(registry.unavailableShortcuts().isEmpty());
+
+    // A held shortcut the user then changes is no longer unavailable.
+    backend->refused = {superAltP};
+    registry.setShortcut(ShortcutName::pickColorFromScreen(), std::nullopt);
+    registry.setShortcut(ShortcutName::pickColorFromScreen(), superAltP);
+    EXPECT_EQ(registry.unavailableShortcuts(), QList<KeyCombination>{superAltP});
+    EXPECT_EQ(reported.size(), 2);
+    registry.setShortcut(ShortcutName::pickColorFromScreen(), KeyCombination(Qt::Key_C, Qt::MetaModifier));
+    EXPECT_TRUE(registry.unavailableShortcuts().isEmpty());
+}

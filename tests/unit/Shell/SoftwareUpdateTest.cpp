@@ -39,21 +39,26 @@ TEST(SoftwareUpdate, ConfigurationRules) {
     }
 }
 
-TEST(SoftwareUpdate, WithoutConfigurationTheCheckShowsTheWarningAlert) {
+TEST(SoftwareUpdate, WithoutConfigurationTheCheckSaysUpdatesAreOffInThisBuild) {
     LogCapture log;
     SoftwareUpdateService service{QString(), QString()};
     EXPECT_EQ(service.updaterController(), nullptr);
     EXPECT_TRUE(log.contains(QtWarningMsg, QStringLiteral("软件更新已停用")));
     QString title;
+    QString message;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    service.alertPresenter = [&](const QString& t, const QString&, QMessageBox::Icon i) {
+    service.alertPresenter = [&](const QString& t, const QString& m, QMessageBox::Icon i) {
         title = t;
+        message = m;
         icon = i;
     };
     service.checkForUpdates();
     ASSERT_TRUE(pelutest::waitUntil([&] { return !title.isEmpty(); }));
-    EXPECT_EQ(title, QStringLiteral("Check for Updates Failed"));
-    EXPECT_EQ(icon, QMessageBox::Warning);
+    // Not a failure to try again later: this build has no update feed.
+    EXPECT_EQ(title, QStringLiteral("Updates Are Off"));
+    EXPECT_EQ(message, QStringLiteral("This build of Pelu does not check for updates. Install new versions the way "
+                                      "you installed this one."));
+    EXPECT_EQ(icon, QMessageBox::Information);
 }
 
 TEST(SoftwareUpdate, AUsableConfigurationStartsTheUpdater) {

@@ -12,10 +12,14 @@ namespace {
 // A page fetcher that answers every address with a title, off the network.
 struct TitlePages : LinkMediaEnrichment {
     QAtomicInt fetches = 0;
+    std::function<void()> duringFetch;
     bool canGenerateThumbnail(const QString&) const override { return false; }
     VideoThumbnailResult makeThumbnail(const QString&) override { return {}; }
     std::optional<WebpageMetadata> webpageMetaViaURLSession(const QString&) override {
         fetches.fetchAndAddRelaxed(1);
+        if (duringFetch) {
+            duringFetch();
+        }
         WebpageMetadata page;
         page.title = QStringLiteral("Pelu product page");
         return page;
@@ -139,6 +143,20 @@ TEST(StoreSeedData, FlagIsSetOnceTheFirstTransactionCommitted) {
         EXPECT_FALSE(f.service().seedNow(false));
         EXPECT_FALSE(f.settings.value(SettingsKeys::hasSeededSampleData));
         EXPECT_TRUE(f.queries.allRecords().isEmpty());  // neither the space nor a text
+    }
+    {
+        // Already set while the example clips are still being made (here
+        // during the link example's page fetch): a quit at that point must
+        // not lead to a second seeding at the next launch.
+        SeedFixture f;
+        auto pages = std::make_shared<TitlePages>();
+        std::optional<bool> flagDuringExamples;
+        pages->duringFetch = [&] { flagDuringExamples = f.settings.value(SettingsKeys::hasSeededSampleData); };
+        SeedDataService seeder = f.service(true);
+        seeder.setLinkMediaEnrichment(pages);
+        EXPECT_TRUE(seeder.seedNow(false));
+        ASSERT_TRUE(flagDuringExamples.has_value());
+        EXPECT_TRUE(*flagDuringExamples);
     }
 }
 

@@ -1,9 +1,16 @@
 #include "StoreFilesFixture.h"
 
+#include "Services/TrayNotices.h"
 #include "Storage/ImageFileStorage.h"
+#include "Utils/L10n.h"
 
 #include <QImage>
+#include <QSignalSpy>
+#include <sqlite3.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -204,6 +211,70 @@ TEST_F(StoreFilesTest, LinkLoopsAndLargeFoldersAreMeasuredWithinTheLimits) {
     EXPECT_EQ(record.files->at(0).size, 30000);
     EXPECT_EQ(record.files->at(1).size, 0);
     EXPECT_EQ(ClipRecordStorageService::backgroundFileWorkLimiter().availablePermits(), 4);
+}
+
+
+// An image whose file cannot be written is not stored as a clip without its
+// file; the user is told once, and told again only after a write succeeded.
+TEST_F(StoreFilesTest, AnImageWhoseFileCannotBeWrittenIsNotStoredAndTheUserIsToldOnce) {
+    // Nothing left over from earlier tests: no notice on its way, nothing failing.
+    QCoreApplication::processEvents();
+    TrayNotices::shared().reportWriteSuccess(TrayNotices::WriteTarget::store);
+    TrayNotices::shared().reportWriteSuccess(TrayNotices::WriteTarget::file);
+    QSignalSpy notices(&TrayNotices::shared(), &TrayNotices::notice);
+    const QString folder = ImageFileStorage::shared().storageDirectory();
+    const QString aside = folder + QStringLiteral(".aside");
+    const auto blockFolder = [&] {
+        ASSERT_TRUE(QDir().rename(folder, aside));
+        QFile blocker(folder);  // a file where the folder was: nothing can be written in it
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    };
+    const auto restoreFolder = [&] {
+        ASSERT_TRUE(QFile::remove(folder));
+        ASSERT_TRUE(QDir().rename(aside, folder));
+    };
+    const QByteArray png = storefilestest::encodedPhoto(20, 20, "png");
+
+    blockFolder();
+    EXPECT_FALSE(addImageData(png));
+    EXPECT_FALSE(addImageData(png));
+    restoreFolder();
+    EXPECT_TRUE(store.queries.allRecords().isEmpty());
+    ASSERT_TRUE(pelutest::waitUntil([&] { return notices.count() == 1; }));
+    EXPECT_EQ(notices[0][0].toString(), L10n::shared().text(QStringLiteral("notice.write_failed_title")));
+
+    ASSERT_TRUE(addImageData(png));
+    blockFolder();
+    EXPECT_FALSE(addImageData(png));
+    restoreFolder();
+    ASSERT_TRUE(pelutest::waitUntil([&] { return notices.count() == 2; }));
+    EXPECT_EQ(store.queries.allRecords().size(), 1);
+    ASSERT_TRUE(addImageData(png));  // leaves nothing failing for the tests after this one
+}
+
+TEST(StoreWriteFailures, CausesAreToldByName) {
+    using Failure = TrayNotices::WriteFailure;
+    const QList<std::pair<int, Failure>> errors = {
+        {ENOSPC, Failure::diskFull}, {EDQUOT, Failure::diskFull},   {EROFS, Failure::readOnly},
+        {EACCES, Failure::noPermission}, {EPERM, Failure::noPermission}, {ENOTDIR, Failure::other}};
+    for (const auto& [error, cause] : errors) {
+        EXPECT_EQ(TrayNotices::writeFailureFromErrno(error), cause) << error;
+        const QString text = QStringLiteral("Could not write: ") + QString::fromLocal8Bit(std::strerror(error));
+        EXPECT_EQ(TrayNotices::writeFailureFromErrorText(text), cause) << error;
+    }
+    const QList<std::pair<int, Failure>> codes = {{SQLITE_FULL, Failure::diskFull},
+                                                  {SQLITE_READONLY, Failure::readOnly},
+                                                  {SQLITE_READONLY_DIRECTORY, Failure::readOnly},
+                                                  {SQLITE_PERM, Failure::noPermission},
+                                                  {SQLITE_IOERR_WRITE, Failure::other}};
+    for (const auto& [code, cause] : codes) EXPECT_EQ(TrayNotices::writeFailureFromStoreCode(code), cause) << code;
+    // Data the store refuses is no write failure to tell the user about.
+    EXPECT_TRUE(TrayNotices::isWriteFailureCode(SQLITE_FULL));
+    EXPECT_TRUE(TrayNotices::isWriteFailureCode(SQLITE_IOERR_WRITE));
+    EXPECT_FALSE(TrayNotices::isWriteFailureCode(SQLITE_CONSTRAINT_TRIGGER));
+    EXPECT_NE(TrayNotices::writeFailureMessage(Failure::diskFull, {}),
+              TrayNotices::writeFailureMessage(Failure::readOnly, {}));
+    EXPECT_TRUE(TrayNotices::writeFailureMessage(Failure::other, QStringLiteral("I/O error")).contains(QStringLiteral("I/O error")));
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 //   "copier": a window that puts the formats of the JSON file named by
 //             PELU_CAPTURE_FORMATS ({type: base64}) on the clipboard and serves them;
 //   "paste-target": a window with a text field that writes its text to the
-//             file named by PELU_CAPTURE_OUT whenever it changes.
+//             file named by PELU_CAPTURE_OUT whenever it changes;
+//   "slow-owner": a bare xcb client that takes the clipboard with the text
+//             PELU_CAPTURE_TEXT and answers every request PELU_CAPTURE_DELAY_MS
+//             late, printing "answered" after each answer.
 #include <QApplication>
 #include <QByteArray>
 #include <QClipboard>
@@ -14,8 +17,13 @@
 #include <QMimeData>
 #include <QSaveFile>
 
+#include <xcb/xcb.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 
 namespace {
 
@@ -60,6 +68,78 @@ int runPasteTarget(int argc, char** argv) {
     return QApplication::exec();
 }
 
+int runSlowOwner() {
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        return 2;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber; ++i) {
+        xcb_screen_next(&screens);
+    }
+    const auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    };
+    const xcb_atom_t clipboard = atom("CLIPBOARD");
+    const xcb_atom_t targets = atom("TARGETS");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screens.data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
+    const bool owns = owner && owner->owner == window;
+    std::free(owner);
+    if (!owns) {
+        return 2;
+    }
+    const QByteArray text = qgetenv("PELU_CAPTURE_TEXT");
+    const auto delay = std::chrono::milliseconds(qEnvironmentVariableIntValue("PELU_CAPTURE_DELAY_MS"));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_SELECTION_CLEAR) {
+            std::free(event);
+            return 0;
+        }
+        if (type == XCB_SELECTION_REQUEST) {
+            const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+            std::this_thread::sleep_for(delay);
+            xcb_atom_t property = request->property;
+            if (request->target == targets) {
+                const xcb_atom_t offered[] = {targets, utf8};
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32, 2,
+                                    offered);
+            } else if (request->target == utf8) {
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, utf8, 8,
+                                    uint32_t(text.size()), text.constData());
+            } else {
+                property = XCB_ATOM_NONE;
+            }
+            xcb_selection_notify_event_t notify{};
+            notify.response_type = XCB_SELECTION_NOTIFY;
+            notify.time = request->time;
+            notify.requestor = request->requestor;
+            notify.selection = request->selection;
+            notify.target = request->target;
+            notify.property = property;
+            xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+            xcb_flush(c);
+            std::printf("answered\n");
+            std::fflush(stdout);
+        }
+        std::free(event);
+    }
+    return 0;
+}
+
 const int helperHook = [] {
     const QByteArray mode = qgetenv("PELU_CAPTURE_HELPER");
     if (mode.isEmpty()) {
@@ -69,7 +149,10 @@ const int helperHook = [] {
     static char* argv[] = {name.data(), nullptr};
     static int argc = 1;
     qunsetenv("PELU_CAPTURE_HELPER");
-    std::exit(mode == "copier" ? runCopier(argc, argv) : mode == "paste-target" ? runPasteTarget(argc, argv) : 3);
+    std::exit(mode == "copier"         ? runCopier(argc, argv)
+              : mode == "paste-target" ? runPasteTarget(argc, argv)
+              : mode == "slow-owner"   ? runSlowOwner()
+                                       : 3);
 }();
 
 }  // namespace

@@ -70,6 +70,17 @@ public:
         return start("copier", {{QStringLiteral("PELU_CAPTURE_FORMATS"), path}});
     }
 
+    // Starts a bare owner of `text` that answers every request `delayMs` late.
+    bool startSlowOwner(const QByteArray& text, int delayMs) {
+        return start("slow-owner", {{QStringLiteral("PELU_CAPTURE_TEXT"), QString::fromUtf8(text)},
+                                    {QStringLiteral("PELU_CAPTURE_DELAY_MS"), QString::number(delayMs)}});
+    }
+    // Waits for the next line the helper prints.
+    bool waitForLine(const QByteArray& line, std::chrono::milliseconds timeout) {
+        return pelutest::waitUntil([&] { return process_.canReadLine(); }, timeout) &&
+               process_.readLine().trimmed() == line;
+    }
+
     bool startPasteTarget() {
         return start("paste-target", {{QStringLiteral("PELU_CAPTURE_OUT"), outputPath()}});
     }

@@ -72,8 +72,14 @@ QByteArray pngBytes(int width, int height) {
 
 TEST(CaptureX11Road, ContentOnTheClipboardAtLaunchIsNotCapturedButTheNextCopyIs) {
     X11Capture capture;
+    Clipboard& clipboard = Clipboard::general();
+    const qint64 before = clipboard.changeCount();
     ASSERT_TRUE(capturetest::copyWithXclip("already there"));
-    ASSERT_TRUE(pelutest::waitUntil([] { return Clipboard::general().ownerWindow() != 0; }));
+    // The change is counted and xclip serves it (an earlier owner may still be leaving).
+    ASSERT_TRUE(pelutest::waitUntil([&] {
+        return clipboard.changeCount() != before &&
+               clipboard.data(QStringLiteral("UTF8_STRING")).value_or(QByteArray()) == "already there";
+    }));
     capture.startMonitor();
     QTest::qWait(200);
     EXPECT_EQ(capture.queries.historyCount(), 0);

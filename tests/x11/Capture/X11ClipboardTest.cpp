@@ -49,6 +49,44 @@ TEST(CaptureX11Clipboard, OwnWriteIsServedToOtherClientsAndCounted) {
     EXPECT_EQ(capturetest::readWithXclip(QStringLiteral("com.bramblewick.pelu/skip-log")), "pelu");
 }
 
+// An owner that answers after the reader gave up must not leave its answer to
+// be taken for the next request: the copy after it is read correctly.
+TEST(CaptureX11Clipboard, ALateAnswerIsDroppedAndTheNextCopyIsReadCorrectly) {
+    Clipboard& clipboard = Clipboard::general();
+    capturetest::HelperClient slow;
+    const qint64 before = clipboard.changeCount();
+    ASSERT_TRUE(slow.startSlowOwner("slow text", 4000));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.changeCount() != before; }));
+    // The reader waits 3 s for an answer, then gives up (on a machine slow
+    // enough to wake it only after the answer came, it takes that answer).
+    clipboard.types();
+    ASSERT_TRUE(slow.waitForLine("answered", 10s));
+
+    const qint64 slowCount = clipboard.changeCount();
+    ASSERT_TRUE(capturetest::copyWithXclip("the next copy"));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.changeCount() != slowCount; }));
+    EXPECT_TRUE(clipboard.types().contains(QStringLiteral("UTF8_STRING")));
+    EXPECT_EQ(clipboard.data(QStringLiteral("UTF8_STRING")).value_or(QByteArray()), "the next copy");
+    EXPECT_EQ(clipboard.data(QStringLiteral("UTF8_STRING")).value_or(QByteArray()), "the next copy");
+}
+
+// One answer above the limit is refused unread, whatever way the owner sends it.
+TEST(CaptureX11Clipboard, AnAnswerAboveTheLimitIsRefusedAndReported) {
+    Clipboard& clipboard = Clipboard::general();
+    clipboard.takeRefusedAnswerSize();
+    QByteArray huge(Clipboard::maximumAnswerSize + 1, 'h');
+    const qint64 before = clipboard.changeCount();
+    ASSERT_TRUE(capturetest::copyWithXclip(huge));
+    huge.clear();
+    ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.changeCount() != before; }));
+    QFuture<std::optional<QByteArray>> read =
+        QtConcurrent::run([&] { return clipboard.data(QStringLiteral("UTF8_STRING")); });
+    ASSERT_TRUE(pelutest::waitUntil([&] { return read.isFinished(); }, 20s));
+    EXPECT_FALSE(read.result().has_value());
+    EXPECT_EQ(clipboard.takeRefusedAnswerSize(), Clipboard::maximumAnswerSize + 1);
+    EXPECT_EQ(clipboard.takeRefusedAnswerSize(), 0);
+}
+
 TEST(CaptureX11Platform, XTestIsAvailableOnTheServer) {
     EXPECT_TRUE(KeyEventPoster::shared().isAvailable());
 }

@@ -5,6 +5,7 @@
 #include "PeluApp.h"
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/Tray/TrayItemGeometry.h"
+#include "Platform/Workspace/X11Workspace.h"
 #include "Services/MainWindowManager.h"
 #include "Services/MenuBarService.h"
 #include "Services/Services.h"
@@ -20,9 +21,15 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
 #include <csignal>
+#include <cstdlib>
 
 using pelutest::waitUntil;
 
@@ -34,10 +41,62 @@ bool xdotool(const QStringList& arguments) {
     return process.waitForFinished(5000) && process.exitCode() == 0;
 }
 
+// Counts the mouse-button releases a window receives: once the release of a
+// click is in, every event the click caused before it has been handled.
+struct ReleaseCounter : QObject {
+    int releases = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            ++releases;
+        }
+        return false;
+    }
+};
+
+// The window that has the keyboard focus, asked of the X server on Qt's
+// connection: every request made on it before has taken effect.
+xcb_window_t inputFocus() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(reply);
+    return focus;
+}
+
+// The client windows the window manager lists.
+QList<xcb_window_t> managedWindows() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, 16, "_NET_CLIENT_LIST"), nullptr);
+    QList<xcb_window_t> windows;
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+        auto* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1024), nullptr);
+        if (reply) {
+            const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) {
+                windows.append(ids[i]);
+            }
+        }
+        std::free(reply);
+    }
+    std::free(atom);
+    return windows;
+}
+
 struct ShellX11 : ::testing::Test {
     FakeLoginItem loginItem;
     pelutest::BackgroundProgram windowManager;
     std::unique_ptr<PeluApp> app;
+
+    // Starts openbox and waits until it manages the screen.
+    void startWindowManager() {
+        ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
+        X11Workspace workspace;
+        ASSERT_TRUE(waitUntil([&] { return workspace.hasWindowManager(); }, std::chrono::seconds(30)));
+    }
 
     void SetUp() override {
         LoginItem::setShared(&loginItem);
@@ -95,24 +154,31 @@ TEST_F(ShellX11, TheGlobalHotKeyShowsAndHidesThePanel) {
 }
 
 TEST_F(ShellX11, APressOutsideThePanelHidesItAndOneInsideDoesNot) {
-    ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
     launch();
     ASSERT_TRUE(waitUntil([this] { return panelMapped(); }));
-    waitUntil([] { return false; }, std::chrono::milliseconds(300));  // let the window manager settle
+    ReleaseCounter counter;
+    manager().window()->windowHandle()->installEventFilter(&counter);
     const QPoint inside = manager().window()->geometry().center();
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
-                         QStringLiteral("click"), QStringLiteral("1")}));
-    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    const auto clickInside = [&] {
+        const int before = counter.releases;
+        return xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
+                        QStringLiteral("click"), QStringLiteral("1")}) &&
+               waitUntil([&] { return counter.releases > before; }, std::chrono::seconds(30));
+    };
+    ASSERT_TRUE(clickInside());
     EXPECT_TRUE(manager().isMainWindowVisible());
 
-    // The wheel is not a press.
+    // The wheel is not a press; the click inside after it is the barrier.
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("100"),
                          QStringLiteral("click"), QStringLiteral("4")}));
-    waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(clickInside());
     EXPECT_TRUE(manager().isMainWindowVisible());
 
-    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
-    ASSERT_TRUE(waitUntil([this] { return !manager().isMainWindowVisible(); }));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("100"),
+                         QStringLiteral("click"), QStringLiteral("3")}));
+    ASSERT_TRUE(waitUntil([this] { return !manager().isMainWindowVisible(); }, std::chrono::seconds(30)));
+    manager().window()->windowHandle()->removeEventFilter(&counter);
 }
 
 TEST_F(ShellX11, TrayClicksShowThePanelAndOpenTheMenu) {
@@ -152,7 +218,10 @@ TEST_F(ShellX11, TrayClicksShowThePanelAndOpenTheMenu) {
     const QList<QAction*> entries = menuBar.openMenu()->actions();
     ASSERT_EQ(entries.size(), 12);
     EXPECT_EQ(entries[0]->text(), QStringLiteral("Open Pelu"));
-    EXPECT_FALSE(entries[0]->shortcut().isEmpty());
+    // The menu names the keys as the keyboard does: Super, not Meta.
+    EXPECT_EQ(entries[0]->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Super+Shift+V"));
+    EXPECT_EQ(entries[1]->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Super+Alt+P"));
+    EXPECT_EQ(entries[0]->shortcut().toString(QKeySequence::PortableText), QStringLiteral("Meta+Shift+V"));
     menuBar.openMenu()->close();
     EXPECT_TRUE(manager().isMainWindowVisible());  // a tray click never hides it
 }
@@ -237,33 +306,44 @@ namespace {
 
 // The user's application: a normal window that the window manager activates.
 TEST_F(ShellX11, ThePanelTakesTheKeyboardAndHandsItBackOnHide) {
-    ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
-    waitUntil([] { return false; }, std::chrono::milliseconds(300));
     QWidget editor;
     editor.setWindowTitle(QStringLiteral("Editor"));
     editor.setGeometry(100, 100, 400, 300);
     editor.show();
-    editor.activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == editor.windowHandle(); }));
+    ASSERT_TRUE(waitUntil([&] { return editor.windowHandle()->isExposed(); }, std::chrono::seconds(30)));
+    // The window manager takes the editor in as it starts.
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    ASSERT_TRUE(waitUntil([&] { return managedWindows().contains(xcb_window_t(editor.winId())); },
+                          std::chrono::seconds(30)));
+    // The user clicks into it: the window manager gives it the focus.
+    const auto editorHasFocus = [&] { return QGuiApplication::focusWindow() == editor.windowHandle(); };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QPoint center = editor.frameGeometry().center();
+            return xdotool({QStringLiteral("mousemove"), QString::number(center.x()), QString::number(center.y()),
+                            QStringLiteral("click"), QStringLiteral("1")}) &&
+                   waitUntil(editorHasFocus, std::chrono::seconds(2));
+        },
+        std::chrono::seconds(30)));
 
     loginItem.fromLoginItem = true;
     launch();
     manager().show(false);
-    ASSERT_TRUE(waitUntil([this] { return manager().window()->isKeyWindow(); }));
+    ASSERT_TRUE(waitUntil([this] { return manager().window()->isKeyWindow(); }, std::chrono::seconds(30)));
     // The panel has no entry in the window manager's lists.
     EXPECT_TRUE(manager().window()->windowFlags() & Qt::X11BypassWindowManagerHint);
 
     manager().hide(false, true);
-    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == editor.windowHandle(); }));
+    EXPECT_TRUE(waitUntil(editorHasFocus, std::chrono::seconds(30)));
 
     // During a paste the panel refuses the keyboard.
     manager().show(false);
-    ASSERT_TRUE(waitUntil([this] { return manager().window()->isKeyWindow(); }));
+    ASSERT_TRUE(waitUntil([this] { return manager().window()->isKeyWindow(); }, std::chrono::seconds(30)));
     manager().disableKeyWindowForPaste();
     manager().hideForPaste();
-    EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == editor.windowHandle(); }));
+    EXPECT_TRUE(waitUntil(editorHasFocus, std::chrono::seconds(30)));
     manager().window()->orderFrontAndMakeKey();
-    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_NE(inputFocus(), xcb_window_t(manager().window()->winId()));
     EXPECT_FALSE(manager().window()->isKeyWindow());
     manager().restoreKeyWindowAfterPaste();
     manager().hide(false, true);

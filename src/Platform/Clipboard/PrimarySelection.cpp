@@ -1,0 +1,38 @@
+#include "Platform/Clipboard/PrimarySelection.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <atomic>
+
+namespace {
+std::atomic<PrimarySelection*> replacement{nullptr};
+}
+
+PrimarySelection::~PrimarySelection() = default;
+
+bool PrimarySelection::write(const ClipboardContent& content) {
+    QClipboard* clipboard = qGuiApp ? QGuiApplication::clipboard() : nullptr;
+    if (!clipboard || !clipboard->supportsSelection()) {
+        return false;
+    }
+    auto* mime = new QMimeData();
+    for (const ClipboardFormat& format : content) {
+        mime->setData(format.type, format.data);
+    }
+    clipboard->setMimeData(mime, QClipboard::Selection);
+    return clipboard->ownsSelection();
+}
+
+PrimarySelection& PrimarySelection::shared() {
+    if (PrimarySelection* set = replacement.load()) {
+        return *set;
+    }
+    static PrimarySelection standard;
+    return standard;
+}
+
+void PrimarySelection::setShared(PrimarySelection* selection) {
+    replacement.store(selection);
+}

@@ -1,0 +1,110 @@
+#include "Storage/ClipRecordQueries.h"
+#include "Storage/ModelContainer.h"
+#include "StoreTestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+QByteArray digest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QByteArrayLiteral("(none)");
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// What was told about damage, from whichever thread told it.
+struct DamageReports {
+    std::mutex mutex;
+    QStringList paths;
+    std::function<void(const QString&)> callback() {
+        return [this](const QString& path) {
+            std::lock_guard lock(mutex);
+            paths.append(path);
+        };
+    }
+    QStringList taken() {
+        std::lock_guard lock(mutex);
+        return paths;
+    }
+};
+
+// A support folder whose store holds `count` clips, closed and folded into one file.
+QString makeStore(const QTemporaryDir& support, int count) {
+    {
+        auto container = createModelContainer(support.path());
+        auto clips = ClipRecordStorageService::create(container);
+        QList<QFuture<std::optional<QUuid>>> inserts;
+        for (int i = 0; i < count; ++i)
+            inserts.append(clips->addText(ClipRecordSource::pelu(), QStringLiteral("clip number %1 ").arg(i).repeated(8), false));
+        for (auto& insert : inserts) insert.waitForFinished();
+    }
+    return support.filePath(QStringLiteral("Data/Pelu.store"));
+}
+
+}  // namespace
+
+// A store cut inside its last page still opens; the check after the start
+// finds the damage, the file is never written again, the run goes on in
+// memory, and the user is told where the file is.
+TEST(StoreIntegrity, DamageFoundAfterTheStartMovesTheRunToMemoryAndLeavesTheFileAlone) {
+    QTemporaryDir support;
+    const QString path = makeStore(support, 2000);
+    QFile::resize(path, QFileInfo(path).size() - 2048);
+    const QByteArray before = digest(path);
+
+    DamageReports reports;
+    auto container = createModelContainer(support.path(), reports.callback());
+    auto clips = ClipRecordStorageService::create(container);
+    // A capture made before the verdict waits for it, then goes to memory.
+    const auto id = clips->addText(ClipRecordSource::pelu(), QStringLiteral("after the damage"), false).result();
+    container->waitForIntegrityCheck();
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(container->isInMemory());
+    EXPECT_EQ(container->damagedStoreFilePath(), path);
+    EXPECT_EQ(reports.taken(), QStringList{path});
+    ClipRecordQueries queries(container);
+    ASSERT_EQ(queries.history().size(), 1);
+    EXPECT_EQ(queries.history()[0].text, QStringLiteral("after the damage"));
+
+    clips.reset();
+    container.reset();
+    EXPECT_EQ(digest(path), before);
+    // Nothing waits in a log to be folded into it either.
+    EXPECT_LE(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+}
+
+// A store damaged so early that it cannot be opened is told about too; a
+// sound store is not, and keeps being written.
+TEST(StoreIntegrity, UnopenableDamageIsToldAndASoundStoreIsKept) {
+    {
+        QTemporaryDir support;
+        const QString path = makeStore(support, 300);
+        QFile::resize(path, QFileInfo(path).size() - 3 * 4096 - 100);
+        const QByteArray before = digest(path);
+        DamageReports reports;
+        auto container = createModelContainer(support.path(), reports.callback());
+        container->waitForIntegrityCheck();
+        EXPECT_TRUE(container->isInMemory());
+        EXPECT_EQ(reports.taken(), QStringList{path});
+        container.reset();
+        EXPECT_EQ(digest(path), before);
+    }
+    {
+        QTemporaryDir support;
+        const QString path = makeStore(support, 300);
+        DamageReports reports;
+        auto container = createModelContainer(support.path(), reports.callback());
+        auto clips = ClipRecordStorageService::create(container);
+        ASSERT_TRUE(clips->addText(ClipRecordSource::pelu(), QStringLiteral("one more"), false).result());
+        container->waitForIntegrityCheck();
+        EXPECT_FALSE(container->isInMemory());
+        EXPECT_TRUE(reports.taken().isEmpty());
+        EXPECT_EQ(ClipRecordQueries(container).historyCount(), 301);
+    }
+}

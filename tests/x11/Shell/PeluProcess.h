@@ -1,0 +1,99 @@
+#pragma once
+
+#include "support/TestEnvironment.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <csignal>
+
+namespace shelltest {
+
+// The pelu program built beside the tests, run as a user starts it, with its
+// log (standard error) collected.
+class PeluProcess {
+public:
+    ~PeluProcess() { stop(); }
+
+    static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/pelu"); }
+    static bool isBuilt() { return QFileInfo::exists(program()); }
+
+    // Starts pelu on the given display (the test's own when empty).
+    bool start(const QString& display = QString(), const QStringList& arguments = {}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!display.isEmpty()) {
+            environment.insert(QStringLiteral("DISPLAY"), display);
+        }
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(program(), arguments);
+        return process_.waitForStarted(10000);
+    }
+
+    // Waits until the log holds `text` at least `times` times.
+    bool waitForLog(const QByteArray& text, int times = 1,
+                    std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) {
+        return pelutest::waitUntil([&] { return count(text) >= times; }, timeout);
+    }
+
+    int count(const QByteArray& text) {
+        output_ += process_.readAll();
+        return int(output_.count(text));
+    }
+
+    bool finished(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) {
+        return pelutest::waitUntil([&] { return process_.state() == QProcess::NotRunning; }, timeout);
+    }
+    int exitCode() const { return process_.exitCode(); }
+    bool running() const { return process_.state() != QProcess::NotRunning; }
+
+    QByteArray log() {
+        output_ += process_.readAll();
+        return output_;
+    }
+
+    void stop() {
+        if (process_.state() == QProcess::NotRunning) {
+            return;
+        }
+        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+        if (!finished(std::chrono::milliseconds(15000))) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess process_;
+    QByteArray output_;
+};
+
+// Runs xdotool with these arguments (on the given display, the test's own
+// when empty); true when it succeeded.
+inline bool xdotool(const QStringList& arguments, const QString& display = QString()) {
+    QProcess process;
+    if (!display.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        process.setProcessEnvironment(environment);
+    }
+    process.start(QStringLiteral("xdotool"), arguments);
+    return pelutest::waitUntil([&] { return process.state() == QProcess::NotRunning; },
+                               std::chrono::milliseconds(20000)) &&
+           process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Presses the keys as a hand does: down, about 100 ms held, up.
+inline bool pressKeys(const QString& keys, double heldSeconds = 0.1, const QString& display = QString()) {
+    return xdotool({QStringLiteral("keydown"), keys, QStringLiteral("sleep"), QString::number(heldSeconds),
+                    QStringLiteral("keyup"), keys},
+                   display);
+}
+
+}  // namespace shelltest
