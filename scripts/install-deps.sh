@@ -22,6 +22,10 @@ PACKAGES=(
   # the side-by-side run against a peer clipboard manager
   copyq dbus
   locales fonts-dejavu-core
+  # colour emoji of the spaces bar and the emoji picker
+  fonts-noto-color-emoji
+  # Chinese texts shown in every language (emoji picker headings, its search placeholder)
+  fonts-wqy-microhei
 )
 
 missing=()

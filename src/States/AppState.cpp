@@ -43,11 +43,13 @@ void AppState::setDetailPopoverClipRecordID(const std::optional<QUuid>& id) {
 }
 
 void AppState::setSelectedClipSpace(const ClipSpace& space) {
-    const bool same = space.id == selectedClipSpace_.id;
-    selectedClipSpace_ = space;
-    if (!same) {
-        Q_EMIT selectedClipSpaceChanged();
+    // A fresher copy of the same space (renamed, new icon) notifies too, so
+    // every view that shows the selected space's name follows it.
+    if (space == selectedClipSpace_) {
+        return;
     }
+    selectedClipSpace_ = space;
+    Q_EMIT selectedClipSpaceChanged();
 }
 
 void AppState::setSearchQuery(const QString& query) {

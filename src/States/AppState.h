@@ -12,7 +12,8 @@
 
 // The shared UI state of the main panel. One instance exists for the process.
 // Every field notifies its observers only when its value really changes;
-// clips and spaces compare by their store identity (their id).
+// the selected clip compares by its store identity (its id), the selected
+// space by its whole value, so a renamed space notifies.
 class AppState : public QObject {
     Q_OBJECT
 public:

@@ -303,7 +303,14 @@ void AppKitClipRecordCollectionItemView::startDrag() {
     drag->setPixmap(visualView_->grab());
     drag->setHotSpot(mouseDownLocationInWindow_ ? mapFromGlobal(QCursor::pos()) : rect().center());
     isDragging_ = true;
+    const QPointer<AppState> state = appState_;
+    const QUuid draggedID = clip->id;
     drag->exec(Qt::CopyAction, Qt::CopyAction);
+    // The drag is over wherever it ended: a later drop must not take this clip for its own.
+    if (state && state->draggingClipRecordID() == draggedID) {
+        state->setDraggingClipRecordID(std::nullopt);
+        state->setDraggingClipRecordStartedAt(std::nullopt);
+    }
     if (self) {
         isDragging_ = false;
         mouseDownLocationInWindow_.reset();

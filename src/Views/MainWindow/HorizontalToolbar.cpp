@@ -1,22 +1,11 @@
 #include "Views/MainWindow/HorizontalToolbar.h"
-#include "Views/MainWindow/BarCapsule.h"
 
-#include "States/AppState.h"
-#include "Utils/Notifications.h"
 #include "Views/MainWindow/MainWindowMenuButton.h"
 #include "Views/MainWindow/SearchBox.h"
+#include "Views/MainWindow/SpaceTabBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
-
-namespace {
-HorizontalToolbar::SpaceTabBarFactory& spaceTabBarFactory() {
-    static HorizontalToolbar::SpaceTabBarFactory factory;
-    return factory;
-}
-}  // namespace
 
 BarMaskFollower::BarMaskFollower(QWidget* bar) : QObject(bar), bar_(bar) { bar->installEventFilter(this); }
 
@@ -46,55 +35,13 @@ bool BarMaskFollower::eventFilter(QObject*, QEvent* event) {
     return false;
 }
 
-HistoryTabButton::HistoryTabButton(AppState* appState, QWidget* parent) : QPushButton(parent), appState_(appState) {
-    setObjectName(QStringLiteral("HistoryTabButton"));
-    setFixedHeight(36);
-    setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::PointingHandCursor);
-    QFont buttonFont = font();
-    buttonFont.setPixelSize(13);
-    buttonFont.setWeight(QFont::DemiBold);
-    setFont(buttonFont);
-    setText(historyClipSpace().name);
-    setMinimumWidth(fontMetrics().horizontalAdvance(text()) + 32);
-    connect(this, &QPushButton::clicked, this, [this] {
-        if (!appState_) {
-            return;
-        }
-        if (appState_->selectedClipSpace().id == historyClipSpaceID()) {
-            Notifications::post(Notifications::ClipRecordListScrollToTop{});
-        } else {
-            appState_->setSelectedClipSpace(historyClipSpace());
-        }
-        appState_->exitSearchMode();
-    });
-}
-
-void HistoryTabButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath capsule = BarCapsule::path(*this);
-    const bool dark = BarCapsule::isDark(*this);
-    painter.fillPath(capsule, dark ? QColor(255, 255, 255, 30) : QColor(255, 255, 255, 150));
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignCenter, text());
-}
-
-void HorizontalToolbar::setSpaceTabBarFactory(SpaceTabBarFactory factory) { spaceTabBarFactory() = std::move(factory); }
-
 HorizontalToolbar::HorizontalToolbar(AppState* appState, std::shared_ptr<ClipRecordQueries> modelContext,
                                      QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("HorizontalToolbar"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    if (spaceTabBarFactory()) {
-        spaceTabBar_ = spaceTabBarFactory()(appState, modelContext);
-    }
-    if (!spaceTabBar_) {
-        spaceTabBar_ = new HistoryTabButton(appState);
-    }
-    spaceTabBar_->setParent(this);
+    spaceTabBar_ = new SpaceTabBar(appState, std::move(modelContext), this);
     layout->addWidget(spaceTabBar_, 0, Qt::AlignVCenter);
     auto* trailing = new QHBoxLayout();
     trailing->addStretch(1);
@@ -104,7 +51,8 @@ HorizontalToolbar::HorizontalToolbar(AppState* appState, std::shared_ptr<ClipRec
     trailing->addWidget(menuButton_, 0, Qt::AlignVCenter);
     layout->addLayout(trailing, 1);
     auto* mask = new BarMaskFollower(this);
-    for (QWidget* child : {spaceTabBar_, static_cast<QWidget*>(searchBox_), static_cast<QWidget*>(menuButton_)}) {
+    for (QWidget* child : {static_cast<QWidget*>(spaceTabBar_), static_cast<QWidget*>(searchBox_),
+                           static_cast<QWidget*>(menuButton_)}) {
         mask->track(child);
     }
 }

@@ -190,6 +190,14 @@ VerticalBottomBar::VerticalBottomBar(AppState* appState, std::shared_ptr<ClipRec
 
 void VerticalBottomBar::reloadSpaces() {
     const QList<ClipSpace> spaces = modelContext_ ? modelContext_->spaces() : QList<ClipSpace>();
+    // The selected space is a copy: a rename shows on the switcher at once.
+    if (appState_) {
+        for (const ClipSpace& space : spaces) {
+            if (space.id == appState_->selectedClipSpace().id && !(space == appState_->selectedClipSpace())) {
+                appState_->setSelectedClipSpace(space);
+            }
+        }
+    }
     if (spaces == availableSpaces_ && switcherRows_->count() > 0) {
         return;
     }

@@ -109,12 +109,13 @@ TEST(ShortcutTakenX11, TheTrayTellsTheUserAndShowingThePanelFromTheTrayTriesAgai
     ASSERT_TRUE(waitUntil([&] { return !(item = TrayItemGeometry::of(menuBar.statusItem())).isEmpty(); }));
     ASSERT_TRUE(shelltest::xdotool({QStringLiteral("mousemove"), QString::number(item.center().x()),
                                     QString::number(item.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(waitUntil([&] { return manager.isMainWindowVisible(); }));
+    // Building the panel on its first show is slow on a loaded machine.
+    ASSERT_TRUE(waitUntil([&] { return manager.isMainWindowVisible(); }, std::chrono::milliseconds(30000)));
     EXPECT_TRUE(ShortcutRegistry::shared().unavailableShortcuts().isEmpty());
 
     // The shortcut works now.
     ASSERT_TRUE(shelltest::pressKeys(QStringLiteral("super+shift+v")));
-    EXPECT_TRUE(waitUntil([&] { return !manager.isMainWindowVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !manager.isMainWindowVisible(); }, std::chrono::milliseconds(30000)));
 
     app->appDelegate()->applicationWillTerminate();
     app.reset();

@@ -1,0 +1,136 @@
+// The spaces bar on a real X server with a window manager: a card dragged with
+// the mouse onto a space's tab is filed there, and keys typed in the emoji
+// picker stay in the picker.
+#include "AppDelegate.h"
+#include "PeluApp.h"
+#include "Platform/LoginItem/LoginItem.h"
+#include "Platform/Workspace/Workspace.h"
+#include "Platform/Workspace/X11Workspace.h"
+#include "Services/ClipRecordStorageService.h"
+#include "Services/ClipSpaceStorageService.h"
+#include "Services/MainWindowManager.h"
+#include "Services/Services.h"
+#include "States/AppState.h"
+#include "Storage/ClipRecordQueries.h"
+#include "Storage/ModelContainer.h"
+#include "Storage/SettingsKeys.h"
+#include "Storage/SettingsStore.h"
+#include "Views/Components/EmojiPicker/EmojiPickerPopover.h"
+#include "Views/Components/EmojiPicker/EmojiPickerView.h"
+#include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
+#include "Views/MainWindow/SpaceIconView.h"
+#include "Views/MainWindow/SpaceTabBar.h"
+#include "Views/MainWindow/SpaceTabItem.h"
+#include "support/TestEnvironment.h"
+#include "support/XvfbServer.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using pelutest::waitUntil;
+
+namespace {
+
+// Runs a sequence of xdotool commands in the background, so the event loop
+// keeps running (a drag runs its own loop until the button is released).
+void xdotoolScript(const QStringList& commands) {
+    QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), commands.join(QStringLiteral("; "))});
+}
+
+QString at(const QPoint& p) { return QStringLiteral("xdotool mousemove %1 %2").arg(p.x()).arg(p.y()); }
+
+class SpacesX11 : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        windowManager = new pelutest::BackgroundProgram();
+        windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        auto* workspace = dynamic_cast<X11Workspace*>(&Workspace::shared());
+        managed = workspace && waitUntil([&] { return workspace->hasWindowManager(); }, 10s);
+    }
+    static void TearDownTestSuite() {
+        delete windowManager;
+        windowManager = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(managed) << "openbox did not start";
+        LoginItem::setShared(&loginItem);
+        SettingsStore::shared().remove(SettingsKeys::panelDockEdge);
+        app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
+        app->appDelegate()->applicationDidFinishLaunching();
+        ASSERT_TRUE(waitUntil([this] { return manager().window() && manager().window()->isVisible(); }, 10s));
+        space = services().clipSpaceStorageService->createSpace("Target", "⭐", IconType::emoji).result().value();
+        clip = services().clipRecordStorageService->addText({"Editor", "org.example.editor"}, "drag me", false)
+                   .result()
+                   .value();
+        ASSERT_TRUE(waitUntil([this] { return bar() && bar()->tab(space) && card(clip); }, 10s));
+    }
+    void TearDown() override {
+        if (app) {
+            app->appDelegate()->applicationWillTerminate();
+        }
+        app.reset();
+        LoginItem::setShared(nullptr);
+    }
+
+    Services& services() { return *Services::shared(); }
+    MainWindowManager& manager() { return *services().mainWindowManager; }
+    SpaceTabBar* bar() { return manager().window()->findChild<SpaceTabBar*>(); }
+    AppKitClipRecordCollectionItemView* card(const QUuid& id) {
+        for (auto* view : manager().window()->findChildren<AppKitClipRecordCollectionItemView*>()) {
+            if (view->isVisible() && view->record() && view->record()->id == id) return view;
+        }
+        return nullptr;
+    }
+    QPoint centreOf(QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+
+    static inline pelutest::BackgroundProgram* windowManager = nullptr;
+    static inline bool managed = false;
+    FakeLoginItem loginItem;
+    std::unique_ptr<PeluApp> app;
+    QUuid space;
+    QUuid clip;
+};
+
+TEST_F(SpacesX11, ACardDraggedOntoASpaceTabIsFiledThere) {
+    const QPoint from = centreOf(card(clip));
+    const QPoint to = centreOf(bar()->tab(space));
+    QStringList script = {at(from), "sleep 0.2", "xdotool mousedown 1", "sleep 0.15"};
+    for (int step = 1; step <= 8; ++step) {
+        script << at(from + (to - from) * step / 8) << "sleep 0.08";
+    }
+    script << "sleep 0.3" << "xdotool mouseup 1";
+    xdotoolScript(script);
+    ASSERT_TRUE(waitUntil([this] { return services().modelContext->record(clip)->space == space; }, 15s));
+    // The drag is over: no later drop can take this clip for its own.
+    EXPECT_TRUE(waitUntil([this] { return !services().appState->draggingClipRecordID(); }, 5s));
+    EXPECT_EQ(services().appState->selectedClipSpace().id, historyClipSpaceID());  // a drop does not switch
+}
+
+TEST_F(SpacesX11, KeysTypedInTheEmojiPickerStayInThePicker) {
+    AppState& state = *services().appState;
+    state.selectClipRecord(services().modelContext->recordRow(clip), false);
+    const qint64 clipsBefore = services().modelContext->historyCount();
+    SpaceTabItem* tab = bar()->tab(space);
+    tab->setShowEmojiPicker(true);
+    EmojiPickerPopover* popover = tab->iconView()->popover();
+    ASSERT_TRUE(popover);
+    QLineEdit* field = popover->pickerView()->searchField();
+    ASSERT_TRUE(waitUntil([&] { return popover->isVisible() && field->hasFocus(); }, 10s));
+    // "cx" shows only once the last key has arrived.
+    xdotoolScript({"xdotool key --delay 120 BackSpace Delete BackSpace c a t BackSpace BackSpace x"});
+    ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("cx"); }, 10s));
+    EXPECT_EQ(services().modelContext->historyCount(), clipsBefore);
+    EXPECT_TRUE(services().modelContext->record(clip).has_value());
+    EXPECT_TRUE(manager().isMainWindowVisible());
+    // Escape closes the picker only.
+    xdotoolScript({"xdotool key Escape"});
+    ASSERT_TRUE(waitUntil([&] { return !tab->isShowEmojiPicker(); }, 10s));
+    EXPECT_TRUE(manager().isMainWindowVisible());
+    EXPECT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5s));
+}
+
+}  // namespace
