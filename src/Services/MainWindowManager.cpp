@@ -2,6 +2,7 @@
 
 #include "Platform/ClickOutside/PointerState.h"
 #include "Platform/Hotkeys/ShortcutRegistry.h"
+#include "Services/CatCompanionWindowManager.h"
 #include "Services/DockIconVisibilityService.h"
 #include "Services/Services.h"
 #include "Services/UsageStatsStorageService.h"
@@ -208,6 +209,9 @@ void MainWindowManager::createIfNeeded() {
     contentContainer_ = container;
     // The container follows the window's size.
     window_->installEventFilter(this);
+    if (catCompanionWindowManager) {
+        catCompanionWindowManager->attach(window_);
+    }
 
     qCInfo(lcMainWindowManager) << "🪟 主面板已创建/更新";
 }
@@ -253,6 +257,15 @@ void MainWindowManager::show(bool animated) {
     ++showGeneration_;
     stopRunningAnimation();
     window_->orderFrontAndMakeKey();
+
+    // The cat stands on the panel: a fresh action for each appearance.
+    if (catCompanionWindowManager) {
+        if (!wasVisible) {
+            catCompanionWindowManager->selectRandomAction();
+        }
+        catCompanionWindowManager->attach(window_);
+        catCompanionWindowManager->refreshVisibility(animated, true);
+    }
 
     isMainWindowVisible_ = true;
     refreshDockIcon();
@@ -302,6 +315,9 @@ void MainWindowManager::hide(bool animated, bool hidesActionsPopover) {
     if (!window_) {
         qCWarning(lcMainWindowManager) << "⚠️ 主面板未初始化，无法隐藏";
         return;
+    }
+    if (catCompanionWindowManager) {
+        catCompanionWindowManager->hideWindow(animated);
     }
     if (appState_) {
         if (hidesActionsPopover) {
@@ -366,6 +382,9 @@ void MainWindowManager::setupDefaultsObserver() {
                 QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
                 if (screen) {
                     applyFrame(screen);
+                }
+                if (catCompanionWindowManager) {
+                    catCompanionWindowManager->attach(window_);
                 }
             }
         });
@@ -545,8 +564,12 @@ bool MainWindowManager::isAimedAtPanel(QObject* watched) const {
     if (!window_ || !watched || !watched->isWidgetType()) {
         return false;
     }
-    // The panel itself, or a popover window opened from inside it.
+    // The panel itself, or a popover window opened from inside it; a menu or
+    // popup keeps its own keys.
     QWidget* w = static_cast<QWidget*>(watched)->window();
+    if (w->windowType() == Qt::Popup) {
+        return false;
+    }
     while (w) {
         if (w == window_) {
             return true;

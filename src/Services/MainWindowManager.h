@@ -17,6 +17,7 @@
 #include <optional>
 
 class AppState;
+class CatCompanionWindowManager;
 class ClipRecordQueries;
 class UsageStatsStorageService;
 #include <QAbstractAnimation>
@@ -75,6 +76,7 @@ public:
 
     // Linked by the service container; held weakly.
     std::weak_ptr<UsageStatsStorageService> usageStatsStorageService;
+    QPointer<CatCompanionWindowManager> catCompanionWindowManager;
 
     // Drag-out monitoring, started by a card when a drag of a clip begins.
     void beginClipRecordDragMonitoring();

@@ -2,6 +2,7 @@
 
 #include "Services/ActionsPanelManager.h"
 #include "Views/Actions/ActionsPanelView.h"
+#include "Services/CatCompanionWindowManager.h"
 #include "Services/ClipRecordStorageService.h"
 #include "Services/ClipSpaceStorageService.h"
 #include "Services/ColorSamplerService.h"
@@ -60,6 +61,7 @@ Services::Services(std::shared_ptr<ModelContainer> modelContainer, AppState* sta
     pasteboardMonitor = std::make_unique<PasteboardMonitor>();
     mainWindowManager = std::make_unique<MainWindowManager>(modelContext, appState);
     actionsPanelManager = std::make_unique<ActionsPanelManager>(appState);
+    catCompanionWindowManager = std::make_unique<CatCompanionWindowManager>();
     pasteService = std::make_unique<PasteService>();
     mainWindowClickOutsideMonitor = std::make_unique<MainWindowClickOutsideMonitor>();
     menuBarService = std::make_unique<MenuBarService>();
@@ -95,6 +97,7 @@ void Services::setupDependencies() {
     pasteboardMonitor->setUsageStatsStorageService(usageStatsStorageService);
 
     mainWindowManager->usageStatsStorageService = usageStatsStorageService;
+    mainWindowManager->catCompanionWindowManager = catCompanionWindowManager.get();
 
     mainWindowClickOutsideMonitor->mainWindowManager = mainWindowManager.get();
 

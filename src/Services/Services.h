@@ -4,6 +4,7 @@
 
 class ActionsPanelManager;
 class AppState;
+class CatCompanionWindowManager;
 class ClipRecordQueries;
 class ClipRecordStorageService;
 class LinkMediaEnrichment;
@@ -59,6 +60,7 @@ public:
     std::unique_ptr<GlobalShortcutsService> globalShortcutsService;
     std::unique_ptr<LanguageService> languageService;
     std::unique_ptr<ActionsPanelManager> actionsPanelManager;
+    std::unique_ptr<CatCompanionWindowManager> catCompanionWindowManager;
     std::unique_ptr<SoftwareUpdateService> softwareUpdateService;
 
 private:

@@ -31,3 +31,7 @@ QString CatCompanionVariant::displayName(const QString& languageCode) const {
     }
     return {};
 }
+
+QString CatCompanionVariant::spriteSheetID() const {
+    return value == cream ? QStringLiteral("original") : rawValue();
+}

@@ -22,6 +22,9 @@ struct CatCompanionVariant {
     // English for every other code.
     QString displayName(const QString& languageCode) const;
 
+    // The sprite sheet of this colour: "original" for cream, else the raw value.
+    QString spriteSheetID() const;
+
     Value value;
 };
 

@@ -1,5 +1,7 @@
 #include "Utils/DataSizeUtils.h"
 
+#include "Utils/L10n.h"
+
 #include <cmath>
 
 namespace DataSizeUtils {
@@ -36,7 +38,7 @@ QString numberText(double value, int decimals, const QLocale& locale) {
 
 QString formatBytesToReadableSize(qint64 bytes, const QLocale& locale) {
     if (bytes == 0) {
-        return QStringLiteral("Zero KB");
+        return L10n::shared().text(QStringLiteral("general.zero_kb"));
     }
     const double magnitude = std::fabs(static_cast<double>(bytes));
     const QString sign = bytes < 0 ? locale.negativeSign() : QString();

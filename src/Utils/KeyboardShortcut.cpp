@@ -89,6 +89,11 @@ bool KeyboardShortcut::matches(const QKeyEvent* event) const {
     if (auto it = specialKeyMap().constFind(name); it != specialKeyMap().constEnd() && *it == pressed) {
         return true;
     }
+    // "Delete" names the key that deletes the selection: Backspace on the
+    // keyboards the names come from, and the Delete key people press here.
+    if (name == QLatin1String("Delete") && pressed == Qt::Key_Delete) {
+        return true;
+    }
     // The key's own character, compared without letter case (Control+F
     // carries no printable text, so the key code is what counts).
     if (pressed == 0 || pressed == Qt::Key_unknown || pressed >= Qt::Key_Escape) {
@@ -131,7 +136,13 @@ bool KeyboardShortcutListener::isAimedAtView(QObject* watched) const {
         return false;
     }
     QWidget* target = view_->window();
-    for (QWidget* w = static_cast<QWidget*>(watched)->window(); w;) {
+    QWidget* receiver = static_cast<QWidget*>(watched)->window();
+    // A menu or another popup opened from the panel has the keyboard while it
+    // is open: its keys are its own.
+    if (receiver->windowType() == Qt::Popup) {
+        return false;
+    }
+    for (QWidget* w = receiver; w;) {
         if (w == target) {
             return true;
         }

@@ -28,9 +28,10 @@ struct KeyboardShortcut {
 // Runs the shortcuts declared on a view and the views around it while the
 // view is visible: a matching key runs the first matching shortcut and is
 // consumed. Only keys aimed at the view's window (the panel) or a popover
-// opened from it are looked at. No shortcut acts while the actions popover is
-// open; while text is being edited, only the arrow keys and Space act, and
-// only when a detail popover is open.
+// opened from it are looked at; keys of a menu or popup are the popup's. No
+// shortcut acts while the actions popover is open; while text is being
+// edited, only the arrow keys and Space act, and only when a detail popover
+// is open. "Delete" matches both Backspace and the Delete key.
 class KeyboardShortcutListener : public QObject {
     Q_OBJECT
 public:

@@ -62,6 +62,27 @@ L10n::L10n(SettingsStore& store, PreferredLanguages preferredLanguages, QObject*
     if (language_ != stored) {
         store_.setStringValue(SettingsKeys::appLanguage, language_);
     }
+    // A choice made elsewhere (an edit of the settings file, another part of
+    // the program writing the store) takes effect at once, as an assignment
+    // would. The store is read again on delivery: deliveries of our own
+    // writes may arrive after a newer assignment and must not undo it.
+    languageObservation_ = store_.observeString(SettingsKeys::appLanguage, this,
+                                                [this](const std::optional<QString>&) { followStoredLanguage(); });
+}
+
+L10n::~L10n() { languageObservation_.remove(); }
+
+void L10n::followStoredLanguage() {
+    const QString stored = store_.stringValue(SettingsKeys::appLanguage).value_or(systemLanguage);
+    {
+        QMutexLocker lock(&mutex_);
+        if (stored == language_) {
+            return;
+        }
+        language_ = stored;
+    }
+    qCInfo(lcL10n).noquote() << "🌐 Interface language from the settings: " + stored;
+    Q_EMIT languageChanged();
 }
 
 L10n& L10n::shared() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/NotificationObserverToken.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QObject>
@@ -31,9 +33,11 @@ public:
     using PreferredLanguages = std::function<QStringList()>;
 
     // Reads "appLanguage" from `store`, normalises it and writes the
-    // normalised value back when it changed.
+    // normalised value back when it changed. Later changes of the stored
+    // value (an edit of the settings file while running) count as assignments.
     explicit L10n(SettingsStore& store, PreferredLanguages preferredLanguages = systemPreferredLanguages,
                   QObject* parent = nullptr);
+    ~L10n() override;
 
     // The process-wide instance over SettingsStore::shared(), created on first use.
     static L10n& shared();
@@ -79,7 +83,8 @@ public:
     static const QHash<QString, QHash<QString, QString>>& strings();
 
 Q_SIGNALS:
-    // Emitted after every assignment of language(): texts should be looked up again.
+    // Emitted after every assignment of language() and every change of the
+    // stored choice: texts should be looked up again.
     void languageChanged();
 
 private:
@@ -92,8 +97,11 @@ private:
         }
     }
 
+    void followStoredLanguage();
+
     SettingsStore& store_;
     PreferredLanguages preferredLanguages_;
     mutable QMutex mutex_;
     QString language_;
+    NotificationObserverToken languageObservation_;
 };

@@ -125,6 +125,42 @@ bool NonactivatingPanel::eventFilter(QObject* watched, QEvent* event) {
 void NonactivatingPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     updateMask();
+    requestBlurBehind();
+}
+
+void NonactivatingPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    requestBlurBehind();
+}
+
+QList<QRect> NonactivatingPanel::blurRegion(const QSize& size) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 26, 26);
+    const QRegion region(path.toFillPolygon().toPolygon());
+    return QList<QRect>(region.begin(), region.end());
+}
+
+void NonactivatingPanel::requestBlurBehind() {
+    // Compositors that blur what lies behind a window (KWin) read this
+    // property: the rectangles of the panel's rounded outline. Others ignore
+    // it, and without a compositor the panel is opaque and asks for nothing.
+    xcb_connection_t* c = x11Connection();
+    if (!translucent_ || !c || !testAttribute(Qt::WA_WState_Created)) {
+        return;
+    }
+    const QByteArray name = "_KDE_NET_WM_BLUR_BEHIND_REGION";
+    auto* atomReply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr);
+    if (!atomReply) {
+        return;
+    }
+    QList<quint32> values;
+    for (const QRect& rect : blurRegion(size())) {
+        values << quint32(rect.x()) << quint32(rect.y()) << quint32(rect.width()) << quint32(rect.height());
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(winId()), atomReply->atom, XCB_ATOM_CARDINAL, 32,
+                        uint32_t(values.size()), values.constData());
+    xcb_flush(c);
+    free(atomReply);
 }
 
 void NonactivatingPanel::updateMask() {

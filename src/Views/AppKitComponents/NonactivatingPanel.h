@@ -2,6 +2,8 @@
 
 #include "Platform/Workspace/RunningApplication.h"
 
+#include <QList>
+#include <QRect>
 #include <QWidget>
 
 #include <optional>
@@ -41,13 +43,18 @@ public:
 
     // Whether a compositing manager runs on the panel's X screen.
     static bool isCompositing();
+    // The rectangles, in window coordinates, of the rounded outline of a
+    // panel of this size: where a compositor is asked to blur behind it.
+    static QList<QRect> blurRegion(const QSize& size);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateMask();
+    void requestBlurBehind();
 
     bool allowsKeyWindow_ = true;
     std::optional<RunningApplication> previousActiveAppBeforeShow_;

@@ -1,5 +1,6 @@
 #include "Views/DebugWindow/DeveloperWindowScenes.h"
 
+#include "Views/DebugWindow/CatSpriteDebugWindow.h"
 #include "Views/DebugWindow/DatabaseWindow.h"
 #include "Views/DebugWindow/DebugWindow.h"
 #include "Views/DebugWindow/UserDefaultsWindow.h"
@@ -14,6 +15,8 @@ QWidget* DeveloperWindowScenes::make(const QString& id, std::shared_ptr<ModelCon
         });
     } else if (id == QLatin1String("database")) {
         window = new DatabaseWindow(std::move(container));
+    } else if (id == QLatin1String("cat-sprite-debug")) {
+        window = new CatSpriteDebugWindow();
     } else if (id == QLatin1String("userdefaults")) {
         window = new UserDefaultsWindow();
     }

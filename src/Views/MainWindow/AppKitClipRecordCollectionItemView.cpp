@@ -1,6 +1,7 @@
 #include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
 
 #include "Models/ClipRecordSource.h"
+#include "Services/ClipRecordActionResolver.h"
 #include "Services/ClipRecordStorageService.h"
 #include "Services/ClipSpaceStorageService.h"
 #include "Services/MainWindowManager.h"
@@ -374,7 +375,34 @@ QMenu* AppKitClipRecordCollectionItemView::makeContextMenu() {
             self->createSpaceMenuItem();
         }
     });
+
+    // The clip's conversions, for the kinds that have any.
+    if (record_ && hasActions(*record_)) {
+        menu->addSeparator();
+        QAction* actions = menu->addAction(l10n.text(QStringLiteral("actions.search_placeholder")));
+        actions->setObjectName(QStringLiteral("ActionsMenuItem"));
+        connect(actions, &QAction::triggered, this, [self] {
+            if (self) {
+                self->actionsMenuItem();
+            }
+        });
+    }
     return menu;
+}
+
+bool AppKitClipRecordCollectionItemView::hasActions(const ClipRecord& record) {
+    return !ClipRecordActionResolver::textActions(record).isEmpty() ||
+           !ClipRecordActionResolver::colorActions(record).isEmpty();
+}
+
+void AppKitClipRecordCollectionItemView::actionsMenuItem() {
+    // Naming the clip in the shared state opens its actions panel beside this
+    // card (updateActionsPopover); Escape or a click elsewhere closes it.
+    std::optional<ClipRecord> clip = currentRecord();
+    if (!clip || !appState_ || !hasActions(*clip)) {
+        return;
+    }
+    appState_->setActionsPopoverClipRecordID(clip->id);
 }
 
 void AppKitClipRecordCollectionItemView::pasteMenuItem() {

@@ -22,7 +22,8 @@ class QMenu;
 // One cell of the clip grid: hosts the clip's card, draws the selection
 // through it, and owns the card's interactions: a click selects, a double
 // click pastes, a drag carries the clip out, a right click opens the context
-// menu, and the clip's detail popover (and, through the actions panel manager,
+// menu (ending with the clip's actions panel when it has conversions), and
+// the clip's detail popover (and, through the actions panel manager,
 // its actions panel) opens beside it whenever the shared state names its clip.
 //
 // Every action first reads the clip again from the store: a clip that is gone
@@ -67,6 +68,10 @@ public:
     void deleteMenuItem();
     void moveToSpaceMenuItem(const QUuid& spaceID);
     void createSpaceMenuItem();
+    // Opens the clip's actions panel (its text and colour conversions).
+    void actionsMenuItem();
+    // Whether the clip has conversions to offer.
+    static bool hasActions(const ClipRecord& record);
 
     void selectCard();
     void updateDetailPopover();

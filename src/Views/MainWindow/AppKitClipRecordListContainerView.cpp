@@ -2,12 +2,15 @@
 
 #include "States/AppState.h"
 #include "Utils/Logging.h"
+#include "Views/Cards/AppKitClipRecordCardNSView.h"
 #include "Views/Cards/AppKitClipRecordCardSnapshotCache.h"
 #include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
 #include "Views/MainWindow/AppKitClipRecordListFooterView.h"
 
 #include <QEasingCurve>
 #include <QLabel>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -30,6 +33,13 @@ AppKitClipRecordListScrollView::AppKitClipRecordListScrollView(QWidget* parent) 
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAttribute(Qt::WA_TranslucentBackground);
     verticalScrollBar()->setSingleStep(24);
+}
+
+void AppKitClipRecordListScrollView::paintEvent(QPaintEvent* event) {
+    if (onPaintBeneathItems) {
+        QPainter painter(viewport());
+        onPaintBeneathItems(painter, event->rect());
+    }
 }
 
 void AppKitClipRecordListScrollView::scrollContentsBy(int, int) {
@@ -62,6 +72,9 @@ AppKitClipRecordListContainerView::AppKitClipRecordListContainerView(QWidget* pa
         layoutItems();
     };
     scrollView_->onLiveScroll = [this] { setLiveScrolling(true); };
+    scrollView_->onPaintBeneathItems = [this](QPainter& painter, const QRect& exposed) {
+        paintCardShadows(painter, exposed);
+    };
 
     footer_ = new AppKitClipRecordListFooterView(scrollView_->viewport());
     footer_->hide();
@@ -259,6 +272,7 @@ void AppKitClipRecordListContainerView::configure(const QList<ClipRecord>& recor
                 item->prepareForReuse();
                 item->hide();
                 reusableItems_.append(item);
+                scrollView_->viewport()->update();  // its shadow goes too
             }
         }
     }
@@ -267,6 +281,7 @@ void AppKitClipRecordListContainerView::configure(const QList<ClipRecord>& recor
     }
     if (reconfigureAll) {
         refreshVisibleItems(std::nullopt);
+        scrollView_->viewport()->update();  // shadows of the new scheme
     } else {
         std::set<QUuid> changedVisible;
         for (const QUuid& id : changed) {
@@ -305,6 +320,22 @@ void AppKitClipRecordListContainerView::configureItem(AppKitClipRecordCollection
                     });
 }
 
+void AppKitClipRecordListContainerView::paintCardShadows(QPainter& painter, const QRect& exposed) const {
+    const QPointF offset = AppKitClipRecordCardNSView::shadowImageOffset();
+    for (AppKitClipRecordCollectionItemView* item : std::as_const(visibleItems_)) {
+        if (!item->isVisible() || !item->record()) {
+            continue;
+        }
+        const auto& snapshot = item->visualView()->snapshot();
+        const QImage& shadow =
+            AppKitClipRecordCardNSView::shadowImage(snapshot ? snapshot->colorScheme : colorScheme_);
+        const QPointF at = QPointF(item->geometry().topLeft()) + offset;
+        if (exposed.intersects(QRectF(at, QSizeF(shadow.size())).toAlignedRect())) {
+            painter.drawImage(at, shadow);
+        }
+    }
+}
+
 void AppKitClipRecordListContainerView::layoutItems() {
     const qsizetype count = dataSource_.count();
     const int offset = contentOffset();
@@ -323,12 +354,16 @@ void AppKitClipRecordListContainerView::layoutItems() {
     for (qsizetype i = first; i < end; ++i) {
         wanted.insert(dataSource_.itemIdentifier(i));
     }
+    // Card shadows reach beyond the cells: a cell that moves, comes or goes
+    // repaints its surroundings.
+    bool moved = false;
     for (auto it = visibleItems_.begin(); it != visibleItems_.end();) {
         if (!wanted.contains(it.key())) {
             it.value()->prepareForReuse();
             it.value()->hide();
             reusableItems_.append(it.value());
             it = visibleItems_.erase(it);
+            moved = true;
         } else {
             ++it;
         }
@@ -346,9 +381,14 @@ void AppKitClipRecordListContainerView::layoutItems() {
             configureItem(item, id);
             item->show();
             appeared.append(id);
+            moved = true;
         } else if (item->geometry() != frame) {
             item->setGeometry(frame);
+            moved = true;
         }
+    }
+    if (moved) {
+        scrollView_->viewport()->update();
     }
     if (showsBackToTopButton_ && count > 0) {
         const int rows = int((count + columns - 1) / columns);

@@ -22,6 +22,7 @@ class AppKitClipRecordListFooterView;
 class AppState;
 class ClipRecordQueries;
 class QLabel;
+class QPainter;
 class QTimer;
 class QVariantAnimation;
 
@@ -34,8 +35,11 @@ public:
     std::function<void()> onScroll;
     std::function<void()> onViewportResize;
     std::function<void()> onLiveScroll;
+    // Paints on the viewport beneath the cells (their shadows).
+    std::function<void(QPainter&, const QRect&)> onPaintBeneathItems;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -105,6 +109,8 @@ public:
 
     // Lays the visible cells out for the current offset (also run on its own).
     void layoutItems();
+    // Draws the drop shadows of the visible cards, which reach beyond their cells.
+    void paintCardShadows(QPainter& painter, const QRect& exposed) const;
     // Brings the visible cards' relative dates up to date.
     void refreshVisibleRelativeDates();
 

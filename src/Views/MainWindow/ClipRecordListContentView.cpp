@@ -126,10 +126,11 @@ void ClipRecordListContentView::resizeEvent(QResizeEvent* event) {
 
 void ClipRecordListContentView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
-        selectFirstClip();
-    }
+    // Every show of the panel is the list appearing: it starts at the newest
+    // clip, with the grid at its top.
+    reload();
+    selectFirstClip();
+    setScrollCommand(AppKitClipRecordListScrollTarget::top(), false);
 }
 
 // ---- Query and displayed list ----
@@ -182,9 +183,11 @@ void ClipRecordListContentView::refresh() {
     std::optional<QString> emptyMessage;
     L10n& l10n = L10n::shared();
     if (displayed.isEmpty()) {
-        emptyMessage = searchQuery_.isEmpty()
-                           ? l10n.text(QStringLiteral("card_list.space_is_empty"), selectedClipSpace_.name)
-                           : l10n.text(QStringLiteral("card_list.no_results_found"));
+        // The history's name in the language shown now.
+        const QString spaceName = isHistoryView() ? l10n.text(QStringLiteral("general.history_space_name"))
+                                                  : selectedClipSpace_.name;
+        emptyMessage = searchQuery_.isEmpty() ? l10n.text(QStringLiteral("card_list.space_is_empty"), spaceName)
+                                              : l10n.text(QStringLiteral("card_list.no_results_found"));
     }
     std::optional<QUuid> selectedID;
     std::optional<QUuid> detailID;

@@ -112,7 +112,6 @@ private:
     QSet<QUuid> deletionsInFlight_;
     bool reloadQueued_ = false;
     bool refreshing_ = false;
-    bool shown_ = false;
     NotificationObserverToken scrollToTopObserver_;
     NotificationObserverToken dockEdgeObservation_;
 };

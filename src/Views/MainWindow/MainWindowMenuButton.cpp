@@ -111,7 +111,7 @@ void MainWindowMenuButton::paintEvent(QPaintEvent*) {
     const bool dark = BarCapsule::isDark(*this);
     QPainterPath circle;
     circle.addEllipse(frame);
-    painter.fillPath(circle, dark ? QColor(255, 255, 255, isDown() ? 50 : 30) : QColor(255, 255, 255, isDown() ? 200 : 150));
+    painter.fillPath(circle, BarCapsule::background(dark, BarCapsule::overlay(dark, isDown())));
     painter.setPen(QPen(dark ? QColor(255, 255, 255, 45) : QColor(0, 0, 0, 28), 1));
     painter.drawPath(circle);
     const QImage dots =

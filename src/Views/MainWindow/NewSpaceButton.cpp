@@ -43,7 +43,7 @@ void NewSpaceButton::paintEvent(QPaintEvent*) {
     if (isDown()) {
         fill = dark ? QColor(255, 255, 255, 50) : QColor(235, 235, 235, 200);
     }
-    painter.fillPath(circle, fill);
+    painter.fillPath(circle, BarCapsule::background(dark, fill));  // opaque over the cards beneath
     painter.setPen(QPen(QColor(0, 0, 0, dark ? 60 : 28), 1));
     painter.drawPath(circle);
     const QImage plus = SymbolImages::image(QStringLiteral("plus"), 13, palette().color(QPalette::WindowText));

@@ -11,6 +11,7 @@
 #include <QEasingCurve>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -20,6 +21,9 @@
 #include <QVariantAnimation>
 
 namespace {
+constexpr Qt::KeyboardModifiers kShortcutModifiers =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
 QEasingCurve easeInOut() {
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
@@ -98,7 +102,12 @@ SearchBox::SearchBox(AppState* appState, QWidget* parent) : QWidget(parent), app
             }
         });
     requestFocusObserver_ = Notifications::observe<Notifications::SearchBoxRequestFocus>(
-        this, [this](const Notifications::SearchBoxRequestFocus&) { expandSearchBox(); });
+        this, [this](const Notifications::SearchBoxRequestFocus&) {
+            expandSearchBox();
+            // Focused by the keyboard, the field selects its text, so what is
+            // typed next replaces the old search.
+            field_->selectAll();
+        });
     applyExpansion(false);
 }
 
@@ -228,6 +237,14 @@ bool SearchBox::eventFilter(QObject* watched, QEvent* event) {
         clearSearchQuery();
         return true;
     }
+    if (watched == field_ && event->type() == QEvent::KeyPress) {
+        // Control+F while the field already has the keyboard selects its text too.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F && (key->modifiers() & kShortcutModifiers) == Qt::ControlModifier) {
+            field_->selectAll();
+            return true;
+        }
+    }
     if (watched == field_ && event->type() == QEvent::FocusOut && field_->text().isEmpty()) {
         QTimer::singleShot(0, this, [this] {
             if (!field_->hasFocus() && field_->text().isEmpty()) {
@@ -243,7 +260,7 @@ void SearchBox::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath capsule = BarCapsule::path(*this);
     const bool dark = BarCapsule::isDark(*this);
-    painter.fillPath(capsule, dark ? QColor(255, 255, 255, 30) : QColor(255, 255, 255, 150));
+    painter.fillPath(capsule, BarCapsule::background(dark, BarCapsule::overlay(dark)));
     painter.setPen(QPen(dark ? QColor(255, 255, 255, 45) : QColor(0, 0, 0, 28), 1));
     painter.drawPath(capsule);
 }

@@ -510,7 +510,8 @@ void SpaceTabBar::paintStrip() {
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath capsule = BarCapsule::path(*strip_);
     const bool dark = BarCapsule::isDark(*strip_);
-    painter.fillPath(capsule, dark ? QColor(255, 255, 255, 30) : QColor(255, 255, 255, 150));
+    // Opaque: cards scrolled under the bar do not show through.
+    painter.fillPath(capsule, BarCapsule::background(dark, BarCapsule::overlay(dark)));
     painter.setPen(QPen(QColor(0, 0, 0, dark ? 60 : 28), 1));
     painter.drawPath(capsule);
 }

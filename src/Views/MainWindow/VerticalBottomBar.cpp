@@ -8,6 +8,7 @@
 #include "Utils/L10n.h"
 #include "Utils/Logging.h"
 #include "Utils/SymbolImages.h"
+#include "Views/MainWindow/BarCapsule.h"
 #include "Views/MainWindow/HorizontalToolbar.h"
 
 #include <QApplication>
@@ -29,10 +30,12 @@ void printLine(const char* line) {
     std::fflush(stdout);
 }
 
-QString glassStyle(const QString& selector, int radius) {
-    return QStringLiteral("%1 { background: rgba(255,255,255,150); border: 1px solid rgba(0,0,0,28); border-radius: %2px; }")
+// The bar's capsules are opaque: cards scrolled under the bar do not show through.
+QString glassStyle(const QString& selector, int radius, const QWidget& reference) {
+    return QStringLiteral("%1 { background: %3; border: 1px solid rgba(0,0,0,28); border-radius: %2px; }")
         .arg(selector)
-        .arg(radius);
+        .arg(radius)
+        .arg(BarCapsule::background(reference).name(QColor::HexRgb));
 }
 
 // One row of the switcher panel.
@@ -93,7 +96,7 @@ VerticalBottomBar::VerticalBottomBar(AppState* appState, std::shared_ptr<ClipRec
     titleFont.setPixelSize(13);
     titleFont.setWeight(QFont::DemiBold);
     switcherButton_->setFont(titleFont);
-    switcherButton_->setStyleSheet(glassStyle(QStringLiteral("QPushButton"), 18) +
+    switcherButton_->setStyleSheet(glassStyle(QStringLiteral("QPushButton"), 18, *this) +
                                    QStringLiteral(" QPushButton { text-align: left; padding-left: 14px; }"));
     connect(switcherButton_, &QPushButton::clicked, this, [this] {
         printLine("🔄 Space Switcher clicked");
@@ -106,7 +109,7 @@ VerticalBottomBar::VerticalBottomBar(AppState* appState, std::shared_ptr<ClipRec
     createButton_->setFocusPolicy(Qt::NoFocus);
     createButton_->setCursor(Qt::PointingHandCursor);
     createButton_->setIcon(QIcon(QPixmap::fromImage(SymbolImages::image(QStringLiteral("plus"), 13))));
-    createButton_->setStyleSheet(glassStyle(QStringLiteral("QPushButton"), 18));
+    createButton_->setStyleSheet(glassStyle(QStringLiteral("QPushButton"), 18, *this));
     connect(createButton_, &QPushButton::clicked, this, [this] {
         printLine("➕ Create Space Button pressed");
         toggleCreateSpacePanel();
@@ -115,7 +118,7 @@ VerticalBottomBar::VerticalBottomBar(AppState* appState, std::shared_ptr<ClipRec
     // The switcher panel: the history row, a divider and one row per space.
     switcherPanel_ = new QFrame(this);
     switcherPanel_->setObjectName(QStringLiteral("SpaceSwitcherPanel"));
-    switcherPanel_->setStyleSheet(glassStyle(QStringLiteral("#SpaceSwitcherPanel"), 16));
+    switcherPanel_->setStyleSheet(glassStyle(QStringLiteral("#SpaceSwitcherPanel"), 16, *this));
     switcherRows_ = new QVBoxLayout(switcherPanel_);
     switcherRows_->setContentsMargins(8, 8, 8, 8);
     switcherRows_->setSpacing(4);
@@ -124,7 +127,7 @@ VerticalBottomBar::VerticalBottomBar(AppState* appState, std::shared_ptr<ClipRec
     // The create panel: name field and close button, then Cancel and Create.
     createPanel_ = new QFrame(this);
     createPanel_->setObjectName(QStringLiteral("CreateSpacePanel"));
-    createPanel_->setStyleSheet(glassStyle(QStringLiteral("#CreateSpacePanel"), 16));
+    createPanel_->setStyleSheet(glassStyle(QStringLiteral("#CreateSpacePanel"), 16, *this));
     auto* createLayout = new QVBoxLayout(createPanel_);
     createLayout->setContentsMargins(12, 12, 12, 12);
     createLayout->setSpacing(8);
@@ -167,6 +170,7 @@ VerticalBottomBar::VerticalBottomBar(AppState* appState, std::shared_ptr<ClipRec
         nameField_->setPlaceholderText(l10n.text(QStringLiteral("general.space_name")));
         cancelButton_->setText(l10n.text(QStringLiteral("general.cancel")));
         createConfirmButton_->setText(l10n.text(QStringLiteral("general.create")));
+        updateSwitcherTitle();
     };
     applyTexts();
     connect(&L10n::shared(), &L10n::languageChanged, this, applyTexts);
@@ -206,7 +210,11 @@ void VerticalBottomBar::reloadSpaces() {
 }
 
 void VerticalBottomBar::updateSwitcherTitle() {
-    switcherButton_->setText(appState_ ? appState_->selectedClipSpace().name : historyClipSpace().name);
+    const ClipSpace& selected = appState_ ? appState_->selectedClipSpace() : historyClipSpace();
+    // The history's name in the language shown now.
+    switcherButton_->setText(selected.id == historyClipSpaceID()
+                                 ? L10n::shared().text(QStringLiteral("general.history_space_name"))
+                                 : selected.name);
 }
 
 void VerticalBottomBar::rebuildSwitcherPanel() {
@@ -333,7 +341,7 @@ VerticalTopBar::VerticalTopBar(QWidget* parent) : QWidget(parent) {
         auto* button = new QPushButton(this);
         button->setFixedSize(36, 36);
         button->setIcon(QIcon(QPixmap::fromImage(SymbolImages::image(QString::fromLatin1(symbolName), 13))));
-        button->setStyleSheet(glassStyle(QStringLiteral("QPushButton"), 18));
+        button->setStyleSheet(glassStyle(QStringLiteral("QPushButton"), 18, *this));
         connect(button, &QPushButton::clicked, this, [] { printLine("🔘 Menu Button pressed"); });
         return button;
     };

@@ -242,3 +242,45 @@ TEST(DebugWindow, BackdropWipeAndStatus) {
 }
 
 }  // namespace
+
+#include "Views/DebugWindow/CatSpriteDebugWindow.h"
+#include "Views/DebugWindow/DeveloperWindowScenes.h"
+
+namespace {
+
+TEST(CatSpriteDebugWindow, PaceSpeedTextsAndFrames) {
+    EXPECT_DOUBLE_EQ(CatSpriteDebugWindow::frameInterval(0.12, 0.5), 0.24);
+    EXPECT_DOUBLE_EQ(CatSpriteDebugWindow::frameInterval(0.016, 2.0), 0.04);
+    EXPECT_DOUBLE_EQ(CatSpriteDebugWindow::frameInterval(0.2, 0), 0.2 / std::numeric_limits<double>::min());
+    const char* texts[] = {"0.5x", "0.75x", "1x", "1.2x", "1.5x", "1.8x", "2x"};
+    for (int step = 0; step <= 6; ++step) {
+        EXPECT_EQ(CatSpriteDebugWindow::speedText(0.5 + step * 0.25), QString::fromLatin1(texts[step]));
+    }
+    // The clock picks the frame: whole intervals since the reference date, modulo the count.
+    EXPECT_EQ(CatSpriteDebugWindow::frameIndex(0.0, 0.25, 4), 0);
+    EXPECT_EQ(CatSpriteDebugWindow::frameIndex(0.99, 0.25, 4), 3);
+    EXPECT_EQ(CatSpriteDebugWindow::frameIndex(1.0, 0.25, 4), 0);
+    EXPECT_EQ(CatSpriteDebugWindow::frameIndex(5.0, 0.25, 0), 0);
+}
+
+TEST(CatSpriteDebugWindow, ShowsEverySheetAndKeepsItsList) {
+    std::unique_ptr<QWidget> window(DeveloperWindowScenes::make(QStringLiteral("cat-sprite-debug"), nullptr));
+    auto* debug = qobject_cast<CatSpriteDebugWindow*>(window.get());
+    ASSERT_NE(debug, nullptr);
+    EXPECT_TRUE(debug->showsMissingResources());  // empty until shown
+    debug->loadSpriteSheetIfNeeded();
+    ASSERT_EQ(debug->spriteSheets().size(), 4);
+    EXPECT_FALSE(debug->showsMissingResources());
+    const CatSpriteSheet& first = debug->spriteSheets().first();
+    EXPECT_TRUE(CatSpriteDebugWindow::sheetCaption(first).startsWith(
+        QStringLiteral("PNG %1x%2 · 单帧 32x32").arg(first.pixelWidth).arg(first.pixelHeight)));
+    debug->setPreviewScale(5);
+    debug->setSpeedMultiplier(1.25);
+    EXPECT_EQ(debug->spriteSheets().size(), 4);
+    const QList<QWidget*> cards = debug->findChildren<QWidget*>(QStringLiteral("catSpriteActionCard"));
+    qsizetype actions = 0;
+    for (const CatSpriteSheet& sheet : debug->spriteSheets()) actions += sheet.actions.size();
+    EXPECT_EQ(cards.size(), actions);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -41,10 +42,10 @@ TEST_F(L10nTest, TablesHoldTheExpectedKeysWithTheEnglishPlaceholders) {
     const auto& tables = L10n::strings();
     ASSERT_EQ(tables.size(), 5);
     const auto& en = tables.value(QStringLiteral("en"));
-    EXPECT_EQ(en.size(), 182);
-    EXPECT_EQ(tables.value(QStringLiteral("zh")).size(), 179);
+    EXPECT_EQ(en.size(), 183);
+    EXPECT_EQ(tables.value(QStringLiteral("zh")).size(), 180);
     for (const char* code : {"de", "ja", "ko"}) {
-        EXPECT_EQ(tables.value(QString::fromLatin1(code)).size(), 180) << code;
+        EXPECT_EQ(tables.value(QString::fromLatin1(code)).size(), 181) << code;
         EXPECT_FALSE(tables.value(QString::fromLatin1(code)).contains(QStringLiteral("prefs.cat_companion")));
         EXPECT_FALSE(tables.value(QString::fromLatin1(code)).contains(QStringLiteral("prefs.cat_companion_show")));
     }
@@ -145,6 +146,32 @@ TEST_F(L10nTest, AssignmentStoresTheTextUnchangedAndAnnouncesIt) {
     EXPECT_EQ(l10n->effectiveLanguage(), QStringLiteral("de"));
     EXPECT_EQ(store.stringValue(SettingsKeys::appLanguage), QStringLiteral("de-CH"));
     l10n->setLanguage(QStringLiteral("de-CH"));
+    EXPECT_EQ(spy.count(), 2);
+}
+
+TEST_F(L10nTest, AChoiceStoredElsewhereTakesEffectAtOnceAndOurOwnWritesDoNotUndoNewerOnes) {
+    auto l10n = makeL10n();
+    QSignalSpy spy(l10n.get(), &L10n::languageChanged);
+    // Another writer of the same file (a hand edit, another program).
+    SettingsStore other(path());
+    other.setStringValue(SettingsKeys::appLanguage, QStringLiteral("de"));
+    ASSERT_TRUE(spy.wait(5000));
+    EXPECT_EQ(l10n->language(), QStringLiteral("de"));
+    EXPECT_EQ(l10n->text(QStringLiteral("general.search")), QStringLiteral("Suchen"));
+    // Removing the choice means following the system again.
+    other.removeValue(SettingsKeys::appLanguage);
+    ASSERT_TRUE(spy.wait(5000));
+    EXPECT_EQ(l10n->language(), QStringLiteral("system"));
+    EXPECT_EQ(l10n->effectiveLanguage(), QStringLiteral("en"));
+
+    // Two quick assignments: the delivery of the first write arrives after
+    // the second and changes nothing.
+    spy.clear();
+    l10n->setLanguage(QStringLiteral("ja"));
+    l10n->setLanguage(QStringLiteral("ko"));
+    QCoreApplication::processEvents();  // the store's queued deliveries
+    QCoreApplication::processEvents();
+    EXPECT_EQ(l10n->language(), QStringLiteral("ko"));
     EXPECT_EQ(spy.count(), 2);
 }
 

@@ -111,3 +111,45 @@ TEST(GridCell, RelativeDatesTickOnlyWhileTheGridIsShown) {
     window.show();
     EXPECT_TRUE(grid->isRelativeDateTickRunning());
 }
+
+TEST(GridCell, ContextMenuEndsWithTheActionsPanelForEveryKindWithConversions) {
+    auto clip = [](ClipRecordType type, std::optional<QString> text, std::optional<QString> color = std::nullopt) {
+        ClipRecord record = ClipRecord::create(type);
+        record.text = std::move(text);
+        record.color = std::move(color);
+        return record;
+    };
+    const struct {
+        const char* name;
+        ClipRecord record;
+        bool offered;
+    } cases[] = {
+        {"text", clip(ClipRecordType::text, QStringLiteral("hello world")), true},
+        {"rich text", clip(ClipRecordType::richText, QStringLiteral("hello")), true},
+        {"link", clip(ClipRecordType::link, QStringLiteral("https://example.com/a")), true},
+        {"colour", clip(ClipRecordType::color, QStringLiteral("#ff8800"), QStringLiteral("rgba(255, 136, 0, 1)")), true},
+        {"empty text", clip(ClipRecordType::text, QString()), false},
+        {"image", clip(ClipRecordType::image, std::nullopt), false},
+        {"files", clip(ClipRecordType::files, std::nullopt), false},
+    };
+    for (const auto& c : cases) {
+        AppState state;
+        AppKitClipRecordCollectionItemView cell;
+        cell.configure(c.record, &state, nullptr, ColorScheme::light, std::nullopt, std::nullopt, std::nullopt, {});
+        std::unique_ptr<QMenu> menu(cell.makeContextMenu());
+        const QList<QAction*> items = menu->actions();
+        ASSERT_FALSE(items.isEmpty());
+        QAction* last = items.last();
+        if (!c.offered) {
+            EXPECT_NE(last->text(), QStringLiteral("Actions...")) << c.name;
+            EXPECT_FALSE(findAction(menu.get(), QStringLiteral("Actions..."))) << c.name;
+            continue;
+        }
+        // The last item, after a separator, titled with the actions panel's search text.
+        ASSERT_GE(items.size(), 2);
+        EXPECT_EQ(last->text(), QStringLiteral("Actions...")) << c.name;
+        EXPECT_TRUE(items[items.size() - 2]->isSeparator()) << c.name;
+        last->trigger();
+        EXPECT_EQ(state.actionsPopoverClipRecordID(), c.record.id) << c.name;
+    }
+}

@@ -4,6 +4,7 @@
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
 #include "support/TestEnvironment.h"
+#include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
 #include "Views/MainWindow/AppKitClipRecordListContainerView.h"
 #include "Views/MainWindow/ClipRecordListContentView.h"
 #include "Views/MainWindow/HorizontalToolbar.h"
@@ -11,6 +12,7 @@
 #include "Views/MainWindow/VerticalBottomBar.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QTest>
 #include <QCoreApplication>
 #include <QThread>
@@ -347,16 +349,83 @@ TEST(GridClipList, PanelKeysReachTheListThroughTheShortcutListener) {
     QTest::keyClick(&window, Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(pasted, (QList<QUuid>{shown[1].id, shown[1].id}));
 
-    // Delete is the Backspace key; the forward-delete key does nothing.
+    // The Delete key deletes the selection, and so does Backspace.
     QTest::keyClick(&window, Qt::Key_Delete);
-    QTest::keyClick(&window, Qt::Key_Backspace);
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries->history().size() == 2; }));
     EXPECT_FALSE(f.queries->record(shown[1].id));
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.selectedID() == shown[2].id; }));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return list->displayedRecords().size() == 2; }));
+    QTest::keyClick(&window, Qt::Key_Backspace);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries->history().size() == 1; }));
+    EXPECT_FALSE(f.queries->record(shown[2].id));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.selectedID() == shown[0].id; }));
 
     // Space opens and closes the detail popover of the selection.
     QTest::keyClick(&window, Qt::Key_Space);
-    EXPECT_EQ(f.appState.detailPopoverClipRecordID(), shown[2].id);
+    EXPECT_EQ(f.appState.detailPopoverClipRecordID(), shown[0].id);
     QTest::keyClick(&window, Qt::Key_Space);
     EXPECT_FALSE(f.appState.detailPopoverClipRecordID());
+}
+
+TEST(GridClipList, EveryShowOfThePanelStartsAtTheNewestClipAndTheTop) {
+    ClipListFixture f;
+    f.addTexts(20);
+    MainWindow window(&f.appState, f.queries);
+    window.listView()->contentView()->setHorizontalCardCountOverride(5);
+    window.resize(1320, 360);
+    window.show();
+    ClipRecordListContentView* list = window.listView()->contentView();
+    AppKitClipRecordListContainerView* grid = list->grid();
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.selectedID() == list->displayedRecords().first().id; }));
+
+    // The user walks down three rows; the grid follows.
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&window, Qt::Key_Down);
+    }
+    ASSERT_EQ(f.selectedID(), list->displayedRecords().at(15).id);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return grid->contentOffset() > 0; }));
+
+    // Hidden, then new copies arrive, then shown again (as the panel is, without rebuilding it).
+    window.hide();
+    const QUuid newest = f.addText(QStringLiteral("copied while hidden"));
+    window.show();
+    ASSERT_TRUE(pelutest::waitUntil([&] { return grid->contentOffset() == 0; }));
+    EXPECT_EQ(f.selectedID(), newest);
+    EXPECT_EQ(list->displayedRecords().first().id, newest);
+    ASSERT_TRUE(list->scrollCommand());
+    EXPECT_EQ(list->scrollCommand()->target, AppKitClipRecordListScrollTarget::top());
+    EXPECT_FALSE(list->scrollCommand()->animated);
+}
+
+TEST(GridClipList, ACardsDeleteDecidesByTheClipAsStoredNow) {
+    ClipListFixture f;
+    const QList<QUuid> ids = f.addTexts(2);
+    f.makeList();
+    f.list->show();
+    AppKitClipRecordListContainerView* grid = f.list->grid();
+    ASSERT_TRUE(pelutest::waitUntil([&] { return grid->itemView(ids[0]) && grid->itemView(ids[1]); }));
+    QList<ClipRecordDeleteMode> modes;
+    f.list->deleteAction = [&](const QUuid& id, ClipRecordDeleteMode mode) {
+        modes.append(mode);
+        return f.clips->deleteRecord(id, mode);
+    };
+
+    // Filed into a space elsewhere; the card still shows the clip as it was.
+    const QUuid space = f.createSpace(QStringLiteral("Work"));
+    f.spaces.moveRecordToSpace(ids[0], space).waitForFinished();
+    AppKitClipRecordCollectionItemView* filed = grid->itemView(ids[0]);
+    ASSERT_FALSE(filed->record()->space);
+    std::unique_ptr<QMenu> menu(filed->makeContextMenu());
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Delete")) action->trigger();
+    }
+    // It leaves its space and stays in the history rather than being hidden.
+    EXPECT_EQ(modes, QList<ClipRecordDeleteMode>{ClipRecordDeleteMode::removeFromSpace});
+
+    // Deleted elsewhere: the card's Delete asks the store for nothing.
+    ASSERT_TRUE(f.clips->deleteRecord(ids[1], ClipRecordDeleteMode::permanent).result());
+    grid->itemView(ids[1])->deleteMenuItem();
+    EXPECT_EQ(modes.size(), 1);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries->history().size() == 1; }));
+    EXPECT_FALSE(f.queries->recordRow(ids[0])->space);
 }

@@ -4,6 +4,7 @@
 #include "Views/MainWindow/SearchBox.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QThread>
@@ -79,4 +80,27 @@ TEST(GridSearchBox, FollowsTheSharedStateAndItsNotifications) {
     Notifications::post(Notifications::SearchBoxRequestFocus{});
     EXPECT_TRUE(state.isSearchExpanded());
     ASSERT_TRUE(pelutest::waitUntil([&] { return box.width() == SearchBox::expandedWidth; }));
+}
+
+TEST(GridSearchBox, ControlFSelectsTheTextSoTypingReplacesTheSearch) {
+    AppState state;
+    SearchBox box(&state);
+    box.recordSearch = [] {};
+    box.show();
+    box.expandSearchBox();
+    box.setDraftQuery(QStringLiteral("hsl("));
+    box.textField()->deselect();
+    box.textField()->clearFocus();
+
+    // Focused by Control+F (the panel's shortcut posts the request).
+    Notifications::post(Notifications::SearchBoxRequestFocus{});
+    EXPECT_EQ(box.textField()->selectedText(), QStringLiteral("hsl("));
+    QTest::keyClicks(box.textField(), QStringLiteral("rgb"));
+    EXPECT_EQ(box.draftQuery(), QStringLiteral("rgb"));
+
+    // Control+F while the field has the keyboard selects the text as well.
+    QTest::keyClick(box.textField(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(box.textField()->selectedText(), QStringLiteral("rgb"));
+    QTest::keyClicks(box.textField(), QStringLiteral("hwb"));
+    EXPECT_EQ(box.draftQuery(), QStringLiteral("hwb"));
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -41,7 +42,10 @@ TEST(KeyboardShortcut, MatchesKeysByName) {
         {"ArrowRight", Qt::Key_Right, Qt::KeypadModifier, true},
         {"Delete", Qt::Key_Backspace, Qt::NoModifier, true},
         {"Backspace", Qt::Key_Backspace, Qt::NoModifier, true},
-        {"Delete", Qt::Key_Delete, Qt::NoModifier, false},
+        {"Delete", Qt::Key_Delete, Qt::NoModifier, true},
+        {"Delete", Qt::Key_Delete, Qt::KeypadModifier, true},
+        {"Backspace", Qt::Key_Delete, Qt::NoModifier, false},
+        {"Delete", Qt::Key_Delete, Qt::ShiftModifier, false},
         {"Space", Qt::Key_Space, Qt::NoModifier, true},
         {"⌘F", Qt::Key_F, Qt::ControlModifier, true},
         {"⌘F", Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, false},
@@ -109,6 +113,21 @@ TEST_F(ListenerFixture, NothingActsWhileTheActionsPopoverIsOpen) {
     send(list, Qt::Key_Escape);
     send(list, Qt::Key_Right);
     EXPECT_EQ(escapes + rights, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListenerFixture, AMenuOpenedFromThePanelKeepsItsKeys) {
+    QMenu menu(list);  // a card's context menu, say
+    menu.addAction(QStringLiteral("Paste"));
+    send(&menu, Qt::Key_Escape);
+    send(&menu, Qt::Key_Right);
+    EXPECT_EQ(escapes + rights, 0);
+    // Keys of the panel itself still act.
+    send(list, Qt::Key_Right);
+    EXPECT_EQ(rights, 1);
 }
 
 }  // namespace

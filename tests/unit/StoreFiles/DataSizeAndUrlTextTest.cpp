@@ -1,4 +1,5 @@
 #include "Utils/DataSizeUtils.h"
+#include "Utils/L10n.h"
 #include "Utils/URLUtils.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ TEST(DataSizeUtilsTest, DecimalUnitsFromKilobytesToGigabytes) {
         qint64 bytes;
         const char* text;
     } cases[] = {
-        {0, "Zero KB"},          {1, "1 KB"},           {499, "1 KB"},
+        {1, "1 KB"},             {499, "1 KB"},
         {1000, "1 KB"},          {1499, "1 KB"},        {1500, "2 KB"},
         {999'499, "999 KB"},     {999'999, "1 MB"},     {1'000'000, "1 MB"},
         {1'550'000, "1.6 MB"},   {12'345'678, "12.3 MB"}, {999'960'000, "1 GB"},
@@ -27,6 +28,26 @@ TEST(DataSizeUtilsTest, NumbersFollowTheLocale) {
     const QLocale german(QLocale::German, QLocale::Germany);
     EXPECT_EQ(DataSizeUtils::formatBytesToReadableSize(1'550'000, german), "1,6 MB");
     EXPECT_EQ(DataSizeUtils::formatBytesToReadableSize(2'000'000, german), "2 MB");
+}
+
+TEST(DataSizeUtilsTest, NothingIsNamedInTheInterfaceLanguage) {
+    L10n& l10n = L10n::shared();
+    const QString before = l10n.language();
+    const struct {
+        const char* language;
+        const char* text;
+    } cases[] = {
+        {"en", "Zero KB"}, {"de", "Null KB"}, {"zh", "零 KB"}, {"ja", "0 KB"}, {"ko", "0 KB"},
+    };
+    for (const auto& c : cases) {
+        l10n.setLanguage(QString::fromLatin1(c.language));
+        // Whatever locale formats the numbers.
+        EXPECT_EQ(DataSizeUtils::formatBytesToReadableSize(0, QLocale(QLocale::English)), QString::fromUtf8(c.text))
+            << c.language;
+        EXPECT_EQ(DataSizeUtils::formatBytesToReadableSize(0, QLocale(QLocale::German)), QString::fromUtf8(c.text))
+            << c.language;
+    }
+    l10n.setLanguage(before);
 }
 
 TEST(URLUtilsTest, HostPortAndPath) {

@@ -1,0 +1,84 @@
+// The cat on a real X server: it stands on the shown panel in a window of its
+// own that takes no clicks and is cut to the cat's shape, and it leaves with
+// the panel.
+#include "AppDelegate.h"
+#include "PeluApp.h"
+#include "Platform/LoginItem/LoginItem.h"
+#include "Services/CatCompanionPanel.h"
+#include "Services/CatCompanionWindowManager.h"
+#include "Services/MainWindowManager.h"
+#include "Services/Services.h"
+#include "Storage/ModelContainer.h"
+#include "Storage/SettingsKeys.h"
+#include "Storage/SettingsStore.h"
+#include "Views/MainWindow/CatCompanionView.h"
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+using pelutest::waitUntil;
+
+namespace {
+
+struct CatCompanionX11 : ::testing::Test {
+    FakeLoginItem loginItem;
+    std::unique_ptr<PeluApp> app;
+
+    void SetUp() override {
+        LoginItem::setShared(&loginItem);
+        SettingsStore::shared().remove(SettingsKeys::panelDockEdge);
+        SettingsStore::shared().setValue(SettingsKeys::showCatCompanion, true);
+        SettingsStore::shared().setValue(SettingsKeys::catCompanionVariant, CatCompanionVariant(CatCompanionVariant::white));
+    }
+    void TearDown() override {
+        if (app) {
+            app->appDelegate()->applicationWillTerminate();
+        }
+        app.reset();
+        SettingsStore::shared().remove(SettingsKeys::showCatCompanion);
+        SettingsStore::shared().remove(SettingsKeys::catCompanionVariant);
+        LoginItem::setShared(nullptr);
+    }
+    MainWindowManager& panel() { return *Services::shared()->mainWindowManager; }
+    CatCompanionWindowManager& cat() { return *Services::shared()->catCompanionWindowManager; }
+};
+
+TEST_F(CatCompanionX11, StandsOnTheShownPanelAndLeavesWithIt) {
+    app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
+    app->appDelegate()->applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([this] { return panel().window() && panel().window()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([this] { return cat().window() && cat().window()->isVisible(); }));
+
+    CatCompanionPanel* window = cat().window();
+    const QRect main = panel().window()->geometry();
+    // 1440 x 900 screen: the panel runs from x 62 to 1378 and starts at y 536.
+    EXPECT_EQ(window->geometry(), QRect(main.x() + main.width() - 38 - 32, main.y() - 32, 32, 32));
+    EXPECT_EQ(window->geometry(), QRect(1308, 504, 32, 32));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_FALSE(window->isActiveWindow());
+    ASSERT_NE(window->contentView(), nullptr);
+    EXPECT_EQ(window->contentView()->variant(), CatCompanionVariant(CatCompanionVariant::white));
+    EXPECT_GE(cat().actionID(), 2);
+    EXPECT_LE(cat().actionID(), 17);
+    if (!window->usesTranslucency()) {
+        // No compositor here: the window is cut to the cat's opaque pixels.
+        const QRegion shape = window->mask();
+        EXPECT_FALSE(shape.isEmpty());
+        EXPECT_LT(shape.boundingRect().width() * shape.boundingRect().height(), 32 * 32 + 1);
+        EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    }
+
+    panel().hide(true, true);
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    EXPECT_EQ(window->contentView(), nullptr);  // nothing animates while hidden
+    EXPECT_EQ(window->geometry().y(), 900);     // slid off the bottom of the screen
+
+    const int before = cat().actionID();
+    panel().show(true);
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->geometry() == QRect(1308, 504, 32, 32); }));
+    EXPECT_NE(cat().actionID(), before);
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// The panel's keys as a person presses them: real key events through the X
+// server (xdotool holding each key about 100 ms), with openbox running. Menus
+// and popups opened from the panel keep their own keys; Delete deletes; the
+// actions panel opens from a card's menu and closes with Escape or a click
+// elsewhere; Control+F selects the search text.
+#include "AppDelegate.h"
+#include "PeluApp.h"
+#include "Platform/LoginItem/LoginItem.h"
+#include "Services/ActionsPanelManager.h"
+#include "Services/ClipRecordStorageService.h"
+#include "Services/MainWindowManager.h"
+#include "Services/Services.h"
+#include "States/AppState.h"
+#include "Storage/ClipRecordQueries.h"
+#include "Storage/ModelContainer.h"
+#include "Storage/SettingsKeys.h"
+#include "Storage/SettingsStore.h"
+#include "Utils/Notifications.h"
+#include "Views/Actions/ActionsPanelPopover.h"
+#include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
+#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
+#include "Views/MainWindow/ClipRecordListContentView.h"
+#include "Views/MainWindow/HorizontalToolbar.h"
+#include "Views/MainWindow/MainWindow.h"
+#include "Views/MainWindow/MainWindowMenuButton.h"
+#include "Views/MainWindow/SearchBox.h"
+#include "support/TestEnvironment.h"
+#include "support/XvfbServer.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QThread>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Waits on the event; a loaded machine may take its time.
+bool waitUntil(const std::function<bool()>& predicate,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    return pelutest::waitUntil(predicate, timeout);
+}
+
+bool xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    // Keep serving our own windows while xdotool runs.
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(10))) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A key (or a combination such as "ctrl+f") pressed and held about 100 ms, as a hand does.
+bool press(const QString& key) {
+    return xdotool({QStringLiteral("keydown"), key, QStringLiteral("sleep"), QStringLiteral("0.1"),
+                    QStringLiteral("keyup"), key});
+}
+
+// The clipboard as another program reads it (we serve it meanwhile).
+QString clipboardText() {
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+    if (!waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, std::chrono::seconds(10))) {
+        xclip.kill();
+        xclip.waitForFinished(1000);
+        return {};
+    }
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+bool typeText(const QString& text) {
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), text});
+}
+
+bool clickAt(QPoint global, int button = 1) {
+    const QString b = QString::number(button);
+    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                    QStringLiteral("mousedown"), b, QStringLiteral("sleep"), QStringLiteral("0.1"),
+                    QStringLiteral("mouseup"), b});
+}
+
+// Openbox gives the keyboard to its own window once it has started; a panel
+// shown before that would lose it.
+bool windowManagerHasStarted() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) {
+        return false;
+    }
+    const QByteArray name = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr);
+    if (!atom) {
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    free(atom);
+    xcb_window_t support = XCB_NONE;
+    if (property && xcb_get_property_value_length(property) == 4) {
+        support = *static_cast<xcb_window_t*>(xcb_get_property_value(property));
+    }
+    free(property);
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool started = support != XCB_NONE && focus && focus->focus == support;
+    free(focus);
+    return started;
+}
+
+struct PanelKeysX11 : ::testing::Test {
+    FakeLoginItem loginItem;
+    pelutest::BackgroundProgram windowManager;
+    std::unique_ptr<PeluApp> app;
+    NotificationObserverToken hiddenObserver;
+    int hides = 0;
+
+    void SetUp() override {
+        LoginItem::setShared(&loginItem);
+        SettingsStore::shared().remove(SettingsKeys::panelDockEdge);
+        SettingsStore::shared().setValue(SettingsKeys::hasSeededSampleData, true);
+        ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
+        ASSERT_TRUE(waitUntil(windowManagerHasStarted));
+    }
+    void TearDown() override {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+        hiddenObserver.remove();
+        if (app) {
+            app->appDelegate()->applicationWillTerminate();
+        }
+        app.reset();
+        SettingsStore::shared().remove(SettingsKeys::hasSeededSampleData);
+        LoginItem::setShared(nullptr);
+    }
+
+    // Starts with `count` clips of our own (no sample data); the panel is up,
+    // has the keyboard and has the newest clip selected.
+    void launch(int count) {
+        app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
+        for (int i = 0; i < count; ++i) {
+            services().clipRecordStorageService->addText({QStringLiteral("Editor"), QStringLiteral("org.example.editor")},
+                                                        QStringLiteral("clip number %1").arg(i), false)
+                .waitForFinished();
+            QThread::msleep(2);  // distinct times keep the order
+        }
+        app->appDelegate()->applicationDidFinishLaunching();
+        hiddenObserver = Notifications::observe<Notifications::MainWindowHidden>(
+            qApp, [this](const Notifications::MainWindowHidden&) { ++hides; });
+        ASSERT_TRUE(waitUntil([this] {
+            return manager().window()->isKeyWindow() && QApplication::activeWindow() == manager().window();
+        }));
+        ASSERT_TRUE(waitUntil([this, count] {
+            return list() && list()->displayedRecords().size() == count && cell(0) && cell(0)->isVisible() &&
+                   selected() == idAt(0);
+        }));
+    }
+
+    Services& services() { return *Services::shared(); }
+    MainWindowManager& manager() { return *services().mainWindowManager; }
+    AppState& state() { return *services().appState; }
+    MainWindow* root() { return manager().contentView() ? qobject_cast<MainWindow*>(manager().contentView()) : nullptr; }
+    ClipRecordListContentView* list() { return root() ? root()->listView()->contentView() : nullptr; }
+    AppKitClipRecordCollectionItemView* cell(int index) {
+        const QList<ClipRecord> shown = list()->displayedRecords();
+        return index < shown.size() ? list()->grid()->itemView(shown[index].id) : nullptr;
+    }
+    QUuid idAt(int index) { return list()->displayedRecords().at(index).id; }
+    std::optional<QUuid> selected() {
+        return state().selectedClipRecord() ? std::optional(state().selectedClipRecord()->id) : std::nullopt;
+    }
+    static QPoint centreOf(QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
+    static QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+    // Right-clicks the card at `index` and waits for its menu.
+    QMenu* openCardMenu(int index) {
+        if (!clickAt(centreOf(cell(index)), 3) || !waitUntil([] { return openMenu() && openMenu()->isVisible(); })) {
+            return nullptr;
+        }
+        return openMenu();
+    }
+};
+
+TEST_F(PanelKeysX11, KeysTypedInACardsMenuBelongToTheMenu) {
+    launch(12);
+    const QUuid first = idAt(0);
+    ASSERT_TRUE(openCardMenu(0));
+
+    // Down, Down, Down, Return: the menu's third item (Copy), not three rows down and a paste.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(press(QStringLiteral("Down")));
+    }
+    ASSERT_TRUE(press(QStringLiteral("Return")));
+    ASSERT_TRUE(waitUntil([] { return !openMenu(); }));
+    ASSERT_TRUE(waitUntil([] { return clipboardText() == QStringLiteral("clip number 11"); }));
+    EXPECT_EQ(selected(), first);
+    EXPECT_EQ(hides, 0);
+    EXPECT_TRUE(manager().isMainWindowVisible());
+
+    // Escape closes the menu only.
+    ASSERT_TRUE(openCardMenu(0));
+    ASSERT_TRUE(press(QStringLiteral("Escape")));
+    ASSERT_TRUE(waitUntil([] { return !openMenu(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(selected(), first);
+
+    // The "⋯" menu alike.
+    auto* toolbar = qobject_cast<HorizontalToolbar*>(root()->listView()->bar());
+    ASSERT_TRUE(toolbar);
+    ASSERT_TRUE(clickAt(centreOf(toolbar->menuButton())));
+    ASSERT_TRUE(waitUntil([] { return openMenu() && openMenu()->isVisible(); }));
+    ASSERT_TRUE(press(QStringLiteral("Down")));
+    ASSERT_TRUE(press(QStringLiteral("Escape")));
+    ASSERT_TRUE(waitUntil([] { return !openMenu(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(selected(), first);
+
+    // With no menu open, the same keys act on the panel again.
+    ASSERT_TRUE(waitUntil([this] { return manager().window()->isKeyWindow(); }));
+    ASSERT_TRUE(press(QStringLiteral("Down")));
+    ASSERT_TRUE(waitUntil([&] { return selected() == idAt(5); }));
+    ASSERT_TRUE(press(QStringLiteral("Escape")));
+    ASSERT_TRUE(waitUntil([this] { return hides == 1; }));
+}
+
+TEST_F(PanelKeysX11, DeleteAndBackspaceBothDeleteTheSelectedClip) {
+    launch(3);
+    const QUuid first = idAt(0);
+    const QUuid second = idAt(1);
+    ASSERT_TRUE(press(QStringLiteral("Delete")));
+    ASSERT_TRUE(waitUntil([&] { return !services().modelContext->record(first); }));
+    ASSERT_TRUE(waitUntil([&] { return selected() == second && list()->displayedRecords().size() == 2; }));
+    ASSERT_TRUE(press(QStringLiteral("BackSpace")));
+    ASSERT_TRUE(waitUntil([&] { return !services().modelContext->record(second); }));
+}
+
+TEST_F(PanelKeysX11, ControlFSelectsTheSearchTextSoTypingReplacesIt) {
+    launch(2);
+    auto* toolbar = qobject_cast<HorizontalToolbar*>(root()->listView()->bar());
+    ASSERT_TRUE(toolbar);
+    QLineEdit* field = toolbar->searchBox()->textField();
+    ASSERT_TRUE(press(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+    ASSERT_TRUE(typeText(QStringLiteral("hsl(")));
+    ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("hsl("); }));
+
+    // The field keeps the keyboard: Control+F again, then new text.
+    ASSERT_TRUE(press(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(typeText(QStringLiteral("rgb")));
+    ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("rgb"); })) << field->text().toStdString();
+
+    // A click on the panel takes the focus away; Control+F brings it back with the text selected.
+    const QPoint empty = root()->mapToGlobal(QPoint(root()->width() / 2, 20));
+    ASSERT_TRUE(clickAt(empty));
+    ASSERT_TRUE(waitUntil([&] { return !field->hasFocus(); }));
+    ASSERT_TRUE(press(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+    ASSERT_TRUE(typeText(QStringLiteral("hwb")));
+    ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("hwb"); })) << field->text().toStdString();
+}
+
+TEST_F(PanelKeysX11, TheActionsPanelOpensFromTheCardMenuAndClosesWithEscapeOrAClickElsewhere) {
+    launch(3);
+    ActionsPanelManager& actions = *services().actionsPanelManager;
+    const QUuid first = idAt(0);
+
+    // The last item of the menu, reached from the bottom with Up.
+    ASSERT_TRUE(openCardMenu(0));
+    ASSERT_TRUE(press(QStringLiteral("Up")));
+    ASSERT_TRUE(press(QStringLiteral("Return")));
+    ASSERT_TRUE(waitUntil([&] { return actions.openClipId() == first && actions.popover()->isVisible(); }));
+    EXPECT_EQ(state().actionsPopoverClipRecordID(), first);
+
+    ASSERT_TRUE(press(QStringLiteral("Escape")));
+    ASSERT_TRUE(waitUntil([&] { return !actions.openClipId(); }));
+    EXPECT_FALSE(state().actionsPopoverClipRecordID());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hides, 0);  // the main panel stays
+    // ... and has the keyboard again.
+    ASSERT_TRUE(press(QStringLiteral("Right")));
+    ASSERT_TRUE(waitUntil([&] { return selected() == idAt(1); }));
+    ASSERT_TRUE(press(QStringLiteral("Left")));
+    ASSERT_TRUE(waitUntil([&] { return selected() == first; }));
+
+    // Opened with the mouse, closed by a click on another card.
+    QMenu* menu = openCardMenu(0);
+    ASSERT_TRUE(menu);
+    QAction* last = menu->actions().last();
+    ASSERT_EQ(last->text(), QStringLiteral("Actions..."));
+    ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(last).center())));
+    ASSERT_TRUE(waitUntil([&] { return actions.openClipId() == first; }));
+    ASSERT_TRUE(clickAt(centreOf(cell(2))));
+    ASSERT_TRUE(waitUntil([&] { return !actions.openClipId(); }));
+    EXPECT_FALSE(state().actionsPopoverClipRecordID());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hides, 0);
+    EXPECT_TRUE(manager().isMainWindowVisible());
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// How the panel looks on a real X server: menus opened from it draw on a
+// plain server without a compositor, and under a compositor the panel asks
+// for the blur behind it.
+#include "AppDelegate.h"
+#include "PeluApp.h"
+#include "Platform/LoginItem/LoginItem.h"
+#include "Services/ClipRecordStorageService.h"
+#include "Services/MainWindowManager.h"
+#include "Services/Services.h"
+#include "Storage/ModelContainer.h"
+#include "Storage/SettingsKeys.h"
+#include "Storage/SettingsStore.h"
+#include "Views/AppKitComponents/NonactivatingPanel.h"
+#include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
+#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
+#include "Views/MainWindow/ClipRecordListContentView.h"
+#include "Views/MainWindow/HorizontalToolbar.h"
+#include "Views/MainWindow/MainWindow.h"
+#include "Views/MainWindow/MainWindowMenuButton.h"
+#include "support/TestEnvironment.h"
+#include "support/XvfbServer.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QtGui/qguiapplication_platform.h>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Waits on the event; a loaded machine may take its time.
+bool waitUntil(const std::function<bool()>& predicate,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    return pelutest::waitUntil(predicate, timeout);
+}
+
+xcb_connection_t* connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(const QByteArray& name) {
+    xcb_connection_t* c = connection();
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
+    free(reply);
+    return result;
+}
+
+// The 32-bit values of a window property; none when it is not set.
+std::optional<QList<quint32>> cardinals(xcb_window_t window, const QByteArray& name) {
+    xcb_connection_t* c = connection();
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom(name), XCB_ATOM_CARDINAL, 0, 1 << 16), nullptr);
+    std::optional<QList<quint32>> values;
+    if (reply && reply->type == XCB_ATOM_CARDINAL && reply->format == 32) {
+        const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+        values = QList<quint32>(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    free(reply);
+    return values;
+}
+
+bool windowManagerHasStarted() {
+    xcb_connection_t* c = connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t support = XCB_NONE;
+    if (property && xcb_get_property_value_length(property) == 4) {
+        support = *static_cast<xcb_window_t*>(xcb_get_property_value(property));
+    }
+    free(property);
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const bool started = support != XCB_NONE && focus && focus->focus == support;
+    free(focus);
+    return started;
+}
+
+bool clickAt(QPoint global, int button) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                   QStringLiteral("mousedown"), QString::number(button), QStringLiteral("sleep"),
+                   QStringLiteral("0.1"), QStringLiteral("mouseup"), QString::number(button)});
+    return waitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, std::chrono::seconds(10)) &&
+           xdotool.exitCode() == 0;
+}
+
+// How many pixels of what the X server shows differ from what the widget draws.
+double differingShare(QWidget* widget) {
+    const QImage drawn = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect frame = widget->geometry();
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    if (drawn.size() != shown.size() || drawn.isNull()) {
+        return 1.0;
+    }
+    qint64 differing = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (std::abs(qRed(a[x]) - qRed(b[x])) + std::abs(qGreen(a[x]) - qGreen(b[x])) +
+                    std::abs(qBlue(a[x]) - qBlue(b[x])) > 24) {
+                ++differing;
+            }
+        }
+    }
+    return double(differing) / double(drawn.width() * drawn.height());
+}
+
+struct PanelLooksX11 : ::testing::Test {
+    FakeLoginItem loginItem;
+    pelutest::BackgroundProgram windowManager;
+    pelutest::BackgroundProgram compositor;
+    std::unique_ptr<PeluApp> app;
+
+    void SetUp() override {
+        LoginItem::setShared(&loginItem);
+        SettingsStore::shared().remove(SettingsKeys::panelDockEdge);
+        ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
+        ASSERT_TRUE(waitUntil(windowManagerHasStarted));
+    }
+    void TearDown() override {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+        if (app) {
+            app->appDelegate()->applicationWillTerminate();
+        }
+        app.reset();
+        compositor.stop();
+        LoginItem::setShared(nullptr);
+    }
+    void launch() {
+        app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
+        Services::shared()
+            ->clipRecordStorageService->addText({QStringLiteral("Editor"), QStringLiteral("org.example.editor")},
+                                                QStringLiteral("a clip to open a menu on"), false)
+            .waitForFinished();
+        app->appDelegate()->applicationDidFinishLaunching();
+        ASSERT_TRUE(waitUntil([this] { return manager().window() && manager().window()->isKeyWindow(); }));
+        ASSERT_TRUE(waitUntil([this] { return firstCell() && firstCell()->isVisible(); }));
+    }
+    MainWindowManager& manager() { return *Services::shared()->mainWindowManager; }
+    MainWindow* root() { return qobject_cast<MainWindow*>(manager().contentView()); }
+    AppKitClipRecordCollectionItemView* firstCell() {
+        ClipRecordListContentView* list = root() ? root()->listView()->contentView() : nullptr;
+        if (!list || list->displayedRecords().isEmpty()) {
+            return nullptr;
+        }
+        return list->grid()->itemView(list->displayedRecords().first().id);
+    }
+    static QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+};
+
+TEST_F(PanelLooksX11, MenusOpenedFromThePanelDrawWithoutACompositor) {
+    launch();
+    ASSERT_FALSE(NonactivatingPanel::isCompositing());
+    auto* toolbar = qobject_cast<HorizontalToolbar*>(root()->listView()->bar());
+    ASSERT_TRUE(toolbar);
+    const struct {
+        const char* name;
+        QWidget* target;
+        int button;
+    } menus[] = {
+        {"card menu", firstCell(), 3},
+        {"menu button", toolbar->menuButton(), 1},
+    };
+    for (const auto& m : menus) {
+        ASSERT_TRUE(clickAt(m.target->mapToGlobal(m.target->rect().center()), m.button)) << m.name;
+        ASSERT_TRUE(waitUntil([] { return openMenu() && openMenu()->isVisible(); })) << m.name;
+        QMenu* menu = openMenu();
+        // What the server shows comes to match what the menu draws (not a black box).
+        double share = 1.0;
+        EXPECT_TRUE(waitUntil([&] { return (share = differingShare(menu)) < 0.02; })) << m.name << " " << share;
+        menu->close();
+        ASSERT_TRUE(waitUntil([] { return !openMenu(); }));
+    }
+}
+
+TEST_F(PanelLooksX11, UnderACompositorThePanelAsksForBlurBehindItsOutline) {
+    ASSERT_TRUE(compositor.start(QStringLiteral("xcompmgr"), {}));
+    ASSERT_TRUE(waitUntil([] { return NonactivatingPanel::isCompositing(); }));
+    launch();
+    const auto panel = xcb_window_t(manager().window()->winId());
+    std::optional<QList<quint32>> region;
+    ASSERT_TRUE(waitUntil([&] { return (region = cardinals(panel, "_KDE_NET_WM_BLUR_BEHIND_REGION")).has_value(); }));
+    ASSERT_FALSE(region->isEmpty());
+    ASSERT_EQ(region->size() % 4, 0);
+    // The rectangles lie inside the panel and leave its rounded corners out.
+    const QSize size = manager().window()->size();
+    qint64 area = 0;
+    for (qsizetype i = 0; i < region->size(); i += 4) {
+        const QRect rect(int(region->at(i)), int(region->at(i + 1)), int(region->at(i + 2)), int(region->at(i + 3)));
+        EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(rect));
+        EXPECT_FALSE(rect.contains(QPoint(0, 0)));
+        area += qint64(rect.width()) * rect.height();
+    }
+    EXPECT_GT(area, qint64(size.width()) * size.height() * 95 / 100);
+    EXPECT_LT(area, qint64(size.width()) * size.height());
+}
+
+TEST_F(PanelLooksX11, WithoutACompositorThePanelAsksForNoBlur) {
+    launch();
+    ASSERT_FALSE(NonactivatingPanel::isCompositing());
+    EXPECT_FALSE(cardinals(xcb_window_t(manager().window()->winId()), "_KDE_NET_WM_BLUR_BEHIND_REGION"));
+}
+
+}  // namespace
