@@ -1,4 +1,6 @@
 // Card snapshots, the decoded-image cache and the RTF reader.
+#include "Utils/ClipRecordRichTextAttributedStringResolver.h"
+#include "Utils/ClipRecordRichTextBackgroundResolver.h"
 #include "Utils/ImageRenderCache.h"
 #include "Utils/RtfReader.h"
 #include "Views/Cards/AppKitClipRecordCardSnapshot.h"
@@ -180,3 +182,23 @@ static void BM_CardsRtfReaderOneMegabyte(benchmark::State& state) {
     state.SetBytesProcessed(qint64(state.iterations()) * rtf.size());
 }
 BENCHMARK(BM_CardsRtfReaderOneMegabyte)->Unit(benchmark::kMillisecond);
+
+namespace {
+// The rich-text HTML readers on 100 KB of nested markup: Qt's reader for the
+// drawn text and gumbo for the background and colour rules.
+void BM_CardsRichTextHtmlNested100Kilobytes(benchmark::State& state) {
+    QString html = QStringLiteral("<p>start</p>");
+    while (html.size() < 100'000) {
+        html += state.range(0) == 0 ? QStringLiteral("<div>") : QStringLiteral("<div></x>");
+    }
+    html += QStringLiteral("text");
+    for (auto _ : state) {
+        auto parsed = ClipRecordRichTextAttributedStringResolver::attributedString(html, RichTextFormat::html);
+        auto background = ClipRecordRichTextBackgroundResolver::htmlBackground(html);
+        benchmark::DoNotOptimize(parsed);
+        benchmark::DoNotOptimize(background);
+    }
+}
+// 0 plain nesting, 1 end tags of nothing.
+BENCHMARK(BM_CardsRichTextHtmlNested100Kilobytes)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -100,3 +100,62 @@ void BM_EnrichmentPageMetadataOneMegabyteLateMeta(benchmark::State& state) {
 }
 BENCHMARK(BM_EnrichmentPageMetadataOneMegabyteLateMeta)->Unit(benchmark::kMillisecond);
 }  // namespace
+
+namespace {
+// Hostile pages of the 2 MB a fetch reads, each with a meta tag at the end so
+// that the whole page is parsed. They must stay in the time of an ordinary
+// page: the readers stop where the tree would nest too deep.
+QByteArray hostilePage(int kind) {
+    static const QByteArray pieces[] = {"<div></x>", "<b><div></b>x", "<div/>", "<a>x", "<table><tr><td>",
+                                        "<font><p>", "<div>"};
+    QByteArray html = "<html><head><title>Hostile</title></head><body>";
+    if (kind >= 7) {
+        // Just inside the bounds: 500 open elements, then tags that each make
+        // the parser look through all of them; or tags of 256 attributes each.
+        QByteArray attributes = "<span";
+        for (int i = 0; i < 256; ++i) {
+            attributes += " a" + QByteArray::number(i);
+        }
+        attributes += "></span>";
+        for (int i = 0; i < 500 && kind == 7; ++i) {
+            html += "<div>";
+        }
+        while (html.size() < 2'000'000) {
+            html += kind == 7 ? QByteArray("<p>x") : attributes;
+        }
+        return html + "<meta name='twitter:title' content='late'></body></html>";
+    }
+    while (html.size() < 2'000'000) {
+        html += pieces[kind];
+    }
+    return html + "<meta name='twitter:title' content='late'></body></html>";
+}
+
+void BM_EnrichmentHostilePageTwoMegabytes(benchmark::State& state) {
+    const QByteArray page = hostilePage(int(state.range(0)));
+    for (auto _ : state) {
+        const auto document = HtmlDocument::parse(page, QString(), HtmlDocument::Scope::Metadata);
+        auto title = HTMLUtils::getTitle(*document);
+        benchmark::DoNotOptimize(title);
+    }
+    state.SetBytesProcessed(state.iterations() * page.size());
+}
+// 0 end tags of nothing, 1 misnested formatting, 2 self-closing divs, 3 unclosed
+// links, 4 nested tables, 5 fonts in paragraphs, 6 plain nesting, 7 paragraphs
+// under 500 open elements, 8 tags of 256 attributes.
+BENCHMARK(BM_EnrichmentHostilePageTwoMegabytes)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+
+void BM_EnrichmentTagWithManyAttributes(benchmark::State& state) {
+    QByteArray page = "<title>Attributes</title><div";
+    for (int i = 0; page.size() < 2'000'000; ++i) {
+        page += " a" + QByteArray::number(i);
+    }
+    page += "><meta name='twitter:title' content='late'>";
+    for (auto _ : state) {
+        const auto document = HtmlDocument::parse(page, QString(), HtmlDocument::Scope::Metadata);
+        auto title = HTMLUtils::getTitle(*document);
+        benchmark::DoNotOptimize(title);
+    }
+}
+BENCHMARK(BM_EnrichmentTagWithManyAttributes)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -87,7 +87,14 @@ MainWindowManager::~MainWindowManager() {
         qApp->removeEventFilter(this);
     }
     delete hiddenMenu_;
-    delete window_;
+    // The panel is taken out of reach before it goes: while it is destroyed it
+    // still sends events, and this filter must not see it half torn down.
+    if (NonactivatingPanel* panel = window_.data()) {
+        panel->removeEventFilter(this);
+        window_.clear();
+        contentContainer_.clear();
+        delete panel;
+    }
 }
 
 void MainWindowManager::setRootViewFactory(RootViewFactory factory) { rootViewFactory() = std::move(factory); }

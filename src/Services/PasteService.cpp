@@ -365,7 +365,7 @@ bool PasteService::writeFilesToPasteboard(const QStringList& paths) {
     qCInfo(lcPaste).noquote() << "📁 开始粘贴文件:" << paths.size();
     QStringList existing;
     for (const QString& path : paths) {
-        if (QFileInfo::exists(path)) {
+        if (FileUtils::existsOnDisk(path)) {
             existing.append(path);
         }
     }

@@ -1,5 +1,6 @@
 #include "Utils/ClipRecordRichTextAttributedStringResolver.h"
 
+#include "Utils/HtmlParseBound.h"
 #include "Utils/RtfReader.h"
 
 #include <QTextDocument>
@@ -19,7 +20,8 @@ std::optional<ClipRecordRichTextResolvedAttributedString> attributedString(const
     }
     QTextDocument document;
     document.setUndoRedoEnabled(false);
-    document.setHtml(text);
+    // Qt's reader nests without limit: deep markup is read up to the bound.
+    document.setHtml(HtmlParseBound::bounded(text));
     RichTextDocumentAttributes attributes;
     const QTextFrameFormat frame = document.rootFrame()->frameFormat();
     if (frame.hasProperty(QTextFormat::BackgroundBrush) && frame.background().style() != Qt::NoBrush) {

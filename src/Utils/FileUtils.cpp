@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fts.h>
 #include <optional>
@@ -26,18 +28,46 @@ namespace {
 
 // Resolves symbolic links of the longest prefix of an absolute, clean path that
 // exists; the missing rest is appended unchanged. A loop counts as missing.
+// Iterative and bounded: a path of PATH_MAX bytes or more names no file and is
+// returned as it is, so a hostile file list costs a few system calls at most.
 QString resolvingSymlinks(const QString& cleanAbsolutePath) {
-    const QString canonical = QFileInfo(cleanAbsolutePath).canonicalFilePath();
-    if (!canonical.isEmpty()) {
-        return canonical;
-    }
-    const qsizetype slash = cleanAbsolutePath.lastIndexOf(QLatin1Char('/'));
-    if (slash <= 0) {
+    const QByteArray native = QFile::encodeName(cleanAbsolutePath);
+    if (native.isEmpty() || native.front() != '/' || native.size() >= PATH_MAX) {
         return cleanAbsolutePath;
     }
-    const QString parent = resolvingSymlinks(cleanAbsolutePath.left(slash));
-    const QString name = cleanAbsolutePath.mid(slash + 1);
-    return parent == QLatin1String("/") ? parent + name : parent + QLatin1Char('/') + name;
+    char buffer[PATH_MAX];
+    if (::realpath(native.constData(), buffer)) {
+        return QFile::decodeName(buffer);
+    }
+    // Ends of the prefixes "/a", "/a/b", ... The prefixes that resolve are the
+    // first ones up to some point (a prefix resolves only when its parent
+    // does), so the longest is found by bisection.
+    QList<qsizetype> ends;
+    for (qsizetype i = 1; i < native.size(); ++i) {
+        if (native.at(i) == '/') {
+            ends.append(i);
+        }
+    }
+    qsizetype low = 0;             // this many prefixes are known to resolve
+    qsizetype high = ends.size();  // at most this many do (the whole path does not)
+    QByteArray resolvedPrefix;
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (::realpath(native.left(ends.at(middle - 1)).constData(), buffer)) {
+            low = middle;
+            resolvedPrefix = QByteArray(buffer);
+        } else {
+            high = middle - 1;
+        }
+    }
+    if (low == 0) {
+        return cleanAbsolutePath;
+    }
+    // `low` moves only when a prefix resolved, so `resolvedPrefix` is that prefix's.
+    if (resolvedPrefix == "/") {
+        resolvedPrefix.clear();
+    }
+    return QFile::decodeName(resolvedPrefix + native.mid(ends.at(low - 1)));
 }
 
 QString expandedTilde(const QString& path) {
@@ -51,7 +81,12 @@ QString expandedTilde(const QString& path) {
 }
 
 QUrl normalizedFromPlainPath(const QString& path) {
-    const QString absolute = QDir::current().absoluteFilePath(expandedTilde(path));
+    // Only a leading "/" makes a path absolute on disk. Qt would also take
+    // ":/..." as absolute (its built-in resources); here it is a relative name.
+    QString absolute = expandedTilde(path);
+    if (!absolute.startsWith(QLatin1Char('/'))) {
+        absolute = QDir::currentPath() + QLatin1Char('/') + absolute;
+    }
     return QUrl::fromLocalFile(resolvingSymlinks(QDir::cleanPath(absolute)));
 }
 
@@ -71,7 +106,7 @@ std::optional<QString> localPathOf(const QUrl& url) {
         QString whole = path;
         if (url.hasQuery()) whole += QLatin1Char('?') + url.query(QUrl::FullyDecoded);
         if (url.hasFragment()) whole += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
-        if (QFileInfo::exists(whole)) return whole;
+        if (existsOnDisk(whole)) return whole;
     }
     return path;
 }
@@ -98,9 +133,18 @@ QString normalizedFilePath(const QString& pathText) {
     return normalizedFileURL(pathText).toLocalFile();
 }
 
+bool existsOnDisk(const QString& path) {
+    if (!path.startsWith(QLatin1Char('/'))) {
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    return native.size() < PATH_MAX && ::stat(native.constData(), &info) == 0;
+}
+
 qint64 directorySize(const QUrl& folderURL) {
     const QString path = folderURL.toLocalFile();
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
+    if (!existsOnDisk(path)) {
         throw FileUtilsError(FileUtilsError::Kind::FileNotFound);
     }
     QByteArray native = QFile::encodeName(path);
@@ -123,7 +167,7 @@ qint64 directorySize(const QUrl& folderURL) {
 
 qint64 fileSizeBytes(const QUrl& fileURL) {
     const QString path = fileURL.toLocalFile();
-    if (path.isEmpty() || !QFileInfo::exists(path)) {
+    if (!existsOnDisk(path)) {
         throw FileUtilsError(FileUtilsError::Kind::FileNotFound);
     }
     struct stat info {};

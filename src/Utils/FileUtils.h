@@ -47,6 +47,11 @@ QUrl normalizedFileURL(const QUrl& url);
 // Path of normalizedFileURL(pathText), the form stored in records.
 QString normalizedFilePath(const QString& pathText);
 
+// Whether something exists on disk at an absolute path (links followed).
+// Never consults Qt's file engines: ":/..." resource paths and relative
+// paths give false, as does a path of PATH_MAX bytes or more.
+bool existsOnDisk(const QString& path);
+
 // Total size in bytes of every regular file below a folder (hidden files
 // included, symbolic links not followed). Unreadable entries count nothing.
 // Throws FileUtilsError::FileNotFound when nothing exists at the path.

@@ -1,8 +1,8 @@
 #include "Utils/HtmlDocument.h"
 
-#include <gumbo.h>
+#include "Utils/HtmlParseBound.h"
 
-#include <QSet>
+#include <gumbo.h>
 
 #include <algorithm>
 #include <cstring>
@@ -123,70 +123,12 @@ void appendText(const GumboNode* node, QByteArray& out) {
     }
 }
 
-bool isNameByte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == ':';
-}
-
-// The parser's work grows with the square of the nesting depth, and its
-// clean-up recurses: a hostile page of nested tags could hold a job for
-// minutes or overflow the stack. The input is cut where a quick estimate of
-// the open elements passes this depth; real pages stay far below it.
-constexpr int kMaxNestingDepth = 1000;
-
-qsizetype boundedLength(const QByteArray& html) {
-    static const QSet<QByteArray> voidOrImplied{
-        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track",
-        "wbr", "p", "li", "dt", "dd", "option", "optgroup", "tr", "td", "th", "tbody", "thead", "tfoot", "rb",
-        "rt", "rp", "colgroup", "caption", "html", "head", "body", "frame", "keygen"};
-    static const QSet<QByteArray> rawText{"script", "style", "textarea", "title", "xmp", "plaintext", "noscript"};
-    const char* data = html.constData();
-    const qsizetype size = html.size();
-    int depth = 0;
-    qsizetype i = 0;
-    while (i < size) {
-        const qsizetype lt = html.indexOf('<', i);
-        if (lt < 0 || lt + 1 >= size) {
-            break;
-        }
-        const char next = data[lt + 1];
-        if (next == '!') {
-            const qsizetype end = html.mid(lt, 4) == "<!--" ? html.indexOf("-->", lt + 4)
-                                                                                      : html.indexOf('>', lt);
-            i = end < 0 ? size : end + 1;
-            continue;
-        }
-        if (next == '/') {
-            depth = std::max(0, depth - 1);
-            i = lt + 2;
-            continue;
-        }
-        if (!isNameByte(next)) {
-            i = lt + 1;
-            continue;
-        }
-        qsizetype nameEnd = lt + 1;
-        while (nameEnd < size && isNameByte(data[nameEnd])) {
-            ++nameEnd;
-        }
-        const QByteArray name = html.mid(lt + 1, nameEnd - lt - 1).toLower();
-        const qsizetype gt = html.indexOf('>', nameEnd);
-        if (gt < 0) {
-            break;
-        }
-        i = gt + 1;
-        if (rawText.contains(name)) {
-            const qsizetype close = html.indexOf("</" + name, i);
-            i = close < 0 ? size : close;
-            continue;
-        }
-        if (data[gt - 1] == '/' || voidOrImplied.contains(name)) {
-            continue;
-        }
-        if (++depth > kMaxNestingDepth) {
-            return lt;
-        }
-    }
-    return size;
+// Parse errors are of no use here, and gumbo copies the stack of open
+// elements into every one it records.
+GumboOptions parserOptions() {
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    return options;
 }
 
 bool startsWithTag(const char* at, qsizetype available, const char* name) {
@@ -251,13 +193,14 @@ QList<HtmlElement> HtmlElement::select(const QString& selector) const {
 
 std::optional<HtmlDocument> HtmlDocument::parse(const QByteArray& utf8, const QString& baseUrl, Scope scope) {
     HtmlDocument document;
-    qsizetype length = boundedLength(utf8);
+    qsizetype length = HtmlParseBound::boundedLength(utf8);
     if (scope == Scope::Metadata) {
         length = std::min(length, metadataExtent(utf8));
     }
     document.source_ = std::make_shared<QByteArray>(utf8.left(length));
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, document.source_->constData(),
-                                                   size_t(document.source_->size()));
+    const GumboOptions options = parserOptions();
+    GumboOutput* output =
+        gumbo_parse_with_options(&options, document.source_->constData(), size_t(document.source_->size()));
     if (!output) {
         return std::nullopt;
     }

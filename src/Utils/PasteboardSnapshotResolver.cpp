@@ -2,7 +2,6 @@
 
 #include "Utils/FileUtils.h"
 
-#include <QFileInfo>
 #include <QStringConverter>
 #include <QStringDecoder>
 
@@ -169,7 +168,8 @@ QList<QUrl> explicitExistingFileURLs(Clipboard& clipboard, const QStringList& ty
     QList<QUrl> existing;
     for (const QUrl& url : std::as_const(candidates)) {
         const QUrl normalized = FileUtils::normalizedFileURL(url);
-        if (QFileInfo::exists(normalized.toLocalFile())) {
+        // Real files on disk only; never Qt's own ":" resources.
+        if (FileUtils::existsOnDisk(normalized.toLocalFile())) {
             existing.append(normalized);
         }
     }

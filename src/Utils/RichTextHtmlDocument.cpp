@@ -1,5 +1,7 @@
 #include "Utils/RichTextHtmlDocument.h"
 
+#include "Utils/HtmlParseBound.h"
+
 #include <QRegularExpression>
 
 #include <gumbo.h>
@@ -119,8 +121,12 @@ QString collapsed(const QString& text) {
 std::optional<RichTextHtmlDocument> RichTextHtmlDocument::parse(const QString& html) {
     RichTextHtmlDocument document;
     document.m_source = html.toUtf8();
-    document.m_output = gumbo_parse_with_options(&kGumboDefaultOptions, document.m_source.constData(),
-                                                 size_t(document.m_source.size()));
+    // Deep or attribute-laden markup is read up to where it passes the bounds.
+    document.m_source.truncate(HtmlParseBound::boundedLength(document.m_source));
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;  // gumbo copies the open elements into every error it keeps
+    document.m_output =
+        gumbo_parse_with_options(&options, document.m_source.constData(), size_t(document.m_source.size()));
     if (!document.m_output || !document.m_output->document) {
         return std::nullopt;
     }

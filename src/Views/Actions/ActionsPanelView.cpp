@@ -173,7 +173,13 @@ ActionsPanelView::ActionsPanelView(ClipRecord clipRecord, std::function<void()> 
     refresh();
 }
 
-ActionsPanelView::~ActionsPanelView() = default;
+ActionsPanelView::~ActionsPanelView()
+{
+    // The children go after this body: their focus changes must not reach a
+    // panel that is no longer whole.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(&L10n::shared(), nullptr, this, nullptr);
+}
 
 QString ActionsPanelView::query() const
 {

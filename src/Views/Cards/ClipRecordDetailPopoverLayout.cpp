@@ -83,7 +83,7 @@ void ClipRecordDetailPopoverLayout::setHeader(const ClipRecord& record, const QL
 void ClipRecordDetailPopoverLayout::setFooter(const QList<QStringList>& rows,
                                               const std::optional<ClipRecordDetailAction>& action) {
     auto* replacement = new ClipRecordDetailFooter(rows, action, this);
-    static_cast<QVBoxLayout*>(layout())->replaceWidget(footer_, replacement);
+    delete static_cast<QVBoxLayout*>(layout())->replaceWidget(footer_, replacement);  // the old item is ours
     footer_->deleteLater();
     footer_->hide();
     footer_ = replacement;

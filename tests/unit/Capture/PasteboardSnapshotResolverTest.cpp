@@ -70,6 +70,35 @@ TEST(CaptureResolver, FilesKeepClipboardOrderAndDropMissingOnes) {
     EXPECT_EQ(fallback->text, QStringLiteral("names"));
 }
 
+TEST(CaptureResolver, FileListsNameRealFilesOnDiskOnly) {
+    // Pelu's own resources (Qt's ":" paths) and a path far past the system's
+    // limit are no files: the copy is kept as the text that comes with it.
+    QByteArray deep = "file://";
+    for (int i = 0; i < 40000; ++i) {
+        deep += "/a";
+    }
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real.txt"));
+    QFile file(real);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    InMemoryClipboard clipboard;
+    const QByteArray hostile = "file::/assets/MenuBarIcon.svg\r\nfile:///:/assets/colors.json\r\n" + deep + "\r\n";
+    clipboard.setContent({{QStringLiteral("text/uri-list"), hostile}, {QStringLiteral("UTF8_STRING"), "names"}});
+    const std::optional<ResolvedContent> content = resolve(clipboard);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->kind, ContentKind::text);
+    EXPECT_EQ(content->text, QStringLiteral("names"));
+
+    // Beside a real file, only the real file is taken.
+    clipboard.setContent({{QStringLiteral("text/uri-list"), hostile + uri(real) + "\r\n"}});
+    const std::optional<ResolvedContent> files = resolve(clipboard);
+    ASSERT_TRUE(files);
+    ASSERT_EQ(files->kind, ContentKind::files);
+    ASSERT_EQ(files->files.size(), 1);
+    EXPECT_EQ(files->files[0].toLocalFile(), QFileInfo(real).canonicalFilePath());
+}
+
 TEST(CaptureResolver, GnomeCopiedFilesAreReadWhenNoUriListIsOffered) {
     QTemporaryDir dir;
     InMemoryClipboard clipboard;

@@ -5,6 +5,8 @@
 #include "Utils/ClipRecordRichTextFontResolver.h"
 #include "Utils/ClipRecordRichTextReadabilityResolver.h"
 #include "Utils/ClipRecordRichTextTextColorResolver.h"
+#include "Utils/HtmlParseBound.h"
+#include "Utils/RichTextHtmlDocument.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -300,4 +302,31 @@ TEST(RichTextColorMetrics, LuminanceAndVisibleCharacters) {
     EXPECT_DOUBLE_EQ(ClipRecordRichTextColorMetrics::relativeLuminance(Qt::black), 0.0);
     EXPECT_EQ(ClipRecordRichTextColorMetrics::meaningfulCharacterCount(QStringLiteral(" a\tb\n😀\u00a0\u2028")), 3);
     EXPECT_EQ(ClipRecordRichTextColorMetrics::meaningfulCharacterCount(QStringLiteral("abc"), 2, 5), 0);
+}
+
+TEST(RichTextHtmlReaders, DeepMarkupIsReadOnlyUpToTheNestingBound) {
+    // End tags of nothing lower no depth: both readers stop at the bound, keep
+    // what came before and neither stalls nor recurses without limit.
+    QString deep;
+    for (int i = 0; i < 3000; ++i) {
+        deep += QStringLiteral("<div style=\"color: #00ff00\"></x>");
+    }
+    const QString html = QStringLiteral("<body style=\"background: #102030\"><p>shown</p>") + deep
+                       + QStringLiteral("hidden</body>");
+
+    const auto document = RichTextHtmlDocument::parse(html);
+    ASSERT_TRUE(document);
+    const auto divs = document->select(QStringLiteral("div"));
+    ASSERT_TRUE(divs);
+    EXPECT_LE(divs->size(), HtmlParseBound::kMaxDepth);
+    EXPECT_GT(divs->size(), 100);
+    EXPECT_FALSE(document->text().contains(QStringLiteral("hidden")));
+    const auto background = Background::htmlBackground(html);
+    ASSERT_TRUE(background);
+    EXPECT_TRUE(sameColor(background->color, QColor(0x10, 0x20, 0x30)));
+
+    const auto parsed = ClipRecordRichTextAttributedStringResolver::attributedString(html, RichTextFormat::html);
+    ASSERT_TRUE(parsed);
+    EXPECT_TRUE(parsed->attributedString.text().contains(QStringLiteral("shown")));
+    EXPECT_FALSE(parsed->attributedString.text().contains(QStringLiteral("hidden")));
 }

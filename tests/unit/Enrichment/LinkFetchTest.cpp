@@ -145,6 +145,31 @@ TEST_F(LinkFetch, EndlessBodiesAreAbortedEarly) {
     EXPECT_LT(server.bytesStreamed(), 3 * 64LL * 1024 * 1024);  // far from the 1.5 GB offered
 }
 
+TEST_F(LinkFetch, ImageBodiesAreCappedAtSixteenMebibytes) {
+    LoopbackHttpServer server(true);
+    const QByteArray exact(Request::kMaxImageBytes, 'i');
+    server.route("/exact.png", HttpResponse::bytes(exact, "image/png"));
+    server.route("/over.png", HttpResponse::bytes(exact + 'i', "image/png"));
+    HttpResponse undeclared = HttpResponse::bytes(exact + 'i', "image/png");
+    undeclared.declareLength = false;
+    server.route("/undeclared.png", undeclared);
+    HttpResponse endless;
+    endless.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "image/png"));
+    endless.streamBytes = 500LL * 1024 * 1024;
+    endless.declareLength = false;
+    server.route("/endless.png", endless);
+
+    const auto whole = Request::fetchImage(server.origin() + QStringLiteral("/exact.png"), std::nullopt);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), Request::kMaxImageBytes);
+    for (const char* path : {"/over.png", "/undeclared.png", "/endless.png"}) {
+        EXPECT_FALSE(Request::fetchImage(server.origin() + QLatin1String(path), std::nullopt)) << path;
+    }
+    // The endless body was dropped at the cap: beyond it, only what the
+    // loopback socket buffers took (the receiving side may grow to 32 MiB).
+    EXPECT_LT(server.bytesStreamed(), Request::kMaxImageBytes + 48LL * 1024 * 1024);
+}
+
 TEST_F(LinkFetch, ImagesNeedASuccessStatus) {
     LoopbackHttpServer server(true);
     server.route("/missing.png", HttpResponse::bytes(png(8), "image/png", 404));

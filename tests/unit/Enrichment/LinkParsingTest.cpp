@@ -2,6 +2,7 @@
 // the public-host guard: everything of link enrichment that needs no server.
 #include "Utils/EnrichmentSettings.h"
 #include "Utils/HTMLUtils.h"
+#include "Utils/HtmlParseBound.h"
 #include "Utils/LinkFaviconFinder.h"
 #include "Utils/MetadataSpider.h"
 #include "Utils/PublicHostGuard.h"
@@ -104,6 +105,85 @@ TEST(HtmlExtraction, DeeplyNestedDocumentsAreCutBeforeTheyStallTheParser) {
         html += "<div>";
     }
     EXPECT_EQ(HTMLUtils::getTitle(*HtmlDocument::parse(html, QString())), QStringLiteral("Deep"));
+}
+
+QByteArray repeated(const QByteArray& piece, int times) {
+    QByteArray out;
+    out.reserve(piece.size() * times);
+    for (int i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
+TEST(HtmlExtraction, HostileNestingIsCutWhereTheTreeWouldPassItsDepth) {
+    // Markup that the tree builder nests ever deeper although a naive count of
+    // start and end tags sees it as flat. Each is cut at the bound, whatever
+    // comes after it.
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"end tags of nothing", repeated("<div></x>", 2000)},
+        {"misnested formatting", repeated("<b><div></b>x", 2000)},
+        {"self-closing HTML", repeated("<div/>", 2000)},
+        {"SVG left for HTML", "<svg>" + repeated("<g>", 100) + "<p>" + repeated("<div/>", 2000)},
+        {"SVG left by a styled font", "<svg><font color=red>" + repeated("<div/>", 2000)},
+        {"after an abrupt comment", "<!-->" + repeated("<div></x>", 2000)},
+        {"after a comment closed by --!>", "<!-- a --!>" + repeated("<div></x>", 2000) + "<!-- b"},
+    };
+    for (const auto& [name, body] : cases) {
+        const QByteArray html = "<title>Top</title>" + body + "<link rel=icon href=/late.png>";
+        const auto document = HtmlDocument::parse(html, QString(), HtmlDocument::Scope::Metadata);
+        ASSERT_TRUE(document) << name;
+        EXPECT_LE(document->select(QStringLiteral("div")).size(), HtmlParseBound::kMaxDepth) << name;
+        EXPECT_EQ(HTMLUtils::getTitle(*document), QStringLiteral("Top")) << name;
+    }
+}
+
+TEST(HtmlExtraction, MarkupThatMakesTheParserAbortIsCutBeforeIt) {
+    // Each of these made gumbo 0.10 fail an assertion, which ends the process.
+    const char* pages[] = {
+        "<table><svg><select><foreignObject><select><tr>",
+        "<table><math><td><mi><template></template></table>",
+        "<table><math><select><mi><template></template><td>",
+        "<noscript><table><math><td><mi><template></template></table></noscript",
+        "<svg><frameset><div><svg><textarea><table><td><svg><select><title><table></textarea><table>",
+    };
+    for (const char* page : pages) {
+        const auto document = HtmlDocument::parse("<title>Top</title>" + QByteArray(page), QString());
+        ASSERT_TRUE(document) << page;
+        EXPECT_EQ(HTMLUtils::getTitle(*document), QStringLiteral("Top")) << page;
+    }
+}
+
+TEST(HtmlExtraction, ATagWithTooManyAttributesEndsTheDocument) {
+    QByteArray tag = "<div";
+    for (int i = 0; i < 10000; ++i) {
+        tag += " a" + QByteArray::number(i);
+    }
+    const QByteArray html = "<title>Top</title><p id=before>" + tag + " id=hostile>x</div><p id=after>";
+    const auto document = HtmlDocument::parse(html, QString());
+    ASSERT_TRUE(document);
+    EXPECT_EQ(HTMLUtils::getTitle(*document), QStringLiteral("Top"));
+    EXPECT_EQ(document->select(QStringLiteral("[id=before]")).size(), 1);
+    EXPECT_TRUE(document->select(QStringLiteral("[id=hostile]")).isEmpty());
+    EXPECT_TRUE(document->select(QStringLiteral("[id=after]")).isEmpty());
+}
+
+TEST(HtmlExtraction, LargeButShallowPagesAreReadWhole) {
+    // Long lists, unclosed paragraphs and table cells, a big inline drawing,
+    // quoted ">" and markup in scripts and comments do not count as depth.
+    QByteArray html = "<html><head><title>Real</title></head><body><ul>" + repeated("<li>item", 3000) + "</ul>"
+                    + repeated("<p>para <b>bold</b> <a href='/x?a=1&b=2'>link</a>", 3000)
+                    + "<table>" + repeated("<tr><td>cell<td>cell", 2000) + "</table>"
+                    + "<svg viewBox='0 0 10 10'>" + repeated("<path d='M0 0'/><circle r=1 />", 2000) + "</svg>"
+                    + repeated("<span title='a > b'>x</span><br>", 2000) + "<script>" + repeated("<div>", 2000)
+                    + "</SCRIPT><!-- " + repeated("<div>", 2000) + " --><textarea>" + repeated("<div>", 2000)
+                    + "</textarea>" + repeated("<div>", 400) + "<link rel=icon href=/late.png></body></html>";
+    const auto document = HtmlDocument::parse(html, QString(), HtmlDocument::Scope::Metadata);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->select(QStringLiteral("li")).size(), 3000);
+    EXPECT_EQ(document->select(QStringLiteral("path")).size(), 2000);
+    EXPECT_EQ(document->select(QStringLiteral("div")).size(), 400);
+    EXPECT_EQ(document->select(QStringLiteral("link[href=/late.png]")).size(), 1);
 }
 
 TEST(FaviconRanking, SizesRelationsAndOrder) {

@@ -59,6 +59,9 @@ public:
         connect(socket_, &QTcpSocket::readyRead, this, [this] { onRead(); });
         connect(socket_, &QTcpSocket::disconnected, this, [this] { deleteLater(); });
         connect(socket_, &QTcpSocket::bytesWritten, this, [this] { pump(); });
+        if (auto* tls = qobject_cast<QSslSocket*>(socket_)) {
+            connect(tls, &QSslSocket::encryptedBytesWritten, this, [this] { pump(); });
+        }
         if (socket_->bytesAvailable() > 0) {
             onRead();
         }
@@ -130,7 +133,7 @@ private:
             return;
         }
         static const QByteArray chunk(64 * 1024, 'a');
-        while (remaining_ > 0 && socket_->bytesToWrite() < 256 * 1024) {
+        while (remaining_ > 0 && pendingBytes() < 256 * 1024) {
             const qint64 n = std::min<qint64>(remaining_, chunk.size());
             if (socket_->write(chunk.constData(), n) < 0) {
                 streaming_ = false;
@@ -144,6 +147,13 @@ private:
             streaming_ = false;
             finishAfterWrite();
         }
+    }
+
+    // What is written but not yet on the wire: with TLS the encrypted bytes
+    // wait in a buffer of their own, which grows without bound if not counted.
+    qint64 pendingBytes() const {
+        const auto* tls = qobject_cast<const QSslSocket*>(socket_);
+        return socket_->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
     }
 
     void finishAfterWrite() { socket_->disconnectFromHost(); }

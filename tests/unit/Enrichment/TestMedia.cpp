@@ -74,7 +74,8 @@ QString TestMedia::matroskaWithAttachments() {
         const QString font = QDir(folder()).filePath(QStringLiteral("source-font.ttf"));
         QFile fontFile(font);
         fontFile.open(QIODevice::WriteOnly);
-        fontFile.write(QByteArray("\x00\x01\x00\x00 not really a font", 24));
+        static const char fontBytes[] = "\x00\x01\x00\x00 not really a font";
+        fontFile.write(fontBytes, sizeof fontBytes - 1);
         fontFile.close();
         ffmpeg({"-i", video(320, 240, 1), "-attach", font, "-metadata:s:t:0", "mimetype=font/ttf",
                 "-metadata:s:t:0", "filename=../font.ttf", "-attach", attachedPng(), "-metadata:s:t:1",

@@ -146,20 +146,29 @@ TEST(VideoFiles, WhatCountsAsAVideo) {
     }
 }
 
-TEST(VideoFiles, PlaylistsAreNeverOpened) {
+TEST(VideoFiles, ListsOfOtherFilesAreNeverOpened) {
     QTemporaryDir dir;
     const QString secret = dir.filePath(QStringLiteral("segment.ts"));
     QFile::copy(TestMedia::video(320, 240, 1), secret);
     const QByteArray playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1.0,\n" + secret.toUtf8()
                               + "\n#EXT-X-ENDLIST\n";
-    // A playlist by name, and one that hides behind a video extension.
-    for (const QString& name : {QStringLiteral("list.m3u8"), QStringLiteral("list.mp4")}) {
+    const QByteArray concatList = "ffconcat version 1.0\nfile 'segment.ts'\nfile 'segment.ts'\n";
+    // A playlist by name, and lists that hide behind a video extension.
+    const std::pair<QString, QByteArray> lists[] = {
+        {QStringLiteral("list.m3u8"), playlist},
+        {QStringLiteral("list.mp4"), playlist},
+        {QStringLiteral("concat.mp4"), concatList},
+    };
+    for (const auto& [name, content] : lists) {
         const QString path = dir.filePath(name);
-        writeFile(path, playlist);
+        writeFile(path, content);
+        EXPECT_FALSE(MediaFile::isSafeInput(path)) << name.toStdString();
         EXPECT_FALSE(MediaFile::open(path)) << name.toStdString();
+        EXPECT_FALSE(FFmpegToolRunner::makeFrameThumbnailData(path, QSizeF(456, 256))) << name.toStdString();
         const auto result = VideoThumbnailGenerator::makeThumbnail(path);
         EXPECT_FALSE(result.data) << name.toStdString();
         EXPECT_FALSE(result.metadata.dimensions) << name.toStdString();
+        EXPECT_FALSE(result.metadata.duration) << name.toStdString();
     }
 }
 

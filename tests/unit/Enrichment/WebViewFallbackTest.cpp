@@ -106,6 +106,38 @@ TEST_F(WebViewFallback, HungPagesFreeTheirSlot) {
     EXPECT_FALSE(metadata->title && *metadata->title != QLatin1String("Stuck"));
 }
 
+TEST_F(WebViewFallback, DocumentsOverTwoMebibytesAreNotParsed) {
+    // The page's own script grows its document. Within the cap the favicon
+    // search reads that document; past it, the document is dropped and the
+    // search fetches the site's page itself.
+    auto page = [](qint64 characters) {
+        return HttpResponse::html("<html><head><title>Grown</title><link rel=icon href=/declared.png></head><body>"
+                                  "<script>document.body.appendChild(document.createTextNode('x'.repeat("
+                                  + QByteArray::number(characters) + ")));</script></body></html>");
+    };
+    auto pageFetches = [](const LoopbackHttpServer& server) {
+        int count = 0;
+        for (const HttpRequestRecord& request : server.requestsFor("/")) {
+            count += request.method == "GET" ? 1 : 0;
+        }
+        return count;
+    };
+    LoopbackHttpServer small;
+    small.route("/", page(1000));
+    LoopbackHttpServer large;
+    large.route("/", page(MetadataSpiderWebView::kMaxDocumentBytes + 1000));
+
+    const auto fromSmall = fromJobThread(small.origin() + QStringLiteral("/"), 10);
+    ASSERT_TRUE(fromSmall);
+    EXPECT_EQ(fromSmall->title, QStringLiteral("Grown"));
+    EXPECT_EQ(pageFetches(small), 1);  // the web view's load only
+
+    const auto fromLarge = fromJobThread(large.origin() + QStringLiteral("/"), 10);
+    ASSERT_TRUE(fromLarge);
+    EXPECT_EQ(fromLarge->title, QStringLiteral("Grown"));
+    EXPECT_EQ(pageFetches(large), 2);  // the web view's load and the favicon search's own fetch
+}
+
 TEST_F(WebViewFallback, RefusedAndInvalidAddressesGiveNothing) {
     EXPECT_FALSE(fromJobThread(QStringLiteral("not a url"), 1));
     EnrichmentSettings::setAllowsPrivateHosts(false);

@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +72,85 @@ TEST_F(FileUtilsTest, PathsAreStandardisedAndLinksResolved) {
     ASSERT_TRUE(QDir::setCurrent(root()));
     EXPECT_EQ(FileUtils::normalizedFilePath(QStringLiteral("real/b")), root() + "/real/b");
     QDir::setCurrent(previous);
+}
+
+TEST_F(FileUtilsTest, LinksResolveUpToTheLastExistingFolderAtAnyDepth) {
+    // real/d1/d2/d3 exists; "link" points at real. Whatever part of the path
+    // exists, its links are resolved and the missing rest is kept as written.
+    ASSERT_TRUE(QDir(root()).mkpath(QStringLiteral("real/d1/d2/d3")));
+    ASSERT_EQ(::symlink(QFile::encodeName(root() + "/real").constData(),
+                        QFile::encodeName(root() + "/link").constData()),
+              0);
+    ASSERT_EQ(::symlink("d2", QFile::encodeName(root() + "/real/d1/inner").constData()), 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"/link", "/real"},
+        {"/link/d1/d2/d3", "/real/d1/d2/d3"},
+        {"/link/m1", "/real/m1"},
+        {"/link/d1/m1/m2/m3/m4/m5", "/real/d1/m1/m2/m3/m4/m5"},
+        {"/link/d1/d2/m1", "/real/d1/d2/m1"},
+        {"/link/d1/d2/d3/m1/m2", "/real/d1/d2/d3/m1/m2"},
+        {"/link/d1/inner/d3/m1", "/real/d1/d2/d3/m1"},
+        {"/m1/link/d1", "/m1/link/d1"},
+    };
+    for (const auto& [given, expected] : cases) {
+        EXPECT_EQ(FileUtils::normalizedFilePath(root() + QString::fromLatin1(given)),
+                  root() + QString::fromLatin1(expected))
+            << given;
+    }
+    // Far below an existing folder, a hundred missing levels deep.
+    QString deep;
+    for (int i = 0; i < 100; ++i) {
+        deep += QStringLiteral("/m%1").arg(i);
+    }
+    EXPECT_EQ(FileUtils::normalizedFilePath(root() + "/link/d1" + deep), root() + "/real/d1" + deep);
+}
+
+TEST(FileUtilsHostilePaths, AHugePathIsNoFileAndNeedsNoDeepStack) {
+    // A file list can name a path of tens of thousands of components. It must
+    // cost neither memory nor stack: run it where the stack is small.
+    QString path;
+    for (int i = 0; i < 40000; ++i) {
+        path += QStringLiteral("/a");
+    }
+    const QByteArray url = QUrl::fromLocalFile(path).toEncoded();
+    QString fromText;
+    QString fromUrl;
+    bool exists = true;
+    QThread* worker = QThread::create([&] {
+        fromText = FileUtils::normalizedFilePath(path);
+        fromUrl = FileUtils::normalizedFileURL(QUrl::fromEncoded(url)).toLocalFile();
+        exists = FileUtils::existsOnDisk(fromUrl);
+    });
+    worker->setStackSize(256 * 1024);
+    worker->start();
+    ASSERT_TRUE(worker->wait(QDeadlineTimer(120000)));
+    delete worker;
+    EXPECT_EQ(fromText, path);
+    EXPECT_EQ(fromUrl, path);
+    EXPECT_FALSE(exists);
+    // Just past the system's limit, even a path made of existing folders is no file.
+    QString longExisting = QStringLiteral("/tmp");
+    while (QFile::encodeName(longExisting).size() < PATH_MAX) {
+        longExisting += QStringLiteral("/.");
+    }
+    EXPECT_FALSE(FileUtils::existsOnDisk(longExisting));
+    EXPECT_TRUE(FileUtils::existsOnDisk(QStringLiteral("/tmp/./.")));
+}
+
+TEST(FileUtilsHostilePaths, QtResourcePathsAreNotFiles) {
+    // Qt reads ":/..." as its built-in resources; on disk it is a relative name.
+    const QString resource = QStringLiteral(":/assets/MenuBarIcon.svg");
+    ASSERT_TRUE(QFile::exists(resource));  // the program carries it
+    EXPECT_FALSE(FileUtils::existsOnDisk(resource));
+    EXPECT_EQ(FileUtils::normalizedFilePath(resource),
+              QDir::currentPath() + QStringLiteral("/:/assets/MenuBarIcon.svg"));
+    const QUrl url = FileUtils::normalizedFileURL(QUrl(QStringLiteral("file::/assets/MenuBarIcon.svg")));
+    EXPECT_TRUE(url.toLocalFile().startsWith(QLatin1Char('/'))) << url.toString().toStdString();
+    EXPECT_FALSE(FileUtils::existsOnDisk(url.toLocalFile()));
+    EXPECT_THROW(FileUtils::fileSizeBytes(QUrl(QStringLiteral("file::/assets/MenuBarIcon.svg"))), FileUtilsError);
+    EXPECT_THROW(FileUtils::directorySize(QUrl(QStringLiteral("file::/assets"))), FileUtilsError);
+    EXPECT_FALSE(FileUtils::existsOnDisk(QString()));
+    EXPECT_FALSE(FileUtils::existsOnDisk(QStringLiteral("tmp")));
 }
 
 TEST_F(FileUtilsTest, LinkLoopsGiveAPathAndNoSize) {
