@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -177,5 +178,75 @@ void BM_ShellIdleWithPanelHidden(benchmark::State& state) {
     app.appDelegate()->applicationWillTerminate();
 }
 BENCHMARK(BM_ShellIdleWithPanelHidden)->Unit(benchmark::kSecond)->Iterations(1);
+
+
+// Wake-ups of each thread of this process: voluntary and involuntary context
+// switches, by thread name.
+QMap<QString, qint64> threadWakeups() {
+    QMap<QString, qint64> wakeups;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(tid + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly)) {
+            continue;  // the thread ended
+        }
+        QString name;
+        qint64 switches = 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Name:")) {
+                name = QString::fromUtf8(line.mid(5).trimmed());
+            } else if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:")) {
+                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+            }
+        }
+        wakeups[name + QLatin1Char('/') + tid] = switches;
+    }
+    return wakeups;
+}
+
+// Counts the wake-ups of every thread over 10 s with everything started and
+// the panel hidden. The clipboard is polled twice a second; nothing else
+// should run. Run it on an X server (QT_QPA_PLATFORM=xcb) to include the X11
+// sources of events.
+void BM_ShellIdleWakeupsPanelHidden(benchmark::State& state) {
+    prepareSettings();
+    Harness harness;
+    harness.loginItem.fromLoginItem = true;  // starts hidden
+    PeluApp app(QStringList{QStringLiteral("pelu")}, ModelContainer::openFile(LargeShellStore::shared().path));
+    app.appDelegate()->applicationDidFinishLaunching();
+    Services::shared()->mainWindowManager->hide(false, true);
+    QDeadlineTimer settle(3000);
+    while (!settle.hasExpired()) {
+        drain();
+    }
+    const QString mainThread = QStringLiteral("/") + QString::number(QCoreApplication::applicationPid());
+    for (auto _ : state) {
+        const QMap<QString, qint64> before = threadWakeups();
+        QEventLoop loop;
+        QTimer::singleShot(10'000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QMap<QString, qint64> after = threadWakeups();
+        qint64 total = 0;
+        qint64 main = 0;
+        qint64 others = 0;
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            const qint64 delta = it.value() - before.value(it.key(), 0);
+            total += delta;
+            if (it.key().endsWith(mainThread)) {
+                main = delta;
+            } else if (delta > 0) {
+                ++others;
+                state.counters["wakeups_" + it.key().section(QLatin1Char('/'), 0, 0).toStdString()] += delta;
+            }
+        }
+        // The measuring loop's own timer adds one wake-up of the main thread.
+        state.counters["wakeups_total"] = double(total);
+        state.counters["wakeups_main_thread"] = double(main);
+        state.counters["threads_awake_besides_main"] = double(others);
+        state.counters["threads"] = double(after.size());
+    }
+    app.appDelegate()->applicationWillTerminate();
+}
+BENCHMARK(BM_ShellIdleWakeupsPanelHidden)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -19,6 +19,8 @@ PACKAGES=(
   xvfb xauth xclip xdotool openbox trayer x11-utils xcompmgr xdg-utils
   # tests and benchmarks (xterm and lxterminal, a VTE terminal: paste targets)
   libgtest-dev libgmock-dev libbenchmark-dev openssl xterm lxterminal
+  # the side-by-side run against a peer clipboard manager
+  copyq dbus
   locales fonts-dejavu-core
   # colour emoji of the spaces bar and the emoji picker
   fonts-noto-color-emoji

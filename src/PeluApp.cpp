@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "PeluAppSingleInstance.h"
 #include "Platform/LoginItem/LoginItem.h"
+#include "Platform/Media/MediaModule.h"
 #include "Services/MainWindowManager.h"
 #include "Services/MenuBarService.h"
 #include "Services/Services.h"
@@ -16,8 +17,6 @@
 #include "Utils/L10n.h"
 #include "Utils/Logging.h"
 #include "Utils/MetadataSpiderWebView.h"
-#include "Views/Cards/ClipRecordDetailAVPlayerView.h"
-#include "Views/Cards/ClipRecordDetailHTMLSchemeHandler.h"
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/Preferences/PreferencesWindow.h"
 #include "Views/UsageWindow.h"
@@ -120,8 +119,7 @@ void PeluApp::openWindow(const QString& id) {
 
 int PeluApp::run(int argc, char** argv) {
     MetadataSpiderWebView::prepareProcess();  // web-engine switches must precede the application object
-    ClipRecordDetailHTMLSchemeHandler::registerScheme();
-    ClipRecordDetailAVPlayerView::prepareProcess();
+    MediaModule::prepareProcess();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     if (PeluAppSingleInstance::notifyRunningInstance()) {

@@ -41,12 +41,10 @@ MainWindowClickOutsideMonitor::~MainWindowClickOutsideMonitor() {
 bool MainWindowClickOutsideMonitor::isGlobalMonitorInstalled() const { return global_->isInstalled(); }
 
 void MainWindowClickOutsideMonitor::start() {
-    if (!global_->isInstalled()) {
-        if (global_->install()) {
-            qCInfo(lcClickOutside) << "🖱️ Installed global click monitor";
-        } else {
-            qCWarning(lcClickOutside) << "⚠️ Failed to install global click monitor";
-        }
+    started_ = true;
+    followPanel();
+    if (isPanelVisible()) {
+        installGlobal();
     }
     if (!localInstalled_) {
         qApp->installEventFilter(this);
@@ -56,6 +54,7 @@ void MainWindowClickOutsideMonitor::start() {
 }
 
 void MainWindowClickOutsideMonitor::stop() {
+    started_ = false;
     if (global_->isInstalled()) {
         global_->remove();
         qCInfo(lcClickOutside) << "🧹 Removed global click monitor";
@@ -65,6 +64,47 @@ void MainWindowClickOutsideMonitor::stop() {
         localInstalled_ = false;
         qCInfo(lcClickOutside) << "🧹 Removed local click monitor";
     }
+}
+
+void MainWindowClickOutsideMonitor::installGlobal() {
+    if (global_->isInstalled()) {
+        return;
+    }
+    if (global_->install()) {
+        qCInfo(lcClickOutside) << "🖱️ Installed global click monitor";
+    } else {
+        qCWarning(lcClickOutside) << "⚠️ Failed to install global click monitor";
+    }
+}
+
+bool MainWindowClickOutsideMonitor::isPanelVisible() const {
+    const MainWindowManager* manager = mainWindowManager;
+    const NonactivatingPanel* panel = manager ? manager->window() : nullptr;
+    return panel && panel->isVisible();
+}
+
+// Presses elsewhere on the desktop matter only while the panel is on screen;
+// while it is hidden the X server sends us none, so they cost no wake-up.
+void MainWindowClickOutsideMonitor::followPanel() {
+    MainWindowManager* manager = mainWindowManager;
+    if (!manager || followedManager_ == manager) {
+        return;
+    }
+    if (followedManager_) {
+        disconnect(followedManager_, nullptr, this, nullptr);
+    }
+    followedManager_ = manager;
+    connect(manager, &MainWindowManager::panelShown, this, [this] {
+        if (started_) {
+            installGlobal();
+        }
+    });
+    connect(manager, &MainWindowManager::panelOrderedOut, this, [this] {
+        if (started_ && global_->isInstalled()) {
+            global_->remove();
+            qCDebug(lcClickOutside) << "💤 Global click monitor paused while the panel is hidden";
+        }
+    });
 }
 
 bool MainWindowClickOutsideMonitor::eventFilter(QObject* watched, QEvent* event) {

@@ -14,7 +14,8 @@ class MainWindowManager;
 // Hides the main panel, with animation, when a mouse button is pressed
 // anywhere outside it: in another application, on the desktop or in another
 // window of this application. Presses into the panel or into a popover of
-// the panel leave it open. Wheel turns are not presses.
+// the panel leave it open. Wheel turns are not presses. The desktop-wide
+// monitor listens only while the panel is shown.
 class MainWindowClickOutsideMonitor : public QObject {
     Q_OBJECT
 public:
@@ -40,8 +41,13 @@ protected:
 private:
     void handleOutsideClick(quint64 timestamp);
     bool isMouseInPopoverWindow(const QPoint& screenPoint) const;
+    void installGlobal();
+    bool isPanelVisible() const;
+    void followPanel();
 
     std::unique_ptr<GlobalMouseDownMonitor> global_;
+    QPointer<MainWindowManager> followedManager_;
+    bool started_ = false;
     bool localInstalled_ = false;
     quint64 lastHandledTimestamp_ = 0;
 };

@@ -8,16 +8,14 @@
 #include <memory>
 #include <optional>
 
-struct AVFormatContext;
-struct AVStream;
-
-// One local media file opened in-process with FFmpeg's libraries. Only local
-// files are opened ("file:" protocol only), playlist files are refused, and so
-// are container formats that would make the library open further files or
-// network addresses (HLS, DASH, concat lists and the like).
+// One local media file opened in-process with FFmpeg's libraries (in the
+// media module, loaded on first use). Only local files are opened ("file:"
+// protocol only), playlist files are refused, and so are container formats
+// that would make the library open further files or network addresses (HLS,
+// DASH, concat lists and the like). Without the media module nothing opens.
 class MediaFile {
 public:
-    ~MediaFile();
+    virtual ~MediaFile();
     MediaFile(const MediaFile&) = delete;
     MediaFile& operator=(const MediaFile&) = delete;
 
@@ -29,28 +27,25 @@ public:
     // Cover pictures and attachment bytes of the file, in stream order.
     static QList<QByteArray> attachments(const QString& filePath);
 
-    QString formatName() const;
+    virtual QString formatName() const = 0;
     // Seconds; none unless positive and finite.
-    std::optional<double> duration() const;
-    bool hasVideoStream() const { return videoStream_ != nullptr; }
+    virtual std::optional<double> duration() const = 0;
+    virtual bool hasVideoStream() const = 0;
     // Pixel size of the first real video stream after its display rotation.
-    std::optional<QSize> displaySize() const;
-    std::optional<double> nominalFrameRate() const;
+    virtual std::optional<QSize> displaySize() const = 0;
+    virtual std::optional<double> nominalFrameRate() const = 0;
     // The stream's four-character code (0 when the container has none) and codec name.
-    quint32 codecTag() const;
-    QString codecName() const;
+    virtual quint32 codecTag() const = 0;
+    virtual QString codecName() const = 0;
     // Whether this build can decode the first real video stream.
-    bool hasDecoder() const;
+    virtual bool hasDecoder() const = 0;
     // Embedded cover pictures (attached pictures), in stream order.
-    QList<QByteArray> attachedPictures() const;
-    QList<QByteArray> attachmentData() const;
+    virtual QList<QByteArray> attachedPictures() const = 0;
+    virtual QList<QByteArray> attachmentData() const = 0;
     // The first frame decoded at or after the nearest key frame before the
     // time, upright, scaled to fit the box (never enlarged). None on failure.
-    std::optional<QImage> frameImage(double seconds, const QSize& maximumSize);
+    virtual std::optional<QImage> frameImage(double seconds, const QSize& maximumSize) = 0;
 
-private:
+protected:
     MediaFile() = default;
-    AVFormatContext* context_ = nullptr;
-    AVStream* videoStream_ = nullptr;
-    double rotationDegrees_ = 0;  // clockwise turn that makes the picture upright
 };

@@ -10,7 +10,8 @@
 // the image and favicon are downloaded. Links that are images are answered
 // with the image alone. Called from a background thread; the page lives on the
 // GUI thread (each call its own off-the-record profile), and the wait for it
-// is bounded.
+// is bounded. The page itself is read by the web engine module, loaded on the
+// first call.
 class MetadataSpiderWebView {
 public:
     static constexpr int kScriptTimeoutMs = 5'000;
@@ -22,7 +23,7 @@ public:
     static std::optional<WebpageMetadata> getWebpageMetaViaWebview(const QString& url, double timeoutSeconds);
 
     // Sets what the web engine needs before the application object exists:
-    // no sandbox when running as root, software rendering.
+    // no sandbox when running as root, software rendering. Loads nothing.
     static void prepareProcess();
 
     static const char* userAgent();

@@ -1,5 +1,7 @@
 #include "Utils/VideoThumbnailGenerator.h"
 
+#include "Platform/Media/MediaComponents.h"
+#include "Platform/Media/MediaModule.h"
 #include "Utils/FFmpegToolRunner.h"
 #include "Utils/MediaFile.h"
 #include "Utils/ThumbnailDataFactory.h"
@@ -13,11 +15,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 namespace {
 
@@ -98,8 +98,9 @@ QString VideoThumbnailGenerator::typeIdentifierForMimeType(const QString& mimeTy
 QSet<QString> VideoThumbnailGenerator::supportedVideoFileTypeIdentifiers() {
     static const QSet<QString> identifiers = [] {
         QSet<QString> set;
+        MediaComponents* media = MediaModule::components();
         for (const TypeRow& row : typeRows()) {
-            if (row.demuxer && av_find_input_format(row.demuxer)) {
+            if (row.demuxer && media && media->hasDemuxer(row.demuxer)) {
                 set.insert(QString::fromLatin1(row.identifier));
             }
         }
@@ -133,18 +134,25 @@ bool VideoThumbnailGenerator::canGenerateThumbnail(const QString& filePath) {
     if (extension == QLatin1String("m3u") || extension == QLatin1String("m3u8")) {
         return false;
     }
+    if (quickLookFallbackVideoFileExtensions().contains(extension)) {
+        return true;
+    }
+    // The media libraries are asked (and loaded) only for a file whose type
+    // or extension names a video at all.
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(filePath, QMimeDatabase::MatchExtension);
-    const QSet<QString> identifiers = supportedVideoFileTypeIdentifiers();
     QStringList names{mime.name()};
     names += mime.aliases();
     for (const QString& name : names) {
         const QString identifier = typeIdentifierForMimeType(name);
-        if (!identifier.isEmpty() && identifiers.contains(identifier)) {
+        if (!identifier.isEmpty() && supportedVideoFileTypeIdentifiers().contains(identifier)) {
             return true;
         }
     }
-    return supportedVideoFileExtensions().contains(extension)
-        || quickLookFallbackVideoFileExtensions().contains(extension);
+    const bool knownExtension = std::any_of(typeRows().cbegin(), typeRows().cend(), [&](const TypeRow& row) {
+        return std::any_of(row.extensions.cbegin(), row.extensions.cend(),
+                           [&](const char* known) { return extension == QLatin1String(known); });
+    });
+    return knownExtension && supportedVideoFileExtensions().contains(extension);
 }
 
 QList<double> VideoThumbnailGenerator::frameCandidateTimes(std::optional<double> duration) {

@@ -1,10 +1,14 @@
 // Entry of the tests that need a real X server: each process starts its own
 // Xvfb and runs Qt's xcb platform on it.
 #include "support/TestEnvironment.h"
-#include "Views/Cards/ClipRecordDetailAVPlayerView.h"
 #include "support/XvfbServer.h"
 #include "Utils/MetadataSpiderWebView.h"
 #include "Views/Cards/ClipRecordDetailHTMLSchemeHandler.h"
+
+#include "Platform/Media/MediaModule.h"
+#include "Platform/Media/MediaProvider.h"
+#include "Platform/WebEngine/WebEngineModule.h"
+#include "Platform/WebEngine/WebEngineProvider.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -24,11 +28,18 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     MetadataSpiderWebView::prepareProcess();
     ClipRecordDetailHTMLSchemeHandler::registerScheme();
-    ClipRecordDetailAVPlayerView::prepareProcess();  // the media backend the application uses
+    MediaModule::prepareProcess();  // the media backend the application uses
     int result = 0;
     {
         QApplication app(argc, argv);
+        // The modules are linked in rather than loaded.
+        WebEngineProvider webEngine;
+        MediaProvider media;
+        MediaModule::setProvider(&media);
+        WebEngineModule::setProvider(&webEngine);
         result = RUN_ALL_TESTS();
+        WebEngineModule::setProvider(nullptr);
+        MediaModule::setProvider(nullptr);
     }
     xvfb.stop();
     return result;

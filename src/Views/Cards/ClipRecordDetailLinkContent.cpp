@@ -1,8 +1,9 @@
 #include "Views/Cards/ClipRecordDetailLinkContent.h"
 
+#include "Platform/WebEngine/WebEngineComponents.h"
+#include "Platform/WebEngine/WebEngineModule.h"
 #include "Utils/L10n.h"
 #include "Views/Cards/ClipRecordDetailPlaceholder.h"
-#include "Views/Cards/ClipRecordDetailURLWebView.h"
 
 #include <QVBoxLayout>
 
@@ -19,10 +20,9 @@ ClipRecordDetailLinkContent::ClipRecordDetailLinkContent(const std::optional<QUr
     setObjectName(QStringLiteral("ClipRecordDetailLinkContent"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (isLoadable(url)) {
-        auto* web = new ClipRecordDetailURLWebView(this);
-        web->update(*url);
-        body_ = web;
+    WebEngineComponents* engine = isLoadable(url) ? WebEngineModule::components() : nullptr;
+    if (engine) {
+        body_ = engine->createLinkPageView(*url, this);
     } else {
         body_ = new ClipRecordDetailPlaceholder(QStringLiteral("link"),
                                                 L10n::shared().text(QStringLiteral("card.detail.no_content")), this);

@@ -1,5 +1,7 @@
 #include "Views/Cards/ClipRecordDetailRichTextContent.h"
 
+#include "Platform/WebEngine/WebEngineComponents.h"
+#include "Platform/WebEngine/WebEngineModule.h"
 #include "Utils/ClipRecordRichTextAttributedStringResolver.h"
 #include "Utils/ClipRecordRichTextBackgroundResolver.h"
 #include "Utils/ClipRecordRichTextColorMetrics.h"
@@ -7,7 +9,6 @@
 #include "Utils/ClipRecordRichTextReadabilityResolver.h"
 #include "Utils/ClipRecordRichTextTextColorResolver.h"
 #include "Utils/MonospacedApps.h"
-#include "Views/Cards/ClipRecordDetailHTMLWebView.h"
 #include "Views/Cards/ClipRecordDetailStyle.h"
 #include "Views/Cards/ClipRecordDetailTextContent.h"
 #include "Views/Cards/RTFTextView.h"
@@ -92,12 +93,16 @@ ClipRecordDetailRichTextContent::ClipRecordDetailRichTextContent(const ClipRecor
     if (!record.richTextFormat) {
         body_ = plain();
     } else if (*record.richTextFormat == RichTextFormat::html) {
-        const HTMLPayload payload = htmlPayload(record);
-        background_ = payload.style.backgroundColor;
-        auto* web = new ClipRecordDetailHTMLWebView(this);
-        web->update(payload.html, payload.style.backgroundColor, contentColorScheme(payload.style, environment),
-                    isMonospaced, payload.style.usesAdaptiveDefaultForegroundColor);
-        body_ = web;
+        // Without the web engine the clip shows as plain text.
+        if (WebEngineComponents* engine = WebEngineModule::components()) {
+            const HTMLPayload payload = htmlPayload(record);
+            background_ = payload.style.backgroundColor;
+            body_ = engine->createClipHTMLView(payload.html, payload.style.backgroundColor,
+                                               contentColorScheme(payload.style, environment), isMonospaced,
+                                               payload.style.usesAdaptiveDefaultForegroundColor, this);
+        } else {
+            body_ = plain();
+        }
     } else {
         const auto parsed = record.richText ? ClipRecordRichTextAttributedStringResolver::attributedString(
                                                   *record.richText, RichTextFormat::rtf)

@@ -1,10 +1,11 @@
 #include "Views/Cards/ClipRecordDetailVideoContent.h"
 
+#include "Platform/Media/MediaComponents.h"
+#include "Platform/Media/MediaModule.h"
 #include "Utils/FileUtils.h"
 #include "Utils/L10n.h"
 #include "Utils/Notifications.h"
 #include "Utils/VideoThumbnailCache.h"
-#include "Views/Cards/ClipRecordDetailAVPlayerView.h"
 #include "Views/Cards/ClipRecordDetailVideoPoster.h"
 #include "Views/Cards/ClipRecordDetailWorkspace.h"
 
@@ -54,7 +55,9 @@ void ClipRecordDetailVideoContent::update(const FileRecord& file, const std::opt
     if (newFile || wasPlayable != playable) {
         rebuildBody();
     } else if (player_) {
-        player_->update(fileURL_);
+        if (MediaComponents* media = MediaModule::components()) {
+            media->setVideoPlayerSource(player_, fileURL_);
+        }
     } else if (poster_) {
         poster_->setThumbnailData(thumbnailData_);
     }
@@ -65,8 +68,10 @@ void ClipRecordDetailVideoContent::rebuildBody() {
     player_ = nullptr;
     delete poster_;
     poster_ = nullptr;
-    if (metadata_ && metadata_->isPlayable) {
-        player_ = new ClipRecordDetailAVPlayerView(fileURL_, this);
+    // Without the media module a playable file shows its cover.
+    MediaComponents* media = metadata_ && metadata_->isPlayable ? MediaModule::components() : nullptr;
+    if (media) {
+        player_ = media->createVideoPlayerView(fileURL_, this);
         player_->setGeometry(rect());
         player_->show();
     } else {

@@ -10,7 +10,6 @@
 
 #include <optional>
 
-class ClipRecordDetailAVPlayerView;
 class ClipRecordDetailVideoPoster;
 
 // A video file on black: played inline when its metadata says it is playable,
@@ -24,7 +23,8 @@ public:
     // A newer record of the same or another file, or new metadata.
     void update(const FileRecord& file, const std::optional<VideoFileMetadata>& metadata);
 
-    ClipRecordDetailAVPlayerView* playerView() const { return player_; }
+    // The inline player (from the media module), or null.
+    QWidget* playerView() const { return player_; }
     ClipRecordDetailVideoPoster* poster() const { return poster_; }
     const std::optional<QByteArray>& thumbnailData() const { return thumbnailData_; }
     const QUrl& fileURL() const { return fileURL_; }
@@ -41,7 +41,7 @@ private:
     std::optional<VideoFileMetadata> metadata_;
     std::optional<QByteArray> thumbnailData_;
     QUrl fileURL_;
-    ClipRecordDetailAVPlayerView* player_ = nullptr;
+    QWidget* player_ = nullptr;
     ClipRecordDetailVideoPoster* poster_ = nullptr;
     NotificationObserverToken thumbnailObserver_;
 };

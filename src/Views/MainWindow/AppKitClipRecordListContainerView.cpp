@@ -95,6 +95,8 @@ AppKitClipRecordListContainerView::AppKitClipRecordListContainerView(QWidget* pa
     liveScrollTimer_->setInterval(150);
     connect(liveScrollTimer_, &QTimer::timeout, this, [this] { setLiveScrolling(false); });
 
+    // The dates tick once a minute while the grid is on screen; a hidden
+    // panel has no timer running, and catches up when shown again.
     relativeDateTimer_ = new QTimer(this);
     relativeDateTimer_->setInterval(60 * 1000);
     connect(relativeDateTimer_, &QTimer::timeout, this, [this] {
@@ -102,7 +104,6 @@ AppKitClipRecordListContainerView::AppKitClipRecordListContainerView(QWidget* pa
             refreshVisibleRelativeDates();
         }
     });
-    relativeDateTimer_->start();
 }
 
 AppKitClipRecordListContainerView::~AppKitClipRecordListContainerView() = default;
@@ -121,6 +122,21 @@ void AppKitClipRecordListContainerView::setLiveScrolling(bool live) {
     isLiveScrolling_ = false;
     refreshVisibleRelativeDates();
 }
+
+void AppKitClipRecordListContainerView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!relativeDateTimer_->isActive()) {
+        refreshVisibleRelativeDates();
+        relativeDateTimer_->start();
+    }
+}
+
+void AppKitClipRecordListContainerView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    relativeDateTimer_->stop();
+}
+
+bool AppKitClipRecordListContainerView::isRelativeDateTickRunning() const { return relativeDateTimer_->isActive(); }
 
 void AppKitClipRecordListContainerView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

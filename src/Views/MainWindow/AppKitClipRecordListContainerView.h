@@ -114,8 +114,13 @@ public:
     // Brings the visible cards' relative dates up to date.
     void refreshVisibleRelativeDates();
 
+    // Whether the minute tick of the relative dates runs (only while shown).
+    bool isRelativeDateTickRunning() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refreshVisibleItems(const std::optional<std::set<QUuid>>& ids);

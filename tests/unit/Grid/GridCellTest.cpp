@@ -100,6 +100,18 @@ TEST(GridCell, DetailPopoverFollowsTheSharedStateAndClosesOnReuse) {
     EXPECT_EQ(grid.visibleItems().size(), 1);
 }
 
+TEST(GridCell, RelativeDatesTickOnlyWhileTheGridIsShown) {
+    QWidget window;
+    auto* grid = new AppKitClipRecordListContainerView(&window);
+    EXPECT_FALSE(grid->isRelativeDateTickRunning());
+    window.show();
+    EXPECT_TRUE(grid->isRelativeDateTickRunning());
+    window.hide();
+    EXPECT_FALSE(grid->isRelativeDateTickRunning());
+    window.show();
+    EXPECT_TRUE(grid->isRelativeDateTickRunning());
+}
+
 TEST(GridCell, ContextMenuEndsWithTheActionsPanelForEveryKindWithConversions) {
     auto clip = [](ClipRecordType type, std::optional<QString> text, std::optional<QString> color = std::nullopt) {
         ClipRecord record = ClipRecord::create(type);

@@ -57,6 +57,24 @@ TEST_F(ClickFixture, PressesOutsideHideWithAnimationPressesInsideDoNot) {
     EXPECT_FALSE(manager.isAnimating());
 }
 
+TEST_F(ClickFixture, TheDesktopWideMonitorListensOnlyWhileThePanelIsShown) {
+    EXPECT_TRUE(monitor.isGlobalMonitorInstalled());
+    manager.hide(false, true);
+    ASSERT_TRUE(waitUntil([this] { return !manager.isMainWindowVisible(); }));
+    EXPECT_FALSE(monitor.isGlobalMonitorInstalled());
+    EXPECT_TRUE(monitor.isLocalMonitorInstalled());
+
+    manager.show(false);
+    EXPECT_TRUE(monitor.isGlobalMonitorInstalled());
+    pressAt(manager.window()->frameGeometry().topLeft() - QPoint(20, 20));
+    ASSERT_TRUE(waitUntil([this] { return !manager.isMainWindowVisible(); }));
+
+    // Stopped, a shown panel does not bring it back.
+    monitor.stop();
+    manager.show(false);
+    EXPECT_FALSE(monitor.isGlobalMonitorInstalled());
+}
+
 TEST_F(ClickFixture, PressesIntoACardPopoverLeaveThePanelOpen) {
     const QRect frame = manager.window()->frameGeometry();
     CardPopover popover;

@@ -61,12 +61,6 @@ ClipRecordDetailAVPlayerView::ClipRecordDetailAVPlayerView(const QUrl& url, QWid
     playerFor(url);
 }
 
-void ClipRecordDetailAVPlayerView::prepareProcess() {
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    }
-}
-
 ClipRecordDetailAVPlayerView::~ClipRecordDetailAVPlayerView() {
     if (player_) {
         player_->stop();

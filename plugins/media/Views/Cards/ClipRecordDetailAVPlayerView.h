@@ -22,10 +22,6 @@ public:
 
     void update(const QUrl& url);
 
-    // Chooses the media backend before the application object exists: Qt's
-    // FFmpeg backend, which decodes what the video metadata reader calls
-    // playable (libavcodec has a decoder); QT_MEDIA_BACKEND still wins.
-    static void prepareProcess();
     QMediaPlayer* player() const { return player_; }
     const QUrl& currentURL() const { return currentURL_; }
 

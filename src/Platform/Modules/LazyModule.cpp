@@ -1,0 +1,52 @@
+#include "Platform/Modules/LazyModule.h"
+
+#include "Utils/Logging.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPluginLoader>
+
+PELU_LOGGING_CATEGORY(lcLazyModule, "module-loader")
+
+LazyModule::LazyModule(const char* fileName, const char* what) : fileName_(fileName), what_(what) {}
+
+QString LazyModule::filePath() const {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(fileName_));
+}
+
+void LazyModule::setProvider(QObject* provider) {
+    QMutexLocker lock(&mutex_);
+    instance_ = provider;
+    attempted_ = provider != nullptr;
+}
+
+bool LazyModule::isLoaded() {
+    QMutexLocker lock(&mutex_);
+    return instance_ != nullptr;
+}
+
+QObject* LazyModule::instance() {
+    QMutexLocker lock(&mutex_);
+    if (attempted_) {
+        return instance_;
+    }
+    attempted_ = true;
+    const QString path = filePath();
+    QPluginLoader loader(path);
+    // Every symbol bound at load: a module that does not fit this executable
+    // fails here, not at its first call.
+    loader.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    QObject* object = loader.instance();
+    if (!object) {
+        qCCritical(lcLazyModule).noquote() << QStringLiteral("❌ %1 unavailable: %2")
+                                                  .arg(QString::fromLatin1(what_), loader.errorString());
+        return nullptr;
+    }
+    // Its objects live on the GUI thread, whoever asked first.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && object->thread() != app->thread()) {
+        object->moveToThread(app->thread());
+    }
+    instance_ = object;
+    qCInfo(lcLazyModule).noquote() << QStringLiteral("📦 %1 loaded: %2").arg(QString::fromLatin1(what_), path);
+    return instance_;
+}
