@@ -1,6 +1,7 @@
 #include "Views/DebugWindow/CatSpriteDebugWindow.h"
 
 #include "Utils/SymbolImages.h"
+#include "Views/DebugWindow/DebugCaption.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -24,19 +25,6 @@
 Q_LOGGING_CATEGORY(lcCatSpriteDebug, "pelu.cat-sprite-debug-window")
 
 namespace {
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setPixelSize(11);
-    label->setFont(f);
-    QPalette p = label->palette();
-    QColor c = p.color(QPalette::WindowText);
-    c.setAlphaF(0.6);
-    p.setColor(QPalette::WindowText, c);
-    label->setPalette(p);
-    return label;
-}
-
 double secondsSinceReference() {
     static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
     return reference.msecsTo(QDateTime::currentDateTimeUtc()) / 1000.0;
@@ -105,8 +93,8 @@ QWidget* actionCard(const CatSpriteSheet& sheet, const CatSpriteAction& action, 
     f.setWeight(QFont::Medium);
     title->setFont(f);
     texts->addWidget(title);
-    texts->addWidget(caption(QStringLiteral("第 %1 行 · %2 帧").arg(action.row + 1).arg(action.frameCount), card));
-    QLabel* note = caption(action.note, card);
+    texts->addWidget(debugCaption(QStringLiteral("第 %1 行 · %2 帧").arg(action.row + 1).arg(action.frameCount), card));
+    QLabel* note = debugCaption(action.note, card);
     note->setWordWrap(true);
     note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(note);
@@ -138,7 +126,7 @@ CatSpriteDebugWindow::CatSpriteDebugWindow(QWidget* parent) : QWidget(parent) {
     bold.setBold(true);
     headline->setFont(bold);
     missingLayout->addWidget(headline);
-    QLabel* hint = caption(QStringLiteral("请确认 catalog 中的 PNG 已包含在应用资源中。"), missing);
+    QLabel* hint = debugCaption(QStringLiteral("请确认 catalog 中的 PNG 已包含在应用资源中。"), missing);
     hint->setAlignment(Qt::AlignCenter);
     missingLayout->addWidget(hint);
     missingLayout->addStretch(1);
@@ -154,7 +142,7 @@ CatSpriteDebugWindow::CatSpriteDebugWindow(QWidget* parent) : QWidget(parent) {
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     column->addWidget(title);
-    summary_ = caption(QString(), catalogue_);
+    summary_ = debugCaption(QString(), catalogue_);
     column->addWidget(summary_);
     auto* controls = new QHBoxLayout();
     controls->setSpacing(16);
@@ -174,7 +162,7 @@ CatSpriteDebugWindow::CatSpriteDebugWindow(QWidget* parent) : QWidget(parent) {
     controls->addLayout(segments);
     auto* speedRow = new QHBoxLayout();
     speedRow->setSpacing(8);
-    speedLabel_ = caption(QString(), catalogue_);
+    speedLabel_ = debugCaption(QString(), catalogue_);
     speedRow->addWidget(speedLabel_);
     speed_ = new QSlider(Qt::Horizontal, catalogue_);
     speed_->setRange(0, 6);  // 0.5 to 2.0 in steps of 0.25
@@ -279,7 +267,7 @@ void CatSpriteDebugWindow::rebuild() {
         bold.setBold(true);
         name->setFont(bold);
         header->addWidget(name);
-        header->addWidget(caption(sheetCaption(sheet), content));
+        header->addWidget(debugCaption(sheetCaption(sheet), content));
         block->addLayout(header);
         auto* grid = new QGridLayout();
         grid->setSpacing(12);

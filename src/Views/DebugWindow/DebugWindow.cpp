@@ -18,6 +18,7 @@
 #include "Utils/L10n.h"
 #include "Utils/Logging.h"
 #include "Utils/SymbolImages.h"
+#include "Views/DebugWindow/DebugCaption.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -38,22 +39,6 @@
 PELU_LOGGING_CATEGORY(lcDebugWindow, "debug-window")
 
 namespace {
-QLabel* caption(const QString& text, QWidget* parent, int width = 0) {
-    auto* label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setPixelSize(11);
-    label->setFont(f);
-    QPalette p = label->palette();
-    QColor c = p.color(QPalette::WindowText);
-    c.setAlphaF(0.6);
-    p.setColor(QPalette::WindowText, c);
-    label->setPalette(p);
-    if (width > 0) {
-        label->setFixedWidth(width);
-    }
-    return label;
-}
-
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -90,20 +75,20 @@ DebugWindow::DebugWindow(std::shared_ptr<ModelContainer> container, OpenWindow o
     indicator->setSpacing(8);
     permissionDot_ = new QLabel(content);
     permissionDot_->setFixedSize(8, 8);
-    permissionText_ = caption(QString(), content);
+    permissionText_ = debugCaption(QString(), content);
     permissionText_->setToolTip(QStringLiteral("直接粘贴权限"));
     indicator->addWidget(permissionDot_);
     indicator->addWidget(permissionText_);
     statusRow->addLayout(indicator);
-    count_ = caption(QString(), content);
+    count_ = debugCaption(QString(), content);
     statusRow->addWidget(count_);
     statusRow->addStretch(1);
     status->addLayout(statusRow);
     auto infoRow = [&](const QString& title, QLabel** valueOut, const QString& value) {
         auto* row = new QHBoxLayout();
         row->setSpacing(12);
-        row->addWidget(caption(title, content, 84), 0, Qt::AlignTop);
-        QLabel* valueLabel = caption(value, content);
+        row->addWidget(debugCaption(title, content, 84), 0, Qt::AlignTop);
+        QLabel* valueLabel = debugCaption(value, content);
         valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         valueLabel->setToolTip(value);
         valueLabel->setWordWrap(true);
@@ -119,7 +104,7 @@ DebugWindow::DebugWindow(std::shared_ptr<ModelContainer> container, OpenWindow o
 
     // Actions.
     column->addWidget(divider(content));
-    column->addWidget(caption(QStringLiteral("调试操作"), content));
+    column->addWidget(debugCaption(QStringLiteral("调试操作"), content));
     auto* grid = new QGridLayout();
     grid->setSpacing(10);
     struct Action {
@@ -184,7 +169,7 @@ DebugWindow::DebugWindow(std::shared_ptr<ModelContainer> container, OpenWindow o
         actions_.append(button);
     }
     column->addLayout(grid);
-    seedStatus_ = caption(QString(), content);
+    seedStatus_ = debugCaption(QString(), content);
     seedStatus_->hide();
     column->addWidget(seedStatus_);
 
@@ -192,7 +177,7 @@ DebugWindow::DebugWindow(std::shared_ptr<ModelContainer> container, OpenWindow o
     column->addWidget(divider(content));
     auto* languageRow = new QHBoxLayout();
     languageRow->setSpacing(12);
-    languageRow->addWidget(caption(QStringLiteral("语言设置"), content, 84));
+    languageRow->addWidget(debugCaption(QStringLiteral("语言设置"), content, 84));
     languages_ = new QButtonGroup(this);
     auto* segments = new QHBoxLayout();
     segments->setSpacing(0);
@@ -223,7 +208,7 @@ DebugWindow::DebugWindow(std::shared_ptr<ModelContainer> container, OpenWindow o
     // Backdrop tints.
     column->addWidget(divider(content));
     auto* backdropHeader = new QHBoxLayout();
-    backdropHeader->addWidget(caption(QStringLiteral("Main Window 背景"), content));
+    backdropHeader->addWidget(debugCaption(QStringLiteral("Main Window 背景"), content));
     backdropHeader->addStretch(1);
     auto* reset = new QPushButton(QStringLiteral("重置"), content);
     connect(reset, &QPushButton::clicked, this, &DebugWindow::resetBackdrop);
@@ -254,7 +239,7 @@ QWidget* DebugWindow::alphaRow(const QString& title, bool light) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(caption(title, row, 84));
+    layout->addWidget(debugCaption(title, row, 84));
     AlphaControls& controls = light ? light_ : dark_;
     controls.slider = new QSlider(Qt::Horizontal, row);
     controls.slider->setRange(0, 100);
@@ -262,7 +247,7 @@ QWidget* DebugWindow::alphaRow(const QString& title, bool light) {
     controls.slider->setMaximumWidth(280);
     layout->addWidget(controls.slider);
     layout->addStretch(1);
-    controls.label = caption(QString(), row, 44);
+    controls.label = debugCaption(QString(), row, 44);
     controls.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(controls.label);
     controls.stepper = new QDoubleSpinBox(row);
