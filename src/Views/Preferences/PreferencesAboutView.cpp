@@ -1,3 +1,4 @@
+#include "Views/Preferences/PreferencesPaneColumn.h"
 #include "Views/Preferences/PreferencesAboutView.h"
 
 #include "Platform/Workspace/Workspace.h"
@@ -46,18 +47,10 @@ QImage PreferencesAboutView::applicationIcon() {
 PreferencesAboutView::PreferencesAboutView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PreferencesAboutView"));
     const L10n& l10n = L10n::shared();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    auto* column = new QVBoxLayout(content);
+    const PreferencesPaneColumn pane = PreferencesPaneColumn::install(this, 0, false);
+    QWidget* content = pane.content;
+    QVBoxLayout* column = pane.column;
     column->setContentsMargins(20, 40, 20, 20);
-    column->setSpacing(0);
     column->addStretch(1);
 
     auto* icon = new QLabel(content);

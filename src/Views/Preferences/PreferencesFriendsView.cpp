@@ -1,3 +1,4 @@
+#include "Views/Preferences/PreferencesPaneColumn.h"
 #include "Views/Preferences/PreferencesFriendsView.h"
 
 #include "Utils/L10n.h"
@@ -9,17 +10,9 @@
 
 PreferencesFriendsView::PreferencesFriendsView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PreferencesFriendsView"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
+    const PreferencesPaneColumn pane = PreferencesPaneColumn::install(this, 12);
+    QWidget* content = pane.content;
+    QVBoxLayout* column = pane.column;
     auto* intro = new QLabel(L10n::shared().text(QStringLiteral("prefs.friends_desc")), content);
     QFont font = intro->font();
     font.setPixelSize(12);

@@ -1,3 +1,4 @@
+#include "Views/Preferences/PreferencesPaneColumn.h"
 #include "Views/Preferences/PreferencesGeneralView.h"
 
 #include "Models/ColorFormat.h"
@@ -71,17 +72,9 @@ PreferencesGeneralView::PreferencesGeneralView(QWidget* parent) : QWidget(parent
     const L10n& l10n = L10n::shared();
     SettingsStore& settings = SettingsStore::shared();
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(18);
+    const PreferencesPaneColumn pane = PreferencesPaneColumn::install(this, 18);
+    QWidget* content = pane.content;
+    QVBoxLayout* layout = pane.column;
 
     // Section 1: language, login, tray, sound, colour notation.
     auto* general = new PreferencesFormSection(content);

@@ -1,3 +1,4 @@
+#include "Views/Preferences/PreferencesPaneColumn.h"
 #include "Views/Preferences/PreferencesIgnoreRulesView.h"
 
 #include "Services/IgnoreAppsService.h"
@@ -35,17 +36,9 @@ PreferencesIgnoreRulesView::PreferencesIgnoreRulesView(IgnoreAppsService* ignore
     : QWidget(parent), service_(ignoreList ? ignoreList : sharedIgnoreList()) {
     setObjectName(QStringLiteral("PreferencesIgnoreRulesView"));
     const L10n& l10n = L10n::shared();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(18);
+    const PreferencesPaneColumn pane = PreferencesPaneColumn::install(this, 18);
+    QWidget* content = pane.content;
+    QVBoxLayout* layout = pane.column;
 
     auto* remoteSection = new PreferencesFormSection(content);
     remoteSection->setHeader(l10n.text(QStringLiteral("prefs.remote_clipboard")),
