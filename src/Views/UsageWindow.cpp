@@ -1,5 +1,7 @@
 #include "Views/UsageWindow.h"
 
+#include <QPointer>
+
 #include "Services/Services.h"
 #include "Services/UsageStatsStorageService.h"
 #include "Utils/L10n.h"
@@ -126,7 +128,10 @@ void UsageWindow::loadSummary() {
     // The continuation runs on this window's thread, and not at all once the window is gone.
     source_()
         .then(this,
-              [this](const UsageStatsSummaryResult& result) {
+              [this, self = QPointer<UsageWindow>(this)](const UsageStatsSummaryResult& result) {
+                  if (!self) {
+                      return;
+                  }
                   if (result.summary) {
                       summary_ = result.summary;
                   } else {
@@ -137,7 +142,11 @@ void UsageWindow::loadSummary() {
                   renderedState_.reset();
                   render();
               })
-        .onCanceled(this, [this] {
+        .onCanceled(this, [this, self = QPointer<UsageWindow>(this)] {
+            // A request dropped while the window itself goes away leaves it alone.
+            if (!self) {
+                return;
+            }
             // An answer that never came (the store went away) ends the load too.
             errorMessage_ = L10n::shared().text(QStringLiteral("usage_stats.error.read_failed"),
                                                 QStringLiteral("canceled"));

@@ -12,7 +12,17 @@
 
 #include <cstdlib>
 
+namespace shelltest {
+int runCardsAcross(int argc, char** argv);
+}
+
 int main(int argc, char** argv) {
+    // A test that needs a differently set up process runs this binary again
+    // as a helper, named in the environment.
+    if (qgetenv("PELU_SHELL_HELPER") == "cards-across") {
+        qunsetenv("PELU_SHELL_HELPER");
+        return shelltest::runCardsAcross(argc, argv);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     pelutest::isolateUserFolders();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -93,11 +93,6 @@ void MainWindowMenuButton::showMenu() {
         }
     }
     lastMenu_ = menu;
-    connect(menu, &QObject::destroyed, this, [this, menu] {
-        if (lastMenu_ == menu) {
-            lastMenu_ = nullptr;
-        }
-    });
     // Its right edge 8 points inside the panel's, its top 52 points below the panel's top.
     const QSize size = menu->sizeHint();
     const QPoint local(content->width() - size.width() - 8, 52);

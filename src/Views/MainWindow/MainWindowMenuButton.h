@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <QList>
 #include <QPushButton>
 #include <QString>
@@ -39,5 +41,6 @@ protected:
 
 private:
     AppState* appState_;
-    QMenu* lastMenu_ = nullptr;
+    // Cleared by Qt when the menu goes, also while this button is being destroyed.
+    QPointer<QMenu> lastMenu_;
 };

@@ -22,7 +22,7 @@
 
 using pelutest::waitUntil;
 
-namespace {
+namespace shelltest {
 
 // The helper: puts the pointer on the right screen, shows the panel as a
 // launch does and prints where it went and how many cards it lays out across.
@@ -47,16 +47,9 @@ int runCardsAcross(int argc, char** argv) {
     return result;
 }
 
-const int helperHook = [] {
-    if (qgetenv("PELU_SHELL_HELPER") != "cards-across") {
-        return 0;
-    }
-    qunsetenv("PELU_SHELL_HELPER");
-    static char name[] = "cards-across";
-    static char* argv[] = {name, nullptr};
-    static int argc = 1;
-    std::exit(runCardsAcross(argc, argv));
-}();
+}  // namespace shelltest
+
+namespace {
 
 TEST(CardsAcross, ComeFromTheScreenThePanelIsOn) {
     // 1440 wide on the left (five cards, the primary screen), 1000 on the right (three).
