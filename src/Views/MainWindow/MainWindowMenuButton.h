@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 
 #include <QList>
@@ -9,7 +10,7 @@
 #include <functional>
 
 class AppState;
-class QMenu;
+
 
 // The round "…" button at the right end of the horizontal toolbar. It pops up
 // the panel's menu: the preferences and statistics windows, the website,

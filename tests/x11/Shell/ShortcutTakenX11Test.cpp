@@ -103,8 +103,16 @@ TEST(ShortcutTakenX11, TheTrayTellsTheUserAndShowingThePanelFromTheTrayTriesAgai
         << texts.join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(ShortcutRegistry::shared().unavailableShortcuts().size(), 1);
 
-    // The other program lets go; the user opens Pelu from the tray.
+    // The other program lets go; the user dismisses the notice and opens Pelu
+    // from the tray. (The notice's pointer reaches onto the item, so a click
+    // while it shows can land on the notice instead.)
     other.release();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && QByteArray(widget->metaObject()->className()) == "QBalloonTip") {
+            widget->close();
+        }
+    }
+    ASSERT_TRUE(waitUntil([] { return notificationTexts().isEmpty(); }));
     QRect item;
     ASSERT_TRUE(waitUntil([&] { return !(item = TrayItemGeometry::of(menuBar.statusItem())).isEmpty(); }));
     ASSERT_TRUE(shelltest::xdotool({QStringLiteral("mousemove"), QString::number(item.center().x()),
