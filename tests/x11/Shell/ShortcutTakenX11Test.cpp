@@ -103,9 +103,9 @@ TEST(ShortcutTakenX11, TheTrayTellsTheUserAndShowingThePanelFromTheTrayTriesAgai
         << texts.join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(ShortcutRegistry::shared().unavailableShortcuts().size(), 1);
 
-    // The other program lets go; the user dismisses the notice and opens Pelu
-    // from the tray. (The notice's pointer reaches onto the item, so a click
-    // while it shows can land on the notice instead.)
+    // The other program lets go; the user dismisses the notice and, once the
+    // launch hint beside the item has gone (its margin takes clicks), opens
+    // Pelu from the tray.
     other.release();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible() && QByteArray(widget->metaObject()->className()) == "QBalloonTip") {
@@ -113,6 +113,7 @@ TEST(ShortcutTakenX11, TheTrayTellsTheUserAndShowingThePanelFromTheTrayTriesAgai
         }
     }
     ASSERT_TRUE(waitUntil([] { return notificationTexts().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return menuBar.startupPopoverWindow() == nullptr; }, std::chrono::milliseconds(30000)));
     QRect item;
     ASSERT_TRUE(waitUntil([&] { return !(item = TrayItemGeometry::of(menuBar.statusItem())).isEmpty(); }));
     ASSERT_TRUE(shelltest::xdotool({QStringLiteral("mousemove"), QString::number(item.center().x()),
