@@ -39,15 +39,18 @@ std::atomic<bool>& loaded() {
     return flag;
 }
 
-// The serial queue: one thread, jobs in the order they were queued.
+// The serial queue: one thread, jobs in the order they were queued. The
+// application owns it, so its thread has finished before the process ends
+// (a job still running then would read what exit already destroyed).
+// Used from the main thread.
 QThreadPool& loadQueue() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool();
-        p->setObjectName(Constants::bundleIdentifier() + QStringLiteral(".emojipicker.load"));
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setObjectName(Constants::bundleIdentifier() + QStringLiteral(".emojipicker.load"));
+        pool->setMaxThreadCount(1);
+        pool->setExpiryTimeout(-1);
+    }
     return *pool;
 }
 
