@@ -118,6 +118,10 @@ void UsageWindow::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), C::windowBackground(colorScheme()));
 }
 
+UsageWindow::~UsageWindow() {
+    *alive_ = false;
+}
+
 void UsageWindow::loadSummary() {
     if (isLoading_) {
         return;  // one load at a time; this trigger is dropped
@@ -128,8 +132,8 @@ void UsageWindow::loadSummary() {
     // The continuation runs on this window's thread, and not at all once the window is gone.
     source_()
         .then(this,
-              [this, self = QPointer<UsageWindow>(this)](const UsageStatsSummaryResult& result) {
-                  if (!self) {
+              [this, alive = alive_](const UsageStatsSummaryResult& result) {
+                  if (!*alive) {
                       return;
                   }
                   if (result.summary) {
@@ -142,9 +146,9 @@ void UsageWindow::loadSummary() {
                   renderedState_.reset();
                   render();
               })
-        .onCanceled(this, [this, self = QPointer<UsageWindow>(this)] {
+        .onCanceled(this, [this, alive = alive_] {
             // A request dropped while the window itself goes away leaves it alone.
-            if (!self) {
+            if (!*alive) {
                 return;
             }
             // An answer that never came (the store went away) ends the load too.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "Services/UsageStatsSummary.h"
 #include "Services/UsageStatsSummaryResult.h"
 #include "Utils/ColorScheme.h"
@@ -32,6 +34,7 @@ public:
     // The summary comes from the shared usage store unless a source is given.
     using SummarySource = std::function<QFuture<UsageStatsSummaryResult>()>;
     explicit UsageWindow(SummarySource source = {}, QWidget* parent = nullptr);
+    ~UsageWindow() override;
 
     void loadSummary();
     State state() const;
@@ -49,6 +52,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Cleared when the window goes: a load answered during its destruction
+    // must not touch it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     void render();
     QWidget* statistics(const UsageStatsSummary& summary, ColorScheme scheme);
     ColorScheme colorScheme() const;
