@@ -179,15 +179,17 @@ void ModelContainer::startIntegrityCheck(std::function<void(const QString& path)
                                           << failure;
             moveToMemory();
         }
+        if (!sound) {
+            // Told before anyone waiting for the verdict goes on, so whoever
+            // sees the store in memory also finds the damage reported.
+            StoreChangeNotifier::shared().post({QUuid()});  // the lists read the new store
+            if (onDamaged) onDamaged(path);
+        }
         {
             std::lock_guard lock(m_mutex);
             m_checking = false;
         }
         m_verdict.notify_all();
-        if (!sound) {
-            StoreChangeNotifier::shared().post({QUuid()});  // the lists read the new store
-            if (onDamaged) onDamaged(path);
-        }
     });
 }
 

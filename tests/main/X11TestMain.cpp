@@ -1,5 +1,6 @@
 // Entry of the tests that need a real X server: each process starts its own
 // Xvfb and runs Qt's xcb platform on it.
+#include "support/SessionBus.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
 #include "Utils/MetadataSpiderWebView.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     }
     setenv("DISPLAY", xvfb.display().toUtf8().constData(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    pelutest::SessionBus sessionBus;
+    sessionBus.start();
     MetadataSpiderWebView::prepareProcess();
     ClipRecordDetailHTMLSchemeHandler::registerScheme();
     MediaModule::prepareProcess();  // the media backend the application uses

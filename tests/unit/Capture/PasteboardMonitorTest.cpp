@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 // A monitor wired like the service container does, polling fast.
@@ -323,33 +325,40 @@ TEST(CaptureMonitor, ACopyAboveTheSizeLimitIsNotCapturedAndTheUserIsTold) {
     EXPECT_EQ(notices.count(), 1);
 }
 
-// Copies 0.6 s apart from an owner that takes a while to answer: every one is
-// captured, although sampling and storing each takes longer than the 0.1 s
-// that the half-second poll leaves.
-TEST(CaptureMonitor, CopiesSixTenthsOfASecondApartAreAllCapturedFromASlowOwner) {
+// A copy is taken as soon as the clipboard reports it, not at the next poll,
+// so copies in quick succession from an owner slow to answer are all kept; and
+// a copy made while the one before is being stored is taken right after it,
+// even when no report of it arrives. The poll is set far off so that only
+// these two paths can take anything.
+TEST(CaptureMonitor, CopiesAreTakenWhenReportedAndRightAfterStoringWithoutWaitingForThePoll) {
     MonitorFixture f;
     f.clipboard.setReportsChanges(true);
     f.clipboard.setReadHook([] { QThread::msleep(120); });
-    f.monitor.startMonitoring(0.5);
-    constexpr int copies = 8;
-    int made = 0;
-    QTimer copier;
-    QObject::connect(&copier, &QTimer::timeout, [&] {
-        if (made < copies) {
-            f.clipboard.setContent(CaptureFixture::text(QStringLiteral("copy %1").arg(++made)),
-                                   CaptureFixture::editor.window);
-        }
-    });
-    copier.start(600);
-    ASSERT_TRUE(pelutest::waitUntil([&] { return made == copies; }, std::chrono::seconds(20)));
-    ASSERT_TRUE(pelutest::waitUntil([&] { return f.lastHandled == f.clipboard.changeCount(); }));
+    f.monitor.startMonitoring(3600);
+    for (int i = 1; i <= 3; ++i) {
+        f.clipboard.setContent(CaptureFixture::text(QStringLiteral("copy %1").arg(i)), CaptureFixture::editor.window);
+        ASSERT_TRUE(pelutest::waitUntil([&] { return f.lastHandled == f.clipboard.changeCount(); }))
+            << "copy " << i << " was not taken on the clipboard's report";
+    }
+
+    // Copy 5 lands the moment copy 4 is committed, before the monitor is done
+    // with it, and the clipboard says nothing about it.
+    const ClipboardContent fourth = CaptureFixture::text(QStringLiteral("copy 4"));
+    std::atomic<bool> armed = true;
+    QObject::connect(
+        &StoreChangeNotifier::shared(), &StoreChangeNotifier::committed, &f.monitor,
+        [&] {
+            if (f.clipboard.content() == fourth && armed.exchange(false)) {
+                f.clipboard.setReportsChanges(false);
+                f.clipboard.setContent(CaptureFixture::text(QStringLiteral("copy 5")), CaptureFixture::editor.window);
+            }
+        },
+        Qt::DirectConnection);
+    f.clipboard.setContent(fourth, CaptureFixture::editor.window);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.history().size() == 5; }));
     QStringList texts;
     for (const ClipRecord& record : f.history()) {
         texts.prepend(record.text.value_or(QString()));
     }
-    QStringList expected;
-    for (int i = 1; i <= copies; ++i) {
-        expected.append(QStringLiteral("copy %1").arg(i));
-    }
-    EXPECT_EQ(texts.join(u'|').toStdString(), expected.join(u'|').toStdString());
+    EXPECT_EQ(texts.join(u'|').toStdString(), "copy 1|copy 2|copy 3|copy 4|copy 5");
 }

@@ -79,6 +79,32 @@ QStringList notificationTexts() {
     return {};
 }
 
+// The deepest window under the pointer, as the X server sees it.
+xcb_window_t windowUnderPointer() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    xcb_window_t window = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    for (;;) {
+        xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr);
+        const xcb_window_t child = reply ? reply->child : XCB_NONE;
+        free(reply);
+        if (child == XCB_NONE) {
+            break;
+        }
+        window = child;
+    }
+    xcb_disconnect(c);
+    return window;
+}
+
+xcb_window_t trayItemWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (QByteArray(widget->metaObject()->className()) == "QSystemTrayIconSys") {
+            return xcb_window_t(widget->winId());
+        }
+    }
+    return XCB_NONE;
+}
+
 TEST(ShortcutTakenX11, TheTrayTellsTheUserAndShowingThePanelFromTheTrayTriesAgain) {
     pelutest::BackgroundProgram tray;
     ASSERT_TRUE(tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
@@ -116,8 +142,13 @@ TEST(ShortcutTakenX11, TheTrayTellsTheUserAndShowingThePanelFromTheTrayTriesAgai
     ASSERT_TRUE(waitUntil([&] { return menuBar.startupPopoverWindow() == nullptr; }, std::chrono::milliseconds(30000)));
     QRect item;
     ASSERT_TRUE(waitUntil([&] { return !(item = TrayItemGeometry::of(menuBar.statusItem())).isEmpty(); }));
-    ASSERT_TRUE(shelltest::xdotool({QStringLiteral("mousemove"), QString::number(item.center().x()),
-                                    QString::number(item.center().y()), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(shelltest::xdotool(
+        {QStringLiteral("mousemove"), QString::number(item.center().x()), QString::number(item.center().y())}));
+    // Windows that were over the item (the notice, the hint) may still be
+    // leaving the screen: click once the pointer is over the item itself.
+    ASSERT_TRUE(waitUntil([&] { return windowUnderPointer() == trayItemWindow(); }, std::chrono::milliseconds(30000)))
+        << "the pointer is over window " << windowUnderPointer() << ", not the tray item";
+    ASSERT_TRUE(shelltest::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     // Building the panel on its first show is slow on a loaded machine.
     ASSERT_TRUE(waitUntil([&] { return manager.isMainWindowVisible(); }, std::chrono::milliseconds(30000)));
     EXPECT_TRUE(ShortcutRegistry::shared().unavailableShortcuts().isEmpty());
