@@ -120,6 +120,8 @@ struct ElementPainter {
     }
 };
 
+qint64 totalRenders = 0;
+
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
     return color;
@@ -164,11 +166,19 @@ void AppKitClipRecordCardNSView::configure(std::shared_ptr<const AppKitClipRecor
         }
         m_footer.configureStaticContent(snapshot->bottom);
     }
+    const QString dateBefore = m_footer.relativeDate();
     m_footer.updateRelativeDate(snapshot->bottom ? std::optional<QDateTime>(snapshot->bottom->createdAt) : std::nullopt);
-    if (configureLayerNow || contentChanged) {
+    if (configureLayerNow || contentChanged || m_footer.relativeDate() != dateBefore) {
+        invalidateRendering();
         update();
     }
 }
+
+qint64 AppKitClipRecordCardNSView::totalRenderCount() { return totalRenders; }
+
+void AppKitClipRecordCardNSView::invalidateRendering() { m_rendering = QImage(); }
+
+void AppKitClipRecordCardNSView::releaseCachedRendering() { invalidateRendering(); }
 
 void AppKitClipRecordCardNSView::configureLayer(ColorScheme scheme, bool isSelected) {
     ++m_layerConfigurationCount;
@@ -177,7 +187,7 @@ void AppKitClipRecordCardNSView::configureLayer(ColorScheme scheme, bool isSelec
     m_borderColor = isSelected ? CardPalette::controlAccent() : QColor(Qt::transparent);
 }
 
-bool AppKitClipRecordCardNSView::updatePlainTextContent(const QString& text, bool isMonospaced) {
+bool AppKitClipRecordCardNSView::updatePlainTextContent(const QString& text, bool isMonospaced, ColorScheme scheme) {
     if (m_reusablePlainTextLabel < 0) {
         return false;
     }
@@ -186,16 +196,18 @@ bool AppKitClipRecordCardNSView::updatePlainTextContent(const QString& text, boo
         label.text = text;
     }
     label.font = CardPalette::font(CardPalette::systemFontSize, QFont::Normal, isMonospaced);
+    // A snapshot of the other scheme brings its text colour too.
+    label.color = CardPalette::forScheme(scheme).label;
     return true;
 }
 
 bool AppKitClipRecordCardNSView::updateReusableContent(const AppKitCardContentSnapshot& content, ColorScheme scheme) {
     if (const auto* text = std::get_if<AppKitCardContentSnapshot::Text>(&content.value)) {
-        return updatePlainTextContent(text->text, text->isMonospaced);
+        return updatePlainTextContent(text->text, text->isMonospaced, scheme);
     }
     if (const auto* rich = std::get_if<AppKitCardContentSnapshot::RichText>(&content.value)) {
         if (!rich->payload) {
-            return updatePlainTextContent(rich->fallbackText, rich->isMonospaced);
+            return updatePlainTextContent(rich->fallbackText, rich->isMonospaced, scheme);
         }
         if (m_reusableRichTextView < 0) {
             return false;
@@ -211,6 +223,7 @@ bool AppKitClipRecordCardNSView::updateReusableContent(const AppKitCardContentSn
         if (label.text != empty->text) {
             label.text = empty->text;
         }
+        label.color = CardPalette::forScheme(scheme).label;
         return true;
     }
     return false;
@@ -448,6 +461,17 @@ void AppKitClipRecordCardNSView::render(QPainter& painter) const {
 }
 
 void AppKitClipRecordCardNSView::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_rendering.isNull() || m_rendering.size() != pixels || m_rendering.devicePixelRatio() != ratio) {
+        ++m_renderCount;
+        ++totalRenders;
+        m_rendering = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_rendering.setDevicePixelRatio(ratio);
+        m_rendering.fill(Qt::transparent);
+        QPainter cache(&m_rendering);
+        render(cache);
+    }
     QPainter painter(this);
-    render(painter);
+    painter.drawImage(QPointF(0, 0), m_rendering);
 }

@@ -12,6 +12,7 @@
 #include "Views/Cards/VideoDurationBadgeView.h"
 
 #include <QFont>
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
@@ -24,6 +25,11 @@ class QTextDocument;
 // mouse events (they reach the cell below it). An unchanged snapshot costs
 // almost nothing; a new snapshot of the same content shape updates the
 // content in place; another shape rebuilds it.
+//
+// The widget keeps its last rendering: a repaint of a card whose snapshot,
+// selection, relative date, size and pixel ratio are unchanged (a card that
+// moved in the grid, a card beneath a neighbour's repaint) copies it instead
+// of drawing the card again.
 class AppKitClipRecordCardNSView : public QWidget {
     Q_OBJECT
 public:
@@ -93,16 +99,26 @@ public:
     static QPointF shadowImageOffset();
 
     // Draws the whole card into a painter at the origin (hosts that paint
-    // cards themselves, and the widget's own paint event).
+    // cards themselves, and the widget's kept rendering).
     void render(QPainter& painter) const;
+
+    // Renderings of this card made for its paint events (each one draws the
+    // whole card; a repaint from the kept rendering is not counted), and of
+    // every card of the process.
+    int renderCount() const { return m_renderCount; }
+    static qint64 totalRenderCount();
+    // Whether a rendering is kept, and dropping it (a card put aside for reuse).
+    bool hasCachedRendering() const { return !m_rendering.isNull(); }
+    void releaseCachedRendering();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void configureLayer(ColorScheme scheme, bool isSelected);
+    void invalidateRendering();
     bool updateReusableContent(const AppKitCardContentSnapshot& content, ColorScheme scheme);
-    bool updatePlainTextContent(const QString& text, bool isMonospaced);
+    bool updatePlainTextContent(const QString& text, bool isMonospaced, ColorScheme scheme);
     void rebuildContentSubviews();
     void addContent(const AppKitCardContentSnapshot& content, ColorScheme scheme);
     void addTextContent(const QString& text, bool isMonospaced);
@@ -128,4 +144,7 @@ private:
     QColor m_backgroundColor;
     QColor m_borderColor = Qt::transparent;
     ColorScheme m_appearance = ColorScheme::light;
+    // The kept rendering, at the device pixel ratio it was made for.
+    QImage m_rendering;
+    int m_renderCount = 0;
 };

@@ -172,6 +172,7 @@ void AppKitClipRecordCollectionItemView::prepareForReuse() {
     detailPopoverClipRecordID_.reset();
     actionsPopoverClipRecordID_.reset();
     visualView_->hide();
+    visualView_->releaseCachedRendering();
     isDragging_ = false;
     mouseDownLocationInWindow_.reset();
 }

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -222,11 +223,21 @@ void AppKitClipRecordListContainerView::configure(const QList<ClipRecord>& recor
     bool reconfigureAll = false;
     if (hasAppliedSnapshot_) {
         reconfigureAll = colorScheme_ != colorScheme || localizationIdentifier_ != localizationIdentifier;
-        // The selected clip and the clips with popovers, before and after.
-        for (const auto& id : {selectedClipRecordID_, selectedClipRecordID, detailPopoverClipRecordID_,
-                               detailPopoverClipRecordID, actionsPopoverClipRecordID_, actionsPopoverClipRecordID}) {
-            if (id) {
-                changed.insert(*id);
+        // The clips that gain or lose the selection or a popover; a clip that
+        // keeps them has nothing new to show.
+        const std::pair<std::optional<QUuid>, std::optional<QUuid>> roles[] = {
+            {selectedClipRecordID_, selectedClipRecordID},
+            {detailPopoverClipRecordID_, detailPopoverClipRecordID},
+            {actionsPopoverClipRecordID_, actionsPopoverClipRecordID},
+        };
+        for (const auto& [before, after] : roles) {
+            if (before == after) {
+                continue;
+            }
+            for (const auto& id : {before, after}) {
+                if (id) {
+                    changed.insert(*id);
+                }
             }
         }
     }
@@ -269,10 +280,10 @@ void AppKitClipRecordListContainerView::configure(const QList<ClipRecord>& recor
         // Cells of clips that left the list go back to the pool now.
         for (const QUuid& id : changes.removed) {
             if (AppKitClipRecordCollectionItemView* item = visibleItems_.take(id)) {
+                scrollView_->viewport()->update(cardPaintRect(item->geometry()));  // its shadow goes too
                 item->prepareForReuse();
                 item->hide();
                 reusableItems_.append(item);
-                scrollView_->viewport()->update();  // its shadow goes too
             }
         }
     }
@@ -336,6 +347,12 @@ void AppKitClipRecordListContainerView::paintCardShadows(QPainter& painter, cons
     }
 }
 
+QRect AppKitClipRecordListContainerView::cardPaintRect(const QRect& frame) const {
+    const QSize shadow = AppKitClipRecordCardNSView::shadowImage(colorScheme_).size();
+    const QPointF at = QPointF(frame.topLeft()) + AppKitClipRecordCardNSView::shadowImageOffset();
+    return frame.united(QRectF(at, QSizeF(shadow)).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
 void AppKitClipRecordListContainerView::layoutItems() {
     const qsizetype count = dataSource_.count();
     const int offset = contentOffset();
@@ -355,15 +372,18 @@ void AppKitClipRecordListContainerView::layoutItems() {
         wanted.insert(dataSource_.itemIdentifier(i));
     }
     // Card shadows reach beyond the cells: a cell that moves, comes or goes
-    // repaints its surroundings.
-    bool moved = false;
+    // repaints its surroundings, where it was and where it is. Nothing else
+    // is repainted; a card that only moved shows its kept rendering.
+    QRegion damaged;
     for (auto it = visibleItems_.begin(); it != visibleItems_.end();) {
         if (!wanted.contains(it.key())) {
+            if (!it.value()->isHidden()) {
+                damaged += cardPaintRect(it.value()->geometry());
+            }
             it.value()->prepareForReuse();
             it.value()->hide();
             reusableItems_.append(it.value());
             it = visibleItems_.erase(it);
-            moved = true;
         } else {
             ++it;
         }
@@ -381,14 +401,15 @@ void AppKitClipRecordListContainerView::layoutItems() {
             configureItem(item, id);
             item->show();
             appeared.append(id);
-            moved = true;
+            damaged += cardPaintRect(frame);
         } else if (item->geometry() != frame) {
+            damaged += cardPaintRect(item->geometry());
+            damaged += cardPaintRect(frame);
             item->setGeometry(frame);
-            moved = true;
         }
     }
-    if (moved) {
-        scrollView_->viewport()->update();
+    if (!damaged.isEmpty()) {
+        scrollView_->viewport()->update(damaged);
     }
     if (showsBackToTopButton_ && count > 0) {
         const int rows = int((count + columns - 1) / columns);

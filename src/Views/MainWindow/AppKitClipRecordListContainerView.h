@@ -125,6 +125,8 @@ protected:
 private:
     void refreshVisibleItems(const std::optional<std::set<QUuid>>& ids);
     void configureItem(AppKitClipRecordCollectionItemView* item, const QUuid& id);
+    // A card's frame with its shadow: what its coming, going or moving repaints.
+    QRect cardPaintRect(const QRect& frame) const;
     void updateScrollRange();
     void scheduleScrollCommand(const AppKitClipRecordListScrollCommand& command);
     void performScrollCommand(const AppKitClipRecordListScrollCommand& command);

@@ -1,0 +1,210 @@
+// What one capture costs the main thread while the panel is on screen: a new
+// clip arrives at the top of a grid of 200 clips of mixed kinds, and the
+// grid takes the new list and repaints (the paint events are processed in
+// the measured time, on the offscreen platform).
+//
+//  - BM_GridCaptureRepaint: the grid alone, handed the list with the new clip
+//    (as the clip list hands it after a commit); the store's part is outside.
+//  - BM_GridCapturePanel/shown:1: the whole panel (backdrop, bar, grid) as the
+//    capture reaches it: the store's commit, the list's reload, the grid's
+//    update and the repaint. /shown:0 is the same with the panel hidden.
+//
+// The figure is the main thread's CPU time per capture. The counters tell how
+// many cards were painted per capture and how many cells were configured.
+#include "Services/ClipRecordStorageService.h"
+#include "States/AppState.h"
+#include "Storage/ClipRecordQueries.h"
+#include "Storage/ModelContainer.h"
+#include "Views/Cards/AppKitClipRecordCardNSView.h"
+#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
+#include "Views/MainWindow/ClipRecordListContentView.h"
+#include "Views/MainWindow/MainWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLoggingCategory>
+#include <QThread>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int panelWidth = 1320;
+constexpr int panelHeight = 360;
+constexpr int historySize = 200;
+
+// Counts the paint events the cards receive.
+class CardPaintCounter : public QObject {
+public:
+    CardPaintCounter() { qApp->installEventFilter(this); }
+    ~CardPaintCounter() override { qApp->removeEventFilter(this); }
+    qint64 cards = 0;
+    qint64 all = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++all;
+            if (qobject_cast<AppKitClipRecordCardNSView*>(watched)) {
+                ++cards;
+            }
+        }
+        return false;
+    }
+};
+
+// Texts, links, colours and rich texts in turn.
+QString captureText(int i, QString* rich) {
+    switch (i % 6) {
+    case 0: return QStringLiteral("https://example.org/articles/%1?ref=clipboard").arg(i);
+    case 1: return QStringLiteral("#%1").arg((i * 2654435761u) & 0xffffff, 6, 16, QLatin1Char('0'));
+    case 2:
+        *rich = QStringLiteral("<p><b>Heading %1</b></p><p>Some <i>formatted</i> text with a "
+                               "<a href=\"https://example.org\">link</a>.</p>")
+                    .arg(i);
+        return QStringLiteral("Heading %1\nSome formatted text with a link.").arg(i);
+    default: {
+        QStringList lines;
+        for (int l = 0; l < 1 + i % 9; ++l) {
+            lines.append(QStringLiteral("Line %1 of clip %2, with some words to wrap on the card").arg(l).arg(i));
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+    }
+}
+
+struct Store {
+    std::shared_ptr<ModelContainer> container = ModelContainer::inMemory();
+    std::shared_ptr<ClipRecordStorageService> clips = ClipRecordStorageService::create(container);
+    std::shared_ptr<ClipRecordQueries> queries = std::make_shared<ClipRecordQueries>(container);
+    ClipRecordSource source{QStringLiteral("Editor"), QStringLiteral("org.example.editor")};
+    int next = 0;
+
+    std::optional<QUuid> capture() {
+        QString rich;
+        const QString text = captureText(next++, &rich);
+        QThread::usleep(1500);  // distinct capture times keep the order stable
+        const auto result =
+            clips->addCapturedText(source, text, rich.isEmpty() ? std::nullopt : std::optional<QString>(rich),
+                                   rich.isEmpty() ? std::nullopt : std::optional<RichTextFormat>(RichTextFormat::html))
+                .result();
+        if (!result) {
+            return std::nullopt;
+        }
+        return result->recordID;
+    }
+    void fill() {
+        for (int i = 0; i < historySize; ++i) {
+            capture();
+        }
+    }
+};
+
+void quietLogs() {
+    QLoggingCategory::setFilterRules(QStringLiteral("com.bramblewick.pelu.*.info=false\npelu.*.info=false"));
+}
+
+// Runs the event loop until `done` holds, then lets every paint that follows happen.
+template <typename Done>
+bool processUntil(Done done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (clock.elapsed() > 5000) {
+            return false;
+        }
+    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return true;
+}
+
+void BM_GridCaptureRepaint(benchmark::State& state) {
+    quietLogs();
+    Store store;
+    store.fill();
+    AppState appState;
+    AppKitClipRecordListContainerView grid;
+    grid.setContext(&appState, store.queries);
+    grid.resize(panelWidth, panelHeight);
+    grid.show();
+    QList<ClipRecord> records = store.queries->history();
+    std::optional<QUuid> selected = records.isEmpty() ? std::nullopt : std::optional(records.first().id);
+    auto configure = [&] {
+        grid.configure(records, true, std::nullopt, records.size() > 14, QStringLiteral("BACK TO TOP"),
+                       QStringLiteral("en"), selected, std::nullopt, std::nullopt, ColorScheme::light);
+    };
+    configure();
+    processUntil([] { return true; });
+    // The first captures fill the caches that every capture finds warm.
+    for (int i = 0; i < 3; ++i) {
+        store.capture();
+        records = store.queries->history();
+        configure();
+        processUntil([] { return true; });
+    }
+
+    CardPaintCounter paints;
+    const int configuresBefore = grid.cellConfigureCount();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::optional<QUuid> id = store.capture();
+        records = store.queries->history();
+        // The clip list keeps the selection on the first clip's freshest copy.
+        state.ResumeTiming();
+        configure();
+        processUntil([] { return true; });
+        if (!id || grid.representedRecordIDs().value(0) != *id) {
+            state.SkipWithError("the new clip is not the grid's first");
+            break;
+        }
+    }
+    const double captures = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["cards_painted"] = double(paints.cards) / captures;
+    state.counters["paint_events"] = double(paints.all) / captures;
+    state.counters["cells_configured"] = double(grid.cellConfigureCount() - configuresBefore) / captures;
+}
+BENCHMARK(BM_GridCaptureRepaint)->Unit(benchmark::kMillisecond)->Iterations(150);
+
+void BM_GridCapturePanel(benchmark::State& state) {
+    quietLogs();
+    const bool shown = state.range(0) != 0;
+    Store store;
+    store.fill();
+    AppState appState;
+    MainWindow panel(&appState, store.queries);
+    ClipRecordListContentView* list = panel.listView()->contentView();
+    list->setHorizontalCardCountOverride(5);
+    list->setPanelDockEdge(PanelDockEdge::bottom);
+    panel.resize(panelWidth, panelHeight);
+    panel.show();
+    processUntil([] { return true; });
+    if (!shown) {
+        panel.hide();
+    }
+    const AppKitClipRecordListContainerView* grid = list->findChild<AppKitClipRecordListContainerView*>();
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<QUuid> id = store.capture();
+        processUntil([&] { return id && grid->representedRecordIDs().value(0) == *id; });
+    }
+
+    CardPaintCounter paints;
+    const int configuresBefore = grid->cellConfigureCount();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::optional<QUuid> id = store.capture();
+        state.ResumeTiming();
+        if (!id || !processUntil([&] { return grid->representedRecordIDs().value(0) == *id; })) {
+            state.SkipWithError("the new clip did not reach the grid");
+            break;
+        }
+    }
+    const double captures = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["cards_painted"] = double(paints.cards) / captures;
+    state.counters["paint_events"] = double(paints.all) / captures;
+    state.counters["cells_configured"] = double(grid->cellConfigureCount() - configuresBefore) / captures;
+}
+BENCHMARK(BM_GridCapturePanel)->ArgName("shown")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(150);
+
+}  // namespace
