@@ -9,8 +9,10 @@
 //    capture reaches it: the store's commit, the list's reload, the grid's
 //    update and the repaint. /shown:0 is the same with the panel hidden.
 //
-// The figure is the main thread's CPU time per capture. The counters tell how
-// many cards were painted per capture and how many cells were configured.
+// The figure is the main thread's CPU time per capture. The counters tell, per
+// capture, the window's repaint passes, the paint events of all widgets and of
+// the cards, and how many cells were configured. (Only what main's code has
+// too is counted, so that the file builds on both for a comparison.)
 #include "Services/ClipRecordStorageService.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
@@ -33,17 +35,21 @@ constexpr int panelWidth = 1320;
 constexpr int panelHeight = 360;
 constexpr int historySize = 200;
 
-// Counts the paint events the cards receive.
+// Counts the repaint passes of the window, the paint events of its widgets
+// and those of the cards.
 class CardPaintCounter : public QObject {
 public:
     CardPaintCounter() { qApp->installEventFilter(this); }
     ~CardPaintCounter() override { qApp->removeEventFilter(this); }
+    qint64 passes = 0;
     qint64 cards = 0;
     qint64 all = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::UpdateRequest) {
+            ++passes;
+        } else if (event->type() == QEvent::Paint) {
             ++all;
             if (qobject_cast<AppKitClipRecordCardNSView*>(watched)) {
                 ++cards;
@@ -161,6 +167,7 @@ void BM_GridCaptureRepaint(benchmark::State& state) {
         }
     }
     const double captures = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["repaint_passes"] = double(paints.passes) / captures;
     state.counters["cards_painted"] = double(paints.cards) / captures;
     state.counters["paint_events"] = double(paints.all) / captures;
     state.counters["cells_configured"] = double(grid.cellConfigureCount() - configuresBefore) / captures;
@@ -201,6 +208,7 @@ void BM_GridCapturePanel(benchmark::State& state) {
         }
     }
     const double captures = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["repaint_passes"] = double(paints.passes) / captures;
     state.counters["cards_painted"] = double(paints.cards) / captures;
     state.counters["paint_events"] = double(paints.all) / captures;
     state.counters["cells_configured"] = double(grid->cellConfigureCount() - configuresBefore) / captures;

@@ -7,7 +7,9 @@
 #include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
 #include "Views/MainWindow/AppKitClipRecordListFooterView.h"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPaintEvent>
@@ -400,6 +402,11 @@ void AppKitClipRecordListContainerView::layoutItems() {
             item->setGeometry(frame);
             configureItem(item, id);
             item->show();
+            // Showing posts a repaint of the cell and its card for later; it
+            // joins the repaint of this pass now instead of making a second
+            // pass after it (the region is in `damaged` already).
+            QCoreApplication::sendPostedEvents(item, QEvent::UpdateLater);
+            QCoreApplication::sendPostedEvents(item->visualView(), QEvent::UpdateLater);
             appeared.append(id);
             damaged += cardPaintRect(frame);
         } else if (item->geometry() != frame) {

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QImage>
+#include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QThread>
@@ -29,11 +30,8 @@ public:
         qApp->installEventFilter(this);
     }
     ~PaintLog() override { qApp->removeEventFilter(this); }
-    void clear() {
-        viewport = QRegion();
-        cards.clear();
-    }
     QRegion viewport;
+    int viewportPaints = 0;
     QHash<QUuid, int> cards;  // paint events by the card's clip
 
 protected:
@@ -43,6 +41,7 @@ protected:
         }
         if (watched == grid_.scrollView()->viewport()) {
             viewport += static_cast<QPaintEvent*>(event)->region();
+            ++viewportPaints;
         } else if (auto* card = qobject_cast<AppKitClipRecordCardNSView*>(watched)) {
             for (auto it = grid_.visibleItems().cbegin(); it != grid_.visibleItems().cend(); ++it) {
                 if (it.value()->visualView() == card) {
@@ -189,7 +188,8 @@ TEST(GridRepaint, AnInsertionAtTheTopMovesTheShownCardsWithoutDrawingThemAgain) 
     PaintLog paints(f.grid);
     const int configuresBefore = f.grid.cellConfigureCount();
     const QUuid added = f.add(QStringLiteral("The newest clip"));
-    f.configure();
+    // From the event loop, as the clip list reloads after a commit.
+    QMetaObject::invokeMethod(&f.grid, [&f] { f.configure(); }, Qt::QueuedConnection);
     GridFixture::settle();
 
     ASSERT_EQ(f.grid.representedRecordIDs().value(0), added);
@@ -205,6 +205,9 @@ TEST(GridRepaint, AnInsertionAtTheTopMovesTheShownCardsWithoutDrawingThemAgain) 
     }
     ASSERT_TRUE(f.card(added));
     EXPECT_EQ(f.card(added)->renderCount(), 1);
+    // All of it in one repaint: the new card's showing made no second one.
+    EXPECT_EQ(paints.viewportPaints, 1);
+    EXPECT_EQ(paints.cards.value(added), 1);
 
     // And the grid looks as a grid built for the new list.
     EXPECT_EQ(firstDifference(picture(f.grid), freshPicture(f)), "");
