@@ -7,28 +7,57 @@
 #include "Views/AppKitComponents/NonactivatingPanel.h"
 
 #include <QEvent>
+#include <QImage>
+#include <QResizeEvent>
+#include <QHideEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
-// The hairline inside border; it never takes mouse events.
+// The hairline inside border; it never takes mouse events. Drawn once into a
+// kept image (dropped while hidden) that repaints copy from.
 class MainWindowBorderView : public QWidget {
 public:
     explicit MainWindowBorderView(QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
     }
-    QColor color;
+    void setColor(const QColor& color) {
+        color_ = color;
+        line_ = QImage();
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (line_.isNull() || line_.size() != pixels || line_.devicePixelRatio() != ratio) {
+            line_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            line_.setDevicePixelRatio(ratio);
+            line_.fill(Qt::transparent);
+            QPainter line(&line_);
+            line.setRenderHint(QPainter::Antialiasing);
+            line.setPen(QPen(color_, 1));
+            line.setBrush(Qt::NoBrush);
+            const double r = MainWindowAppearance::insideBorderCornerRadius;
+            line.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+        }
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(color, 1));
-        painter.setBrush(Qt::NoBrush);
-        const double r = MainWindowAppearance::insideBorderCornerRadius;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+        painter.drawImage(QPointF(0, 0), line_);
     }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        line_ = QImage();
+    }
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        line_ = QImage();
+    }
+
+private:
+    QColor color_;
+    QImage line_;
 };
 }  // namespace
 
@@ -58,8 +87,7 @@ void MainWindowBackdropView::configure() {
     grid_->setSpacing(12);
     grid_->setDotDiameter(2.4);
     grid_->setDotColor(MainWindowAppearance::dotColor(dark_));
-    static_cast<MainWindowBorderView*>(border_)->color = MainWindowAppearance::insideBorderColor(dark_);
-    border_->update();
+    static_cast<MainWindowBorderView*>(border_)->setColor(MainWindowAppearance::insideBorderColor(dark_));
     update();
 }
 

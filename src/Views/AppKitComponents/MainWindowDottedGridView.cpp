@@ -1,6 +1,8 @@
 #include "Views/AppKitComponents/MainWindowDottedGridView.h"
 
 #include <QPaintEvent>
+#include <QResizeEvent>
+#include <QHideEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -13,21 +15,25 @@ MainWindowDottedGridView::MainWindowDottedGridView(QWidget* parent) : QWidget(pa
 
 void MainWindowDottedGridView::setSpacing(double spacing) {
     spacing_ = spacing;
+    dots_ = QImage();
     update();
 }
 
 void MainWindowDottedGridView::setDotDiameter(double diameter) {
     dotDiameter_ = diameter;
+    dots_ = QImage();
     update();
 }
 
 void MainWindowDottedGridView::setViewOpacity(double opacity) {
     viewOpacity_ = opacity;
+    dots_ = QImage();
     update();
 }
 
 void MainWindowDottedGridView::setDotColor(const QColor& color) {
     dotColor_ = color;
+    dots_ = QImage();
     update();
 }
 
@@ -78,20 +84,37 @@ QList<QPointF> MainWindowDottedGridView::dotCenters(const QRectF& rect) const {
     return centers;
 }
 
-void MainWindowDottedGridView::paintEvent(QPaintEvent* event) {
+void MainWindowDottedGridView::paintEvent(QPaintEvent*) {
     if (!(spacing_ > 0 && dotDiameter_ > 0)) {
         return;
     }
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(viewOpacity_);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(dotColor_);
-    const double r = dotDiameter_ / 2;
-    const QRectF dirty = QRectF(event->rect()).adjusted(-r, -r, r, r);
-    for (const QPointF& center : dotCenters(QRectF(rect()))) {
-        if (dirty.contains(center)) {
-            painter.drawEllipse(center, r, r);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (dots_.isNull() || dots_.size() != pixels || dots_.devicePixelRatio() != ratio) {
+        dots_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        dots_.setDevicePixelRatio(ratio);
+        dots_.fill(Qt::transparent);
+        QPainter dots(&dots_);
+        dots.setRenderHint(QPainter::Antialiasing);
+        dots.setPen(Qt::NoPen);
+        dots.setBrush(dotColor_);
+        const double r = dotDiameter_ / 2;
+        for (const QPointF& center : dotCenters(QRectF(rect()))) {
+            dots.drawEllipse(center, r, r);
         }
     }
+    // The painter is clipped to what needs painting: only that is copied.
+    QPainter painter(this);
+    painter.setOpacity(viewOpacity_);
+    painter.drawImage(QPointF(0, 0), dots_);
+}
+
+void MainWindowDottedGridView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    dots_ = QImage();
+}
+
+void MainWindowDottedGridView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    dots_ = QImage();
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
 
 // The faint grid of dots on the panel's backdrop. It never takes mouse events.
+// The dots are drawn once into a kept image that repaints copy from (a card
+// that moves repaints the dots under it); the image is dropped while the view
+// is hidden.
 class MainWindowDottedGridView : public QWidget {
     Q_OBJECT
 public:
@@ -29,10 +33,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     double spacing_ = 12;
     double dotDiameter_ = 2.4;
     QColor dotColor_ = Qt::black;
     double viewOpacity_ = 1.0;
+    QImage dots_;
 };

@@ -6,6 +6,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QHideEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
@@ -179,6 +180,11 @@ qint64 AppKitClipRecordCardNSView::totalRenderCount() { return totalRenders; }
 void AppKitClipRecordCardNSView::invalidateRendering() { m_rendering = QImage(); }
 
 void AppKitClipRecordCardNSView::releaseCachedRendering() { invalidateRendering(); }
+
+void AppKitClipRecordCardNSView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    invalidateRendering();
+}
 
 void AppKitClipRecordCardNSView::configureLayer(ColorScheme scheme, bool isSelected) {
     ++m_layerConfigurationCount;

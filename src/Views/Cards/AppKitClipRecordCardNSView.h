@@ -29,7 +29,7 @@ class QTextDocument;
 // The widget keeps its last rendering: a repaint of a card whose snapshot,
 // selection, relative date, size and pixel ratio are unchanged (a card that
 // moved in the grid, a card beneath a neighbour's repaint) copies it instead
-// of drawing the card again.
+// of drawing the card again. The rendering goes when the card is hidden.
 class AppKitClipRecordCardNSView : public QWidget {
     Q_OBJECT
 public:
@@ -113,6 +113,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A hidden card (the panel hidden, a cell put aside) keeps no rendering.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void configureLayer(ColorScheme scheme, bool isSelected);

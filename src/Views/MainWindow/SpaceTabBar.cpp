@@ -44,7 +44,14 @@ SpaceTabBar::SpaceTabBar(AppState* appState, std::shared_ptr<ClipRecordQueries> 
     historyTab_ = makeTab();
     newSpaceButton_ = new NewSpaceButton([this](const QUuid& id) { spaceCreated(id); }, this);
 
-    connect(&StoreChangeNotifier::shared(), &StoreChangeNotifier::committed, this, [this] { reloadSpaces(); });
+    connect(&StoreChangeNotifier::shared(), &StoreChangeNotifier::committed, this, [this] {
+        // Most commits are of clips: the tabs are laid out and painted again
+        // only when the spaces changed.
+        if (modelContext_ && !draggedSpace_ && modelContext_->spaces() == availableSpaces_) {
+            return;
+        }
+        reloadSpaces();
+    });
     connect(&L10n::shared(), &L10n::languageChanged, this, [this] { relayout(); });
     if (appState_) {
         connect(appState_, &AppState::selectedClipSpaceChanged, this, [this] { configureTabs(); });
