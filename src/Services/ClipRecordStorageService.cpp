@@ -93,7 +93,16 @@ void ClipRecordStorageService::backfillSearchIndex(qint64 afterRowid) {
         inFrame("❌ 建立搜索索引失败:", std::optional<qint64>(), [&](StoreContext& context) {
             qint64 from = afterRowid;
             if (afterRowid < 0) {
-                if (ClipRecordSearchIndex::isComplete(context.db())) return std::optional<qint64>();
+                bool covered = false;
+                context.transaction([&] {
+                    if (!ClipRecordSearchIndex::isComplete(context.db())) return;
+                    covered = ClipRecordSearchIndex::coversEveryClip(context.db());
+                    if (!covered) {
+                        qCWarning(lcClipStore) << "⚠️ 搜索索引与剪贴板记录不一致，重新建立";
+                        ClipRecordSearchIndex::reopen(context.db());
+                    }
+                });
+                if (covered) return std::optional<qint64>();
                 // Where an earlier start left off.
                 from = ClipRecordSearchIndex::backfillProgress(context.db()).value_or(-1);
                 qCInfo(lcClipStore) << "🔎 开始建立搜索索引";

@@ -38,6 +38,19 @@ bool isComplete(StoreDatabase& db) {
     return s.step() && s.text(0) == QLatin1String("complete");
 }
 
+bool coversEveryClip(StoreDatabase& db) {
+    // A clip added since has the highest rowid; one deleted leaves an entry more.
+    auto clips = db.prepare("SELECT count(*), max(rowid) FROM ClipRecord");
+    auto entries = db.prepare("SELECT count(*), max(id) FROM ClipRecordSearchText_content");
+    return clips.step() && entries.step() && clips.int64(0) == entries.int64(0) &&
+           clips.int64(1) == entries.int64(1);
+}
+
+void reopen(StoreDatabase& db) {
+    db.prepare("DELETE FROM ClipRecordSearchText WHERE rowid NOT IN (SELECT rowid FROM ClipRecord)").run();
+    db.prepare("DELETE FROM PeluMetadata WHERE key IN ('searchIndex', 'searchIndexFilledTo')").run();
+}
+
 std::optional<qint64> backfillProgress(StoreDatabase& db) {
     auto s = db.prepare("SELECT value FROM PeluMetadata WHERE key = 'searchIndexFilledTo'");
     if (!s.step()) return std::nullopt;

@@ -25,6 +25,14 @@ void create(StoreDatabase& db);
 void ensure(StoreDatabase& db);
 bool isComplete(StoreDatabase& db);
 
+// Whether the index lists as many clips as the store holds, up to the newest.
+// Not so when a version from before the index added or deleted clips after it
+// was filled (what such a version changes in a clip is not seen): the index is
+// then filled again (reopen() drops its entries of clips that are gone and
+// marks it as not complete).
+bool coversEveryClip(StoreDatabase& db);
+void reopen(StoreDatabase& db);
+
 // How far the filling of an older store's index got (the last rowid done), so
 // that the next start goes on from there.
 std::optional<qint64> backfillProgress(StoreDatabase& db);

@@ -291,3 +291,30 @@ TEST(StoreSearchIndex, AStoreWrittenBeforeTheIndexGetsItWithoutLosingClips) {
     auto db = reopened->openConnection();
     EXPECT_TRUE(ClipRecordSearchIndex::isComplete(*db));
 }
+
+TEST(StoreSearchIndex, ClipsWrittenWithoutTheIndexAreIndexedAtTheNextStart) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Pelu.store"));
+    QList<QUuid> ids;
+    {
+        auto container = ModelContainer::openFile(path);
+        auto db = container->openConnection();
+        ids = insertClips(*db);
+        // A version from before the index adds a clip and deletes one.
+        db->exec("INSERT INTO ClipRecord(id, type, createdAt, lastPasteAt, pasteCount, text) "
+                 "VALUES ('6F1C1F2E-0000-4000-8000-000000000001', 'text', 0, 9999999999999, 0, 'Written Élsewhere')");
+        db->prepare("DELETE FROM ClipRecord WHERE id = ?").bind(1, ids[0]).run();
+    }
+    auto container = ModelContainer::openFile(path);
+    auto service = ClipRecordStorageService::create(container);
+    ClipRecordQueries queries(container);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return service->isSearchIndexComplete().result(); }));
+    const QUuid written = QUuid::fromString(QStringLiteral("6F1C1F2E-0000-4000-8000-000000000001"));
+    EXPECT_EQ(idsOf(queries.searchHistory(QStringLiteral("elsewhere"))), QList<QUuid>{written});
+    EXPECT_TRUE(queries.searchHistory(QStringLiteral("creme")).isEmpty());
+    EXPECT_EQ(idsOf(queries.searchHistory(QStringLiteral("resume"))), pick(ids, {1}));
+    auto db = container->openConnection();
+    auto entries = db->prepare("SELECT count(*) FROM ClipRecordSearchText");
+    ASSERT_TRUE(entries.step());
+    EXPECT_EQ(entries.int64(0), qint64(clips().size()));
+}
