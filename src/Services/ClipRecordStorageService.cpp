@@ -2,6 +2,7 @@
 
 #include "Services/TrayNotices.h"
 
+#include "Storage/ClipRecordSearchIndex.h"
 #include "Storage/ClipRecordTable.h"
 #include "Storage/ImageFileStorage.h"
 #include "Storage/LinkFaviconFileStorage.h"
@@ -67,9 +68,53 @@ std::shared_ptr<ClipRecordStorageService> ClipRecordStorageService::create(std::
 }
 
 ClipRecordStorageService::ClipRecordStorageService(std::shared_ptr<ModelContainer> container)
-    : m_container(std::move(container)), m_worker(std::make_unique<StoreWorker>(m_container, "pelu-clip-store")) {}
+    : m_container(std::move(container)), m_worker(std::make_unique<StoreWorker>(m_container, "pelu-clip-store")) {
+    perform<void>([this] { backfillSearchIndex(-1); });
+}
 
-ClipRecordStorageService::~ClipRecordStorageService() { m_worker->shutDown(); }
+ClipRecordStorageService::~ClipRecordStorageService() {
+    m_closing = true;
+    m_worker->shutDown();
+}
+
+// MARK: - Search index
+
+QFuture<bool> ClipRecordStorageService::isSearchIndexComplete() {
+    return perform<bool>([this] {
+        return inFrame("❌ 读取搜索索引状态失败:", false,
+                       [](StoreContext& context) { return ClipRecordSearchIndex::isComplete(context.db()); });
+    });
+}
+
+void ClipRecordStorageService::backfillSearchIndex(qint64 afterRowid) {
+    if (m_closing) return;  // the next start goes on with it
+    constexpr int batch = 500;
+    const std::optional<qint64> last =
+        inFrame("❌ 建立搜索索引失败:", std::optional<qint64>(), [&](StoreContext& context) {
+            qint64 from = afterRowid;
+            if (afterRowid < 0) {
+                bool covered = false;
+                context.transaction([&] {
+                    if (!ClipRecordSearchIndex::isComplete(context.db())) return;
+                    covered = ClipRecordSearchIndex::coversEveryClip(context.db());
+                    if (!covered) {
+                        qCWarning(lcClipStore) << "⚠️ 搜索索引与剪贴板记录不一致，重新建立";
+                        ClipRecordSearchIndex::reopen(context.db());
+                    }
+                });
+                if (covered) return std::optional<qint64>();
+                // Where an earlier start left off.
+                from = ClipRecordSearchIndex::backfillProgress(context.db()).value_or(-1);
+                qCInfo(lcClipStore) << "🔎 开始建立搜索索引";
+            }
+            std::optional<qint64> done;
+            context.transaction([&] { done = ClipRecordTable::backfillSearchIndex(context.db(), from, batch); });
+            if (!done) qCInfo(lcClipStore) << "✅ 搜索索引已建立";
+            return done;
+        });
+    // One batch per job, so captures queued meanwhile are not held up.
+    if (last) perform<void>([this, next = *last] { backfillSearchIndex(next); });
+}
 
 template <typename R, typename F>
 R ClipRecordStorageService::inFrame(const char* failure, R fallback, F&& body) {

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -87,6 +88,10 @@ public:
     QFuture<void> eraseHistory();
     // The same for history clips (not hidden) created strictly before the cut-off.
     QFuture<void> eraseHistory(const QDateTime& before);
+
+    // Whether the store's search index holds every clip. A store written before
+    // the index existed is indexed in the background after the service starts.
+    QFuture<bool> isSearchIndexComplete();
 
     // ==== Image and file captures, background file jobs, link enrichment ====
     // (kept together below; see ClipRecordStorageService.cpp's matching block)
@@ -158,6 +163,8 @@ private:
     bool deleteRecordNow(const QUuid& id, ClipRecordDeleteMode mode);
     bool updateRecordToLinkNow(const QUuid& id, const LinkMetadataUpdate& metadata);
     void eraseHistoryNow(const std::optional<QDateTime>& before);
+    // Indexes the next batch of clips after `afterRowid` and queues the one after it.
+    void backfillSearchIndex(qint64 afterRowid);
 
     // Files beside the store that belong to a removed clip: its favicon folder
     // and its own managed image (never a user's file that it only points to).
@@ -199,5 +206,6 @@ private:
     std::weak_ptr<LinkMediaEnrichment> m_enrichment;
 
     std::shared_ptr<ModelContainer> m_container;
+    std::atomic<bool> m_closing{false};  // set when the service goes: background batches stop
     std::unique_ptr<StoreWorker> m_worker;  // last: destroyed first, finishing queued work
 };

@@ -75,6 +75,20 @@ qint64 ClipRecordQueries::spaceRecordCount(const QUuid& spaceID) {
                    qint64(0));
 }
 
+QList<ClipRecord> ClipRecordQueries::searchHistory(const QString& searchText, int limit, int offset) {
+    return guarded(connection(),
+                   [&](StoreDatabase& db) { return ClipRecordTable::searchHistory(db, searchText, limit, offset); },
+                   QList<ClipRecord>());
+}
+
+QList<ClipRecord> ClipRecordQueries::searchSpace(const QUuid& spaceID, const QString& searchText, int limit,
+                                                 int offset) {
+    return guarded(
+        connection(),
+        [&](StoreDatabase& db) { return ClipRecordTable::searchSpace(db, spaceID, searchText, limit, offset); },
+        QList<ClipRecord>());
+}
+
 std::optional<ClipRecord> ClipRecordQueries::record(const QUuid& id) {
     return guarded(connection(),
                    [&](StoreDatabase& db) { return ClipRecordTable::fetch(db, id, ClipRecordTable::Detail::full); },

@@ -35,6 +35,12 @@ public:
     QList<ClipRecord> spaceRecords(const QUuid& spaceID, int limit = -1, int offset = 0);
     qint64 spaceRecordCount(const QUuid& spaceID);
 
+    // The history's (or a space's) clips whose text, link title or source
+    // application name contains the search text, ignoring case and accents:
+    // the history's in its order, a space's newest lastPasteAt first.
+    QList<ClipRecord> searchHistory(const QString& searchText, int limit = -1, int offset = 0);
+    QList<ClipRecord> searchSpace(const QUuid& spaceID, const QString& searchText, int limit = -1, int offset = 0);
+
     // One clip with everything (byte fields, files with their covers, whole
     // texts): for pasting, copying and the detail view.
     std::optional<ClipRecord> record(const QUuid& id);

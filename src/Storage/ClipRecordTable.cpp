@@ -1,6 +1,12 @@
 #include "Storage/ClipRecordTable.h"
 
+#include "Models/ClipRecordAction.h"
+#include "Storage/ClipRecordSearchIndex.h"
+
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
 
 #define CLIP_COLUMNS                                                                                       \
     "id, type, createdAt, lastPasteAt, pasteCount, renderRevision, space, spaceAddedAt, hiddenInHistory, " \
@@ -204,6 +210,7 @@ void insert(StoreDatabase& db, const ClipRecord& r) {
     s.bind(1, r.id);
     bindColumns(s, r);
     s.run();
+    ClipRecordSearchIndex::write(db, sqlite3_last_insert_rowid(db.handle()), r.text, r.linkTitle, r.sourceApp);
     writeBlobs(db, r, true);
     if (r.files) {
         qint64 position = 0;
@@ -235,6 +242,11 @@ void update(StoreDatabase& db, const ClipRecord& r) {
     s.bind(1, r.id);
     bindColumns(s, r);
     s.run();
+    if (db.changes() > 0) {
+        auto row = db.prepare("SELECT rowid FROM ClipRecord WHERE id = ?");
+        row.bind(1, r.id);
+        if (row.step()) ClipRecordSearchIndex::write(db, row.int64(0), r.text, r.linkTitle, r.sourceApp);
+    }
     if (r.blobsLoaded) writeBlobs(db, r, false);
     if (r.filesLoaded && r.files) {
         for (const FileRecord& f : *r.files) updateFile(db, f, true);
@@ -257,6 +269,7 @@ bool updateFile(StoreDatabase& db, const FileRecord& f, bool writeVideoThumbnail
 }
 
 bool remove(StoreDatabase& db, const QUuid& id) {
+    ClipRecordSearchIndex::erase(db, id);
     db.prepare("DELETE FROM ClipRecord WHERE id = ?").bind(1, id).run();
     return db.changes() > 0;
 }
@@ -395,6 +408,184 @@ QList<ClipRecord> all(StoreDatabase& db, Texts texts) {
     }
     auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord");
     return readAll(s);
+}
+
+namespace {
+
+// Whether a list row read with prefix texts holds the folded search text in
+// one of its fields (the index's test, for a store whose index is being filled).
+bool rowMatches(const ClipRecord& r, const QString& folded) {
+    for (const std::optional<QString>* field : {&r.text, &r.linkTitle, &r.sourceApp}) {
+        if (*field && foldedForSearch(**field).contains(folded)) return true;
+    }
+    return false;
+}
+
+QList<ClipRecord> slice(QList<ClipRecord> rows, int limit, int offset) {
+    if (offset > 0) rows.remove(0, std::min<qsizetype>(offset, rows.size()));
+    if (limit >= 0 && rows.size() > limit) rows.resize(limit);
+    return rows;
+}
+
+QList<ClipRecord> filtered(const QList<ClipRecord>& rows, const QString& folded, int limit, int offset) {
+    QList<ClipRecord> out;
+    for (const ClipRecord& r : rows) {
+        if (rowMatches(r, folded)) out.append(r);
+    }
+    return slice(std::move(out), limit, offset);
+}
+
+// Clips are searched in two ways. Walking the list in its order through the
+// index's folded columns fills a page at once when many clips hold the text;
+// when a walk of scanBudget clips has not filled it, the text is rare and the
+// trigram table finds its few clips faster (texts of three characters or
+// more; shorter ones are looked for in the index's rows as they are stored).
+constexpr qint64 scanBudget = 2'000;
+
+// The rowids of the clips that `scan` (rowid and the three folded fields, in
+// list order) lists with the needle in a field: `wanted` of them (all when
+// negative). None when more than `budget` clips (>= 0) were walked first.
+std::optional<std::vector<qint64>> scanFolded(StoreStatement& scan, const QByteArray& needle, qint64 wanted,
+                                              qint64 budget) {
+    std::vector<qint64> rowids;
+    qint64 walked = 0;
+    while ((wanted < 0 || qint64(rowids.size()) < wanted) && scan.step()) {
+        if (budget >= 0 && ++walked > budget) return std::nullopt;
+        for (int column = 1; column <= 3; ++column) {
+            if (scan.bytesView(column).indexOf(needle) >= 0) {
+                rowids.push_back(scan.int64(0));
+                break;
+            }
+        }
+    }
+    return rowids;
+}
+
+// Every indexed clip holding the needle in a field, read in the order the
+// index stores them (no lookup per clip): a JSON array of their rowids.
+QString allHoldingJson(StoreDatabase& db, const QByteArray& needle) {
+    auto s = db.prepare("SELECT id, c0, c1, c2 FROM ClipRecordSearchText_content");
+    QString json = QStringLiteral("[");
+    while (s.step()) {
+        for (int column = 1; column <= 3; ++column) {
+            if (s.bytesView(column).indexOf(needle) >= 0) {
+                if (json.size() > 1) json += QLatin1Char(',');
+                json += QString::number(s.int64(0));
+                break;
+            }
+        }
+    }
+    return json + QLatin1Char(']');
+}
+
+std::vector<qint64> rowidsOf(StoreStatement& s) {
+    std::vector<qint64> rowids;
+    while (s.step()) rowids.push_back(s.int64(0));
+    return rowids;
+}
+
+QList<ClipRecord> rowsOf(StoreDatabase& db, const std::vector<qint64>& rowids, int limit, int offset) {
+    QList<ClipRecord> out;
+    PrefixReader texts(db);
+    const qsizetype end = limit < 0 ? qsizetype(rowids.size()) : std::min<qsizetype>(rowids.size(), qsizetype(offset) + limit);
+    for (qsizetype i = std::max(0, offset); i < end; ++i) {
+        auto s = db.prepare("SELECT " PREFIX_COLUMNS " FROM ClipRecord WHERE rowid = ?");
+        s.bind(1, rowids[size_t(i)]);
+        if (!s.step()) continue;
+        out.append(readRow(s));
+        texts.fill(s, out.last());
+    }
+    return out;
+}
+
+}  // namespace
+
+QList<ClipRecord> searchHistory(StoreDatabase& db, const QString& searchText, int limit, int offset) {
+    using Kind = ClipRecordSearchIndex::Query::Kind;
+    const ClipRecordSearchIndex::Query q = ClipRecordSearchIndex::query(searchText);
+    if (q.kind == Kind::everything) return history(db, limit, offset, Texts::prefix);
+    if (q.kind == Kind::nothing) return {};
+    if (!ClipRecordSearchIndex::isComplete(db)) return filtered(history(db, -1, 0, Texts::prefix), q.folded, limit, offset);
+    const qint64 wanted = limit < 0 ? -1 : qint64(std::max(0, offset)) + limit;
+    std::optional<std::vector<qint64>> rowids;
+    {
+        auto scan = db.prepare(
+            "SELECT c.rowid, x.c0, x.c1, x.c2 FROM ClipRecord c JOIN ClipRecordSearchText_content x ON x.id = c.rowid "
+            "WHERE c.hiddenInHistory IS NOT 1 ORDER BY c.lastPasteAt DESC, c.rowid DESC");
+        rowids = scanFolded(scan, q.folded.toUtf8(), wanted, scanBudget);
+    }
+    if (!rowids && q.kind == Kind::substring) {
+        auto s = db.prepare("SELECT rowid FROM ClipRecord WHERE hiddenInHistory IS NOT 1 AND rowid IN "
+                            "(SELECT value FROM json_each(?1)) ORDER BY lastPasteAt DESC, rowid DESC LIMIT ?2");
+        s.bind(1, allHoldingJson(db, q.folded.toUtf8())).bind(2, wanted);
+        rowids = rowidsOf(s);
+    } else if (!rowids) {
+        auto s = db.prepare("SELECT rowid FROM ClipRecord WHERE hiddenInHistory IS NOT 1 AND rowid IN "
+                            "(SELECT rowid FROM ClipRecordSearchText WHERE ClipRecordSearchText MATCH ?1) "
+                            "ORDER BY lastPasteAt DESC, rowid DESC LIMIT ?2");
+        s.bind(1, q.value).bind(2, wanted);
+        rowids = rowidsOf(s);
+    }
+    return rowsOf(db, *rowids, limit, offset);
+}
+
+QList<ClipRecord> searchSpace(StoreDatabase& db, const QUuid& spaceID, const QString& searchText, int limit,
+                              int offset) {
+    using Kind = ClipRecordSearchIndex::Query::Kind;
+    const ClipRecordSearchIndex::Query q = ClipRecordSearchIndex::query(searchText);
+    if (q.kind == Kind::nothing) return {};
+    if (q.kind == Kind::everything || !ClipRecordSearchIndex::isComplete(db)) {
+        QList<ClipRecord> rows = inSpace(db, spaceID, -1, 0, Texts::prefix);
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const ClipRecord& a, const ClipRecord& b) { return a.lastPasteAt > b.lastPasteAt; });
+        if (q.kind == Kind::everything) return slice(std::move(rows), limit, offset);
+        return filtered(rows, q.folded, limit, offset);
+    }
+    const qint64 wanted = limit < 0 ? -1 : qint64(std::max(0, offset)) + limit;
+    std::optional<std::vector<qint64>> rowids;
+    {
+        auto scan = db.prepare(
+            "SELECT c.rowid, x.c0, x.c1, x.c2 FROM ClipRecord c JOIN ClipRecordSearchText_content x ON x.id = c.rowid "
+            "WHERE c.space = ? ORDER BY c.lastPasteAt DESC, c.spaceAddedAt DESC, c.createdAt DESC, c.rowid DESC");
+        scan.bind(1, spaceID);
+        rowids = scanFolded(scan, q.folded.toUtf8(), wanted, scanBudget);
+    }
+    if (!rowids && q.kind == Kind::substring) {
+        auto s = db.prepare("SELECT rowid FROM ClipRecord WHERE space = ?3 AND rowid IN (SELECT value FROM json_each(?1)) "
+                            "ORDER BY lastPasteAt DESC, spaceAddedAt DESC, createdAt DESC, rowid DESC LIMIT ?2");
+        s.bind(1, allHoldingJson(db, q.folded.toUtf8())).bind(2, wanted).bind(3, spaceID);
+        rowids = rowidsOf(s);
+    } else if (!rowids) {
+        auto s = db.prepare("SELECT rowid FROM ClipRecord WHERE space = ?3 AND rowid IN "
+                            "(SELECT rowid FROM ClipRecordSearchText WHERE ClipRecordSearchText MATCH ?1) "
+                            "ORDER BY lastPasteAt DESC, spaceAddedAt DESC, createdAt DESC, rowid DESC LIMIT ?2");
+        s.bind(1, q.value).bind(2, wanted).bind(3, spaceID);
+        rowids = rowidsOf(s);
+    }
+    return rowsOf(db, *rowids, limit, offset);
+}
+
+std::optional<qint64> backfillSearchIndex(StoreDatabase& db, qint64 afterRowid, int batch) {
+    auto s = db.prepare("SELECT " PREFIX_COLUMNS " FROM ClipRecord WHERE rowid > ? ORDER BY rowid LIMIT ?");
+    s.bind(1, afterRowid).bind(2, static_cast<qint64>(batch));
+    PrefixReader texts(db);
+    std::optional<qint64> last;
+    std::vector<std::pair<qint64, ClipRecord>> rows;
+    while (s.step()) {
+        ClipRecord r = readRow(s);
+        texts.fill(s, r);
+        rows.emplace_back(s.int64(23), std::move(r));
+    }
+    for (const auto& [rowid, r] : rows) {
+        ClipRecordSearchIndex::write(db, rowid, r.text, r.linkTitle, r.sourceApp);
+        last = rowid;
+    }
+    if (last) {
+        ClipRecordSearchIndex::setBackfillProgress(db, *last);
+    } else {
+        ClipRecordSearchIndex::markComplete(db);
+    }
+    return last;
 }
 
 }  // namespace ClipRecordTable

@@ -50,6 +50,20 @@ QList<ClipRecord> inSpace(StoreDatabase& db, const QUuid& spaceID, int limit = -
                           Texts texts = Texts::whole);
 qint64 spaceCount(StoreDatabase& db, const QUuid& spaceID);
 
+// The clips of the history (or of a space) whose text, link title or source
+// application name contains the search text, ignoring case and accents, as
+// list rows (Texts::prefix; the text is searched as far as such a row holds
+// it). History hits come in history order, a space's newest lastPasteAt
+// first (then in the space's order). A search text is only ever data.
+QList<ClipRecord> searchHistory(StoreDatabase& db, const QString& searchText, int limit = -1, int offset = 0);
+QList<ClipRecord> searchSpace(StoreDatabase& db, const QUuid& spaceID, const QString& searchText, int limit = -1,
+                              int offset = 0);
+
+// Fills the search index of a store written before it existed: indexes up to
+// `batch` clips of rowid greater than `afterRowid` and returns the last rowid
+// done, or none (and marks the index complete) once there is no clip left.
+std::optional<qint64> backfillSearchIndex(StoreDatabase& db, qint64 afterRowid, int batch);
+
 // Every clip as list rows, in no particular order (for sweeps and erasures).
 QList<ClipRecord> all(StoreDatabase& db, Texts texts = Texts::whole);
 

@@ -1,5 +1,6 @@
 #include "Storage/ModelContainer.h"
 
+#include "Storage/ClipRecordSearchIndex.h"
 #include "Storage/StoreChangeNotifier.h"
 #include "Utils/Constants.h"
 #include "Utils/Logging.h"
@@ -226,9 +227,12 @@ void ModelContainer::createSchema(StoreDatabase& db) {
     db.transaction([&] {
         if (tableCount(db) != 0) {
             checkExistingStore(db);
+            // A store from before the search index gets it; its clips are indexed in the background.
+            ClipRecordSearchIndex::ensure(db);
             return;
         }
         db.exec(schemaSQL);
+        ClipRecordSearchIndex::create(db);
         auto stmt = db.prepare("INSERT INTO PeluMetadata(key, value) VALUES ('schemaVersion', ?)");
         stmt.bind(1, QString::fromLatin1(schemaVersion)).run();
     });

@@ -107,6 +107,12 @@ QByteArray StoreStatement::bytes(int column) const {
     return data ? QByteArray(data, size) : QByteArray();
 }
 
+QByteArrayView StoreStatement::bytesView(int column) const {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    return data ? QByteArrayView(data, size) : QByteArrayView();
+}
+
 QUuid StoreStatement::uuid(int column) const { return QUuid::fromString(text(column)); }
 QDateTime StoreStatement::dateTime(int column) const { return StoreDatabase::fromStored(int64(column)); }
 

@@ -3,6 +3,7 @@
 #include "Storage/StoreError.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
@@ -52,6 +53,8 @@ public:
     double real(int column) const;
     QString text(int column) const;
     QByteArray bytes(int column) const;
+    // The bytes of a text or blob without a copy: valid until the next step.
+    QByteArrayView bytesView(int column) const;
     QUuid uuid(int column) const;
     QDateTime dateTime(int column) const;
 

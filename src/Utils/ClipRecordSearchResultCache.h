@@ -11,9 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
-// The clip list's in-memory search: the clips of a list whose text, link title
-// or source application name contains the search text, ignoring letter case
-// and accents. The last result is kept with a fingerprint of the list it came
+// The search over a list of clips held in memory: the clips of a list whose
+// text, link title or source application name contains the search text,
+// ignoring letter case and accents. (The panel's list searches in the store,
+// ClipRecordTable::searchHistory, with the same folding and the same hits.) The last result is kept with a fingerprint of the list it came
 // from (each clip's id and render revision) and served again until the text
 // or the list changes.
 //

@@ -16,9 +16,12 @@
 #include "Views/MainWindow/AppKitClipRecordListContainerView.h"
 
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 PELU_LOGGING_CATEGORY(lcScroll, "scroll")
 
@@ -44,6 +47,10 @@ ClipRecordListContentView::ClipRecordListContentView(AppState* appState,
     grid_->setContext(appState_, modelContext_);
     grid_->onDelete = [this](const ClipRecord& record) { deleteClipRecord(record); };
     grid_->onBackToTop = [this] { setScrollCommand(AppKitClipRecordListScrollTarget::top(), true); };
+    for (QScrollBar* bar : {grid_->scrollView()->verticalScrollBar(), grid_->scrollView()->horizontalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, this, [this] { loadMoreIfScrolledNearEnd(); });
+        connect(bar, &QScrollBar::rangeChanged, this, [this] { loadMoreIfScrolledNearEnd(); });
+    }
 
     connect(&StoreChangeNotifier::shared(), &StoreChangeNotifier::committed, this, [this] { scheduleReload(); });
     connect(&L10n::shared(), &L10n::languageChanged, this, [this] { refresh(); });
@@ -55,13 +62,13 @@ ClipRecordListContentView::ClipRecordListContentView(AppState* appState,
             }
             selectedClipSpace_ = appState_->selectedClipSpace();
             qCInfo(lcScroll) << "🧭 Space changed; reset selection and scroll to top (no animation)";
-            reload();
+            reloadFromFirstPage();
             resetSelectionSoon();
         });
         connect(appState_, &AppState::searchQueryChanged, this, [this] {
             searchQuery_ = appState_->searchQuery();
             qCInfo(lcScroll) << "🔍 Search query changed; reset selection and scroll to top (no animation)";
-            reload();
+            reloadFromFirstPage();
             resetSelectionSoon();
         });
         for (auto signal : {&AppState::selectedClipRecordChanged, &AppState::detailPopoverClipRecordIDChanged,
@@ -128,7 +135,7 @@ void ClipRecordListContentView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Every show of the panel is the list appearing: it starts at the newest
     // clip, with the grid at its top.
-    reload();
+    reloadFromFirstPage();
     selectFirstClip();
     setScrollCommand(AppKitClipRecordListScrollTarget::top(), false);
 }
@@ -146,30 +153,76 @@ void ClipRecordListContentView::scheduleReload() {
     });
 }
 
-void ClipRecordListContentView::reload() {
+QList<ClipRecord> ClipRecordListContentView::read(qsizetype limit) {
+    const int count = int(std::min<qsizetype>(limit + 1, std::numeric_limits<int>::max()));
     if (!modelContext_) {
-        records_.clear();
-    } else if (isHistoryView()) {
-        records_ = modelContext_->history();
-    } else {
-        records_ = modelContext_->spaceRecords(selectedClipSpace_.id);
-        if (!searchQuery_.isEmpty()) {
-            // While searching a space, the hits are listed newest paste first.
-            std::stable_sort(records_.begin(), records_.end(), [](const ClipRecord& a, const ClipRecord& b) {
-                return a.lastPasteAt > b.lastPasteAt;
-            });
+        return {};
+    }
+    if (isHistoryView()) {
+        return searchQuery_.isEmpty() ? modelContext_->history(count) : modelContext_->searchHistory(searchQuery_, count);
+    }
+    // While searching a space, the hits are listed newest paste first.
+    return searchQuery_.isEmpty() ? modelContext_->spaceRecords(selectedClipSpace_.id, count)
+                                  : modelContext_->searchSpace(selectedClipSpace_.id, searchQuery_, count);
+}
+
+void ClipRecordListContentView::reloadFromFirstPage() {
+    loadLimit_ = pageSize;
+    startsOver_ = true;
+    reload();
+}
+
+void ClipRecordListContentView::reload() {
+    const bool startsOver = std::exchange(startsOver_, false);
+    std::optional<QUuid> selected;
+    if (!startsOver && appState_ && appState_->selectedClipRecord()) {
+        selected = appState_->selectedClipRecord()->id;
+    }
+    // At most one page more: a selected clip that is gone from the store is not searched for.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QList<ClipRecord> records = read(loadLimit_);
+        hasMoreRecords_ = records.size() > loadLimit_;
+        if (hasMoreRecords_) {
+            records.resize(loadLimit_);
         }
+        records_ = std::move(records);
+        // Clips added at the top push the last ones read out of the page: the
+        // selected clip stays read.
+        const bool selectionPushedOut =
+            attempt == 0 && selected && hasMoreRecords_ && lastDisplayedIDs_.contains(*selected) &&
+            std::none_of(records_.cbegin(), records_.cend(), [&](const ClipRecord& r) { return r.id == *selected; });
+        if (!selectionPushedOut) {
+            break;
+        }
+        loadLimit_ += pageSize;
     }
     refresh();
 }
 
-QList<ClipRecord> ClipRecordListContentView::displayedRecords() {
-    if (!searchQuery_.isEmpty()) {
-        return searchResultCache_.records(searchQuery_, records_);
+bool ClipRecordListContentView::loadMoreIfNear(qsizetype index) {
+    if (!hasMoreRecords_ || index + 2 * qsizetype(columns()) < records_.size()) {
+        return false;
     }
-    searchResultCache_.removeAll();
-    return records_;
+    loadLimit_ = records_.size() + pageSize;
+    reload();
+    return true;
 }
+
+void ClipRecordListContentView::loadMoreIfScrolledNearEnd() {
+    if (!hasMoreRecords_ || reloadQueued_ || refreshing_) {
+        return;
+    }
+    QAbstractScrollArea* area = grid_->scrollView();
+    const QScrollBar* bar = area->verticalScrollBar();
+    // Within two screens of the end, the next page is read.
+    if (bar->maximum() - bar->value() > 2 * area->viewport()->height()) {
+        return;
+    }
+    loadLimit_ = records_.size() + pageSize;
+    scheduleReload();
+}
+
+QList<ClipRecord> ClipRecordListContentView::displayedRecords() { return records_; }
 
 void ClipRecordListContentView::refresh() {
     // A selection change made below asks for a refresh again; this one reads it.
@@ -307,9 +360,17 @@ std::optional<qsizetype> ClipRecordListContentView::selectedIndex(const QList<Cl
 std::optional<ClipRecordListContentView::Move> ClipRecordListContentView::beginMove() {
     Move move;
     move.list = displayedRecords();
-    const std::optional<qsizetype> index = selectedIndex(move.list);
+    std::optional<qsizetype> index = selectedIndex(move.list);
     if (!index) {
         return std::nullopt;
+    }
+    // A move near the end of what is read reads on first.
+    if (loadMoreIfNear(*index)) {
+        move.list = displayedRecords();
+        index = selectedIndex(move.list);
+        if (!index) {
+            return std::nullopt;
+        }
     }
     move.index = *index;
     // Read before anything changes: the scroll animates only while no detail popover is open.
@@ -454,6 +515,13 @@ ClipRecordDeleteMode ClipRecordListContentView::deleteMode(bool historyView, con
 void ClipRecordListContentView::deleteClipRecord(const ClipRecord& record) {
     if (!deleteAction) {
         return;
+    }
+    // The clip that follows the last one read is read first, to take the selection.
+    for (qsizetype i = 0; i < records_.size(); ++i) {
+        if (records_[i].id == record.id) {
+            loadMoreIfNear(i);
+            break;
+        }
     }
     const QList<ClipRecord> list = displayedRecords();
     const QUuid id = record.id;

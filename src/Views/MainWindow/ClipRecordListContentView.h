@@ -4,7 +4,6 @@
 #include "Models/ClipRecordDeleteMode.h"
 #include "Models/ClipSpace.h"
 #include "Storage/PanelDockEdge.h"
-#include "Utils/ClipRecordSearchResultCache.h"
 #include "Utils/NotificationObserverToken.h"
 #include "Views/MainWindow/AppKitClipRecordListScrollCommand.h"
 
@@ -24,8 +23,10 @@ class AppState;
 class ClipRecordQueries;
 
 // The panel's clip list: reads the history or the selected space from the
-// store (again after every commit), narrows it by the search text, and tells
-// the grid what to show. It moves the selection with the arrow keys, toggles
+// store (again after every commit), narrowed by the search text in the store,
+// and tells the grid what to show. It reads a page of clips at a time: the
+// first when the list appears, more as the grid or the selection nears the end
+// of what is read, so neither the start nor the memory grows with the history. It moves the selection with the arrow keys, toggles
 // the detail popover with Space, pastes with Return and deletes with Delete in
 // the mode of its view, and keeps the selection on a listed clip.
 class ClipRecordListContentView : public QWidget {
@@ -40,7 +41,12 @@ public:
     std::function<void(const ClipRecord&)> pasteAction;
     std::function<QFuture<bool>(const QUuid&, ClipRecordDeleteMode)> deleteAction;
 
+    // The clips read so far (a page, or more as the list was scrolled).
     QList<ClipRecord> displayedRecords();
+    // Whether the store holds more clips after the displayed ones.
+    bool hasMoreRecords() const { return hasMoreRecords_; }
+    // How many clips a read takes at first, and more each time.
+    static constexpr qsizetype pageSize = 120;
     bool isHistoryView() const;
     bool isHorizontal() const;
     int columns() const;
@@ -61,7 +67,6 @@ public:
     void reload();
     AppKitClipRecordListContainerView* grid() const { return grid_; }
     const std::optional<AppKitClipRecordListScrollCommand>& scrollCommand() const { return scrollCommand_; }
-    const ClipRecordSearchResultCache& searchResultCache() const { return searchResultCache_; }
     // Overrides the docking edge (tests); otherwise the setting is followed.
     void setPanelDockEdge(PanelDockEdge edge);
     // Overrides the number of cards across a horizontal panel (tests).
@@ -76,6 +81,14 @@ protected:
 
 private:
     void scheduleReload();
+    // Reads the first page of a list that starts over (another space or
+    // search text, the panel appearing).
+    void reloadFromFirstPage();
+    // Reads `limit` clips of the list (one more to know whether there are more).
+    QList<ClipRecord> read(qsizetype limit);
+    // Reads another page when `index` is within two rows of the end of what is read.
+    bool loadMoreIfNear(qsizetype index);
+    void loadMoreIfScrolledNearEnd();
     void refresh();
     void setScrollCommand(AppKitClipRecordListScrollTarget target, bool animated);
     void resetSelectionSoon();
@@ -105,7 +118,9 @@ private:
     PanelDockEdge panelDockEdge_;
     std::optional<int> horizontalCardCountOverride_;
     std::optional<AppKitClipRecordListScrollCommand> scrollCommand_;
-    ClipRecordSearchResultCache searchResultCache_;
+    qsizetype loadLimit_ = pageSize;
+    bool hasMoreRecords_ = false;
+    bool startsOver_ = false;
     // Where each displayed clip stood at the last refresh, to find a neighbour
     // for a selected clip that disappears.
     QList<QUuid> lastDisplayedIDs_;

@@ -2,6 +2,7 @@
 #include "Services/ClipSpaceStorageService.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
+#include "Storage/ClipRecordTable.h"
 #include "Storage/ModelContainer.h"
 #include "support/TestEnvironment.h"
 #include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
@@ -13,6 +14,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QCoreApplication>
 #include <QThread>
@@ -288,6 +290,61 @@ TEST(GridClipList, SearchListsHitsInQueryOrderAndSelectsTheFirst) {
     f.settle();
     EXPECT_TRUE(f.list->grid()->emptyLabel()->isVisibleTo(f.list.get()));
     EXPECT_EQ(f.list->grid()->emptyLabel()->text(), QStringLiteral("No results found"));
+}
+
+TEST(GridClipList, ALongListIsReadAPageAtATimeAndReachesEveryClipInOrder) {
+    ClipListFixture f;
+    constexpr qsizetype page = ClipRecordListContentView::pageSize;
+    const qsizetype total = 2 * page + 7;
+    QList<QUuid> newestFirst;
+    QList<QUuid> oddNewestFirst;
+    {
+        auto db = f.container->openConnection();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        db->transaction([&] {
+            for (qsizetype i = 0; i < total; ++i) {
+                ClipRecord r = ClipRecord::create(ClipRecordType::text);
+                r.text = QStringLiteral("%1 clip %2").arg(i % 2 ? QStringLiteral("odd") : QStringLiteral("even")).arg(i);
+                r.lastPasteAt = now.addSecs(-i);
+                ClipRecordTable::insert(*db, r);
+                newestFirst.append(r.id);
+                if (i % 2) oddNewestFirst.append(r.id);
+            }
+        });
+    }
+    f.makeList(5);
+    f.list->show();
+    ASSERT_EQ(f.shown().size(), page);
+    EXPECT_TRUE(f.list->hasMoreRecords());
+
+    // The arrow keys read on before the end of what is read and stop at the last clip.
+    auto walk = [&] {
+        QList<QUuid> seen{f.selectedID().value()};
+        for (;;) {
+            f.list->selectNextClipRecord(true);
+            if (f.selectedID() == seen.last()) return seen;
+            seen.append(f.selectedID().value());
+        }
+    };
+    f.select(0);
+    EXPECT_EQ(walk(), newestFirst);
+    EXPECT_EQ(f.shown().size(), total);
+    EXPECT_FALSE(f.list->hasMoreRecords());
+
+    // A search is read the same way, its hits in history order.
+    f.appState.setSearchQuery(QStringLiteral("ODD"));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.selectedID() == oddNewestFirst.first(); }));
+    EXPECT_EQ(f.shown().size(), page);
+    EXPECT_EQ(walk(), oddNewestFirst);
+
+    // Scrolling near the end of the grid reads the next page.
+    f.appState.setSearchQuery(QString());
+    f.settle();
+    ASSERT_EQ(f.shown().size(), page);
+    QScrollBar* bar = f.list->grid()->scrollView()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.shown().size() >= 2 * page; }));
+    for (qsizetype i = 0; i < f.shown().size(); ++i) ASSERT_EQ(f.shown()[i].id, newestFirst[i]);
 }
 
 TEST(GridClipList, EmptyHistoryNamesTheSpaceAndTheFooterAppearsAboveFourteenClips) {

@@ -47,15 +47,34 @@ QString makeStore(const QTemporaryDir& support, int count) {
     return support.filePath(QStringLiteral("Data/Pelu.store"));
 }
 
+// Zeroes the second half of the last page of clip rows, as a write cut short
+// leaves it (the search index's pages may lie after it in the file).
+void damageLastClipPage(const QString& path) {
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    {
+        StoreDatabase db(path, StoreDatabase::Mode::ReadOnly, false);
+        auto s = db.prepare("SELECT max(pageno) FROM dbstat WHERE name = 'ClipRecord'");
+        auto size = db.prepare("PRAGMA page_size");
+        ASSERT_TRUE(s.step() && size.step());
+        page = s.int64(0);
+        pageSize = size.int64(0);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek((page - 1) * pageSize + pageSize / 2));
+    ASSERT_EQ(file.write(QByteArray(pageSize / 2, '\0')), pageSize / 2);
+}
+
 }  // namespace
 
-// A store cut inside its last page still opens; the check after the start
+// A store damaged inside its last page of clips still opens; the check after the start
 // finds the damage, the file is never written again, the run goes on in
 // memory, and the user is told where the file is.
 TEST(StoreIntegrity, DamageFoundAfterTheStartMovesTheRunToMemoryAndLeavesTheFileAlone) {
     QTemporaryDir support;
     const QString path = makeStore(support, 2000);
-    QFile::resize(path, QFileInfo(path).size() - 2048);
+    damageLastClipPage(path);
     const QByteArray before = digest(path);
 
     DamageReports reports;

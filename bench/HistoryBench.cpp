@@ -1,0 +1,131 @@
+// History figures over a file store of 100,000 text clips: the panel's first
+// page of the history, a search in the store (its first page, as the panel
+// reads it, and every hit), and indexing a store written before the search
+// index existed.
+#include "Storage/ClipRecordQueries.h"
+#include "Storage/ClipRecordSearchIndex.h"
+#include "Storage/ClipRecordTable.h"
+#include "Storage/ModelContainer.h"
+#include "Views/MainWindow/ClipRecordListContentView.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QStringList& words() {
+    static const QStringList list = {
+        QStringLiteral("clipboard"), QStringLiteral("crème"),   QStringLiteral("invoice"), QStringLiteral("Müller"),
+        QStringLiteral("meeting"),   QStringLiteral("résumé"),  QStringLiteral("server"),  QStringLiteral("deploy"),
+        QStringLiteral("password"),  QStringLiteral("Straße"),  QStringLiteral("café"),    QStringLiteral("report"),
+        QStringLiteral("https://example.org/path"),             QStringLiteral("function"), QStringLiteral("€42"),
+        QStringLiteral("日本語"),     QStringLiteral("한국어"),   QStringLiteral("variable"), QStringLiteral("quarterly"),
+    };
+    return list;
+}
+
+constexpr int clipCount = 100'000;
+const int firstPage = int(ClipRecordListContentView::pageSize + 1);
+
+// The clips of the list search's figures (GridBench), written to a file store:
+// a few dozen words each, every tenth a link with a title.
+struct HistoryStore {
+    QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/pelu-history-bench-XXXXXX")};
+    QString path = folder.filePath(QStringLiteral("Pelu.store"));
+
+    HistoryStore() {
+        auto container = ModelContainer::openFile(path);
+        auto db = container->openConnection();
+        QRandomGenerator random(42);
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-300);
+        db->transaction([&] {
+            for (int i = 0; i < clipCount; ++i) {
+                ClipRecord record = ClipRecord::create(i % 10 == 0 ? ClipRecordType::link : ClipRecordType::text);
+                QStringList text;
+                const int count = 8 + int(random.bounded(40));
+                for (int w = 0; w < count; ++w) text.append(words()[int(random.bounded(words().size()))]);
+                record.text = text.join(QLatin1Char(' '));
+                if (i % 10 == 0) record.linkTitle = QStringLiteral("Page title %1 Überblick").arg(i);
+                record.sourceApp = i % 3 == 0 ? QStringLiteral("Terminal") : QStringLiteral("Firefox");
+                record.createdAt = start.addSecs(i * 60);
+                record.lastPasteAt = record.createdAt;
+                ClipRecordTable::insert(*db, record);
+            }
+        });
+        db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+
+    static HistoryStore& shared() {
+        static HistoryStore store;
+        return store;
+    }
+};
+
+const QString searchTexts[] = {QStringLiteral("resume"), QStringLiteral("MULLER"), QStringLiteral("cafe report"),
+                               QStringLiteral("zzz"), QStringLiteral("€4"),
+                               // Rare: a phrase of common trigrams, and a short text found nowhere.
+                               QStringLiteral("report report report"), QStringLiteral("q€")};
+
+// What the panel reads when it appears.
+void BM_HistoryFirstPage100k(benchmark::State& state) {
+    auto container = ModelContainer::openFile(HistoryStore::shared().path);
+    ClipRecordQueries queries(container);
+    for (auto _ : state) {
+        const QList<ClipRecord> page = queries.history(firstPage);
+        if (page.size() != firstPage) state.SkipWithError("short page");
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(BM_HistoryFirstPage100k)->Unit(benchmark::kMillisecond);
+
+// A new search text: the first page of hits (range 0), or every hit (1).
+void BM_HistorySearch100kNewQuery(benchmark::State& state) {
+    auto container = ModelContainer::openFile(HistoryStore::shared().path);
+    ClipRecordQueries queries(container);
+    const int limit = state.range(0) == 0 ? firstPage : -1;
+    queries.searchHistory(QStringLiteral("warm"), limit);
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(queries.searchHistory(searchTexts[i++ % std::size(searchTexts)], limit));
+    }
+    state.SetLabel(limit < 0 ? "every hit" : "first page");
+}
+BENCHMARK(BM_HistorySearch100kNewQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Each search text on its own (first page).
+void BM_HistorySearch100kEachText(benchmark::State& state) {
+    auto container = ModelContainer::openFile(HistoryStore::shared().path);
+    ClipRecordQueries queries(container);
+    const QString& text = searchTexts[state.range(0)];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(queries.searchHistory(text, firstPage));
+    }
+    state.SetLabel(text.toStdString());
+}
+BENCHMARK(BM_HistorySearch100kEachText)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+// Indexing 100,000 clips of a store from before the index, as the clip store
+// does it in the background after the start.
+void BM_HistorySearchIndexBackfill100k(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/pelu-history-bench-XXXXXX"));
+        const QString copy = folder.filePath(QStringLiteral("Pelu.store"));
+        QFile::copy(HistoryStore::shared().path, copy);
+        auto container = ModelContainer::openFile(copy);
+        auto db = container->openConnection();
+        db->exec("DROP TABLE ClipRecordSearchText");
+        db->exec("DELETE FROM PeluMetadata WHERE key = 'searchIndex'");
+        ClipRecordSearchIndex::ensure(*db);
+        state.ResumeTiming();
+        std::optional<qint64> last = -1;
+        while (last) {
+            db->transaction([&] { last = ClipRecordTable::backfillSearchIndex(*db, *last, 500); });
+        }
+    }
+}
+BENCHMARK(BM_HistorySearchIndexBackfill100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
