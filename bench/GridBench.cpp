@@ -1,6 +1,7 @@
 // Clip list figures: the in-memory search over 100,000 clips (a new text, and
 // the cached result of the same text), and applying a list of 10,000 ids that
 // differs by one insertion.
+#include "main/BenchClips.h"
 #include "Utils/ClipRecordSearchResultCache.h"
 #include "Views/MainWindow/AppKitClipRecordListDataSource.h"
 
@@ -9,17 +10,6 @@
 
 namespace {
 
-const QStringList& words() {
-    static const QStringList list = {
-        QStringLiteral("clipboard"), QStringLiteral("crème"),   QStringLiteral("invoice"), QStringLiteral("Müller"),
-        QStringLiteral("meeting"),   QStringLiteral("résumé"),  QStringLiteral("server"),  QStringLiteral("deploy"),
-        QStringLiteral("password"),  QStringLiteral("Straße"),  QStringLiteral("café"),    QStringLiteral("report"),
-        QStringLiteral("https://example.org/path"),             QStringLiteral("function"), QStringLiteral("€42"),
-        QStringLiteral("日本語"),     QStringLiteral("한국어"),   QStringLiteral("variable"), QStringLiteral("quarterly"),
-    };
-    return list;
-}
-
 // 100,000 clips of a few dozen words each; every tenth is a link with a title.
 const QList<ClipRecord>& largeHistory() {
     static const QList<ClipRecord> records = [] {
@@ -27,13 +17,7 @@ const QList<ClipRecord>& largeHistory() {
         list.reserve(100'000);
         QRandomGenerator random(42);
         for (int i = 0; i < 100'000; ++i) {
-            ClipRecord record = ClipRecord::create(i % 10 == 0 ? ClipRecordType::link : ClipRecordType::text);
-            QStringList text;
-            const int count = 8 + int(random.bounded(40));
-            for (int w = 0; w < count; ++w) text.append(words()[int(random.bounded(words().size()))]);
-            record.text = text.join(QLatin1Char(' '));
-            if (i % 10 == 0) record.linkTitle = QStringLiteral("Page title %1 Überblick").arg(i);
-            record.sourceApp = i % 3 == 0 ? QStringLiteral("Terminal") : QStringLiteral("Firefox");
+            ClipRecord record = BenchClips::textClip(random, i);
             list.append(record);
         }
         return list;

@@ -2,6 +2,7 @@
 // page of the history, a search in the store (its first page, as the panel
 // reads it, and every hit), and indexing a store written before the search
 // index existed.
+#include "main/BenchClips.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ClipRecordSearchIndex.h"
 #include "Storage/ClipRecordTable.h"
@@ -14,17 +15,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-const QStringList& words() {
-    static const QStringList list = {
-        QStringLiteral("clipboard"), QStringLiteral("crème"),   QStringLiteral("invoice"), QStringLiteral("Müller"),
-        QStringLiteral("meeting"),   QStringLiteral("résumé"),  QStringLiteral("server"),  QStringLiteral("deploy"),
-        QStringLiteral("password"),  QStringLiteral("Straße"),  QStringLiteral("café"),    QStringLiteral("report"),
-        QStringLiteral("https://example.org/path"),             QStringLiteral("function"), QStringLiteral("€42"),
-        QStringLiteral("日本語"),     QStringLiteral("한국어"),   QStringLiteral("variable"), QStringLiteral("quarterly"),
-    };
-    return list;
-}
 
 constexpr int clipCount = 100'000;
 const int firstPage = int(ClipRecordListContentView::pageSize + 1);
@@ -42,13 +32,7 @@ struct HistoryStore {
         const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-300);
         db->transaction([&] {
             for (int i = 0; i < clipCount; ++i) {
-                ClipRecord record = ClipRecord::create(i % 10 == 0 ? ClipRecordType::link : ClipRecordType::text);
-                QStringList text;
-                const int count = 8 + int(random.bounded(40));
-                for (int w = 0; w < count; ++w) text.append(words()[int(random.bounded(words().size()))]);
-                record.text = text.join(QLatin1Char(' '));
-                if (i % 10 == 0) record.linkTitle = QStringLiteral("Page title %1 Überblick").arg(i);
-                record.sourceApp = i % 3 == 0 ? QStringLiteral("Terminal") : QStringLiteral("Firefox");
+                ClipRecord record = BenchClips::textClip(random, i);
                 record.createdAt = start.addSecs(i * 60);
                 record.lastPasteAt = record.createdAt;
                 ClipRecordTable::insert(*db, record);

@@ -35,6 +35,7 @@ public:
     }
     // Room for the name when the bar is short of it; the name is cut at its end.
     void setNameWidthLimit(int limit);
+    int nameWidthLimit() const { return nameWidthLimit_; }
 
     bool isEditing() const { return isEditing_; }
     QLineEdit* field() const { return field_; }

@@ -120,6 +120,11 @@ int SpaceTabItem::fixedWidth() const { return leadingPadding + iconSize + iconSp
 QSize SpaceTabItem::minimumSizeHint() const { return {leadingPadding + iconSize + trailingPadding(), 20}; }
 
 void SpaceTabItem::setNameWidthLimit(int limit) {
+    // The bar sets the limit on every layout: only a new one asks for another
+    // layout, or the bar would lay itself out (and repaint) forever.
+    if (limit == nameView_->nameWidthLimit()) {
+        return;
+    }
     nameView_->setNameWidthLimit(limit);
     updateGeometry();
 }

@@ -107,6 +107,38 @@ TEST(SpaceTabBar, ShowsHistoryThenTheSpacesInStoredOrderAndHighlightsTheSelectio
     EXPECT_LT(frames.value(b).x(), frames.value(c).x());
 }
 
+// A bar on screen comes to rest: laying out its tabs does not ask for yet
+// another layout, so nothing is laid out or painted again until something
+// changes (a bar that keeps laying itself out holds a processor busy while
+// the panel is shown).
+TEST(SpaceTabBar, ComesToRestOnceLaidOut) {
+    for (const int width : {900, 260}) {  // with room, and short of it (names give way)
+        BarFixture f;
+        f.createSpace(QStringLiteral("Work"));
+        f.createSpace(QStringLiteral("A space with quite a long name"));
+        f.makeBar();
+        f.bar->resize(width, SpaceTabBar::barHeight);
+        f.settle();
+        struct Counter : QObject {
+            int layouts = 0;
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                layouts += event->type() == QEvent::LayoutRequest;
+                paints += event->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        QWidget* strip = f.bar->findChild<QWidget*>(QStringLiteral("SpaceTabStrip"));
+        ASSERT_TRUE(strip);
+        strip->installEventFilter(&counter);
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(counter.layouts, 0) << "width " << width;
+        EXPECT_EQ(counter.paints, 0) << "width " << width;
+    }
+}
+
 TEST(SpaceTabBar, NextAndPreviousSpaceWrapAround) {
     BarFixture f;
     f.makeBar();
