@@ -30,6 +30,23 @@ inline QString rawValue(ColorFormat format)
     return QStringLiteral("hex");
 }
 
+// The notation's name as the interface shows it ("HEX", "OKLab", ...).
+inline QString displayName(ColorFormat format)
+{
+    switch (format) {
+    case ColorFormat::hex: return QStringLiteral("HEX");
+    case ColorFormat::rgb: return QStringLiteral("RGB");
+    case ColorFormat::hsl: return QStringLiteral("HSL");
+    case ColorFormat::hwb: return QStringLiteral("HWB");
+    case ColorFormat::cmyk: return QStringLiteral("CMYK");
+    case ColorFormat::lab: return QStringLiteral("Lab");
+    case ColorFormat::lch: return QStringLiteral("LCH");
+    case ColorFormat::oklab: return QStringLiteral("OKLab");
+    case ColorFormat::oklch: return QStringLiteral("OKLCH");
+    }
+    return QStringLiteral("HEX");
+}
+
 // Exact, case-sensitive match of a raw text; anything else gives nothing.
 inline std::optional<ColorFormat> colorFormatFromRaw(QStringView raw)
 {

@@ -96,12 +96,7 @@ QString indexedText(const QString& text) {
     QByteArray bytes = text.toUtf8();
     if (bytes.size() <= ClipRecordTable::prefixTextBytes) return text;
     // As a list row reads it: a character whose bytes were not all read is left out.
-    const qint64 wanted = ClipRecordTable::prefixTextBytes;
-    qint64 lead = wanted - 1;
-    while (lead > 0 && wanted - lead < 4 && (uchar(bytes[lead]) & 0xC0) == 0x80) --lead;
-    const uchar first = uchar(bytes[lead]);
-    const qint64 length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    bytes.truncate(lead + length > wanted ? lead : wanted);
+    bytes.truncate(ClipRecordTable::wholeCharacterBytes(bytes, ClipRecordTable::prefixTextBytes));
     return QString::fromUtf8(bytes);
 }
 

@@ -173,11 +173,7 @@ private:
         if (size > wanted) {
             *cut = true;
             // Leave out a character whose bytes were not all read.
-            qint64 lead = wanted - 1;
-            while (lead > 0 && wanted - lead < 4 && (uchar(bytes[lead]) & 0xC0) == 0x80) --lead;
-            const uchar first = uchar(bytes[lead]);
-            const qint64 length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-            if (lead + length > wanted) bytes.truncate(lead);
+            bytes.truncate(wholeCharacterBytes(bytes, wanted));
         }
         return QString::fromUtf8(bytes);
     }
@@ -231,6 +227,15 @@ void insert(StoreDatabase& db, const ClipRecord& r) {
     }
 }
 
+qint64 wholeCharacterBytes(const QByteArray& bytes, qint64 wanted) {
+    if (wanted <= 0) return 0;
+    qint64 lead = wanted - 1;
+    while (lead > 0 && wanted - lead < 4 && (uchar(bytes[lead]) & 0xC0) == 0x80) --lead;
+    const uchar first = uchar(bytes[lead]);
+    const qint64 length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return lead + length > wanted ? lead : wanted;
+}
+
 void update(StoreDatabase& db, const ClipRecord& r) {
     if (r.textIsPrefix) throw StoreError(QStringLiteral("a clip read with only the first part of its text is not written"));
     auto s = db.prepare(
@@ -239,13 +244,27 @@ void update(StoreDatabase& db, const ClipRecord& r) {
         "text = ?12, textCount = ?13, imageHeight = ?14, imageWidth = ?15, imageFilePath = ?16, "
         "imageFormat = ?17, richText = ?18, richTextFormat = ?19, color = ?20, colorFormat = ?21, "
         "linkTitle = ?22, linkFaviconFilePath = ?23 WHERE id = ?1");
+    // Most updates (a paste, a move to a space) leave the searched fields as
+    // they are: the index entry is written again only when one of them changed.
+    bool found = false;
+    qint64 rowid = 0;
+    bool searchedFieldsKept = false;
+    {
+        auto row = db.prepare(
+            "SELECT rowid, text IS ?2 AND linkTitle IS ?3 AND sourceApp IS ?4 FROM ClipRecord WHERE id = ?1");
+        row.bind(1, r.id);
+        row.bind(2, r.text);
+        row.bind(3, r.linkTitle);
+        row.bind(4, r.sourceApp);
+        found = row.step();
+        rowid = found ? row.int64(0) : 0;
+        searchedFieldsKept = found && row.int64(1) != 0;
+    }
     s.bind(1, r.id);
     bindColumns(s, r);
     s.run();
-    if (db.changes() > 0) {
-        auto row = db.prepare("SELECT rowid FROM ClipRecord WHERE id = ?");
-        row.bind(1, r.id);
-        if (row.step()) ClipRecordSearchIndex::write(db, row.int64(0), r.text, r.linkTitle, r.sourceApp);
+    if (found && db.changes() > 0 && !searchedFieldsKept) {
+        ClipRecordSearchIndex::write(db, rowid, r.text, r.linkTitle, r.sourceApp);
     }
     if (r.blobsLoaded) writeBlobs(db, r, false);
     if (r.filesLoaded && r.files) {

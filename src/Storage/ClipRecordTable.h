@@ -25,6 +25,9 @@ enum class Texts { whole, prefix };
 // Cards show at most 4,096 characters; this holds that many even when every
 // character takes four bytes in UTF-8.
 constexpr qint64 prefixTextBytes = 64 * 1024;
+// How many of the first `wanted` bytes of UTF-8 `bytes` (which holds at least
+// that many) hold whole characters: a character cut by the end is left out.
+qint64 wholeCharacterBytes(const QByteArray& bytes, qint64 wanted);
 
 // Inserts the clip, its byte fields and its files (in list order).
 void insert(StoreDatabase& db, const ClipRecord& record);

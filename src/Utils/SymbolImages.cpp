@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -23,16 +25,14 @@ bool contains(const QString& name) {
     return !name.contains(u'/') && QFile::exists(resourcePath(name));
 }
 
-QImage image(const QString& name, int size, std::optional<QColor> tint) {
-    if (size <= 0) {
-        return {};
-    }
+namespace {
+
+QImage render(const QString& name, int size, std::optional<QColor> tint, qreal ratio) {
     const QString path = contains(name) ? resourcePath(name) : resourcePath(QStringLiteral("questionmark.circle"));
     QSvgRenderer renderer(path);
     if (!renderer.isValid()) {
         return {};
     }
-    const qreal ratio = pixelRatio();
     const int pixels = int(std::ceil(size * ratio));
     QImage result(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::transparent);
@@ -46,6 +46,37 @@ QImage image(const QString& name, int size, std::optional<QColor> tint) {
         }
     }
     result.setDevicePixelRatio(ratio);
+    return result;
+}
+
+}  // namespace
+
+QImage image(const QString& name, int size, std::optional<QColor> tint) {
+    if (size <= 0) {
+        return {};
+    }
+    // Views ask for the same few symbols on every paint: each is drawn from
+    // its SVG once per size, tint and pixel ratio.
+    static QMutex mutex;
+    static QHash<QString, QImage> drawn;
+    const qreal ratio = pixelRatio();
+    const QString key = QStringLiteral("%1|%2|%3|%4")
+                            .arg(name)
+                            .arg(size)
+                            .arg(tint ? QString::number(tint->rgba(), 16) : QStringLiteral("-"))
+                            .arg(ratio);
+    {
+        QMutexLocker lock(&mutex);
+        if (const auto it = drawn.constFind(key); it != drawn.cend()) {
+            return it.value();
+        }
+    }
+    QImage result = render(name, size, tint, ratio);
+    QMutexLocker lock(&mutex);
+    if (drawn.size() >= 512) {
+        drawn.clear();  // a bound; in use there are a few dozen
+    }
+    drawn.insert(key, result);
     return result;
 }
 

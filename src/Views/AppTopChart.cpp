@@ -3,6 +3,7 @@
 #include "Utils/AppIconProvider.h"
 #include "Utils/L10n.h"
 #include "Views/UsageStatisticsChartGeometry.h"
+#include "Views/UsageStatisticsChartPainting.h"
 #include "Views/UsageStatisticsColors.h"
 #include "Views/UsageStatisticsText.h"
 
@@ -54,12 +55,7 @@ void AppTopChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     if (items_.isEmpty()) {
-        QFont font = painter.font();
-        font.setPixelSize(13);
-        font.setWeight(QFont::Medium);
-        painter.setFont(font);
-        painter.setPen(C::secondaryText(scheme_));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, L10n::shared().text(QStringLiteral("usage_stats.no_data")));
+        UsageStatisticsChartPainting::paintNoData(painter, rect(), scheme_);
         return;
     }
     qint64 largest = 0;
@@ -80,13 +76,7 @@ void AppTopChart::paintEvent(QPaintEvent*) {
         const double x = i * (column + columnSpacing);
         const double barHeight = G::appBarHeight(item.count, largest);
         const QRectF bar(x, base - barHeight, column, barHeight);
-        QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
-        gradient.setColorAt(0, C::barGradientBottom());
-        gradient.setColorAt(1, C::barGradientTop());
-        QPainterPath shape;
-        const double radius = std::min({10.0, column / 2, barHeight / 2});
-        shape.addRoundedRect(bar, radius, radius);
-        painter.fillPath(shape, gradient);
+        UsageStatisticsChartPainting::paintBar(painter, bar, 10);
         const QRectF icon(x + (column - iconSide) / 2, bar.top() - 8 - iconSide, iconSide, iconSide);
         paintAppIcon(painter, icon, item, scheme_);
 

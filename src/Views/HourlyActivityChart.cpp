@@ -2,6 +2,7 @@
 
 #include "Utils/L10n.h"
 #include "Views/UsageStatisticsChartGeometry.h"
+#include "Views/UsageStatisticsChartPainting.h"
 #include "Views/UsageStatisticsColors.h"
 
 #include <QLinearGradient>
@@ -28,12 +29,7 @@ void HourlyActivityChart::paintEvent(QPaintEvent*) {
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const L10n& l10n = L10n::shared();
     if (items_.isEmpty()) {
-        QFont font = painter.font();
-        font.setPixelSize(13);
-        font.setWeight(QFont::Medium);
-        painter.setFont(font);
-        painter.setPen(C::secondaryText(scheme_));
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, l10n.text(QStringLiteral("usage_stats.no_data")));
+        UsageStatisticsChartPainting::paintNoData(painter, rect(), scheme_);
         return;
     }
     qint64 largest = 0;
@@ -51,13 +47,7 @@ void HourlyActivityChart::paintEvent(QPaintEvent*) {
         const double x = i * (column + columnSpacing);
         const double barHeight = G::hourBarHeight(items_[i].count, largest);
         const QRectF bar(x, base - barHeight, column, barHeight);
-        QLinearGradient gradient(bar.bottomLeft(), bar.topLeft());
-        gradient.setColorAt(0, C::barGradientBottom());
-        gradient.setColorAt(1, C::barGradientTop());
-        QPainterPath shape;
-        const double radius = std::min({8.0, column / 2, barHeight / 2});
-        shape.addRoundedRect(bar, radius, radius);
-        painter.fillPath(shape, gradient);
+        UsageStatisticsChartPainting::paintBar(painter, bar, 8);
         painter.setPen(C::secondaryText(scheme_));
         painter.drawText(QRectF(x - columnSpacing / 2.0, base + 6, column + columnSpacing, labelHeight), Qt::AlignCenter,
                          l10n.text(QStringLiteral("usage_stats.value.hour"), QString::number(items_[i].hour)));

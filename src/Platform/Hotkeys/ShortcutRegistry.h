@@ -58,7 +58,6 @@ public:
     // While suspended, no shortcut is grabbed, so every key reaches the
     // focused window (a shortcut recorder); lifting it grabs them again.
     void setGrabsSuspended(bool suspended);
-    bool grabsSuspended() const { return grabsSuspended_; }
     // Whether another client holds the combination system-wide: a trial grab
     // of a combination that is not ours fails. Ours is never held elsewhere.
     bool isHeldElsewhere(const KeyCombination& combination);

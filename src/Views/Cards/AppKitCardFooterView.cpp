@@ -7,28 +7,7 @@
 #include "Views/Cards/CardPalette.h"
 
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainter>
-
-#include <map>
-#include <utility>
-
-namespace {
-
-// The question mark of a clip without a known source, drawn from its SVG
-// once per colour and pixel ratio rather than on every paint.
-const QImage& fallbackIcon(const QColor& color) {
-    static std::map<std::pair<QRgb, qreal>, QImage> images;
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    const auto key = std::make_pair(color.rgba(), ratio);
-    auto it = images.find(key);
-    if (it == images.end()) {
-        it = images.emplace(key, SymbolImages::image(QStringLiteral("questionmark.circle"), 36, color)).first;
-    }
-    return it->second;
-}
-
-}  // namespace
 
 void AppKitCardFooterView::configureStaticContent(const std::optional<AppKitCardBottomSnapshot>& bottom) {
     if (!bottom) {
@@ -66,7 +45,8 @@ void AppKitCardFooterView::paint(QPainter& painter, const QRectF& frame, ColorSc
     if (!m_showsFallbackIcon) {
         CardImageDrawingView(m_icon, CardImageDrawingView::Mode::aspectFit, iconRect).paint(painter);
     } else {
-        CardImageDrawingView(fallbackIcon(palette.label), CardImageDrawingView::Mode::aspectFit, iconRect).paint(painter);
+        const QImage fallback = SymbolImages::image(QStringLiteral("questionmark.circle"), 36, palette.label);
+        CardImageDrawingView(fallback, CardImageDrawingView::Mode::aspectFit, iconRect).paint(painter);
     }
     auto drawLine = [&](const QString& text, const QRectF& rect, const QFont& font, const QColor& color,
                         Qt::Alignment alignment) {

@@ -121,8 +121,6 @@ struct ElementPainter {
     }
 };
 
-qint64 totalRenders = 0;
-
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
     return color;
@@ -174,8 +172,6 @@ void AppKitClipRecordCardNSView::configure(std::shared_ptr<const AppKitClipRecor
         update();
     }
 }
-
-qint64 AppKitClipRecordCardNSView::totalRenderCount() { return totalRenders; }
 
 void AppKitClipRecordCardNSView::invalidateRendering() { m_rendering = QImage(); }
 
@@ -471,7 +467,6 @@ void AppKitClipRecordCardNSView::paintEvent(QPaintEvent*) {
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (m_rendering.isNull() || m_rendering.size() != pixels || m_rendering.devicePixelRatio() != ratio) {
         ++m_renderCount;
-        ++totalRenders;
         m_rendering = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_rendering.setDevicePixelRatio(ratio);
         m_rendering.fill(Qt::transparent);

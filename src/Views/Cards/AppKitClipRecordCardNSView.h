@@ -103,10 +103,8 @@ public:
     void render(QPainter& painter) const;
 
     // Renderings of this card made for its paint events (each one draws the
-    // whole card; a repaint from the kept rendering is not counted), and of
-    // every card of the process.
+    // whole card; a repaint from the kept rendering is not counted).
     int renderCount() const { return m_renderCount; }
-    static qint64 totalRenderCount();
     // Whether a rendering is kept, and dropping it (a card put aside for reuse).
     bool hasCachedRendering() const { return !m_rendering.isNull(); }
     void releaseCachedRendering();

@@ -82,21 +82,6 @@ QString colorDisplayValue(const ClipRecord& record) {
     return record.color.value_or(QString()).trimmed();
 }
 
-QString colorFormatName(ColorFormat format) {
-    switch (format) {
-    case ColorFormat::hex: return QStringLiteral("HEX");
-    case ColorFormat::rgb: return QStringLiteral("RGB");
-    case ColorFormat::hsl: return QStringLiteral("HSL");
-    case ColorFormat::hwb: return QStringLiteral("HWB");
-    case ColorFormat::cmyk: return QStringLiteral("CMYK");
-    case ColorFormat::lab: return QStringLiteral("Lab");
-    case ColorFormat::lch: return QStringLiteral("LCH");
-    case ColorFormat::oklab: return QStringLiteral("OKLab");
-    case ColorFormat::oklch: return QStringLiteral("OKLCH");
-    }
-    return QString();
-}
-
 }  // namespace
 
 QString localizedCountFormat(const QString& pattern, qint64 count) {
@@ -185,7 +170,7 @@ Row colorInfo(const ClipRecord& record) {
     const QString display = colorDisplayValue(record);
     QString name;
     if (record.colorFormat) {
-        name = colorFormatName(*record.colorFormat);
+        name = displayName(*record.colorFormat);
     } else if (auto fromDisplay = ColorUtils::getColorFormat(display)) {
         name = *fromDisplay;
     } else if (auto fromStored = ColorUtils::getColorFormat(record.color.value_or(QString()))) {

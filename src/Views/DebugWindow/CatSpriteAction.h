@@ -11,6 +11,4 @@ struct CatSpriteAction {
     int frameCount = 0;
     // Display time of one frame at normal speed, in seconds.
     double frameDuration = 0;
-
-    int id() const { return row; }
 };

@@ -1,3 +1,4 @@
+#include "Models/ClipSpace.h"
 #include "Views/DebugWindow/CatSpriteDebugWindow.h"
 
 #include "Utils/SymbolImages.h"
@@ -25,17 +26,12 @@
 Q_LOGGING_CATEGORY(lcCatSpriteDebug, "pelu.cat-sprite-debug-window")
 
 namespace {
-double secondsSinceReference() {
-    static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
-    return reference.msecsTo(QDateTime::currentDateTimeUtc()) / 1000.0;
-}
-
 // One action's frames, drawn with hard pixel edges at 32 x scale, advancing
 // with the clock so every preview of the same pace shows the same frame.
 class AnimatedSpritePreview : public QWidget {
 public:
     AnimatedSpritePreview(QList<QImage> frames, double frameDuration, double scale, double speed, QWidget* parent)
-        : QWidget(parent), frames_(std::move(frames)), scale_(scale),
+        : QWidget(parent), frames_(std::move(frames)),
           interval_(CatSpriteDebugWindow::frameInterval(frameDuration, speed)) {
         const int side = int(std::lround(32 * scale));
         setFixedSize(side, side);
@@ -61,14 +57,13 @@ protected:
             return;
         }
         const int index =
-            CatSpriteDebugWindow::frameIndex(secondsSinceReference(), interval_, int(frames_.size()));
+            CatSpriteDebugWindow::frameIndex(secondsSinceReferenceDate(QDateTime::currentDateTimeUtc()), interval_, int(frames_.size()));
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(rect(), frames_.at(index));
     }
 
 private:
     QList<QImage> frames_;
-    double scale_;
     double interval_;
     QTimer timer_;
 };

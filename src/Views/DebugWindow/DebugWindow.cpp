@@ -1,3 +1,4 @@
+#include "Views/Preferences/PreferencesGeneralView.h"
 #include "Views/DebugWindow/DebugWindow.h"
 
 #include "Platform/Workspace/Workspace.h"
@@ -115,12 +116,9 @@ DebugWindow::DebugWindow(std::shared_ptr<ModelContainer> container, OpenWindow o
     const QList<Action> actions{
         {QStringLiteral("打开偏好设置"), QStringLiteral("gearshape"),
          [this] {
-             if (QWidget* window = WindowPresenter::findWindow(QStringLiteral("preferences"))) {
-                 window->raise();
-                 window->activateWindow();
-             } else if (openWindow_) {
-                 openWindow_(QStringLiteral("preferences"));
-             }
+             WindowPresenter::showWindow(QStringLiteral("preferences"), [this] {
+                 if (openWindow_) openWindow_(QStringLiteral("preferences"));
+             });
          }},
         {QStringLiteral("打开 Playground"), QStringLiteral("hammer"),
          [this] {
@@ -146,12 +144,7 @@ DebugWindow::DebugWindow(std::shared_ptr<ModelContainer> container, OpenWindow o
          }},
         {QStringLiteral("打开应用数据目录"), QStringLiteral("folder"), [this] { openAppDataDirectory(); }},
         {QStringLiteral("检查直接粘贴权限"), QStringLiteral("checkmark.shield"), [this] { checkPermission(); }},
-        {QStringLiteral("清除历史记录"), QStringLiteral("trash"),
-         [] {
-             if (Services* services = Services::shared(); services && services->clipRecordStorageService) {
-                 services->clipRecordStorageService->eraseHistory();
-             }
-         }},
+        {QStringLiteral("清除历史记录"), QStringLiteral("trash"), [] { PreferencesGeneralView::clearHistory(); }},
         {QStringLiteral("执行 Seed Data"), QStringLiteral("tray.and.arrow.down"), [this] { runSeedData(); }},
         {QStringLiteral("清空 UserDefaults"), QStringLiteral("trash.slash"), [this] { wipeSettings(); }},
     };

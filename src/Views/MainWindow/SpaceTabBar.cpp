@@ -46,8 +46,8 @@ SpaceTabBar::SpaceTabBar(AppState* appState, std::shared_ptr<ClipRecordQueries> 
 
     connect(&StoreChangeNotifier::shared(), &StoreChangeNotifier::committed, this, [this] {
         // Most commits are of clips: the tabs are laid out and painted again
-        // only when the spaces changed.
-        if (modelContext_ && !draggedSpace_ && modelContext_->spaces() == availableSpaces_) {
+        // only when the spaces changed. A hidden bar reads them when shown.
+        if (!isVisible() || (modelContext_ && !draggedSpace_ && modelContext_->spaces() == availableSpaces_)) {
             return;
         }
         reloadSpaces();

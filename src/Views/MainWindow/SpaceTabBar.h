@@ -53,7 +53,6 @@ public:
     const std::optional<DraggedSpaceState>& draggedSpace() const { return draggedSpace_; }
     const QHash<QUuid, QRectF>& itemFrames() const { return itemFrames_; }
     bool suppressTapAfterDrag() const { return suppressTapAfterDrag_; }
-    QWidget* strip() const { return strip_; }
     NewSpaceButton* newSpaceButton() const { return newSpaceButton_; }
     SpaceTabItem* historyTab() const { return historyTab_; }
     SpaceTabItem* tab(const QUuid& spaceID) const;

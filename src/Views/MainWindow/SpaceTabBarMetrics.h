@@ -1,15 +1,11 @@
 #pragma once
 
-#include <QString>
 #include <QStringList>
 
 class QMimeData;
 
-// What the spaces bar and its tabs share: the name of the coordinate space
-// their frames are measured in (the tab strip) and the drop types a tab accepts.
+// What the spaces bar and its tabs share: the drop types a tab accepts.
 namespace SpaceTabBarMetrics {
-
-inline const QString coordinateSpace = QStringLiteral("SpaceTabBarCoordinateSpace");
 
 // The private clip type first, then plain text, URL, RTF, HTML, images and
 // file URLs ("image/" stands for every image type).

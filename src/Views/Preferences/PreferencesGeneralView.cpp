@@ -20,21 +20,6 @@
 
 namespace {
 
-QString colorFormatLabel(ColorFormat format) {
-    switch (format) {
-    case ColorFormat::hex: return QStringLiteral("HEX");
-    case ColorFormat::rgb: return QStringLiteral("RGB");
-    case ColorFormat::hsl: return QStringLiteral("HSL");
-    case ColorFormat::hwb: return QStringLiteral("HWB");
-    case ColorFormat::cmyk: return QStringLiteral("CMYK");
-    case ColorFormat::lab: return QStringLiteral("Lab");
-    case ColorFormat::lch: return QStringLiteral("LCH");
-    case ColorFormat::oklab: return QStringLiteral("OKLab");
-    case ColorFormat::oklch: return QStringLiteral("OKLCH");
-    }
-    return QStringLiteral("HEX");
-}
-
 QString retentionKey(HistoryRetentionDuration duration) {
     switch (duration.value) {
     case HistoryRetentionDuration::oneDay: return QStringLiteral("prefs.history_retention_1_day");
@@ -110,7 +95,7 @@ PreferencesGeneralView::PreferencesGeneralView(QWidget* parent) : QWidget(parent
     colorFormat_ = new QComboBox;
     colorFormat_->setObjectName(QStringLiteral("ColorFormatPicker"));
     for (ColorFormat format : allColorFormats) {
-        colorFormat_->addItem(colorFormatLabel(format), rawValue(format));
+        colorFormat_->addItem(displayName(format), rawValue(format));
     }
     observations_.push_back(settings.observe(SettingsKeys::screenColorOutputFormat, colorFormat_,
                                              [this](ColorFormat format) { selectData(colorFormat_, rawValue(format)); }));

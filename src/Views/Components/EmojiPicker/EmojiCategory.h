@@ -31,12 +31,3 @@ inline QString rawValue(EmojiCategory category) {
     return {};
 }
 
-// Exact match of a case name; any other text gives nothing.
-inline std::optional<EmojiCategory> emojiCategoryFromRaw(QStringView raw) {
-    for (EmojiCategory category : allEmojiCategoryCases()) {
-        if (raw == rawValue(category)) {
-            return category;
-        }
-    }
-    return std::nullopt;
-}

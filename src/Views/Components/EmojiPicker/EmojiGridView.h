@@ -31,7 +31,6 @@ public:
     explicit EmojiGridView(Metrics metrics, QWidget* parent = nullptr);
 
     void setSections(const QList<Section>& sections);
-    const QList<Section>& sections() const { return sections_; }
     // Top edge of a section in this view's coordinates.
     int sectionTop(int section) const;
     // The section whose area holds y (the last one starting at or above it).

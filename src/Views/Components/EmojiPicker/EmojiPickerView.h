@@ -30,7 +30,6 @@ public:
     QToolButton* clearButton() const { return clearButton_; }
     QAbstractButton* categoryButton(EmojiCategory category) const;
     EmojiGridView* sectionsGrid() const { return sectionsGrid_; }
-    EmojiGridView* resultsGrid() const { return resultsGrid_; }
     QScrollArea* sectionsScrollArea() const { return sectionsScroll_; }
     // The list of sections is shown (no query typed).
     bool showsSections() const;
