@@ -102,6 +102,16 @@ void PasteboardMonitor::scheduleNextPoll(int delayMs) {
     }
 }
 
+void PasteboardMonitor::scheduleIdlePoll() {
+    // A clipboard that tells of every change is not polled while nothing
+    // happens: the process sleeps until the next copy.
+    if (clipboard_.reportsChanges()) {
+        pollTimer_.stop();
+        return;
+    }
+    scheduleNextPoll(intervalMs_);
+}
+
 void PasteboardMonitor::clipboardChanged() {
     // While a change is being handled, finishChange() polls again at once.
     if (isMonitoring_ && !pollInFlight_) {
@@ -115,7 +125,7 @@ void PasteboardMonitor::pollPasteboard() {
     }
     const qint64 count = clipboard_.changeCount();
     if (count == lastChangeCount_) {
-        scheduleNextPoll(intervalMs_);
+        scheduleIdlePoll();
         return;
     }
     qCInfo(lcMonitor).noquote() << QStringLiteral("📋 剪贴板变化: %1 → %2").arg(lastChangeCount_).arg(count);
@@ -153,7 +163,11 @@ void PasteboardMonitor::finishChange() {
     Q_EMIT changeHandled(lastChangeCount_);
     // A copy made while this one was stored is sampled now, before the next
     // copy can replace it.
-    scheduleNextPoll(clipboard_.changeCount() != lastChangeCount_ ? 0 : intervalMs_);
+    if (clipboard_.changeCount() != lastChangeCount_) {
+        scheduleNextPoll(0);
+    } else {
+        scheduleIdlePoll();
+    }
 }
 
 // ---- Sampling (reader thread) ----

@@ -97,6 +97,7 @@ private:
     };
 
     void scheduleNextPoll(int delayMs);
+    void scheduleIdlePoll();
     void clipboardChanged();
     void pollPasteboard();
     SampleResult makeSnapshot(const SampleInputs& inputs);

@@ -61,6 +61,9 @@ public:
     // returned removes it (and only it) again.
     int setChangeListener(std::function<void()> listener);
     void removeChangeListener(int token);
+    // Whether every change reaches the listener, so that nobody needs to poll
+    // changeCount() to notice one.
+    virtual bool reportsChanges() const { return false; }
 
 protected:
     void noteRefusedAnswer(qint64 size);

@@ -4,6 +4,7 @@
 #include <QThread>
 
 qint64 InMemoryClipboard::changeCount() const {
+    ++changeCountReads_;
     if (countHookArmed_ && QCoreApplication::instance() &&
         QThread::currentThread() != QCoreApplication::instance()->thread() && countHookArmed_.exchange(false)) {
         countHook_();

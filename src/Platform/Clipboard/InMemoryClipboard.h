@@ -22,6 +22,9 @@ public:
     void touch() { ++changeCount_; }
     // Makes setContent() tell the change listener, as the X11 clipboard does.
     void setReportsChanges(bool reports) { reportsChanges_ = reports; }
+    bool reportsChanges() const override { return reportsChanges_; }
+    // How often the change count was read so far.
+    int changeCountReads() const { return changeCountReads_; }
     // Makes the following writes fail (the clipboard then stays empty).
     void setRefusesWrites(bool refuses) { refusesWrites_ = refuses; }
     // Runs before every read, e.g. to change the content in the middle of a sample.
@@ -42,6 +45,7 @@ private:
     std::atomic<bool> refusesWrites_{false};
     std::atomic<bool> reportsChanges_{false};
     std::atomic<int> writes_{0};
+    mutable std::atomic<int> changeCountReads_{0};
     std::function<void()> readHook_;
     mutable std::atomic<bool> countHookArmed_{false};
     std::function<void()> countHook_;

@@ -31,6 +31,8 @@ public:
     bool isValid() const { return valid_; }
 
     qint64 changeCount() const override { return changeCount_; }
+    // The owner events of the server count every change.
+    bool reportsChanges() const override { return valid_; }
     QStringList types() override;
     std::optional<QByteArray> data(const QString& type) override;
     quint32 ownerWindow() const override { return owner_; }

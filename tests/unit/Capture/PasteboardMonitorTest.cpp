@@ -362,3 +362,26 @@ TEST(CaptureMonitor, CopiesAreTakenWhenReportedAndRightAfterStoringWithoutWaitin
     }
     EXPECT_EQ(texts.join(u'|').toStdString(), "copy 1|copy 2|copy 3|copy 4|copy 5");
 }
+
+// A clipboard that reports its changes is not polled while nothing happens, so
+// an idle process sleeps; one that cannot report is polled at the interval.
+TEST(CaptureMonitor, PollsOnlyAClipboardThatCannotReportItsChanges) {
+    for (const bool reports : {true, false}) {
+        MonitorFixture f;
+        f.clipboard.setReportsChanges(reports);
+        f.monitor.startMonitoring(0.01);
+        f.clipboard.setContent(CaptureFixture::text(QStringLiteral("one")), CaptureFixture::editor.window);
+        ASSERT_TRUE(pelutest::waitUntil([&] { return f.history().size() == 1; })) << reports;
+        ASSERT_TRUE(pelutest::waitUntil([&] { return f.lastHandled == f.clipboard.changeCount(); }));
+        const int reads = f.clipboard.changeCountReads();
+        if (reports) {
+            QTest::qWait(150);  // fifteen intervals
+            EXPECT_LE(f.clipboard.changeCountReads(), reads + 1);
+            // ...and the next copy is still taken at once.
+            f.clipboard.setContent(CaptureFixture::text(QStringLiteral("two")), CaptureFixture::editor.window);
+            EXPECT_TRUE(pelutest::waitUntil([&] { return f.history().size() == 2; }));
+        } else {
+            EXPECT_TRUE(pelutest::waitUntil([&] { return f.clipboard.changeCountReads() >= reads + 5; }));
+        }
+    }
+}
