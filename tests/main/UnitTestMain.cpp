@@ -4,6 +4,8 @@
 
 #include "Platform/Media/MediaModule.h"
 #include "Platform/Media/MediaProvider.h"
+#include "Platform/Sound/SoundModule.h"
+#include "Platform/Sound/SoundProvider.h"
 #include "Platform/WebEngine/WebEngineModule.h"
 #include "Platform/WebEngine/WebEngineProvider.h"
 
@@ -31,10 +33,13 @@ int main(int argc, char** argv) {
     // The modules are linked in rather than loaded.
     WebEngineProvider webEngine;
     MediaProvider media;
+    SoundProvider sound;
     MediaModule::setProvider(&media);
+    SoundModule::setProvider(&sound);
     WebEngineModule::setProvider(&webEngine);
     const int result = RUN_ALL_TESTS();
     WebEngineModule::setProvider(nullptr);
     MediaModule::setProvider(nullptr);
+    SoundModule::setProvider(nullptr);
     return result;
 }

@@ -1,6 +1,6 @@
 #include "Platform/Sound/SoundPlayer.h"
 
-#include "Platform/Sound/QtSoundPlayer.h"
+#include "Platform/Sound/ModuleSoundPlayer.h"
 
 #include <atomic>
 
@@ -14,7 +14,7 @@ std::unique_ptr<SoundPlayer> SoundPlayer::create() {
     if (const Factory f = factory.load()) {
         return f();
     }
-    return std::make_unique<QtSoundPlayer>();
+    return std::make_unique<ModuleSoundPlayer>();
 }
 
 void SoundPlayer::setFactory(Factory f) {

@@ -18,7 +18,8 @@ public:
     virtual void play() = 0;
     virtual bool isPlaying() const = 0;
 
-    // Makes the player of this platform (QSoundEffect); tests install a
+    // Makes the player of this platform (QSoundEffect, from the sound module,
+    // loaded when the first sound plays); tests install a
     // factory of their own. An empty factory restores the default.
     using Factory = std::unique_ptr<SoundPlayer> (*)();
     static std::unique_ptr<SoundPlayer> create();

@@ -1,5 +1,6 @@
 #include "Views/Cards/ClipRecordDetailWorkspace.h"
 
+#include "Platform/Workspace/DesktopApps.h"
 #include "Utils/FileUtils.h"
 #include "Utils/Logging.h"
 
@@ -8,8 +9,6 @@
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QStringList>
-
-#include <gio/gio.h>
 
 namespace {
 
@@ -29,12 +28,10 @@ ClipRecordDetailWorkspace::AppNameHandler& appNameOverride() {
 }
 
 bool launchDefault(const QUrl& url) {
-    GError* error = nullptr;
-    const QByteArray uri = url.toEncoded();
-    const gboolean launched = g_app_info_launch_default_for_uri(uri.constData(), nullptr, &error);
-    if (error) {
-        qCWarning(lcDetailWorkspace).noquote() << "⚠️ 默认应用启动失败:" << QString::fromUtf8(error->message);
-        g_error_free(error);
+    QString error;
+    const bool launched = DesktopApps::launchDefault(url.toEncoded(), &error);
+    if (!error.isEmpty()) {
+        qCWarning(lcDetailWorkspace).noquote() << "⚠️ 默认应用启动失败:" << error;
     }
     return launched;
 }
@@ -76,40 +73,14 @@ bool defaultReveal(const QList<QUrl>& urls) {
     return launchDefault(QUrl::fromLocalFile(folder));
 }
 
-QString applicationName(GAppInfo* info) {
-    if (!info) {
-        return QString();
-    }
-    QString name = QString::fromUtf8(g_app_info_get_display_name(info));
-    if (name.isEmpty()) {
-        name = QString::fromUtf8(g_app_info_get_name(info));
-    }
-    if (name.isEmpty()) {
-        // No name in the entry: its desktop-file id without ".desktop".
-        name = QString::fromUtf8(g_app_info_get_id(info));
-        name.remove(QStringLiteral(".desktop"));
-    }
-    return name;
-}
-
 QString defaultApplicationName(const QUrl& url) {
-    GAppInfo* info = nullptr;
     if (url.isLocalFile()) {
-        const QByteArray path = QFile::encodeName(url.toLocalFile());
-        gboolean uncertain = FALSE;
-        gchar* type = g_content_type_guess(path.constData(), nullptr, 0, &uncertain);
-        if (type) {
-            info = g_app_info_get_default_for_type(type, FALSE);
-            g_free(type);
-        }
-    } else if (!url.scheme().isEmpty()) {
-        info = g_app_info_get_default_for_uri_scheme(url.scheme().toUtf8().constData());
+        return DesktopApps::defaultNameForFile(QFile::encodeName(url.toLocalFile()));
     }
-    const QString name = applicationName(info);
-    if (info) {
-        g_object_unref(info);
+    if (!url.scheme().isEmpty()) {
+        return DesktopApps::defaultNameForScheme(url.scheme().toUtf8());
     }
-    return name;
+    return QString();
 }
 
 }  // namespace

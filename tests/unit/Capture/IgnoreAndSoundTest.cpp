@@ -1,3 +1,7 @@
+#include "Platform/Sound/InMemorySoundPlayer.h"
+#include "Platform/Sound/ModuleSoundPlayer.h"
+#include "Platform/Sound/SoundComponents.h"
+#include "Platform/Sound/SoundModule.h"
 #include "Services/IgnoreAppsService.h"
 #include "Services/SoundEffectService.h"
 #include "support/TestEnvironment.h"
@@ -101,3 +105,63 @@ TEST(CaptureSound, TheBundledSoundIsAShortWave) {
     EXPECT_EQ(header.mid(8, 4), "WAVE");
     EXPECT_LT(file.size(), 64 * 1024);
 }
+
+namespace {
+// Stands for the sound module: counts the players it is asked for.
+class CountingSoundProvider : public QObject, public SoundComponents {
+    Q_OBJECT
+    Q_INTERFACES(SoundComponents)
+public:
+    std::unique_ptr<SoundPlayer> createPlayer() override {
+        ++made;
+        return std::make_unique<InMemorySoundPlayer>();
+    }
+    int made = 0;
+};
+}  // namespace
+
+// The audio libraries are loaded when the first sound plays, not when the
+// sound is prepared; without them (or without an output) it stays silent.
+TEST(CaptureSound, TheAudioModuleIsAskedForAtTheFirstPlayOnly) {
+    CaptureFixture f;
+    QObject* installed = dynamic_cast<QObject*>(SoundModule::components());
+    CountingSoundProvider provider;
+    SoundModule::setProvider(&provider);
+    InMemorySoundPlayer::refuseLoading = false;
+    {
+        ModuleSoundPlayer player;
+        EXPECT_FALSE(player.load(QStringLiteral(":/sounds/none.wav")));
+        ASSERT_TRUE(player.load(SoundEffectService::defaultSoundPath()));
+        player.setVolume(0.3);
+        EXPECT_EQ(provider.made, 0);
+        EXPECT_FALSE(player.isPlaying());
+        player.play();
+        player.play();
+        EXPECT_EQ(provider.made, 1);
+        ASSERT_NE(InMemorySoundPlayer::last, nullptr);
+        EXPECT_EQ(InMemorySoundPlayer::last->source(), SoundEffectService::defaultSoundPath());
+        EXPECT_DOUBLE_EQ(InMemorySoundPlayer::last->volume(), 0.3);
+        EXPECT_TRUE(player.isPlaying());
+    }
+    {
+        InMemorySoundPlayer::refuseLoading = true;  // no audio output
+        ModuleSoundPlayer player;
+        ASSERT_TRUE(player.load(SoundEffectService::defaultSoundPath()));
+        player.play();
+        player.play();
+        EXPECT_EQ(provider.made, 2);  // tried once
+        EXPECT_FALSE(player.isPlaying());
+        InMemorySoundPlayer::refuseLoading = false;
+    }
+    QObject nothing;  // a module that could not be loaded
+    SoundModule::setProvider(&nothing);
+    {
+        ModuleSoundPlayer player;
+        ASSERT_TRUE(player.load(SoundEffectService::defaultSoundPath()));
+        player.play();
+        EXPECT_FALSE(player.isPlaying());
+    }
+    SoundModule::setProvider(installed);
+}
+
+#include "IgnoreAndSoundTest.moc"
