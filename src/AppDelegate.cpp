@@ -36,9 +36,10 @@ void AppDelegate::applicationDidFinishLaunching() {
         seedData.seed(false);
     }
     ApplicationIconActivationCoordinator& actions = coordinator();
-    const bool fromLoginItem = LoginItem::shared().launchedFromLoginItem();
-    actions.createMainWindowIfNeeded();
-    if (!fromLoginItem) {
+    // A login start keeps the panel hidden, and it is built at its first
+    // show: a Pelu that waits in the tray holds none of its views.
+    if (!LoginItem::shared().launchedFromLoginItem()) {
+        actions.createMainWindowIfNeeded();
         actions.showMainWindow();
     }
     Services* services = Services::shared();

@@ -251,6 +251,9 @@ void MainWindowManager::refreshDockIcon() {
 void MainWindowManager::show(bool animated) {
     stopClipRecordDragMonitoring();
     if (!window_) {
+        createIfNeeded();  // not built yet after a login start
+    }
+    if (!window_) {
         qCWarning(lcMainWindowManager) << "⚠️ 主面板未初始化，无法显示";
         return;
     }

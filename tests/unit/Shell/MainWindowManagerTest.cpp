@@ -55,14 +55,21 @@ struct ManagerFixture : ::testing::Test {
     }
 };
 
-TEST_F(ManagerFixture, ShowAndHideBeforeThePanelExistsOnlyWarn) {
+// After a login start the panel does not exist until it is first shown.
+TEST_F(ManagerFixture, AHideBeforeThePanelExistsOnlyWarnsAndTheFirstShowBuildsIt) {
     LogCapture log;
-    manager->show(true);
     manager->hide(true, true);
     EXPECT_FALSE(manager->isMainWindowVisible());
-    EXPECT_TRUE(log.contains(QtWarningMsg, QStringLiteral("主面板未初始化，无法显示")));
     EXPECT_TRUE(log.contains(QtWarningMsg, QStringLiteral("主面板未初始化，无法隐藏")));
     EXPECT_EQ(hiddenPosts, 0);
+    ASSERT_EQ(manager->window(), nullptr);
+
+    manager->show(false);
+    ASSERT_NE(manager->window(), nullptr);
+    EXPECT_TRUE(manager->isMainWindowVisible());
+    EXPECT_TRUE(manager->window()->isVisible());
+    EXPECT_NE(manager->contentView(), nullptr);
+    EXPECT_FALSE(log.contains(QtWarningMsg, QStringLiteral("主面板未初始化，无法显示")));
 }
 
 TEST_F(ManagerFixture, AnimatedShowAndHideSlideTheContentThroughTheDockedEdge) {

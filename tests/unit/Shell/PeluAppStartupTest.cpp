@@ -109,12 +109,13 @@ TEST_F(AppFixture, ALaunchAtLoginLeavesThePanelHiddenUntilAReopen) {
     loginItem.fromLoginItem = true;
     start();
     app->appDelegate()->applicationDidFinishLaunching();
-    ASSERT_NE(manager().window(), nullptr);
+    EXPECT_EQ(manager().window(), nullptr);  // built at the first show
     EXPECT_FALSE(manager().isMainWindowVisible());
     EXPECT_TRUE(log.contains(QStringLiteral("📌 菜单栏图标已安装")));
     EXPECT_TRUE(Services::shared()->mainWindowClickOutsideMonitor->isLocalMonitorInstalled());
 
     EXPECT_FALSE(app->appDelegate()->applicationShouldHandleReopen());
+    ASSERT_NE(manager().window(), nullptr);
     EXPECT_TRUE(manager().isMainWindowVisible());
     EXPECT_FALSE(manager().isAnimating());  // shown without animation
     EXPECT_FALSE(app->appDelegate()->applicationShouldHandleReopen());  // again while visible

@@ -292,7 +292,8 @@ TEST_F(PeluProgram, ALaunchFromTheLoginItemLeavesThePanelHidden) {
     pelu.start(program, {LoginItem::launchFlag()});
     QByteArray output;
     ASSERT_TRUE(waitForOutput(pelu, output, "Installed local click monitor")) << output.constData();
-    EXPECT_TRUE(output.contains("🪟 主面板已创建/更新"));
+    // The panel is built at its first show, not while it waits hidden.
+    EXPECT_FALSE(output.contains("🪟 主面板已创建/更新"));
     EXPECT_FALSE(output.contains("👁️ 已显示主面板"));
     EXPECT_TRUE(output.contains("📌 菜单栏图标已安装"));
     ::kill(static_cast<pid_t>(pelu.processId()), SIGINT);
