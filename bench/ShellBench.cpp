@@ -205,9 +205,10 @@ QMap<QString, qint64> threadWakeups() {
 }
 
 // Counts the wake-ups of every thread over 10 s with everything started and
-// the panel hidden. The clipboard is polled twice a second; nothing else
-// should run. Run it on an X server (QT_QPA_PLATFORM=xcb) to include the X11
-// sources of events.
+// the panel hidden. Run it on an X server (QT_QPA_PLATFORM=xcb): the X11
+// clipboard reports its changes and nothing should run at all (2 wake-ups of
+// the main thread: the measuring loop's). Offscreen, the in-memory clipboard
+// is polled twice a second instead.
 void BM_ShellIdleWakeupsPanelHidden(benchmark::State& state) {
     prepareSettings();
     Harness harness;
