@@ -4,17 +4,16 @@
 #include "Storage/ModelContainer.h"
 #include "support/TestEnvironment.h"
 #include "x11/Capture/X11CaptureSupport.h"
+#include "x11/Shell/PeluProcess.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
+using shelltest::PeluProcess;
 
 namespace {
 
@@ -27,8 +26,7 @@ QByteArray digest(const QString& path) {
 }  // namespace
 
 TEST(CaptureDamagedStoreProgram, TellsTheUserCapturesInMemoryAndLeavesTheFileAlone) {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/pelu");
-    if (!QFileInfo::exists(program)) {
+    if (!PeluProcess::isBuilt()) {
         GTEST_SKIP() << "pelu is not built beside the tests";
     }
     QTemporaryDir home;
@@ -46,40 +44,20 @@ TEST(CaptureDamagedStoreProgram, TellsTheUserCapturesInMemoryAndLeavesTheFileAlo
     ASSERT_TRUE(QFile::resize(store, QFileInfo(store).size() - 2048));
     const QByteArray before = digest(store);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
-    QProcess pelu;
-    pelu.setProcessEnvironment(environment);
-    pelu.setProcessChannelMode(QProcess::MergedChannels);
-    pelu.start(program, {QStringLiteral("--from-login-item")});
-    QByteArray output;
-    const auto waitFor = [&](const QByteArray& text) {
-        return pelutest::waitUntil(
-            [&] {
-                output += pelu.readAll();
-                return output.contains(text);
-            },
-            std::chrono::seconds(20));
-    };
-    ASSERT_TRUE(waitFor("🔔 History file is damaged")) << output.constData();
-    EXPECT_TRUE(output.contains(store.toUtf8())) << output.constData();
-    ASSERT_TRUE(waitFor("剪贴板轮询已启动")) << output.constData();
+    PeluProcess pelu;
+    pelu.useHome(home.path());
+    ASSERT_TRUE(pelu.start(QString(), {QStringLiteral("--from-login-item")}));
+    ASSERT_TRUE(pelu.waitForLog("🔔 History file is damaged")) << pelu.log().constData();
+    EXPECT_TRUE(pelu.log().contains(store.toUtf8())) << pelu.log().constData();
+    ASSERT_TRUE(pelu.waitForLog("剪贴板轮询已启动")) << pelu.log().constData();
 
     // Past the start, whatever the first start saved of its own.
-    const qsizetype from = output.size();
+    const int saved = pelu.count("✅ 文本内容已保存");
     ASSERT_TRUE(capturetest::copyWithXclip("copied after the damage"));
-    ASSERT_TRUE(pelutest::waitUntil(
-        [&] {
-            output += pelu.readAll();
-            return output.indexOf("✅ 文本内容已保存", from) >= 0;
-        },
-        std::chrono::seconds(20)))
-        << output.constData();
-    ::kill(static_cast<pid_t>(pelu.processId()), SIGTERM);
-    ASSERT_TRUE(pelu.waitForFinished(15000));
+    ASSERT_TRUE(pelu.waitForLog("✅ 文本内容已保存", saved + 1)) << pelu.log().constData();
+    pelu.stop();
+    ASSERT_FALSE(pelu.running());
+    EXPECT_EQ(pelu.exitCode(), 0);  // stopped cleanly by SIGTERM
 
     EXPECT_EQ(digest(store), before);
     QFile wal(store + QStringLiteral("-wal"));

@@ -3,6 +3,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <utility>
 #include <csignal>
 
 namespace shelltest {
@@ -24,11 +26,24 @@ public:
     static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/pelu"); }
     static bool isBuilt() { return QFileInfo::exists(program()); }
 
+    // Gives the next start a home of its own below `dir` (data, settings and
+    // cache folders), with the interface in English.
+    void useHome(const QString& dir) {
+        home_ = {{QStringLiteral("HOME"), dir},
+                 {QStringLiteral("XDG_DATA_HOME"), dir + QStringLiteral("/data")},
+                 {QStringLiteral("XDG_CONFIG_HOME"), dir + QStringLiteral("/config")},
+                 {QStringLiteral("XDG_CACHE_HOME"), dir + QStringLiteral("/cache")},
+                 {QStringLiteral("LANGUAGE"), QStringLiteral("en")}};
+    }
+
     // Starts pelu on the given display (the test's own when empty).
     bool start(const QString& display = QString(), const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (!display.isEmpty()) {
             environment.insert(QStringLiteral("DISPLAY"), display);
+        }
+        for (const auto& [name, value] : home_) {
+            environment.insert(name, value);
         }
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::MergedChannels);
@@ -51,6 +66,7 @@ public:
         return pelutest::waitUntil([&] { return process_.state() == QProcess::NotRunning; }, timeout);
     }
     int exitCode() const { return process_.exitCode(); }
+    qint64 pid() const { return process_.processId(); }
     bool running() const { return process_.state() != QProcess::NotRunning; }
 
     QByteArray log() {
@@ -72,6 +88,7 @@ public:
 private:
     QProcess process_;
     QByteArray output_;
+    QList<std::pair<QString, QString>> home_;
 };
 
 // Runs xdotool with these arguments (on the given display, the test's own
