@@ -1,12 +1,11 @@
 #include "Services/UpdaterController.h"
 
+#include "Platform/Network/NetworkComponents.h"
+#include "Platform/Network/NetworkModule.h"
 #include "Utils/Constants.h"
 #include "Utils/Logging.h"
 
 #include <QDir>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
@@ -21,15 +20,7 @@ namespace {
 constexpr int kFirstCheckDelayMs = 60 * 1000;
 constexpr int kCheckIntervalMs = 24 * 60 * 60 * 1000;
 constexpr int kTransferTimeoutMs = 30 * 1000;
-
-QNetworkRequest makeRequest(const QUrl& url) {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    request.setTransferTimeout(kTransferTimeoutMs);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Pelu/") + QStringLiteral(PELU_VERSION));
-    return request;
-}
+constexpr int kMaxRedirects = 5;
 
 int compareVersions(const QString& a, const QString& b) {
     return QVersionNumber::compare(QVersionNumber::fromString(a), QVersionNumber::fromString(b));
@@ -37,8 +28,7 @@ int compareVersions(const QString& a, const QString& b) {
 }  // namespace
 
 UpdaterController::UpdaterController(const QUrl& feedURL, const QByteArray& publicKey, QObject* parent)
-    : QObject(parent), feedURL_(feedURL), publicKey_(publicKey), network_(new QNetworkAccessManager(this)),
-      scheduleTimer_(new QTimer(this)) {
+    : QObject(parent), feedURL_(feedURL), publicKey_(publicKey), scheduleTimer_(new QTimer(this)) {
     downloadFolder_ = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
                           .filePath(Constants::bundleIdentifier() + QStringLiteral("/Updates"));
     connect(scheduleTimer_, &QTimer::timeout, this, [this] {
@@ -175,22 +165,28 @@ void UpdaterController::check(bool userInitiated) {
     }
     checking_ = true;
     qCInfo(lcUpdater) << "🔎 检查更新:" << feedURL_.toString();
-    QNetworkReply* reply = network_->get(makeRequest(feedURL_));
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maxFeedBytes) {
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, userInitiated] { handleFeed(reply, userInitiated); });
+    get(feedURL_, maxFeedBytes, [this, userInitiated](const HttpResult& result) { handleFeed(result, userInitiated); },
+        userInitiated);
 }
 
-void UpdaterController::handleFeed(QNetworkReply* reply, bool userInitiated) {
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        finish(Outcome::failed, reply->errorString(), userInitiated);
+void UpdaterController::get(const QUrl& url, qint64 maxBytes, std::function<void(const HttpResult&)> done,
+                            bool userInitiated) {
+    NetworkComponents* network = NetworkModule::components();
+    if (!network) {
+        finish(Outcome::failed, QStringLiteral("the network module is not available"), userInitiated);
         return;
     }
-    const auto item = newestApplicable(parseAppcast(reply->readAll()), QStringLiteral(PELU_VERSION));
+    HttpRequest request(url);
+    request.setHeader("User-Agent", QByteArrayLiteral("Pelu/") + PELU_VERSION);
+    network->get(request, kTransferTimeoutMs, maxBytes, kMaxRedirects, this, std::move(done));
+}
+
+void UpdaterController::handleFeed(const HttpResult& result, bool userInitiated) {
+    if (!result.completed) {
+        finish(Outcome::failed, result.error, userInitiated);
+        return;
+    }
+    const auto item = newestApplicable(parseAppcast(result.body), QStringLiteral(PELU_VERSION));
     if (!item) {
         finish(Outcome::upToDate, QString(), userInitiated);
         return;
@@ -203,24 +199,17 @@ void UpdaterController::download(const AppcastItem& item, bool userInitiated) {
         finish(Outcome::failed, QStringLiteral("update too large"), userInitiated);
         return;
     }
-    QNetworkReply* reply = network_->get(makeRequest(item.url));
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maxUpdateBytes) {
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, item, userInitiated] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            finish(Outcome::failed, reply->errorString(), userInitiated);
+    get(item.url, maxUpdateBytes, [this, item, userInitiated](const HttpResult& result) {
+        if (!result.completed) {
+            finish(Outcome::failed, result.error, userInitiated);
             return;
         }
         // Only https is ever followed, also through redirects.
-        if (reply->url().scheme() != QLatin1String("https")) {
+        if (result.finalUrl.scheme() != QLatin1String("https")) {
             finish(Outcome::failed, QStringLiteral("insecure download"), userInitiated);
             return;
         }
-        const QByteArray data = reply->readAll();
+        const QByteArray& data = result.body;
         if ((item.length >= 0 && data.size() != item.length) || !verifySignature(data, item.signature, publicKey_)) {
             qCWarning(lcUpdater) << "❌ 更新包签名校验失败，已丢弃:" << item.url.toString();
             finish(Outcome::failed, QStringLiteral("signature check failed"), userInitiated);
@@ -235,7 +224,7 @@ void UpdaterController::download(const AppcastItem& item, bool userInitiated) {
         }
         qCInfo(lcUpdater).noquote() << "✅ 已下载并校验更新 " + item.shortVersion + ": " + path;
         finish(Outcome::updateDownloaded, path, true);  // a verified update is always announced
-    });
+    }, userInitiated);
 }
 
 void UpdaterController::finish(Outcome outcome, const QString& detail, bool userInitiated) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Network/HttpExchange.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMessageBox>
@@ -11,8 +13,6 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
 
 // The updater behind the software-update service: reads a signed appcast
@@ -54,7 +54,6 @@ public:
 
     QString downloadFolder() const { return downloadFolder_; }
     void setDownloadFolder(const QString& folder) { downloadFolder_ = folder; }
-    QNetworkAccessManager* network() const { return network_; }
 
     // Shows the updater's alerts; replaceable in tests.
     std::function<void(const QString& title, const QString& message, QMessageBox::Icon icon)> alertPresenter;
@@ -67,13 +66,14 @@ Q_SIGNALS:
 
 private:
     void check(bool userInitiated);
-    void handleFeed(QNetworkReply* reply, bool userInitiated);
+    // Gets `url` through the network module; `done` runs on this object's thread.
+    void get(const QUrl& url, qint64 maxBytes, std::function<void(const HttpResult&)> done, bool userInitiated);
+    void handleFeed(const HttpResult& result, bool userInitiated);
     void download(const AppcastItem& item, bool userInitiated);
     void finish(Outcome outcome, const QString& detail, bool userInitiated);
 
     QUrl feedURL_;
     QByteArray publicKey_;
-    QNetworkAccessManager* network_;
     QTimer* scheduleTimer_;
     QString downloadFolder_;
     bool checking_ = false;

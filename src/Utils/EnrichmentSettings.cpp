@@ -84,7 +84,7 @@ void EnrichmentSettings::setAllowsPrivateHosts(bool allow) {
     state().allowPrivate = allow;
 }
 
-void EnrichmentSettings::setHostOverride(const QString& host, const QHostAddress& address, quint16 port) {
+void EnrichmentSettings::setHostOverride(const QString& host, const QString& address, quint16 port) {
     QMutexLocker lock(&state().mutex);
     state().overrides.insert(host.toLower(), Endpoint{address, port});
 }

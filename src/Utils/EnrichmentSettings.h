@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHostAddress>
 #include <QString>
 #include <optional>
 
@@ -30,13 +29,14 @@ public:
     static bool allowsPrivateHosts();
     static void setAllowsPrivateHosts(bool allow);
 
-    // Sends requests for `host` (any port) to the given address and port
-    // instead of resolving it; the request keeps its host name for the Host
-    // header and the certificate check. Used to serve named sites locally.
-    static void setHostOverride(const QString& host, const QHostAddress& address, quint16 port);
+    // Sends requests for `host` (any port) to the given address (a literal
+    // such as "127.0.0.1") and port instead of resolving it; the request keeps
+    // its host name for the Host header and the certificate check. Used to
+    // serve named sites locally.
+    static void setHostOverride(const QString& host, const QString& address, quint16 port);
     static void clearHostOverrides();
     struct Endpoint {
-        QHostAddress address;
+        QString address;
         quint16 port = 0;
     };
     static std::optional<Endpoint> hostOverride(const QString& host);

@@ -26,9 +26,9 @@ const char* const kUserAgent =
     "Chrome/126.0.0.0 Safari/537.36";
 
 std::optional<QString> headContentType(const QUrl& url) {
-    QNetworkRequest request(url);
-    const HttpTransfer::Result result =
-        HttpTransfer::perform(request, "HEAD", MetadataSpiderWebView::kProbeTimeoutMs, 64 * 1024);
+    HttpRequest request(url);
+    request.method = "HEAD";
+    const HttpResult result = HttpTransfer::perform(request, MetadataSpiderWebView::kProbeTimeoutMs, 64 * 1024);
     if (!result.completed) {
         qCDebug(lcWebViewMeta).noquote() << "🧪 HEAD 请求失败，跳过类型预检: " + result.error;
         return std::nullopt;

@@ -1,8 +1,10 @@
 #include "Utils/PublicHostGuard.h"
 
+#include "Platform/Network/NetworkComponents.h"
+#include "Platform/Network/NetworkModule.h"
 #include "Utils/EnrichmentSettings.h"
 
-#include <QHostInfo>
+#include <arpa/inet.h>
 
 namespace {
 
@@ -36,6 +38,48 @@ bool isPublicIPv4(quint32 a) {
     return true;
 }
 
+quint32 ipv4At(const QByteArray& bytes, int offset) {
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData()) + offset;
+    return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3];
+}
+
+bool isPublicIPv6(const QByteArray& address) {
+    const auto* b = reinterpret_cast<const uchar*>(address.constData());
+    bool high64Zero = true;
+    for (int i = 0; i < 8; ++i) {
+        high64Zero = high64Zero && b[i] == 0;
+    }
+    if (high64Zero) {
+        // The unspecified address and IPv4-mapped addresses are judged as
+        // IPv4; ::1 is loopback. The rest of ::/64 (IPv4-compatible
+        // addresses among them) counts as global.
+        const bool mappedOrZero = b[8] == 0 && b[9] == 0
+                               && ((b[10] == 0xff && b[11] == 0xff)
+                                   || (b[10] == 0 && b[11] == 0 && ipv4At(address, 12) == 0));
+        if (mappedOrZero) {
+            return isPublicIPv4(ipv4At(address, 12));
+        }
+        bool loopback = b[15] == 1;
+        for (int i = 8; i < 15; ++i) {
+            loopback = loopback && b[i] == 0;
+        }
+        return !loopback;
+    }
+    // Multicast ff00::/8; link-local fe80::/10, site-local fec0::/10 and the
+    // rest of fe00::/9; unique local fc00::/7.
+    if (b[0] == 0xff || b[0] == 0xfe || b[0] == 0xfc || b[0] == 0xfd) {
+        return false;
+    }
+    // NAT64 and 6to4 embed IPv4 addresses; judge those by the embedded address.
+    if (b[0] == 0x00 && b[1] == 0x64 && b[2] == 0xff && b[3] == 0x9b) {
+        return isPublicIPv4(ipv4At(address, 12));
+    }
+    if (b[0] == 0x20 && b[1] == 0x02) {
+        return isPublicIPv4(ipv4At(address, 2));
+    }
+    return true;
+}
+
 bool hasPrivateName(const QString& host) {
     QString name = host.toLower();
     while (name.endsWith(QLatin1Char('.'))) {
@@ -48,39 +92,39 @@ bool hasPrivateName(const QString& host) {
         || name == QLatin1String("localhost");
 }
 
-bool literalAddress(const QString& host, QHostAddress* out) {
+}  // namespace
+
+std::optional<QByteArray> PublicHostGuard::literalAddress(const QString& host) {
     QString text = host;
     if (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']'))) {
         text = text.mid(1, text.size() - 2);
     }
-    return out->setAddress(text);
+    // QUrl writes IPv4 addresses in every accepted form as dotted quads, and
+    // IPv6 addresses in their usual notation.
+    const QByteArray ascii = text.toLatin1();
+    if (ascii.isEmpty() || text.size() != ascii.size()) {
+        return std::nullopt;
+    }
+    if (ascii.contains(':')) {
+        const QByteArray withoutZone = ascii.left(ascii.indexOf('%') < 0 ? ascii.size() : ascii.indexOf('%'));
+        QByteArray address(16, '\0');
+        if (::inet_pton(AF_INET6, withoutZone.constData(), address.data()) == 1) {
+            return address;
+        }
+        return std::nullopt;
+    }
+    QByteArray address(4, '\0');
+    if (::inet_pton(AF_INET, ascii.constData(), address.data()) == 1) {
+        return address;
+    }
+    return std::nullopt;
 }
 
-}  // namespace
-
-bool PublicHostGuard::isPublicAddress(const QHostAddress& address) {
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);  // also unwraps IPv4-mapped IPv6
-    if (isV4) {
-        return isPublicIPv4(v4);
+bool PublicHostGuard::isPublicAddress(const QByteArray& address) {
+    if (address.size() == 4) {
+        return isPublicIPv4(ipv4At(address, 0));
     }
-    if (address.protocol() != QAbstractSocket::IPv6Protocol) {
-        return false;
-    }
-    if (address.isLoopback() || address.isLinkLocal() || address.isSiteLocal()
-        || address.isUniqueLocalUnicast() || address.isMulticast() || address.isNull()
-        || address == QHostAddress(QHostAddress::AnyIPv6)) {
-        return false;
-    }
-    const Q_IPV6ADDR raw = address.toIPv6Address();
-    // NAT64 and 6to4 embed IPv4 addresses; judge those by the embedded address.
-    if (raw[0] == 0x00 && raw[1] == 0x64 && raw[2] == 0xff && raw[3] == 0x9b) {
-        return isPublicIPv4(quint32(raw[12]) << 24 | quint32(raw[13]) << 16 | quint32(raw[14]) << 8 | raw[15]);
-    }
-    if (raw[0] == 0x20 && raw[1] == 0x02) {
-        return isPublicIPv4(quint32(raw[2]) << 24 | quint32(raw[3]) << 16 | quint32(raw[4]) << 8 | raw[5]);
-    }
-    return address.isGlobal();
+    return address.size() == 16 && isPublicIPv6(address);
 }
 
 PublicHostGuard::Verdict PublicHostGuard::checkWithoutResolving(const QUrl& url) {
@@ -94,9 +138,8 @@ PublicHostGuard::Verdict PublicHostGuard::checkWithoutResolving(const QUrl& url)
     if (EnrichmentSettings::allowsPrivateHosts()) {
         return Verdict::Allowed;
     }
-    QHostAddress literal;
-    if (literalAddress(url.host(), &literal)) {
-        return isPublicAddress(literal) ? Verdict::Allowed : Verdict::PrivateHost;
+    if (const auto literal = literalAddress(url.host())) {
+        return isPublicAddress(*literal) ? Verdict::Allowed : Verdict::PrivateHost;
     }
     return hasPrivateName(url.host()) ? Verdict::PrivateHost : Verdict::Allowed;
 }
@@ -106,18 +149,18 @@ PublicHostGuard::Verdict PublicHostGuard::check(const QUrl& url) {
     if (shape != Verdict::Allowed || EnrichmentSettings::allowsPrivateHosts()) {
         return shape;
     }
-    QHostAddress literal;
-    if (literalAddress(url.host(), &literal)) {
+    if (literalAddress(url.host())) {
         return Verdict::Allowed;
     }
     if (EnrichmentSettings::hostOverride(url.host())) {
         return Verdict::Allowed;  // a configured stand-in for name resolution
     }
-    const QHostInfo info = QHostInfo::fromName(url.host());
-    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+    NetworkComponents* network = NetworkModule::components();
+    const QList<QByteArray> addresses = network ? network->resolve(url.host()) : QList<QByteArray>();
+    if (addresses.isEmpty()) {
         return Verdict::Unresolvable;
     }
-    for (const QHostAddress& address : info.addresses()) {
+    for (const QByteArray& address : addresses) {
         if (!isPublicAddress(address)) {
             return Verdict::PrivateHost;
         }

@@ -9,16 +9,6 @@
 
 PELU_LOGGING_CATEGORY(lcEnrichRequest, "request")
 
-namespace {
-
-QNetworkRequest plainRequest(const QUrl& url) {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
-    return request;
-}
-
-}  // namespace
-
 bool Request::isParsableURL(const QString& text) {
     if (text.isEmpty()) {
         return false;
@@ -38,8 +28,8 @@ std::optional<HtmlDocument> Request::fetchHTML(const QString& url) {
         qCCritical(lcEnrichRequest).noquote() << "❌ Invalid URL: " + url;
         return std::nullopt;
     }
-    const HttpTransfer::Result result =
-        HttpTransfer::perform(plainRequest(QUrl(url, QUrl::StrictMode)), "GET", kPageTimeoutMs, kMaxPageBytes);
+    const HttpResult result =
+        HttpTransfer::perform(HttpRequest(QUrl(url, QUrl::StrictMode)), kPageTimeoutMs, kMaxPageBytes);
     if (result.tooLarge) {
         qCWarning(lcEnrichRequest).noquote() << "⚠️ HTML response exceeds 2 MB limit: " + url;
         return std::nullopt;
@@ -62,13 +52,10 @@ std::optional<HtmlDocument> Request::fetchHTML(const QString& url) {
     return HtmlDocument::parse(result.body, base, HtmlDocument::Scope::Metadata);
 }
 
-std::optional<QByteArray> Request::fetch(const QNetworkRequest& request, double timeoutSeconds, qint64 maxBytes) {
-    qCInfo(lcEnrichRequest).noquote() << "🌐 请求: " + request.url().toString(QUrl::FullyEncoded);
-    int timeoutMs = request.transferTimeout();
-    if (timeoutMs <= 0) {
-        timeoutMs = timeoutSeconds > 0 && timeoutSeconds < 600 ? int(timeoutSeconds * 1000) : kImageTimeoutMs;
-    }
-    const HttpTransfer::Result result = HttpTransfer::perform(request, "GET", timeoutMs, maxBytes);
+std::optional<QByteArray> Request::fetch(const HttpRequest& request, double timeoutSeconds, qint64 maxBytes) {
+    qCInfo(lcEnrichRequest).noquote() << "🌐 请求: " + request.url.toString(QUrl::FullyEncoded);
+    const int timeoutMs = timeoutSeconds > 0 && timeoutSeconds < 600 ? int(timeoutSeconds * 1000) : kImageTimeoutMs;
+    const HttpResult result = HttpTransfer::perform(request, timeoutMs, maxBytes);
     if (!result.completed) {
         qCCritical(lcEnrichRequest).noquote() << "❌ 请求失败: " + result.error;
         return std::nullopt;
@@ -127,7 +114,7 @@ std::optional<QByteArray> Request::fetchImage(const QString& url, const std::opt
     }
     const QUrl target(resolved, QUrl::StrictMode);
     qCInfo(lcEnrichRequest).noquote() << "🌐 Fetching image: " + target.toString(QUrl::FullyEncoded);
-    const HttpTransfer::Result result = HttpTransfer::perform(plainRequest(target), "GET", kImageTimeoutMs, kMaxImageBytes);
+    const HttpResult result = HttpTransfer::perform(HttpRequest(target), kImageTimeoutMs, kMaxImageBytes);
     if (!result.completed) {
         qCCritical(lcEnrichRequest).noquote() << "🌐 Failed to fetch image: " + result.error;
         return std::nullopt;

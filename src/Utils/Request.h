@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Platform/Network/HttpExchange.h"
 #include "Utils/HtmlDocument.h"
 
 #include <QByteArray>
-#include <QNetworkRequest>
 #include <QString>
 #include <optional>
 
@@ -25,9 +25,10 @@ public:
     // https, relative ones resolved against the base. None unless the answer
     // is a 2xx status.
     static std::optional<QByteArray> fetchImage(const QString& url, const std::optional<QString>& baseURL);
-    // Sends a prepared request; its transfer time-out bounds the wait. None
-    // for a failed transfer or an error status (400 and above).
-    static std::optional<QByteArray> fetch(const QNetworkRequest& request, double timeoutSeconds,
+    // Sends a prepared request; `timeoutSeconds` bounds the wait (a minute
+    // when it is not a number of seconds below ten minutes). None for a failed
+    // transfer or an error status (400 and above).
+    static std::optional<QByteArray> fetch(const HttpRequest& request, double timeoutSeconds,
                                            qint64 maxBytes = kMaxImageBytes);
 
     static QString resolveAbsoluteURL(const QString& address, const std::optional<QString>& baseURL);

@@ -8,6 +8,8 @@
 
 #include "Platform/Media/MediaModule.h"
 #include "Platform/Media/MediaProvider.h"
+#include "Platform/Network/NetworkModule.h"
+#include "Platform/Network/NetworkProvider.h"
 #include "Platform/Sound/SoundModule.h"
 #include "Platform/Sound/SoundProvider.h"
 #include "Platform/WebEngine/WebEngineModule.h"
@@ -41,10 +43,13 @@ int main(int argc, char** argv) {
         WebEngineProvider webEngine;
         MediaProvider media;
         SoundProvider sound;
+        NetworkProvider network;
         MediaModule::setProvider(&media);
         SoundModule::setProvider(&sound);
         WebEngineModule::setProvider(&webEngine);
+        NetworkModule::setProvider(&network);
         result = RUN_ALL_TESTS();
+        NetworkModule::setProvider(nullptr);
         WebEngineModule::setProvider(nullptr);
         MediaModule::setProvider(nullptr);
         SoundModule::setProvider(nullptr);

@@ -5,7 +5,6 @@
 #include "Utils/Request.h"
 #include "Utils/StrictParsing.h"
 
-#include <QNetworkRequest>
 #include <QUrl>
 
 PELU_LOGGING_CATEGORY(lcTwitter, "twitter-spider-boy")
@@ -16,17 +15,16 @@ const char* const kCrawlerAgent =
     "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_11_1) AppleWebKit/601.2.4 (KHTML, like Gecko) "
     "Version/9.0.1 Safari/601.2.4 facebookexternalhit/1.1 Facebot Twitterbot/1.0";
 
-QNetworkRequest makeTwitterLikeRequest(const QUrl& url) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(10'000);
-    request.setRawHeader("Host", EnrichmentSettings::socialLongHost().toUtf8());
-    request.setRawHeader("Sec-Fetch-Site", "none");
-    request.setRawHeader("Connection", "keep-alive");
-    request.setRawHeader("Sec-Fetch-Mode", "navigate");
-    request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
-    request.setRawHeader("User-Agent", kCrawlerAgent);
-    request.setRawHeader("Accept-Language", "en-US,en;q=0.9");
-    request.setRawHeader("Sec-Fetch-Dest", "document");
+HttpRequest makeTwitterLikeRequest(const QUrl& url) {
+    HttpRequest request(url);
+    request.setHeader("Host", EnrichmentSettings::socialLongHost().toUtf8());
+    request.setHeader("Sec-Fetch-Site", "none");
+    request.setHeader("Connection", "keep-alive");
+    request.setHeader("Sec-Fetch-Mode", "navigate");
+    request.setHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    request.setHeader("User-Agent", kCrawlerAgent);
+    request.setHeader("Accept-Language", "en-US,en;q=0.9");
+    request.setHeader("Sec-Fetch-Dest", "document");
     // No Accept-Encoding of our own: the network layer asks for the encodings
     // it can undo and decompresses the body itself.
     return request;

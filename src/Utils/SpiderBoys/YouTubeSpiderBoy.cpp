@@ -6,7 +6,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkRequest>
 #include <QUrlQuery>
 
 PELU_LOGGING_CATEGORY(lcYouTube, "youtube-spider-boy")
@@ -16,22 +15,19 @@ namespace {
 const char* const kUserAgent =
     "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/126.0.0.0 Safari/537.36";
-constexpr int kTimeoutMs = 10'000;
-
-QNetworkRequest makeRequest(const QUrl& url, const QByteArray& accept) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kTimeoutMs);
-    request.setRawHeader("Accept", accept);
-    request.setRawHeader("Accept-Language", "en-US,en;q=0.9");
-    request.setRawHeader("User-Agent", kUserAgent);
+HttpRequest makeRequest(const QUrl& url, const QByteArray& accept) {
+    HttpRequest request(url);
+    request.setHeader("Accept", accept);
+    request.setHeader("Accept-Language", "en-US,en;q=0.9");
+    request.setHeader("User-Agent", kUserAgent);
     return request;
 }
 
-QNetworkRequest makeDefaultRequest(const QUrl& url) {
+HttpRequest makeDefaultRequest(const QUrl& url) {
     return makeRequest(url, "application/json, text/plain, */*");
 }
 
-QNetworkRequest makeImageRequest(const QUrl& url) {
+HttpRequest makeImageRequest(const QUrl& url) {
     return makeRequest(url, "image/avif,image/webp,image/apng,image/*,*/*;q=0.8");
 }
 

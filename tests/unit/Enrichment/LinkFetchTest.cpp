@@ -232,7 +232,8 @@ TEST_F(LinkFetch, PrivateHostsAreRefusedWhenNotAllowed) {
     EXPECT_TRUE(server.requests().isEmpty());
 
     // A named public host that redirects to a private address is stopped at the hop.
-    EnrichmentSettings::setHostOverride(QStringLiteral("public.site.test"), QHostAddress::LocalHost, server.port());
+    EnrichmentSettings::setHostOverride(QStringLiteral("public.site.test"), QStringLiteral("127.0.0.1"),
+                                        server.port());
     EXPECT_FALSE(Request::fetchHTML(QStringLiteral("http://public.site.test/hop")));
     EXPECT_EQ(server.requestsFor("/hop").size(), 1);
     EXPECT_TRUE(server.requestsFor("/page").isEmpty());

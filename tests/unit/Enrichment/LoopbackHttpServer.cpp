@@ -295,7 +295,7 @@ const TestAuthority& TestAuthority::shared() {
 void serveHostsFrom(const LoopbackHttpServer& server, const QStringList& hosts) {
     EnrichmentSettings::setAllowsPrivateHosts(true);
     for (const QString& host : hosts) {
-        EnrichmentSettings::setHostOverride(host, QHostAddress::LocalHost, server.port());
+        EnrichmentSettings::setHostOverride(host, QStringLiteral("127.0.0.1"), server.port());
     }
 }
 

@@ -2,10 +2,19 @@
 #include "Platform/LoginItem/XdgAutostartLoginItem.h"
 #include "support/TestEnvironment.h"
 
+#include "unit/Shell/ShellTestSupport.h"
+
 #include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,14 +56,32 @@ TEST(SingleInstance, AnythingElseOnTheSocketIsIgnored) {
     PeluAppSingleInstance instance;
     ASSERT_TRUE(instance.listen());
     QSignalSpy reopen(&instance, &PeluAppSingleInstance::reopenRequested);
-    QLocalSocket socket;
-    socket.connectToServer(PeluAppSingleInstance::serverPath());
-    ASSERT_TRUE(socket.waitForConnected(1000));
-    socket.write("reopen please, and then rm -rf\n");
-    socket.waitForBytesWritten(1000);
-    pelutest::waitUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; },
-                        std::chrono::milliseconds(1000));
-    EXPECT_EQ(reopen.count(), 0);
+    // Each is refused and the connection dropped as soon as it cannot become
+    // the message any more.
+    const QByteArray wrong[] = {"reopen please, and then rm -rf\n", "\n", "REOPEN\n", "reopen\r\n",
+                                "reopen\nreopen\n", QByteArray(200, 'x')};
+    for (const QByteArray& message : wrong) {
+        QLocalSocket socket;
+        socket.connectToServer(PeluAppSingleInstance::serverPath());
+        ASSERT_TRUE(socket.waitForConnected(1000));
+        socket.write(message);
+        socket.waitForBytesWritten(1000);
+        EXPECT_TRUE(pelutest::waitUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }))
+            << message.constData();
+    }
+    // A peer that leaves in the middle of the message asks for nothing either.
+    {
+        QLocalSocket socket;
+        socket.connectToServer(PeluAppSingleInstance::serverPath());
+        ASSERT_TRUE(socket.waitForConnected(1000));
+        socket.write("reop");
+        socket.waitForBytesWritten(1000);
+    }
+    // The server still answers, and only the real message counts.
+    EXPECT_TRUE(PeluAppSingleInstance::notifyRunningInstance());
+    ASSERT_TRUE(pelutest::waitUntil([&] { return reopen.count() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reopen.count(), 1);
 }
 
 TEST(SingleInstance, OneSocketPerXDisplay) {
@@ -72,15 +99,41 @@ TEST(SingleInstance, OneSocketPerXDisplay) {
     }
 }
 
-TEST(SingleInstance, ALeftoverSocketFromACrashIsReplaced) {
+TEST(SingleInstance, ALeftoverSocketFromACrashIsReplacedALiveOneIsNot) {
+    // What a crashed instance leaves: a socket file that nobody listens on.
+    const QByteArray path = QFile::encodeName(PeluAppSingleInstance::serverPath());
     {
-        PeluAppSingleInstance first;
-        ASSERT_TRUE(first.listen());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(size_t(path.size()), sizeof(address.sun_path));
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd);
     }
-    // Nobody listens now; a file may be left behind. Nobody answers either.
+    ASSERT_TRUE(QFile::exists(QFile::decodeName(path)));
     EXPECT_FALSE(PeluAppSingleInstance::notifyRunningInstance(200));
-    PeluAppSingleInstance second;
-    EXPECT_TRUE(second.listen());
+
+    auto first = std::make_unique<PeluAppSingleInstance>();
+    ASSERT_TRUE(first->listen());
+    QSignalSpy reopen(first.get(), &PeluAppSingleInstance::reopenRequested);
+    // A second one does not take the socket of a running instance.
+    {
+        LogCapture log;
+        PeluAppSingleInstance second;
+        EXPECT_FALSE(second.listen());
+        EXPECT_TRUE(log.contains(QtWarningMsg, QStringLiteral("another instance listens on it")));
+    }
+    EXPECT_TRUE(PeluAppSingleInstance::notifyRunningInstance());
+    EXPECT_TRUE(pelutest::waitUntil([&] { return reopen.count() == 1; }));
+
+    // Closing removes the socket, and the next one starts afresh.
+    first.reset();
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(path)));
+    EXPECT_FALSE(PeluAppSingleInstance::notifyRunningInstance(200));
+    PeluAppSingleInstance third;
+    EXPECT_TRUE(third.listen());
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 #include "Services/UpdaterController.h"
 #include "ShellTestSupport.h"
 #include "support/TestEnvironment.h"
+#include "unit/Enrichment/LoopbackHttpServer.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -116,6 +120,84 @@ TEST(UpdaterController, DownloadNamesCannotLeaveTheFolder) {
     EXPECT_EQ(UpdaterController::downloadFileName(QUrl(QStringLiteral("https://e.org/.hidden"))),
               QStringLiteral("hidden"));
     EXPECT_EQ(UpdaterController::downloadFileName(QUrl(QStringLiteral("https://e.org/"))), QStringLiteral("update"));
+}
+
+// The feed and the update over TLS from a loopback server: only the signed
+// bytes, fetched over https all the way, are kept.
+TEST(UpdaterController, KeepsOnlyASignedUpdateFetchedOverHttps) {
+    using enrichtest::HttpResponse;
+    ASSERT_GE(sodium_init(), 0);
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_keypair(publicKey, secretKey);
+    const QByteArray update = "the update archive";
+    QByteArray signature(crypto_sign_BYTES, '\0');
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(update.constData()), update.size(), secretKey);
+    const QByteArray key(reinterpret_cast<const char*>(publicKey), sizeof publicKey);
+
+    enrichtest::LoopbackHttpServer tls(true);
+    enrichtest::LoopbackHttpServer plain;
+    auto feed = [&](const QByteArray& version, const QByteArray& path) {
+        return HttpResponse::bytes(
+            R"(<rss xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle" version="2.0"><channel>)"
+            R"(<item><title>Next</title><enclosure url=")" + tls.origin().toUtf8() + path + R"(" sparkle:version=")" +
+                version + R"(" sparkle:edSignature=")" + signature.toBase64() + R"(" length=")" +
+                QByteArray::number(update.size()) + R"("/></item></channel></rss>)",
+            "application/xml");
+    };
+    tls.route("/feed.xml", feed("9.0", "/pelu-9.0.tar.gz"));
+    tls.route("/pelu-9.0.tar.gz", HttpResponse::bytes(update, "application/gzip"));
+    tls.route("/old.xml", feed("0.1", "/pelu-0.1.tar.gz"));
+    tls.route("/tampered.xml", feed("9.1", "/pelu-9.1.tar.gz"));
+    tls.route("/pelu-9.1.tar.gz", HttpResponse::bytes("the update archivE", "application/gzip"));
+    tls.route("/downgraded.xml", feed("9.2", "/pelu-9.2.tar.gz"));
+    tls.route("/pelu-9.2.tar.gz", HttpResponse::redirect(plain.origin().toUtf8() + "/pelu-9.2.tar.gz"));
+    plain.route("/pelu-9.2.tar.gz", HttpResponse::bytes(update, "application/gzip"));
+    HttpResponse endless;
+    endless.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/xml"));
+    endless.streamBytes = 64LL * 1024 * 1024;
+    endless.declareLength = false;
+    tls.route("/endless.xml", endless);
+
+    const struct {
+        const char* feedPath;
+        UpdaterController::Outcome outcome;
+        const char* keptFile;
+    } cases[] = {
+        {"/feed.xml", UpdaterController::Outcome::updateDownloaded, "pelu-9.0.tar.gz"},
+        {"/old.xml", UpdaterController::Outcome::upToDate, nullptr},
+        {"/tampered.xml", UpdaterController::Outcome::failed, nullptr},
+        {"/downgraded.xml", UpdaterController::Outcome::failed, nullptr},
+        {"/missing.xml", UpdaterController::Outcome::failed, nullptr},
+        {"/endless.xml", UpdaterController::Outcome::failed, nullptr},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        UpdaterController updater(QUrl(tls.origin() + QLatin1String(c.feedPath)), key);
+        updater.setDownloadFolder(folder.path());
+        updater.alertPresenter = [](const QString&, const QString&, QMessageBox::Icon) {};
+        std::optional<UpdaterController::Outcome> outcome;
+        QObject::connect(&updater, &UpdaterController::checkFinished,
+                         [&](UpdaterController::Outcome o, const QString&) { outcome = o; });
+        updater.checkForUpdates();
+        ASSERT_TRUE(pelutest::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(30))) << c.feedPath;
+        EXPECT_EQ(*outcome, c.outcome) << c.feedPath;
+        const QStringList kept = QDir(folder.path()).entryList(QDir::Files);
+        if (c.keptFile) {
+            ASSERT_EQ(kept, QStringList{QString::fromLatin1(c.keptFile)}) << c.feedPath;
+            QFile file(QDir(folder.path()).filePath(kept[0]));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), update);
+        } else {
+            EXPECT_TRUE(kept.isEmpty()) << c.feedPath;
+        }
+    }
+    // The plain copy was never fetched: the redirect to it was refused.
+    EXPECT_TRUE(plain.requests().isEmpty());
+    EXPECT_TRUE(tls.requestsFor("/pelu-0.1.tar.gz").isEmpty());
+    // The endless feed was dropped soon after the feed cap.
+    EXPECT_LT(tls.bytesStreamed(), UpdaterController::maxFeedBytes + 48LL * 1024 * 1024);
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
-// The pelu program maps the audio, media and desktop-application libraries
-// only when it first needs them: an idle start has none of them, a copy
-// loads the sound module and a copied video file the media module, each
-// loaded cleanly into the real executable (whose symbol table lists only
-// what the modules use).
+// The pelu program maps the audio, media, network and desktop-application
+// libraries only when it first needs them: an idle start has none of them, a
+// copy loads the sound module, a copied link the network module and a copied
+// video file the media module, each loaded cleanly into the real executable
+// (whose symbol table lists only what the modules use).
 #include "x11/Capture/X11CaptureSupport.h"
 #include "x11/Shell/PeluProcess.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -39,18 +42,62 @@ TEST(ModulesProgram, LibrariesAreMappedOnFirstUseAndEachModuleLoads) {
         GTEST_SKIP() << "pelu is not built beside the tests";
     }
     QTemporaryDir home;
+    // The first start makes the example clips and looks up their link (a
+    // fetch, so the network module comes in); wait for that to end. The
+    // starts after it are the everyday ones.
+    {
+        PeluProcess first;
+        first.useHome(home.path());
+        ASSERT_TRUE(first.start(QString(), {QStringLiteral("--from-login-item")}));
+        ASSERT_TRUE(first.waitForLog("🔗 网页元数据", 1, std::chrono::seconds(60))) << first.log().constData();
+        first.stop();
+    }
+
     PeluProcess pelu;
     pelu.useHome(home.path());
-    ASSERT_TRUE(pelu.start(QString(), {QStringLiteral("--from-login-item")}));
+    qputenv("PELU_ENRICH_ALLOW_PRIVATE_HOSTS", "1");  // the link below is served from this machine
+    const bool started = pelu.start(QString(), {QStringLiteral("--from-login-item")});
+    qunsetenv("PELU_ENRICH_ALLOW_PRIVATE_HOSTS");
+    ASSERT_TRUE(started);
     ASSERT_TRUE(pelu.waitForLog("剪贴板轮询已启动")) << pelu.log().constData();
 
     ASSERT_TRUE(maps(pelu.pid(), QStringLiteral("libQt6Widgets")));
     for (const QString& library : {QStringLiteral("libQt6Multimedia"), QStringLiteral("libpulse"),
                                    QStringLiteral("libavcodec"), QStringLiteral("libavformat"),
                                    QStringLiteral("libQt6WebEngineCore"), QStringLiteral("libgio-2.0"),
-                                   QStringLiteral("pelu_"), QStringLiteral("libLLVM")}) {
+                                   QStringLiteral("libQt6Network"), QStringLiteral("libproxy"),
+                                   QStringLiteral("libkrb5"), QStringLiteral("pelu_"), QStringLiteral("libLLVM")}) {
         EXPECT_FALSE(maps(pelu.pid(), library)) << library.toStdString() << " is mapped at idle";
     }
+
+    // A copied link is looked up with the network module. The page has a
+    // title, so no web view is needed after the fetch.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QStringList asked;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &asked] {
+                if (!socket->canReadLine()) {
+                    return;
+                }
+                const QList<QByteArray> requestLine = socket->readLine().split(' ');
+                const QByteArray path = requestLine.size() > 1 ? requestLine[1] : QByteArray();
+                asked.append(QString::fromLatin1(path));
+                const QByteArray body = path == "/page" ? "<title>Local page</title>" : "";
+                socket->write(QByteArray(path == "/page" ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
+                              "\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    ASSERT_TRUE(capturetest::copyWithXclip(QStringLiteral("http://127.0.0.1:%1/page").arg(server.serverPort()).toUtf8()));
+    ASSERT_TRUE(pelu.waitForLog("🔗 网页元数据: Local page", 1, std::chrono::seconds(60))) << pelu.log().constData();
+    EXPECT_EQ(pelu.count("Network module loaded"), 1) << pelu.log().constData();
+    EXPECT_TRUE(asked.contains(QStringLiteral("/page")));
+    EXPECT_TRUE(maps(pelu.pid(), QStringLiteral("libQt6Network")));
 
     // A copy plays the copy sound (on by default): the sound module loads,
     // whether or not this machine has an audio output.
