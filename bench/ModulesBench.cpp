@@ -1,9 +1,12 @@
 // The modules loaded on first use: what the first clip HTML page in the
 // detail popover costs when the web engine is not in the process yet, and
-// what of the engine and the media libraries is mapped before and after.
+// what of the engine and the media libraries is mapped before and after;
+// likewise what the network module adds to the first fetch.
 //
 // Run alone to see the cold first use, e.g.
 //   ./build/pelu_bench --benchmark_filter=Modules
+#include "Platform/Network/NetworkComponents.h"
+#include "Platform/Network/NetworkModule.h"
 #include "Platform/WebEngine/WebEngineComponents.h"
 #include "Platform/WebEngine/WebEngineModule.h"
 
@@ -85,5 +88,32 @@ void BM_ModulesFirstClipHTMLPage(benchmark::State& state) {
     state.counters["llvmpipe_threads_after"] = threadsNamed(QStringLiteral("llvmpipe"));
 }
 BENCHMARK(BM_ModulesFirstClipHTMLPage)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The network module's load (Qt Network and what it drags in) and its first
+// call, a look-up that needs no name server, before any fetch.
+void BM_ModulesFirstNetworkUse(benchmark::State& state) {
+    state.counters["qtnetwork_mapped_before"] = mappedCount("libQt6Network");
+    state.counters["libproxy_mapped_before"] = mappedCount("libproxy");
+    const bool wasLoaded = NetworkModule::isLoaded();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        NetworkComponents* network = NetworkModule::components();
+        if (!network) {
+            state.SkipWithError("the network module did not load");
+            return;
+        }
+        const double loadMs = double(clock.nsecsElapsed()) / 1e6;
+        if (network->resolve(QStringLiteral("127.0.0.1")).size() != 1) {
+            state.SkipWithError("the look-up gave no address");
+            return;
+        }
+        state.counters["module_load_ms"] = wasLoaded ? 0 : loadMs;
+        state.counters["first_call_ms"] = double(clock.nsecsElapsed()) / 1e6;
+    }
+    state.counters["qtnetwork_mapped_after"] = mappedCount("libQt6Network");
+    state.counters["libproxy_mapped_after"] = mappedCount("libproxy");
+}
+BENCHMARK(BM_ModulesFirstNetworkUse)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
