@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -344,11 +345,13 @@ TEST(CaptureMonitor, CopiesAreTakenWhenReportedAndRightAfterStoringWithoutWaitin
     // Copy 5 lands the moment copy 4 is committed, before the monitor is done
     // with it, and the clipboard says nothing about it.
     const ClipboardContent fourth = CaptureFixture::text(QStringLiteral("copy 4"));
-    std::atomic<bool> armed = true;
+    // The commits are told on the store's thread, also while the fixture goes
+    // away at the end: once disarmed, the handler touches nothing of the test.
+    auto armed = std::make_shared<std::atomic<bool>>(true);
     QObject::connect(
         &StoreChangeNotifier::shared(), &StoreChangeNotifier::committed, &f.monitor,
-        [&] {
-            if (f.clipboard.content() == fourth && armed.exchange(false)) {
+        [&f, &fourth, armed] {
+            if (armed->load() && f.clipboard.content() == fourth && armed->exchange(false)) {
                 f.clipboard.setReportsChanges(false);
                 f.clipboard.setContent(CaptureFixture::text(QStringLiteral("copy 5")), CaptureFixture::editor.window);
             }
