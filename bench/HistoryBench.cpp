@@ -59,7 +59,8 @@ const QString searchTexts[] = {QStringLiteral("resume"), QStringLiteral("MULLER"
                                QStringLiteral("日")};
 constexpr int newQueryTexts = 7;
 
-// What the panel reads when it appears (and, as a counter, the size of the store's file).
+// What the panel reads when it appears. Counters: the size of the store's
+// file, and how much of it the search index takes (where SQLite can tell).
 void BM_HistoryFirstPage100k(benchmark::State& state) {
     auto container = ModelContainer::openFile(HistoryStore::shared().path);
     ClipRecordQueries queries(container);
@@ -69,6 +70,13 @@ void BM_HistoryFirstPage100k(benchmark::State& state) {
         benchmark::DoNotOptimize(page);
     }
     state.counters["storeMB"] = double(QFileInfo(HistoryStore::shared().path).size()) / 1e6;
+    try {
+        auto db = container->openConnection(StoreDatabase::Mode::ReadOnly);
+        auto s = db->prepare("SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'ClipRecordSearch%'");
+        if (s.step()) state.counters["indexMB"] = double(s.int64(0)) / 1e6;
+    } catch (const StoreError&) {
+        // No dbstat table in this SQLite.
+    }
 }
 BENCHMARK(BM_HistoryFirstPage100k)->Unit(benchmark::kMillisecond);
 

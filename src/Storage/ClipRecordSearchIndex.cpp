@@ -157,13 +157,21 @@ void prepareCandidates(StoreDatabase& db, const Query& q) {
 }
 
 Candidates candidates(StoreDatabase& db, const Query& q) {
-    // As the tokenizer reads characters: U+FFFE and U+FFFF as U+FFFD.
-    QList<uint> points = q.folded.toUcs4();
-    for (uint& point : points) {
-        if (point == 0xFFFE || point == 0xFFFF) point = 0xFFFD;
+    // As the tokenizer reads characters: U+FFFE and U+FFFF as U+FFFD (units
+    // of their own, so the text keeps its length).
+    QString mapped = q.folded;
+    mapped.replace(QChar(0xFFFE), QChar(0xFFFD)).replace(QChar(0xFFFF), QChar(0xFFFD));
+    const bool plain = !mapped.contains(QChar(1)) && !mapped.contains(QChar(0xFFFD));
+    // Where each character starts (a pair of surrogates is one character),
+    // and where the text ends.
+    std::vector<qsizetype> starts;
+    for (qsizetype i = 0; i < mapped.size(); ++i) {
+        starts.push_back(i);
+        if (mapped.at(i).isHighSurrogate() && i + 1 < mapped.size() && mapped.at(i + 1).isLowSurrogate()) ++i;
     }
-    const bool plain = std::none_of(points.begin(), points.end(), [](uint p) { return p == 1 || p == 0xFFFD; });
-    if (points.size() >= 3) {
+    const qsizetype characters = qsizetype(starts.size());
+    starts.push_back(mapped.size());
+    if (characters >= 3) {
         // The text's trigrams (each one a quoted phrase of one token: the text is data).
         struct Trigram {
             QString phrase;
@@ -171,13 +179,13 @@ Candidates candidates(StoreDatabase& db, const Query& q) {
             int seen = 0;      // in how many clips of the sample
         };
         std::vector<Trigram> trigrams;
-        const QList<uint> original = q.folded.toUcs4();
-        for (qsizetype i = 0; i + 3 <= points.size() && int(trigrams.size()) < maxTrigrams; ++i) {
-            const QString phrase = quoted(QString::fromUcs4(reinterpret_cast<const char32_t*>(&points[i]), 3));
+        for (qsizetype i = 0; i + 3 <= characters && int(trigrams.size()) < maxTrigrams; ++i) {
+            const qsizetype from = starts[size_t(i)];
+            const qsizetype length = starts[size_t(i) + 3] - from;
+            const QString phrase = quoted(mapped.mid(from, length));
             if (std::any_of(trigrams.begin(), trigrams.end(), [&](const Trigram& t) { return t.phrase == phrase; }))
                 continue;
-            trigrams.push_back(
-                {phrase, QString::fromUcs4(reinterpret_cast<const char32_t*>(&original[i]), 3).toUtf8(), 0});
+            trigrams.push_back({phrase, QStringView(q.folded).mid(from, length).toUtf8(), 0});
         }
         if (trigrams.size() > 1) {
             // A clip that holds the text holds each of its trigrams, so any of
@@ -205,10 +213,10 @@ Candidates candidates(StoreDatabase& db, const Query& q) {
         QStringList phrases;
         for (const Trigram& t : trigrams) phrases.append(t.phrase);
         // One trigram is the text itself: the clips named hold it.
-        return {Candidates::Kind::match, phrases.join(QLatin1Char(' ')), points.size() == 3 && plain};
+        return {Candidates::Kind::match, phrases.join(QLatin1Char(' ')), characters == 3 && plain};
     }
     // One or two characters: any trigram that starts with them.
-    const QString prefix = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
+    const QString& prefix = mapped;
     const QByteArray prefixBytes = prefix.toUtf8();
     auto s = db.prepare("SELECT term FROM temp.ClipRecordSearchTerms WHERE term >= ?");
     s.bind(1, prefix);
