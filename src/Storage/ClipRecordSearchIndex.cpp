@@ -12,6 +12,9 @@
 namespace ClipRecordSearchIndex {
 namespace {
 
+// The full-text table of the earlier form of the index, while it is emptied.
+const char* const earlierTable = "ClipRecordSearchTextEarlier";
+
 // The rowid is the clip's (ClipRecord's rowid); it is declared so that it is kept as it is.
 const char* const createTextSQL =
     "CREATE TABLE ClipRecordSearchText(clip INTEGER PRIMARY KEY, text TEXT, linkTitle TEXT, sourceApp TEXT)";
@@ -240,18 +243,51 @@ void create(StoreDatabase& db) {
 }
 
 void ensure(StoreDatabase& db) {
-    if (sqlOf(db, "ClipRecordSearchText") == QLatin1String(createTextSQL) &&
+    const QString textSQL = sqlOf(db, "ClipRecordSearchText");
+    if (textSQL == QLatin1String(createTextSQL) &&
         sqlOf(db, "ClipRecordSearchTrigrams") == QLatin1String(createTrigramsSQL) && trigramsTo(db)) {
         return;
     }
-    // None yet, or an earlier form of it (the full-text table with the folded
-    // texts was ClipRecordSearchText itself): made anew and filled again.
+    // None yet, or an earlier form of it: made anew and filled again. The
+    // earlier full-text table that held the folded texts itself (then named
+    // ClipRecordSearchText) is put aside, as dropping it whole would hold up
+    // the start; the filling empties it (discardEarlier()).
+    if (textSQL.startsWith(QLatin1String("CREATE VIRTUAL TABLE")) && sqlOf(db, earlierTable).isEmpty()) {
+        db.exec("ALTER TABLE ClipRecordSearchText RENAME TO ClipRecordSearchTextEarlier");
+    }
     db.exec("DROP TABLE IF EXISTS ClipRecordSearchText");
     db.exec("DROP TABLE IF EXISTS ClipRecordSearchTrigrams");
     db.prepare("DELETE FROM PeluMetadata WHERE key IN ('searchIndex', 'searchIndexFilledTo', 'searchTrigramsTo')").run();
     db.exec(createTextSQL);
     db.exec(createTrigramsSQL);
     setTrigramsTo(db, 0);
+}
+
+bool discardEarlier(StoreDatabase& db) {
+    if (sqlOf(db, earlierTable).isEmpty()) return false;
+    // Its two large tables lose some rows at a time: the texts, and the
+    // segments of the full-text index (not its first records, which the table
+    // reads when it is dropped). Then it is dropped.
+    bool left = false;
+    if (!sqlOf(db, "ClipRecordSearchTextEarlier_content").isEmpty()) {
+        db.prepare("DELETE FROM ClipRecordSearchTextEarlier_content WHERE rowid IN "
+                   "(SELECT rowid FROM ClipRecordSearchTextEarlier_content LIMIT 2000)")
+            .run();
+        left = left || db.changes() > 0;
+    }
+    if (!sqlOf(db, "ClipRecordSearchTextEarlier_data").isEmpty()) {
+        db.prepare("DELETE FROM ClipRecordSearchTextEarlier_data WHERE rowid IN "
+                   "(SELECT rowid FROM ClipRecordSearchTextEarlier_data WHERE rowid > 10 LIMIT 500)")
+            .run();
+        left = left || db.changes() > 0;
+    }
+    if (left) return true;
+    try {
+        db.exec("DROP TABLE ClipRecordSearchTextEarlier");
+    } catch (const StoreError&) {
+        // An SQLite that cannot open it any more: the emptied table stays.
+    }
+    return false;
 }
 
 bool isComplete(StoreDatabase& db) {

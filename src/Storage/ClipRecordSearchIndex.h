@@ -49,6 +49,9 @@ void create(StoreDatabase& db);
 // Gives a store the tables in their present form when it has not got them; it
 // is filled afterwards.
 void ensure(StoreDatabase& db);
+// Empties a step of the full-text table of an earlier form of the index that
+// ensure() put aside, and drops it once it is empty. True while some is left.
+bool discardEarlier(StoreDatabase& db);
 bool isComplete(StoreDatabase& db);
 
 // Whether the index lists as many clips as the store holds, up to the newest.

@@ -497,6 +497,7 @@ QList<ClipRecord> searchSpace(StoreDatabase& db, const QUuid& spaceID, const QSt
 }
 
 std::optional<qint64> backfillSearchIndex(StoreDatabase& db, qint64 afterRowid, int batch) {
+    const bool earlierLeft = ClipRecordSearchIndex::discardEarlier(db);
     auto s = db.prepare("SELECT " PREFIX_COLUMNS " FROM ClipRecord WHERE rowid > ? ORDER BY rowid LIMIT ?");
     s.bind(1, afterRowid).bind(2, static_cast<qint64>(batch));
     PrefixReader texts(db);
@@ -515,6 +516,8 @@ std::optional<qint64> backfillSearchIndex(StoreDatabase& db, qint64 afterRowid, 
     ClipRecordSearchIndex::indexPending(db);
     if (last) {
         ClipRecordSearchIndex::setBackfillProgress(db, *last);
+    } else if (earlierLeft) {
+        return afterRowid;  // the earlier index is not gone yet
     } else {
         ClipRecordSearchIndex::markComplete(db);
     }

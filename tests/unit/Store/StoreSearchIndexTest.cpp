@@ -525,6 +525,16 @@ TEST(StoreSearchIndex, AStoreWithTheEarlierFullTextTableGetsTheIndexAnew) {
         auto container = ModelContainer::openFile(path);
         auto db = container->openConnection();
         ids = insertClips(*db);
+        // Older clips (of digits, which no search text holds), enough that the
+        // earlier table is emptied in several steps.
+        db->transaction([&] {
+            for (int i = 0; i < 4'500; ++i) {
+                ClipRecord r = ClipRecord::create(ClipRecordType::text);
+                r.text = QString::number(qint64(i) * 7'919);
+                r.lastPasteAt = QDateTime::currentDateTimeUtc().addDays(-2);
+                ClipRecordTable::insert(*db, r);
+            }
+        });
         db->exec("DROP TABLE ClipRecordSearchText");
         db->exec("DROP TABLE ClipRecordSearchTrigrams");
         db->exec("DELETE FROM PeluMetadata WHERE key = 'searchTrigramsTo'");
@@ -533,22 +543,35 @@ TEST(StoreSearchIndex, AStoreWithTheEarlierFullTextTableGetsTheIndexAnew) {
         db->exec("INSERT INTO ClipRecordSearchText(rowid, text, linkTitle, sourceApp) "
                  "SELECT rowid, lower(text), lower(linkTitle), lower(sourceApp) FROM ClipRecord");
     }
+    const auto tableExists = [](StoreDatabase& db, const char* name) {
+        auto s = db.prepare("SELECT count(*) FROM sqlite_master WHERE name = ?");
+        s.bind(1, QString::fromLatin1(name));
+        return s.step() && s.int64(0) > 0;
+    };
     auto container = ModelContainer::openFile(path);
     {
+        // The earlier table is put aside, not dropped while the store opens.
         auto db = container->openConnection();
         EXPECT_FALSE(ClipRecordSearchIndex::isComplete(*db));
-        auto s = db->prepare("SELECT type FROM sqlite_master WHERE name = 'ClipRecordSearchText_content'");
-        EXPECT_FALSE(s.step());
+        EXPECT_FALSE(tableExists(*db, "ClipRecordSearchText_content"));
+        EXPECT_TRUE(tableExists(*db, "ClipRecordSearchTextEarlier"));
     }
     auto service = ClipRecordStorageService::create(container);
     ClipRecordQueries queries(container);
     ASSERT_TRUE(pelutest::waitUntil([&] { return service->isSearchIndexComplete().result(); }));
     for (const SearchCase& c : searchCases()) {
+        // (A text that folds to nothing lists the older clips as well.)
+        if (ClipRecordSearchResultCache::folded(c.query).isEmpty()) continue;
         SCOPED_TRACE(c.query.toStdString());
         EXPECT_EQ(idsOf(queries.searchHistory(c.query)), pick(ids, c.expected));
     }
     auto db = container->openConnection();
     auto entries = db->prepare("SELECT count(*) FROM ClipRecordSearchText");
     ASSERT_TRUE(entries.step());
-    EXPECT_EQ(entries.int64(0), qint64(clips().size()));
+    EXPECT_EQ(entries.int64(0), qint64(clips().size() + 4'500));
+    // Filled, the index has no earlier table left.
+    for (const char* name : {"ClipRecordSearchTextEarlier", "ClipRecordSearchTextEarlier_content",
+                             "ClipRecordSearchTextEarlier_data", "ClipRecordSearchTextEarlier_idx"}) {
+        EXPECT_FALSE(tableExists(*db, name)) << name;
+    }
 }
