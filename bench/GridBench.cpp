@@ -38,6 +38,24 @@ void BM_GridSearch100kNewQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_GridSearch100kNewQuery)->Unit(benchmark::kMillisecond);
 
+// Each text of the history's search figures (HistoryBench) on its own, a new
+// text each time.
+const QString eachText[] = {QStringLiteral("resume"), QStringLiteral("MULLER"), QStringLiteral("cafe report"),
+                            QStringLiteral("zzz"), QStringLiteral("€4"), QStringLiteral("report report report"),
+                            QStringLiteral("q€"), QStringLiteral("e"), QStringLiteral("7"), QStringLiteral("z"),
+                            QStringLiteral("77"), QStringLiteral("日")};
+void BM_GridSearch100kEachText(benchmark::State& state) {
+    ClipRecordSearchResultCache cache;
+    cache.records(QStringLiteral("warm"), largeHistory());
+    const QString& text = eachText[state.range(0)];
+    for (auto _ : state) {
+        cache.removeAll();
+        benchmark::DoNotOptimize(cache.records(text, largeHistory()));
+    }
+    state.SetLabel(text.toStdString());
+}
+BENCHMARK(BM_GridSearch100kEachText)->DenseRange(0, int(std::size(eachText)) - 1)->Unit(benchmark::kMillisecond);
+
 // The first search over 100,000 clips, folding every clip's fields.
 void BM_GridSearch100kFirstQuery(benchmark::State& state) {
     for (auto _ : state) {

@@ -10,6 +10,7 @@
 #include "Views/MainWindow/ClipRecordListContentView.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -47,12 +48,19 @@ struct HistoryStore {
     }
 };
 
+// The texts of a new search (BM_HistorySearch100kNewQuery), then texts of one
+// and two characters: common, found in one clip in thirty, found nowhere.
+// GridBench's BM_GridSearch100kEachText times the same ones in memory.
 const QString searchTexts[] = {QStringLiteral("resume"), QStringLiteral("MULLER"), QStringLiteral("cafe report"),
                                QStringLiteral("zzz"), QStringLiteral("€4"),
                                // Rare: a phrase of common trigrams, and a short text found nowhere.
-                               QStringLiteral("report report report"), QStringLiteral("q€")};
+                               QStringLiteral("report report report"), QStringLiteral("q€"),
+                               QStringLiteral("e"), QStringLiteral("7"), QStringLiteral("z"), QStringLiteral("77"),
+                               QStringLiteral("日")};
+constexpr int newQueryTexts = 7;
 
-// What the panel reads when it appears.
+// What the panel reads when it appears. Counters: the size of the store's
+// file, and how much of it the search index takes (where SQLite can tell).
 void BM_HistoryFirstPage100k(benchmark::State& state) {
     auto container = ModelContainer::openFile(HistoryStore::shared().path);
     ClipRecordQueries queries(container);
@@ -60,6 +68,14 @@ void BM_HistoryFirstPage100k(benchmark::State& state) {
         const QList<ClipRecord> page = queries.history(firstPage);
         if (page.size() != firstPage) state.SkipWithError("short page");
         benchmark::DoNotOptimize(page);
+    }
+    state.counters["storeMB"] = double(QFileInfo(HistoryStore::shared().path).size()) / 1e6;
+    try {
+        auto db = container->openConnection(StoreDatabase::Mode::ReadOnly);
+        auto s = db->prepare("SELECT sum(pgsize) FROM dbstat WHERE name LIKE 'ClipRecordSearch%'");
+        if (s.step()) state.counters["indexMB"] = double(s.int64(0)) / 1e6;
+    } catch (const StoreError&) {
+        // No dbstat table in this SQLite.
     }
 }
 BENCHMARK(BM_HistoryFirstPage100k)->Unit(benchmark::kMillisecond);
@@ -72,7 +88,7 @@ void BM_HistorySearch100kNewQuery(benchmark::State& state) {
     queries.searchHistory(QStringLiteral("warm"), limit);
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(queries.searchHistory(searchTexts[i++ % std::size(searchTexts)], limit));
+        benchmark::DoNotOptimize(queries.searchHistory(searchTexts[i++ % newQueryTexts], limit));
     }
     state.SetLabel(limit < 0 ? "every hit" : "first page");
 }
@@ -88,7 +104,7 @@ void BM_HistorySearch100kEachText(benchmark::State& state) {
     }
     state.SetLabel(text.toStdString());
 }
-BENCHMARK(BM_HistorySearch100kEachText)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistorySearch100kEachText)->DenseRange(0, int(std::size(searchTexts)) - 1)->Unit(benchmark::kMillisecond);
 
 // Indexing 100,000 clips of a store from before the index, as the clip store
 // does it in the background after the start.
@@ -101,6 +117,7 @@ void BM_HistorySearchIndexBackfill100k(benchmark::State& state) {
         auto container = ModelContainer::openFile(copy);
         auto db = container->openConnection();
         db->exec("DROP TABLE ClipRecordSearchText");
+        db->exec("DROP TABLE IF EXISTS ClipRecordSearchTrigrams");
         db->exec("DELETE FROM PeluMetadata WHERE key = 'searchIndex'");
         ClipRecordSearchIndex::ensure(*db);
         state.ResumeTiming();

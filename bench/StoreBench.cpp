@@ -8,6 +8,7 @@
 #include "Storage/ModelContainer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -94,6 +95,7 @@ void BM_StoreHistoryPage(benchmark::State& state) {
         if (page.size() != 200) state.SkipWithError("short page");
         benchmark::DoNotOptimize(page);
     }
+    state.counters["storeMB"] = double(QFileInfo(store.path).size()) / 1e6;
 }
 BENCHMARK(BM_StoreHistoryPage)->Unit(benchmark::kMicrosecond);
 

@@ -3,34 +3,291 @@
 #include "Models/ClipRecordAction.h"
 #include "Storage/ClipRecordTable.h"
 
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
 namespace ClipRecordSearchIndex {
 namespace {
 
-// The folded texts are compared as they are: the tokenizer folds nothing more.
-const char* const createSQL =
-    "CREATE VIRTUAL TABLE ClipRecordSearchText USING fts5(text, linkTitle, sourceApp, "
-    "tokenize = 'trigram case_sensitive 1', columnsize = 0)";
+// The full-text table of the earlier form of the index, while it is emptied.
+const char* const earlierTable = "ClipRecordSearchTextEarlier";
 
-bool exists(StoreDatabase& db) {
-    auto s = db.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'ClipRecordSearchText'");
-    return s.step() && s.int64(0) > 0;
-}
+// The rowid is the clip's (ClipRecord's rowid); it is declared so that it is kept as it is.
+const char* const createTextSQL =
+    "CREATE TABLE ClipRecordSearchText(clip INTEGER PRIMARY KEY, text TEXT, linkTitle TEXT, sourceApp TEXT)";
+// The folded texts are compared as they are: the tokenizer folds nothing more.
+// Contentless, without positions or sizes: the table answers which clips hold
+// a trigram, and nothing else.
+const char* const createTrigramsSQL =
+    "CREATE VIRTUAL TABLE ClipRecordSearchTrigrams USING fts5(text, linkTitle, sourceApp, content = '', "
+    "tokenize = 'trigram case_sensitive 1', detail = none, columnsize = 0)";
+
+// A longer text is looked up by the rarest of its first maxTrigrams trigrams
+// (at most maxNamingTrigrams of them), as seen in the newest trigramSample
+// clips. Any of them names every clip that holds the text; the texts decide.
+constexpr int maxTrigrams = 32;
+constexpr int maxNamingTrigrams = 4;
+constexpr qint64 trigramSample = 256;
+// One or two characters are looked up by the trigrams that start with them;
+// when there are more than this many, the walk goes on through every clip.
+constexpr int maxPrefixTerms = 2'000;
+
+struct Fields {
+    std::optional<QString> text;
+    std::optional<QString> linkTitle;
+    std::optional<QString> sourceApp;
+
+    qint64 size() const {
+        return (text ? text->size() : 0) + (linkTitle ? linkTitle->size() : 0) + (sourceApp ? sourceApp->size() : 0);
+    }
+};
 
 std::optional<QString> foldedField(const std::optional<QString>& field) {
     if (!field) return std::nullopt;
     return foldedForSearch(*field);
 }
 
+Fields folded(const std::optional<QString>& text, const std::optional<QString>& linkTitle,
+              const std::optional<QString>& sourceApp) {
+    return {text ? std::optional<QString>(foldedForSearch(indexedText(*text))) : std::nullopt, foldedField(linkTitle),
+            foldedField(sourceApp)};
+}
+
+// What the trigram table is given for a folded field. Its tokenizer ends a
+// text at U+0000, which therefore becomes U+0001; two U+0001 at the end give
+// every character a trigram that starts with it (so that one or two characters
+// can be looked up). The result only ever narrows clips down, so a U+0001 of
+// the text itself being taken for one of these does no harm.
+std::optional<QString> trigramForm(const std::optional<QString>& field) {
+    if (!field) return std::nullopt;
+    QString form = *field;
+    form.replace(QChar(0), QChar(1));
+    form += QChar(1);
+    form += QChar(1);
+    return form;
+}
+
+void addTrigrams(StoreDatabase& db, qint64 rowid, const Fields& f) {
+    db.prepare("INSERT INTO ClipRecordSearchTrigrams(rowid, text, linkTitle, sourceApp) VALUES (?, ?, ?, ?)")
+        .bind(1, rowid)
+        .bind(2, trigramForm(f.text))
+        .bind(3, trigramForm(f.linkTitle))
+        .bind(4, trigramForm(f.sourceApp))
+        .run();
+}
+
+// A contentless table forgets an entry when given the values it was written with.
+void removeTrigrams(StoreDatabase& db, qint64 rowid, const Fields& f) {
+    db.prepare("INSERT INTO ClipRecordSearchTrigrams(ClipRecordSearchTrigrams, rowid, text, linkTitle, sourceApp) "
+               "VALUES ('delete', ?, ?, ?, ?)")
+        .bind(1, rowid)
+        .bind(2, trigramForm(f.text))
+        .bind(3, trigramForm(f.linkTitle))
+        .bind(4, trigramForm(f.sourceApp))
+        .run();
+}
+
+std::optional<Fields> storedFields(StoreDatabase& db, qint64 rowid) {
+    auto s = db.prepare("SELECT text, linkTitle, sourceApp FROM ClipRecordSearchText WHERE rowid = ?");
+    s.bind(1, rowid);
+    if (!s.step()) return std::nullopt;
+    return Fields{s.optText(0), s.optText(1), s.optText(2)};
+}
+
+// The last rowid of ClipRecordSearchText that the trigram table covers: it
+// holds the rows up to it and no other. None in a store whose index is being
+// made anew (ensure() sets it).
+std::optional<qint64> trigramsTo(StoreDatabase& db) {
+    auto s = db.prepare("SELECT CAST(value AS INTEGER) FROM PeluMetadata WHERE key = 'searchTrigramsTo'");
+    if (!s.step()) return std::nullopt;
+    return s.int64(0);
+}
+
+void setTrigramsTo(StoreDatabase& db, qint64 rowid) {
+    db.prepare("INSERT INTO PeluMetadata(key, value) VALUES ('searchTrigramsTo', ?) "
+               "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+        .bind(1, QString::number(rowid))
+        .run();
+}
+
+QString sqlOf(StoreDatabase& db, const char* table) {
+    auto s = db.prepare("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+    s.bind(1, QString::fromLatin1(table));
+    return s.step() ? s.text(0) : QString();
+}
+
+// Whether one of the three folded fields from column `first` on holds the needle.
+bool holds(const StoreStatement& s, int first, QByteArrayView needle) {
+    for (int column = first; column < first + 3; ++column) {
+        const QByteArrayView field = s.bytesView(column);
+        if (field.size() >= needle.size() &&
+            memmem(field.data(), size_t(field.size()), needle.data(), size_t(needle.size())) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool storedFieldsHold(StoreDatabase& db, qint64 rowid, QByteArrayView needle) {
+    auto s = db.prepare("SELECT text, linkTitle, sourceApp FROM ClipRecordSearchText WHERE rowid = ?");
+    s.bind(1, rowid);
+    return s.step() && holds(s, 0, needle);
+}
+
+QString quoted(const QString& text) {
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// The clips of the trigram table that may hold a text: a full-text query
+// (`match`), none at all, or too many to name (the clips are then walked).
+struct Candidates {
+    enum class Kind { match, none, every };
+    Kind kind = Kind::every;
+    QString match;
+    bool exact = false;
+};
+
+// The trigram table's terms, for texts of one or two characters: made on the
+// connection (a temporary table) before a search runs a statement.
+void prepareCandidates(StoreDatabase& db, const Query& q) {
+    if (q.folded.size() > 4) return;
+    db.prepare("CREATE VIRTUAL TABLE IF NOT EXISTS temp.ClipRecordSearchTerms "
+               "USING fts5vocab(main, 'ClipRecordSearchTrigrams', 'row')")
+        .run();
+}
+
+Candidates candidates(StoreDatabase& db, const Query& q) {
+    // As the tokenizer reads characters: U+FFFE and U+FFFF as U+FFFD (units
+    // of their own, so the text keeps its length).
+    QString mapped = q.folded;
+    mapped.replace(QChar(0xFFFE), QChar(0xFFFD)).replace(QChar(0xFFFF), QChar(0xFFFD));
+    const bool plain = !mapped.contains(QChar(1)) && !mapped.contains(QChar(0xFFFD));
+    // Where each character starts (a pair of surrogates is one character),
+    // and where the text ends.
+    std::vector<qsizetype> starts;
+    for (qsizetype i = 0; i < mapped.size(); ++i) {
+        starts.push_back(i);
+        if (mapped.at(i).isHighSurrogate() && i + 1 < mapped.size() && mapped.at(i + 1).isLowSurrogate()) ++i;
+    }
+    const qsizetype characters = qsizetype(starts.size());
+    starts.push_back(mapped.size());
+    if (characters >= 3) {
+        // The text's trigrams (each one a quoted phrase of one token: the text is data).
+        struct Trigram {
+            QString phrase;
+            QByteArray bytes;  // as the folded fields hold it
+            int seen = 0;      // in how many clips of the sample
+        };
+        std::vector<Trigram> trigrams;
+        for (qsizetype i = 0; i + 3 <= characters && int(trigrams.size()) < maxTrigrams; ++i) {
+            const qsizetype from = starts[size_t(i)];
+            const qsizetype length = starts[size_t(i) + 3] - from;
+            const QString phrase = quoted(mapped.mid(from, length));
+            if (std::any_of(trigrams.begin(), trigrams.end(), [&](const Trigram& t) { return t.phrase == phrase; }))
+                continue;
+            trigrams.push_back({phrase, QStringView(q.folded).mid(from, length).toUtf8(), 0});
+        }
+        if (trigrams.size() > 1) {
+            // A clip that holds the text holds each of its trigrams, so any of
+            // them names every such clip; the rare ones name the fewest others,
+            // and a table query on common ones is slow. How common each one is
+            // shows in the newest clips.
+            qint64 sampled = 0;
+            auto s = db.prepare("SELECT text, linkTitle, sourceApp FROM ClipRecordSearchText ORDER BY clip DESC LIMIT ?");
+            s.bind(1, trigramSample);
+            while (s.step()) {
+                ++sampled;
+                for (Trigram& t : trigrams) {
+                    if (holds(s, 0, t.bytes)) ++t.seen;
+                }
+            }
+            std::stable_sort(trigrams.begin(), trigrams.end(),
+                             [](const Trigram& a, const Trigram& b) { return a.seen < b.seen; });
+            // The rarest, and those about as rare or seldom seen at all.
+            const int limit = std::max<int>(trigrams.front().seen, int(sampled / 50));
+            const auto end = std::find_if(trigrams.begin(), trigrams.end(),
+                                          [&](const Trigram& t) { return t.seen > limit; });
+            trigrams.erase(end, trigrams.end());
+            if (trigrams.size() > size_t(maxNamingTrigrams)) trigrams.resize(size_t(maxNamingTrigrams));
+        }
+        QStringList phrases;
+        for (const Trigram& t : trigrams) phrases.append(t.phrase);
+        // One trigram is the text itself: the clips named hold it.
+        return {Candidates::Kind::match, phrases.join(QLatin1Char(' ')), characters == 3 && plain};
+    }
+    // One or two characters: any trigram that starts with them.
+    const QString& prefix = mapped;
+    const QByteArray prefixBytes = prefix.toUtf8();
+    auto s = db.prepare("SELECT term FROM temp.ClipRecordSearchTerms WHERE term >= ?");
+    s.bind(1, prefix);
+    QStringList terms;
+    // Terms come in the order of their bytes: those with the prefix one after the other.
+    while (s.step() && s.bytesView(0).startsWith(prefixBytes)) {
+        if (terms.size() == maxPrefixTerms) return {Candidates::Kind::every, QString()};
+        terms.append(quoted(s.text(0)));
+    }
+    if (terms.isEmpty()) return {Candidates::Kind::none, QString()};
+    return {Candidates::Kind::match, terms.join(QLatin1String(" OR ")), plain};
+}
+
 }  // namespace
 
 void create(StoreDatabase& db) {
-    db.exec(createSQL);
+    db.exec(createTextSQL);
+    db.exec(createTrigramsSQL);
+    setTrigramsTo(db, 0);
     markComplete(db);
 }
 
 void ensure(StoreDatabase& db) {
-    if (exists(db)) return;
-    db.exec(createSQL);
+    const QString textSQL = sqlOf(db, "ClipRecordSearchText");
+    if (textSQL == QLatin1String(createTextSQL) &&
+        sqlOf(db, "ClipRecordSearchTrigrams") == QLatin1String(createTrigramsSQL) && trigramsTo(db)) {
+        return;
+    }
+    // None yet, or an earlier form of it: made anew and filled again. The
+    // earlier full-text table that held the folded texts itself (then named
+    // ClipRecordSearchText) is put aside, as dropping it whole would hold up
+    // the start; the filling empties it (discardEarlier()).
+    if (textSQL.startsWith(QLatin1String("CREATE VIRTUAL TABLE")) && sqlOf(db, earlierTable).isEmpty()) {
+        db.exec("ALTER TABLE ClipRecordSearchText RENAME TO ClipRecordSearchTextEarlier");
+    }
+    db.exec("DROP TABLE IF EXISTS ClipRecordSearchText");
+    db.exec("DROP TABLE IF EXISTS ClipRecordSearchTrigrams");
+    db.prepare("DELETE FROM PeluMetadata WHERE key IN ('searchIndex', 'searchIndexFilledTo', 'searchTrigramsTo')").run();
+    db.exec(createTextSQL);
+    db.exec(createTrigramsSQL);
+    setTrigramsTo(db, 0);
+}
+
+bool discardEarlier(StoreDatabase& db) {
+    if (sqlOf(db, earlierTable).isEmpty()) return false;
+    // Its two large tables lose some rows at a time: the texts, and the
+    // segments of the full-text index (not its first records, which the table
+    // reads when it is dropped). Then it is dropped.
+    bool left = false;
+    if (!sqlOf(db, "ClipRecordSearchTextEarlier_content").isEmpty()) {
+        db.prepare("DELETE FROM ClipRecordSearchTextEarlier_content WHERE rowid IN "
+                   "(SELECT rowid FROM ClipRecordSearchTextEarlier_content LIMIT 2000)")
+            .run();
+        left = left || db.changes() > 0;
+    }
+    if (!sqlOf(db, "ClipRecordSearchTextEarlier_data").isEmpty()) {
+        db.prepare("DELETE FROM ClipRecordSearchTextEarlier_data WHERE rowid IN "
+                   "(SELECT rowid FROM ClipRecordSearchTextEarlier_data WHERE rowid > 10 LIMIT 500)")
+            .run();
+        left = left || db.changes() > 0;
+    }
+    if (left) return true;
+    try {
+        db.exec("DROP TABLE ClipRecordSearchTextEarlier");
+    } catch (const StoreError&) {
+        // An SQLite that cannot open it any more: the emptied table stays.
+    }
+    return false;
 }
 
 bool isComplete(StoreDatabase& db) {
@@ -41,13 +298,15 @@ bool isComplete(StoreDatabase& db) {
 bool coversEveryClip(StoreDatabase& db) {
     // A clip added since has the highest rowid; one deleted leaves an entry more.
     auto clips = db.prepare("SELECT count(*), max(rowid) FROM ClipRecord");
-    auto entries = db.prepare("SELECT count(*), max(id) FROM ClipRecordSearchText_content");
+    auto entries = db.prepare("SELECT count(*), max(rowid) FROM ClipRecordSearchText");
     return clips.step() && entries.step() && clips.int64(0) == entries.int64(0) &&
            clips.int64(1) == entries.int64(1);
 }
 
 void reopen(StoreDatabase& db) {
-    db.prepare("DELETE FROM ClipRecordSearchText WHERE rowid NOT IN (SELECT rowid FROM ClipRecord)").run();
+    db.prepare("DELETE FROM ClipRecordSearchText").run();
+    db.prepare("INSERT INTO ClipRecordSearchTrigrams(ClipRecordSearchTrigrams) VALUES ('delete-all')").run();
+    setTrigramsTo(db, 0);
     db.prepare("DELETE FROM PeluMetadata WHERE key IN ('searchIndex', 'searchIndexFilledTo')").run();
 }
 
@@ -73,30 +332,91 @@ void markComplete(StoreDatabase& db) {
     db.prepare("DELETE FROM PeluMetadata WHERE key = 'searchIndexFilledTo'").run();
 }
 
+void insert(StoreDatabase& db, qint64 rowid, const std::optional<QString>& text,
+            const std::optional<QString>& linkTitle, const std::optional<QString>& sourceApp) {
+    const Fields f = folded(text, linkTitle, sourceApp);
+    // (A row left by a version that deleted the clip without it is replaced.)
+    db.prepare("INSERT OR REPLACE INTO ClipRecordSearchText(clip, text, linkTitle, sourceApp) VALUES (?, ?, ?, ?)")
+        .bind(1, rowid)
+        .bind(2, f.text)
+        .bind(3, f.linkTitle)
+        .bind(4, f.sourceApp)
+        .run();
+    const std::optional<qint64> covered = trigramsTo(db);
+    if (!covered) return;
+    if (rowid <= *covered) {
+        // The rowid of a deleted clip taken again, below the batches.
+        addTrigrams(db, rowid, f);
+    } else if (rowid - *covered >= pendingBatch || f.size() >= pendingSize) {
+        // (Not fewer clips wait than rowids were given out since the last batch.)
+        indexPending(db);
+    }
+}
+
 void write(StoreDatabase& db, qint64 rowid, const std::optional<QString>& text,
            const std::optional<QString>& linkTitle, const std::optional<QString>& sourceApp) {
-    db.prepare("DELETE FROM ClipRecordSearchText WHERE rowid = ?").bind(1, rowid).run();
-    db.prepare("INSERT INTO ClipRecordSearchText(rowid, text, linkTitle, sourceApp) VALUES (?, ?, ?, ?)")
+    const Fields f = folded(text, linkTitle, sourceApp);
+    const std::optional<qint64> covered = trigramsTo(db);
+    const bool inTrigrams = covered && rowid <= *covered;
+    if (inTrigrams) {
+        if (const std::optional<Fields> old = storedFields(db, rowid)) removeTrigrams(db, rowid, *old);
+    }
+    db.prepare("INSERT OR REPLACE INTO ClipRecordSearchText(clip, text, linkTitle, sourceApp) VALUES (?, ?, ?, ?)")
         .bind(1, rowid)
-        .bind(2, text ? std::optional<QString>(foldedForSearch(indexedText(*text))) : std::nullopt)
-        .bind(3, foldedField(linkTitle))
-        .bind(4, foldedField(sourceApp))
+        .bind(2, f.text)
+        .bind(3, f.linkTitle)
+        .bind(4, f.sourceApp)
         .run();
+    if (inTrigrams) addTrigrams(db, rowid, f);
 }
 
 void erase(StoreDatabase& db, const QUuid& id) {
-    db.prepare("DELETE FROM ClipRecordSearchText WHERE rowid IN (SELECT rowid FROM ClipRecord WHERE id = ?)")
-        .bind(1, id)
-        .run();
+    qint64 rowid = 0;
+    std::optional<Fields> old;
+    {
+        auto s = db.prepare(
+            "SELECT x.clip, x.text, x.linkTitle, x.sourceApp FROM ClipRecord c "
+            "JOIN ClipRecordSearchText x ON x.clip = c.rowid WHERE c.id = ?");
+        s.bind(1, id);
+        if (!s.step()) return;
+        rowid = s.int64(0);
+        old = Fields{s.optText(1), s.optText(2), s.optText(3)};
+    }
+    const std::optional<qint64> covered = trigramsTo(db);
+    if (covered && rowid <= *covered) removeTrigrams(db, rowid, *old);
+    db.prepare("DELETE FROM ClipRecordSearchText WHERE clip = ?").bind(1, rowid).run();
+}
+
+void indexPending(StoreDatabase& db) {
+    const std::optional<qint64> covered = trigramsTo(db);
+    if (!covered) return;
+    std::vector<std::pair<qint64, Fields>> rows;
+    {
+        auto s = db.prepare(
+            "SELECT clip, text, linkTitle, sourceApp FROM ClipRecordSearchText WHERE clip > ? ORDER BY clip");
+        s.bind(1, *covered);
+        while (s.step()) rows.emplace_back(s.int64(0), Fields{s.optText(1), s.optText(2), s.optText(3)});
+    }
+    if (rows.empty()) return;
+    for (const auto& [rowid, f] : rows) addTrigrams(db, rowid, f);
+    setTrigramsTo(db, rows.back().first);
 }
 
 QString indexedText(const QString& text) {
-    // No UTF-16 unit takes more than three bytes of UTF-8.
+    // No UTF-16 unit takes more than three bytes of UTF-8, nor fewer than one:
+    // the first prefixTextBytes bytes come from at most that many units.
     if (text.size() * 3 <= ClipRecordTable::prefixTextBytes) return text;
-    QByteArray bytes = text.toUtf8();
-    if (bytes.size() <= ClipRecordTable::prefixTextBytes) return text;
+    qsizetype units = ClipRecordTable::prefixTextBytes;
+    // A pair of surrogates is taken whole or not at all (a half alone would be written otherwise).
+    if (text.size() > units && text.at(units - 1).isHighSurrogate() && text.at(units).isLowSurrogate()) --units;
+    QByteArray bytes = QStringView(text).left(units).toUtf8();
+    if (bytes.size() <= ClipRecordTable::prefixTextBytes && text.size() <= ClipRecordTable::prefixTextBytes) {
+        return text;
+    }
     // As a list row reads it: a character whose bytes were not all read is left out.
-    bytes.truncate(ClipRecordTable::wholeCharacterBytes(bytes, ClipRecordTable::prefixTextBytes));
+    if (bytes.size() > ClipRecordTable::prefixTextBytes) {
+        bytes.truncate(ClipRecordTable::wholeCharacterBytes(bytes, ClipRecordTable::prefixTextBytes));
+    }
     return QString::fromUtf8(bytes);
 }
 
@@ -107,17 +427,200 @@ Query query(const QString& searchText) {
         q.kind = Query::Kind::everything;
     } else if (q.folded.contains(QChar(0))) {
         q.kind = Query::Kind::nothing;
-    } else if (q.folded.toUcs4().size() < 3) {
-        // The trigram table finds nothing shorter than three characters.
-        q.kind = Query::Kind::substring;
-        q.value = q.folded;
     } else {
-        // One quoted phrase: the text is data, whatever it holds (quotes doubled).
-        q.kind = Query::Kind::phrase;
-        q.value = QLatin1Char('"') + QString(q.folded).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-                  QLatin1Char('"');
+        q.kind = Query::Kind::text;
+        q.needle = q.folded.toUtf8();
     }
     return q;
+}
+
+namespace {
+
+// Calls `found(rowid)` for the clips whose folded fields hold the text of `q`,
+// newest rowid first, until it returns false, and returns the lowest rowid
+// looked at (every clip of that rowid or above was). The clips are walked
+// through their folded texts (always the ones the trigram table does not
+// cover yet); when a walk of scanBudget clips has found few, the rest are
+// those that the trigram table names. With `walkCommon`, a text that many of
+// the walked clips hold is looked for in every clip's texts instead (cheaper
+// than checking most of them one by one after the table).
+template <typename Found>
+qint64 holdingClips(StoreDatabase& db, const Query& q, bool walkCommon, Found&& found) {
+    const QByteArrayView needle(q.needle);
+    // Clips not in the trigram table yet have rowids above this (-1: none is in it).
+    const qint64 covered = trigramsTo(db).value_or(-1);
+    qint64 lookedDownTo = std::numeric_limits<qint64>::max();
+    std::optional<Candidates> named;
+    {
+        auto walk = db.prepare("SELECT clip, text, linkTitle, sourceApp FROM ClipRecordSearchText ORDER BY clip DESC");
+        qint64 walked = 0;
+        qint64 holding = 0;
+        bool switched = false;
+        while (walk.step()) {
+            const qint64 rowid = walk.int64(0);
+            if (walked >= scanBudget && rowid <= covered && !named) {
+                named = walkCommon && holding * 16 >= walked ? Candidates() : candidates(db, q);
+                if (named->kind != Candidates::Kind::every) {
+                    switched = true;
+                    break;
+                }
+            }
+            ++walked;
+            lookedDownTo = rowid;
+            if (holds(walk, 1, needle)) {
+                ++holding;
+                if (!found(rowid)) return lookedDownTo;
+            }
+        }
+        // Walked to the end, or no clip the table covers holds the text.
+        if (!switched || named->kind == Candidates::Kind::none) return lookedDownTo;
+    }
+    if (named->exact) {
+        auto s = db.prepare(
+            "SELECT rowid FROM ClipRecordSearchTrigrams "
+            "WHERE ClipRecordSearchTrigrams MATCH ?1 AND rowid < ?2 ORDER BY rowid DESC");
+        s.bind(1, named->match).bind(2, lookedDownTo);
+        while (s.step()) {
+            lookedDownTo = s.int64(0);
+            if (!found(lookedDownTo)) break;
+        }
+    } else {
+        auto s = db.prepare(
+            "SELECT x.clip, x.text, x.linkTitle, x.sourceApp FROM ClipRecordSearchTrigrams t "
+            "CROSS JOIN ClipRecordSearchText x ON x.clip = t.rowid "
+            "WHERE ClipRecordSearchTrigrams MATCH ?1 AND t.rowid < ?2 ORDER BY t.rowid DESC");
+        s.bind(1, named->match).bind(2, lookedDownTo);
+        while (s.step()) {
+            lookedDownTo = s.int64(0);
+            if (holds(s, 1, needle) && !found(lookedDownTo)) break;
+        }
+    }
+    return lookedDownTo;
+}
+
+struct Hit {
+    qint64 lastPasteAt;
+    qint64 rowid;
+    bool operator<(const Hit& other) const {  // history order
+        return lastPasteAt != other.lastPasteAt ? lastPasteAt > other.lastPasteAt : rowid > other.rowid;
+    }
+};
+
+// Adds the clip to the hits when the history lists it.
+void takeHistoryHit(StoreDatabase& db, qint64 rowid, std::vector<Hit>& hits) {
+    auto s = db.prepare("SELECT lastPasteAt FROM ClipRecord WHERE rowid = ? AND hiddenInHistory IS NOT 1");
+    s.bind(1, rowid);
+    if (s.step()) hits.push_back({s.int64(0), rowid});
+}
+
+std::vector<qint64> rowidsOf(const std::vector<Hit>& hits) {
+    std::vector<qint64> rowids;
+    rowids.reserve(hits.size());
+    for (const Hit& hit : hits) rowids.push_back(hit.rowid);
+    return rowids;
+}
+
+// Past this many clips holding the text, every hit's place in the history is
+// read in one walk of the history's index rather than clip by clip.
+constexpr size_t oneByOneHits = 1'000;
+
+}  // namespace
+
+std::vector<qint64> historyHits(StoreDatabase& db, const Query& q, qint64 wanted) {
+    if (wanted == 0 || q.kind != Query::Kind::text) return {};
+    prepareCandidates(db, q);
+    std::vector<Hit> hits;
+    if (wanted < 0) {
+        std::vector<qint64> holding;
+        holdingClips(db, q, true, [&](qint64 rowid) {
+            holding.push_back(rowid);
+            return true;
+        });
+        if (holding.size() <= oneByOneHits) {
+            for (const qint64 rowid : holding) takeHistoryHit(db, rowid, hits);
+        } else {
+            std::sort(holding.begin(), holding.end());
+            auto s = db.prepare("SELECT rowid, lastPasteAt FROM ClipRecord WHERE hiddenInHistory IS NOT 1");
+            while (s.step()) {
+                if (std::binary_search(holding.begin(), holding.end(), s.int64(0))) hits.push_back({s.int64(1), s.int64(0)});
+            }
+        }
+        std::sort(hits.begin(), hits.end());
+        return rowidsOf(hits);
+    }
+    const qint64 lookedDownTo = holdingClips(db, q, false, [&](qint64 rowid) {
+        takeHistoryHit(db, rowid, hits);
+        return qint64(hits.size()) < wanted;
+    });
+    std::sort(hits.begin(), hits.end());
+    if (qint64(hits.size()) >= wanted) {
+        // The look stopped once it had a page, in rowid order; a clip further
+        // down in it still comes before the page's last hit in the history when
+        // it was pasted (again) later.
+        const Hit last = hits[size_t(wanted - 1)];
+        std::vector<qint64> later;
+        {
+            auto s = db.prepare("SELECT rowid FROM ClipRecord WHERE lastPasteAt > ?1 AND +rowid < ?2");
+            s.bind(1, last.lastPasteAt).bind(2, lookedDownTo);
+            while (s.step()) later.push_back(s.int64(0));
+        }
+        for (const qint64 rowid : later) {
+            if (storedFieldsHold(db, rowid, QByteArrayView(q.needle))) takeHistoryHit(db, rowid, hits);
+        }
+        std::sort(hits.begin(), hits.end());
+        hits.resize(size_t(wanted));
+    }
+    return rowidsOf(hits);
+}
+
+std::vector<qint64> spaceHits(StoreDatabase& db, const QUuid& spaceID, const Query& q, qint64 wanted) {
+    if (wanted == 0 || q.kind != Query::Kind::text) return {};
+    const QByteArrayView needle(q.needle);
+    prepareCandidates(db, q);
+    std::vector<qint64> hits;
+    // Walks the clips of `s` (rowids in search order), at most `budget` of
+    // them when that is not negative; false when it gave up.
+    const auto walk = [&](StoreStatement& s, qint64 budget) {
+        qint64 walked = 0;
+        while (s.step()) {
+            if (budget >= 0 && walked++ == budget) return false;
+            const qint64 rowid = s.int64(0);
+            if (storedFieldsHold(db, rowid, needle)) {
+                hits.push_back(rowid);
+                if (wanted >= 0 && qint64(hits.size()) >= wanted) break;
+            }
+        }
+        return true;
+    };
+    {
+        auto s = db.prepare("SELECT rowid FROM ClipRecord WHERE space = ?1 "
+                            "ORDER BY lastPasteAt DESC, spaceAddedAt DESC, createdAt DESC, rowid DESC");
+        s.bind(1, spaceID);
+        if (walk(s, scanBudget)) return hits;
+    }
+    // A rare text: the clips the trigram table names and those not in it yet.
+    hits.clear();
+    const Candidates named = candidates(db, q);
+    const qint64 covered = trigramsTo(db).value_or(-1);
+    if (named.kind == Candidates::Kind::match) {
+        auto s = db.prepare(
+            "SELECT rowid FROM ClipRecord WHERE space = ?1 AND (rowid > ?2 OR rowid IN "
+            "(SELECT rowid FROM ClipRecordSearchTrigrams WHERE ClipRecordSearchTrigrams MATCH ?3)) "
+            "ORDER BY lastPasteAt DESC, spaceAddedAt DESC, createdAt DESC, rowid DESC");
+        s.bind(1, spaceID).bind(2, covered).bind(3, named.match);
+        walk(s, -1);
+    } else if (named.kind == Candidates::Kind::none) {
+        auto s = db.prepare("SELECT rowid FROM ClipRecord WHERE space = ?1 AND rowid > ?2 "
+                            "ORDER BY lastPasteAt DESC, spaceAddedAt DESC, createdAt DESC, rowid DESC");
+        s.bind(1, spaceID).bind(2, covered);
+        walk(s, -1);
+    } else {
+        auto s = db.prepare("SELECT rowid FROM ClipRecord WHERE space = ?1 "
+                            "ORDER BY lastPasteAt DESC, spaceAddedAt DESC, createdAt DESC, rowid DESC");
+        s.bind(1, spaceID);
+        walk(s, -1);
+    }
+    return hits;
 }
 
 }  // namespace ClipRecordSearchIndex

@@ -206,7 +206,7 @@ void insert(StoreDatabase& db, const ClipRecord& r) {
     s.bind(1, r.id);
     bindColumns(s, r);
     s.run();
-    ClipRecordSearchIndex::write(db, sqlite3_last_insert_rowid(db.handle()), r.text, r.linkTitle, r.sourceApp);
+    ClipRecordSearchIndex::insert(db, sqlite3_last_insert_rowid(db.handle()), r.text, r.linkTitle, r.sourceApp);
     writeBlobs(db, r, true);
     if (r.files) {
         qint64 position = 0;
@@ -454,55 +454,6 @@ QList<ClipRecord> filtered(const QList<ClipRecord>& rows, const QString& folded,
     return slice(std::move(out), limit, offset);
 }
 
-// Clips are searched in two ways. Walking the list in its order through the
-// index's folded columns fills a page at once when many clips hold the text;
-// when a walk of scanBudget clips has not filled it, the text is rare and the
-// trigram table finds its few clips faster (texts of three characters or
-// more; shorter ones are looked for in the index's rows as they are stored).
-constexpr qint64 scanBudget = 2'000;
-
-// The rowids of the clips that `scan` (rowid and the three folded fields, in
-// list order) lists with the needle in a field: `wanted` of them (all when
-// negative). None when more than `budget` clips (>= 0) were walked first.
-std::optional<std::vector<qint64>> scanFolded(StoreStatement& scan, const QByteArray& needle, qint64 wanted,
-                                              qint64 budget) {
-    std::vector<qint64> rowids;
-    qint64 walked = 0;
-    while ((wanted < 0 || qint64(rowids.size()) < wanted) && scan.step()) {
-        if (budget >= 0 && ++walked > budget) return std::nullopt;
-        for (int column = 1; column <= 3; ++column) {
-            if (scan.bytesView(column).indexOf(needle) >= 0) {
-                rowids.push_back(scan.int64(0));
-                break;
-            }
-        }
-    }
-    return rowids;
-}
-
-// Every indexed clip holding the needle in a field, read in the order the
-// index stores them (no lookup per clip): a JSON array of their rowids.
-QString allHoldingJson(StoreDatabase& db, const QByteArray& needle) {
-    auto s = db.prepare("SELECT id, c0, c1, c2 FROM ClipRecordSearchText_content");
-    QString json = QStringLiteral("[");
-    while (s.step()) {
-        for (int column = 1; column <= 3; ++column) {
-            if (s.bytesView(column).indexOf(needle) >= 0) {
-                if (json.size() > 1) json += QLatin1Char(',');
-                json += QString::number(s.int64(0));
-                break;
-            }
-        }
-    }
-    return json + QLatin1Char(']');
-}
-
-std::vector<qint64> rowidsOf(StoreStatement& s) {
-    std::vector<qint64> rowids;
-    while (s.step()) rowids.push_back(s.int64(0));
-    return rowids;
-}
-
 QList<ClipRecord> rowsOf(StoreDatabase& db, const std::vector<qint64>& rowids, int limit, int offset) {
     QList<ClipRecord> out;
     PrefixReader texts(db);
@@ -526,26 +477,7 @@ QList<ClipRecord> searchHistory(StoreDatabase& db, const QString& searchText, in
     if (q.kind == Kind::nothing) return {};
     if (!ClipRecordSearchIndex::isComplete(db)) return filtered(history(db, -1, 0, Texts::prefix), q.folded, limit, offset);
     const qint64 wanted = limit < 0 ? -1 : qint64(std::max(0, offset)) + limit;
-    std::optional<std::vector<qint64>> rowids;
-    {
-        auto scan = db.prepare(
-            "SELECT c.rowid, x.c0, x.c1, x.c2 FROM ClipRecord c JOIN ClipRecordSearchText_content x ON x.id = c.rowid "
-            "WHERE c.hiddenInHistory IS NOT 1 ORDER BY c.lastPasteAt DESC, c.rowid DESC");
-        rowids = scanFolded(scan, q.folded.toUtf8(), wanted, scanBudget);
-    }
-    if (!rowids && q.kind == Kind::substring) {
-        auto s = db.prepare("SELECT rowid FROM ClipRecord WHERE hiddenInHistory IS NOT 1 AND rowid IN "
-                            "(SELECT value FROM json_each(?1)) ORDER BY lastPasteAt DESC, rowid DESC LIMIT ?2");
-        s.bind(1, allHoldingJson(db, q.folded.toUtf8())).bind(2, wanted);
-        rowids = rowidsOf(s);
-    } else if (!rowids) {
-        auto s = db.prepare("SELECT rowid FROM ClipRecord WHERE hiddenInHistory IS NOT 1 AND rowid IN "
-                            "(SELECT rowid FROM ClipRecordSearchText WHERE ClipRecordSearchText MATCH ?1) "
-                            "ORDER BY lastPasteAt DESC, rowid DESC LIMIT ?2");
-        s.bind(1, q.value).bind(2, wanted);
-        rowids = rowidsOf(s);
-    }
-    return rowsOf(db, *rowids, limit, offset);
+    return rowsOf(db, ClipRecordSearchIndex::historyHits(db, q, wanted), limit, offset);
 }
 
 QList<ClipRecord> searchSpace(StoreDatabase& db, const QUuid& spaceID, const QString& searchText, int limit,
@@ -561,30 +493,11 @@ QList<ClipRecord> searchSpace(StoreDatabase& db, const QUuid& spaceID, const QSt
         return filtered(rows, q.folded, limit, offset);
     }
     const qint64 wanted = limit < 0 ? -1 : qint64(std::max(0, offset)) + limit;
-    std::optional<std::vector<qint64>> rowids;
-    {
-        auto scan = db.prepare(
-            "SELECT c.rowid, x.c0, x.c1, x.c2 FROM ClipRecord c JOIN ClipRecordSearchText_content x ON x.id = c.rowid "
-            "WHERE c.space = ? ORDER BY c.lastPasteAt DESC, c.spaceAddedAt DESC, c.createdAt DESC, c.rowid DESC");
-        scan.bind(1, spaceID);
-        rowids = scanFolded(scan, q.folded.toUtf8(), wanted, scanBudget);
-    }
-    if (!rowids && q.kind == Kind::substring) {
-        auto s = db.prepare("SELECT rowid FROM ClipRecord WHERE space = ?3 AND rowid IN (SELECT value FROM json_each(?1)) "
-                            "ORDER BY lastPasteAt DESC, spaceAddedAt DESC, createdAt DESC, rowid DESC LIMIT ?2");
-        s.bind(1, allHoldingJson(db, q.folded.toUtf8())).bind(2, wanted).bind(3, spaceID);
-        rowids = rowidsOf(s);
-    } else if (!rowids) {
-        auto s = db.prepare("SELECT rowid FROM ClipRecord WHERE space = ?3 AND rowid IN "
-                            "(SELECT rowid FROM ClipRecordSearchText WHERE ClipRecordSearchText MATCH ?1) "
-                            "ORDER BY lastPasteAt DESC, spaceAddedAt DESC, createdAt DESC, rowid DESC LIMIT ?2");
-        s.bind(1, q.value).bind(2, wanted).bind(3, spaceID);
-        rowids = rowidsOf(s);
-    }
-    return rowsOf(db, *rowids, limit, offset);
+    return rowsOf(db, ClipRecordSearchIndex::spaceHits(db, spaceID, q, wanted), limit, offset);
 }
 
 std::optional<qint64> backfillSearchIndex(StoreDatabase& db, qint64 afterRowid, int batch) {
+    const bool earlierLeft = ClipRecordSearchIndex::discardEarlier(db);
     auto s = db.prepare("SELECT " PREFIX_COLUMNS " FROM ClipRecord WHERE rowid > ? ORDER BY rowid LIMIT ?");
     s.bind(1, afterRowid).bind(2, static_cast<qint64>(batch));
     PrefixReader texts(db);
@@ -599,8 +512,12 @@ std::optional<qint64> backfillSearchIndex(StoreDatabase& db, qint64 afterRowid, 
         ClipRecordSearchIndex::write(db, rowid, r.text, r.linkTitle, r.sourceApp);
         last = rowid;
     }
+    // The batch goes into the trigram table at once (with any capture not in it yet).
+    ClipRecordSearchIndex::indexPending(db);
     if (last) {
         ClipRecordSearchIndex::setBackfillProgress(db, *last);
+    } else if (earlierLeft) {
+        return afterRowid;  // the earlier index is not gone yet
     } else {
         ClipRecordSearchIndex::markComplete(db);
     }

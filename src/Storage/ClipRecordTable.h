@@ -62,9 +62,11 @@ QList<ClipRecord> searchHistory(StoreDatabase& db, const QString& searchText, in
 QList<ClipRecord> searchSpace(StoreDatabase& db, const QUuid& spaceID, const QString& searchText, int limit = -1,
                               int offset = 0);
 
-// Fills the search index of a store written before it existed: indexes up to
-// `batch` clips of rowid greater than `afterRowid` and returns the last rowid
-// done, or none (and marks the index complete) once there is no clip left.
+// Fills the search index of a store written before it existed (or with an
+// earlier form of it): indexes up to `batch` clips of rowid greater than
+// `afterRowid` and returns the last rowid done, or none (and marks the index
+// complete) once there is no clip left. Each call also empties a step of an
+// earlier index put aside (`afterRowid` again while it is not gone).
 std::optional<qint64> backfillSearchIndex(StoreDatabase& db, qint64 afterRowid, int batch);
 
 // Every clip as list rows, in no particular order (for sweeps and erasures).

@@ -318,3 +318,260 @@ TEST(StoreSearchIndex, ClipsWrittenWithoutTheIndexAreIndexedAtTheNextStart) {
     ASSERT_TRUE(entries.step());
     EXPECT_EQ(entries.int64(0), qint64(clips().size()));
 }
+
+// Characters that SQLite's trigram tokenizer reads otherwise than the list
+// search compares them: it stops a text at U+0000 and reads U+FFFE and U+FFFF
+// as U+FFFD. Clips behind enough newer ones that a search does not find them by
+// walking the list are found (or not) as the in-memory search finds them.
+TEST(StoreSearchIndex, RareTextsAfterANullCharacterOrWithNoncharactersAreFoundAsTheListFindsThem) {
+    auto container = ModelContainer::inMemory();
+    auto db = container->openConnection();
+    const QDateTime newest = QDateTime::currentDateTimeUtc();
+    const QString texts[] = {
+        QStringLiteral("before") + QChar(0) + QStringLiteral("after the stop"),
+        QStringLiteral("x") + QChar(0xFFFF) + QStringLiteral("y one"),
+        QStringLiteral("x") + QChar(0xFFFD) + QStringLiteral("y two"),
+        QStringLiteral("q") + QChar(0) + QStringLiteral("k"),
+    };
+    QList<QUuid> ids;
+    db->transaction([&] {
+        for (const QString& text : texts) {
+            ClipRecord r = ClipRecord::create(ClipRecordType::text);
+            r.text = text;
+            r.lastPasteAt = newest.addDays(-1).addSecs(-60 * ids.size());
+            ClipRecordTable::insert(*db, r);
+            ids.append(r.id);
+        }
+        for (int i = 0; i < 2'500; ++i) {
+            ClipRecord r = ClipRecord::create(ClipRecordType::text);
+            r.text = QStringLiteral("filler %1").arg(i);
+            r.lastPasteAt = newest.addSecs(-i);
+            ClipRecordTable::insert(*db, r);
+        }
+    });
+    const QList<ClipRecord> history = ClipRecordTable::history(*db, -1, 0, ClipRecordTable::Texts::prefix);
+    const QList<std::pair<QString, QList<int>>> cases = {
+        {QStringLiteral("after"), {0}},
+        {QStringLiteral("the stop"), {0}},
+        {QStringLiteral("x") + QChar(0xFFFF) + QStringLiteral("y"), {1}},
+        {QStringLiteral("x") + QChar(0xFFFD) + QStringLiteral("y"), {2}},
+        {QChar(0xFFFF) + QStringLiteral("y"), {1}},
+        {QStringLiteral("k"), {3}},
+        {QStringLiteral("qk"), {}},
+    };
+    for (const auto& [query, expected] : cases) {
+        SCOPED_TRACE(query.toStdString());
+        const QList<QUuid> found = idsOf(ClipRecordTable::searchHistory(*db, query));
+        EXPECT_EQ(found, pick(ids, expected));
+        ClipRecordSearchResultCache reference;
+        EXPECT_EQ(found, idsOf(reference.records(query, history)));
+        // The first page alone.
+        EXPECT_EQ(idsOf(ClipRecordTable::searchHistory(*db, query, 121)), pick(ids, expected));
+    }
+}
+
+namespace {
+
+// The rowids that the trigram table names for one trigram (the folded form).
+QList<qint64> namedFor(StoreDatabase& db, const QString& trigram) {
+    auto s = db.prepare("SELECT rowid FROM ClipRecordSearchTrigrams WHERE ClipRecordSearchTrigrams MATCH ?");
+    s.bind(1, QLatin1Char('"') + trigram + QLatin1Char('"'));
+    QList<qint64> rowids;
+    while (s.step()) rowids.append(s.int64(0));
+    return rowids;
+}
+
+qint64 rowidOf(StoreDatabase& db, const QUuid& id) {
+    auto s = db.prepare("SELECT rowid FROM ClipRecord WHERE id = ?");
+    s.bind(1, id);
+    return s.step() ? s.int64(0) : -1;
+}
+
+}  // namespace
+
+// A store with more clips than a search walks, so that rare texts are looked
+// up in the trigram table: it follows batches, updates, deletes and a rowid
+// given out again, and every search finds what the in-memory search finds.
+TEST(StoreSearchIndex, TheTrigramTableFollowsBatchesUpdatesAndDeletes) {
+    auto container = ModelContainer::inMemory();
+    auto db = container->openConnection();
+    const QDateTime newest = QDateTime::currentDateTimeUtc();
+    int added = 0;
+    const auto add = [&](const QString& text, std::optional<QString> linkTitle = std::nullopt) {
+        ClipRecord r = ClipRecord::create(ClipRecordType::text);
+        r.text = text;
+        r.linkTitle = std::move(linkTitle);
+        r.sourceApp = QStringLiteral("Editor");
+        r.lastPasteAt = newest.addSecs(++added);
+        db->transaction([&] { ClipRecordTable::insert(*db, r); });
+        return r;
+    };
+    const ClipRecord covered = add(QStringLiteral("Ångström units"), QStringLiteral("ÜBER title"));
+    const ClipRecord gone = add(QStringLiteral("vanishing quokka"));
+    db->transaction([&] {
+        for (int i = 0; i < int(ClipRecordSearchIndex::scanBudget) + 300; ++i) {
+            ClipRecord r = ClipRecord::create(ClipRecordType::text);
+            r.text = QStringLiteral("filler %1").arg(i);
+            r.lastPasteAt = newest.addSecs(++added);
+            ClipRecordTable::insert(*db, r);
+        }
+    });
+    const auto check = [&](const QList<QString>& queries) {
+        const QList<ClipRecord> history = ClipRecordTable::history(*db, -1, 0, ClipRecordTable::Texts::prefix);
+        for (const QString& query : queries) {
+            SCOPED_TRACE(query.toStdString());
+            ClipRecordSearchResultCache reference;
+            const QList<QUuid> expected = idsOf(reference.records(query, history));
+            EXPECT_EQ(idsOf(ClipRecordTable::searchHistory(*db, query)), expected);
+            EXPECT_EQ(idsOf(ClipRecordTable::searchHistory(*db, query, 2)), expected.mid(0, 2));
+        }
+    };
+    ASSERT_EQ(namedFor(*db, QStringLiteral("ngs")), QList<qint64>{rowidOf(*db, covered.id)});
+    check({QStringLiteral("angstrom"), QStringLiteral("uber"), QStringLiteral("quokka"), QStringLiteral("q"),
+           QStringLiteral("ök"), QStringLiteral("kk")});
+
+    // An update of a clip in the table takes its old trigrams out.
+    ClipRecord changed = covered;
+    changed.text = QStringLiteral("Other words");
+    changed.linkTitle = std::nullopt;
+    db->transaction([&] { ClipRecordTable::update(*db, changed); });
+    EXPECT_TRUE(namedFor(*db, QStringLiteral("ngs")).isEmpty());
+    EXPECT_TRUE(namedFor(*db, QStringLiteral("ber")).isEmpty());
+    EXPECT_EQ(namedFor(*db, QStringLiteral("oth")), QList<qint64>{rowidOf(*db, covered.id)});
+    // So does a delete.
+    db->transaction([&] { ClipRecordTable::remove(*db, gone.id); });
+    EXPECT_TRUE(namedFor(*db, QStringLiteral("quo")).isEmpty());
+    check({QStringLiteral("angstrom"), QStringLiteral("other"), QStringLiteral("quokka"), QStringLiteral("q"),
+           QStringLiteral("th"), QStringLiteral("ü")});
+
+    // A new clip waits for the next batch and is found meanwhile; changed and
+    // deleted before it, it leaves nothing behind.
+    db->transaction([&] { ClipRecordSearchIndex::indexPending(*db); });
+    const ClipRecord waiting = add(QStringLiteral("zebra crossing"));
+    const ClipRecord dropped = add(QStringLiteral("yak shaving"));
+    EXPECT_TRUE(namedFor(*db, QStringLiteral("zeb")).isEmpty());
+    check({QStringLiteral("zebra"), QStringLiteral("yak"), QStringLiteral("z"), QStringLiteral("ya")});
+    ClipRecord renamed = waiting;
+    renamed.text = QStringLiteral("zebu crossing");
+    db->transaction([&] { ClipRecordTable::update(*db, renamed); });
+    db->transaction([&] { ClipRecordTable::remove(*db, dropped.id); });
+    check({QStringLiteral("zebra"), QStringLiteral("zebu"), QStringLiteral("yak"), QStringLiteral("y")});
+    // A batch later it is in the table, as it is now.
+    for (int i = 0; i < int(ClipRecordSearchIndex::pendingBatch); ++i) add(QStringLiteral("more %1").arg(i));
+    EXPECT_EQ(namedFor(*db, QStringLiteral("ebu")), QList<qint64>{rowidOf(*db, waiting.id)});
+    EXPECT_TRUE(namedFor(*db, QStringLiteral("ebr")).isEmpty());
+    EXPECT_TRUE(namedFor(*db, QStringLiteral("yak")).isEmpty());
+    check({QStringLiteral("zebra"), QStringLiteral("zebu"), QStringLiteral("yak"), QStringLiteral("more 6")});
+
+    // The newest clip deleted, its rowid is given out again: below the batches,
+    // the clip goes into the table at once.
+    db->transaction([&] { ClipRecordSearchIndex::indexPending(*db); });
+    QUuid newestID;
+    {
+        auto s = db->prepare("SELECT id FROM ClipRecord ORDER BY rowid DESC LIMIT 1");
+        ASSERT_TRUE(s.step());
+        newestID = s.uuid(0);
+    }
+    const qint64 reused = rowidOf(*db, newestID);
+    ASSERT_FALSE(namedFor(*db, QStringLiteral("mor")).isEmpty());
+    db->transaction([&] { ClipRecordTable::remove(*db, newestID); });
+    const ClipRecord again = add(QStringLiteral("wombat burrow"));
+    ASSERT_EQ(rowidOf(*db, again.id), reused);
+    EXPECT_EQ(namedFor(*db, QStringLiteral("wom")), QList<qint64>{reused});
+    // A long text goes into the table at once, with the clips waiting before it.
+    const ClipRecord small = add(QStringLiteral("small ibex"));
+    const ClipRecord large = add(QStringLiteral("large ") + QString(int(ClipRecordSearchIndex::pendingSize), QLatin1Char('x')));
+    EXPECT_EQ(namedFor(*db, QStringLiteral("ibe")), QList<qint64>{rowidOf(*db, small.id)});
+    EXPECT_EQ(namedFor(*db, QStringLiteral("rge")), QList<qint64>{rowidOf(*db, large.id)});
+    check({QStringLiteral("wombat"), QStringLiteral("ibex"), QStringLiteral("large x"), QStringLiteral("more 63"),
+           QStringLiteral("w"), QStringLiteral("xx")});
+}
+
+// The part of a long text that the index holds is what a list row reads, when
+// the cut falls within a character of two, three or four bytes.
+TEST(StoreSearchIndex, HoldsTheFirstPartOfALongTextAsAListRowReadsIt) {
+    auto container = ModelContainer::inMemory();
+    auto db = container->openConnection();
+    const qsizetype n = ClipRecordTable::prefixTextBytes;
+    const QString texts[] = {
+        QString(n + 5, QLatin1Char('a')),
+        QString(n - 1, QLatin1Char('a')) + QStringLiteral("é tail"),
+        QString(n - 1, QLatin1Char('a')) + QStringLiteral("🙂 tail"),
+        QString(n - 2, QLatin1Char('a')) + QStringLiteral("🙂 tail"),
+        QString(n / 2, QChar(0x00E9)) + QStringLiteral("tail"),
+        QString(n / 3 + 1, QChar(0x65E5)),
+        QString(n / 4, QLatin1Char('a')) + QString(n / 2, QChar(0x00E9)),
+    };
+    for (const QString& text : texts) {
+        ClipRecord r = ClipRecord::create(ClipRecordType::text);
+        r.text = text;
+        db->transaction([&] { ClipRecordTable::insert(*db, r); });
+        const std::optional<ClipRecord> row =
+            ClipRecordTable::fetch(*db, r.id, ClipRecordTable::Detail::listRow, ClipRecordTable::Texts::prefix);
+        ASSERT_TRUE(row);
+        const QString indexed = ClipRecordSearchIndex::indexedText(text);
+        EXPECT_EQ(indexed.size(), row->text->size());
+        EXPECT_TRUE(indexed == row->text) << "a text of " << text.size() << " units";
+    }
+}
+
+// A store whose index is the earlier full-text table that held the folded
+// texts itself (ClipRecordSearchText) gets the index anew and is filled again.
+TEST(StoreSearchIndex, AStoreWithTheEarlierFullTextTableGetsTheIndexAnew) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Pelu.store"));
+    QList<QUuid> ids;
+    {
+        auto container = ModelContainer::openFile(path);
+        auto db = container->openConnection();
+        ids = insertClips(*db);
+        // Older clips (of digits, which no search text holds), enough that the
+        // earlier table is emptied in several steps.
+        db->transaction([&] {
+            for (int i = 0; i < 4'500; ++i) {
+                ClipRecord r = ClipRecord::create(ClipRecordType::text);
+                r.text = QString::number(qint64(i) * 7'919);
+                r.lastPasteAt = QDateTime::currentDateTimeUtc().addDays(-2);
+                ClipRecordTable::insert(*db, r);
+            }
+        });
+        db->exec("DROP TABLE ClipRecordSearchText");
+        db->exec("DROP TABLE ClipRecordSearchTrigrams");
+        db->exec("DELETE FROM PeluMetadata WHERE key = 'searchTrigramsTo'");
+        db->exec("CREATE VIRTUAL TABLE ClipRecordSearchText USING fts5(text, linkTitle, sourceApp, "
+                 "tokenize = 'trigram case_sensitive 1', columnsize = 0)");
+        db->exec("INSERT INTO ClipRecordSearchText(rowid, text, linkTitle, sourceApp) "
+                 "SELECT rowid, lower(text), lower(linkTitle), lower(sourceApp) FROM ClipRecord");
+    }
+    const auto tableExists = [](StoreDatabase& db, const char* name) {
+        auto s = db.prepare("SELECT count(*) FROM sqlite_master WHERE name = ?");
+        s.bind(1, QString::fromLatin1(name));
+        return s.step() && s.int64(0) > 0;
+    };
+    auto container = ModelContainer::openFile(path);
+    {
+        // The earlier table is put aside, not dropped while the store opens.
+        auto db = container->openConnection();
+        EXPECT_FALSE(ClipRecordSearchIndex::isComplete(*db));
+        EXPECT_FALSE(tableExists(*db, "ClipRecordSearchText_content"));
+        EXPECT_TRUE(tableExists(*db, "ClipRecordSearchTextEarlier"));
+    }
+    auto service = ClipRecordStorageService::create(container);
+    ClipRecordQueries queries(container);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return service->isSearchIndexComplete().result(); }));
+    for (const SearchCase& c : searchCases()) {
+        // (A text that folds to nothing lists the older clips as well.)
+        if (ClipRecordSearchResultCache::folded(c.query).isEmpty()) continue;
+        SCOPED_TRACE(c.query.toStdString());
+        EXPECT_EQ(idsOf(queries.searchHistory(c.query)), pick(ids, c.expected));
+    }
+    auto db = container->openConnection();
+    auto entries = db->prepare("SELECT count(*) FROM ClipRecordSearchText");
+    ASSERT_TRUE(entries.step());
+    EXPECT_EQ(entries.int64(0), qint64(clips().size() + 4'500));
+    // Filled, the index has no earlier table left.
+    for (const char* name : {"ClipRecordSearchTextEarlier", "ClipRecordSearchTextEarlier_content",
+                             "ClipRecordSearchTextEarlier_data", "ClipRecordSearchTextEarlier_idx"}) {
+        EXPECT_FALSE(tableExists(*db, name)) << name;
+    }
+}
