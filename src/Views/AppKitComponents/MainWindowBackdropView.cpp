@@ -2,6 +2,7 @@
 
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
+#include "Utils/RegionPainting.h"
 #include "Views/AppKitComponents/MainWindowAppearance.h"
 #include "Views/AppKitComponents/MainWindowDottedGridView.h"
 #include "Views/AppKitComponents/NonactivatingPanel.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QResizeEvent>
 #include <QHideEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -29,7 +31,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         const qreal ratio = devicePixelRatioF();
         const QSize pixels = (QSizeF(size()) * ratio).toSize();
         if (line_.isNull() || line_.size() != pixels || line_.devicePixelRatio() != ratio) {
@@ -44,7 +46,7 @@ protected:
             line.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
         }
         QPainter painter(this);
-        painter.drawImage(QPointF(0, 0), line_);
+        paintPerRectangle(painter, event->region(), [&](const QRect&) { painter.drawImage(QPointF(0, 0), line_); });
     }
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
@@ -82,6 +84,7 @@ MainWindowBackdropView::MainWindowBackdropView(QWidget* parent) : QWidget(parent
 MainWindowBackdropView::~MainWindowBackdropView() = default;
 
 void MainWindowBackdropView::configure() {
+    rendering_ = QImage();
     dark_ = MainWindowAppearance::isDarkAppearance(palette());
     tint_ = MainWindowAppearance::backdropTintColor(dark_);
     grid_->setSpacing(12);
@@ -93,6 +96,7 @@ void MainWindowBackdropView::configure() {
 
 void MainWindowBackdropView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    rendering_ = QImage();
     grid_->setGeometry(rect());
     border_->setGeometry(rect());
 }
@@ -104,16 +108,37 @@ void MainWindowBackdropView::changeEvent(QEvent* event) {
     }
 }
 
-void MainWindowBackdropView::paintEvent(QPaintEvent*) {
+void MainWindowBackdropView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    rendering_ = QImage();
+}
+
+void MainWindowBackdropView::paintEvent(QPaintEvent* event) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (rendering_.isNull() || rendering_.size() != pixels || rendering_.devicePixelRatio() != ratio) {
+        // Drawn once per size and appearance; a repaint copies what it needs.
+        rendering_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        rendering_.setDevicePixelRatio(ratio);
+        rendering_.fill(Qt::transparent);
+        QPainter painter(&rendering_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double radius = MainWindowAppearance::cornerRadius;
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()), radius, radius);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillPath(outline, MainWindowAppearance::materialColor(dark_, translucent_));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.fillPath(outline, tint_);
+        painter.setPen(QPen(MainWindowAppearance::outerBorderColor(dark_), 0.5));
+        painter.drawPath(outline);
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double radius = MainWindowAppearance::cornerRadius;
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillPath(outline, MainWindowAppearance::materialColor(dark_, translucent_));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.fillPath(outline, tint_);
-    painter.setPen(QPen(MainWindowAppearance::outerBorderColor(dark_), 0.5));
-    painter.drawPath(outline);
+    // The material replaces what lies below it. Translucent, it is copied as
+    // it is; opaque, it covers the window's background inside the outline and
+    // blends with it along the outline's smoothed edge, as when it was filled
+    // there.
+    painter.setCompositionMode(translucent_ ? QPainter::CompositionMode_Source
+                                            : QPainter::CompositionMode_SourceOver);
+    paintPerRectangle(painter, event->region(), [&](const QRect&) { painter.drawImage(QPointF(0, 0), rendering_); });
 }

@@ -2,6 +2,7 @@
 
 #include "Utils/NotificationObserverToken.h"
 
+#include <QImage>
 #include <QWidget>
 
 class MainWindowDottedGridView;
@@ -27,6 +28,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     MainWindowDottedGridView* grid_ = nullptr;
@@ -34,6 +36,9 @@ private:
     bool dark_ = false;
     bool translucent_ = false;
     QColor tint_;
+    // The material, tint and outer border as drawn for the current size and
+    // appearance (dropped while hidden).
+    QImage rendering_;
     NotificationObserverToken lightObservation_;
     NotificationObserverToken darkObservation_;
 };

@@ -1,5 +1,7 @@
 #include "Views/AppKitComponents/MainWindowDottedGridView.h"
 
+#include "Utils/RegionPainting.h"
+
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QHideEvent>
@@ -84,7 +86,7 @@ QList<QPointF> MainWindowDottedGridView::dotCenters(const QRectF& rect) const {
     return centers;
 }
 
-void MainWindowDottedGridView::paintEvent(QPaintEvent*) {
+void MainWindowDottedGridView::paintEvent(QPaintEvent* event) {
     if (!(spacing_ > 0 && dotDiameter_ > 0)) {
         return;
     }
@@ -95,6 +97,10 @@ void MainWindowDottedGridView::paintEvent(QPaintEvent*) {
         dots_.setDevicePixelRatio(ratio);
         dots_.fill(Qt::transparent);
         QPainter dots(&dots_);
+        // The view's opacity is drawn into the kept image (the dots never
+        // overlap), so a repaint copies it at full opacity: a copy with an
+        // opacity is blended span by span.
+        dots.setOpacity(viewOpacity_);
         dots.setRenderHint(QPainter::Antialiasing);
         dots.setPen(Qt::NoPen);
         dots.setBrush(dotColor_);
@@ -105,8 +111,7 @@ void MainWindowDottedGridView::paintEvent(QPaintEvent*) {
     }
     // The painter is clipped to what needs painting: only that is copied.
     QPainter painter(this);
-    painter.setOpacity(viewOpacity_);
-    painter.drawImage(QPointF(0, 0), dots_);
+    paintPerRectangle(painter, event->region(), [&](const QRect&) { painter.drawImage(QPointF(0, 0), dots_); });
 }
 
 void MainWindowDottedGridView::resizeEvent(QResizeEvent* event) {
