@@ -15,63 +15,19 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-// The hairline inside border; it never takes mouse events. Drawn once into a
-// kept image (dropped while hidden) that repaints copy from.
-class MainWindowBorderView : public QWidget {
-public:
-    explicit MainWindowBorderView(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-    void setColor(const QColor& color) {
-        color_ = color;
-        line_ = QImage();
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        const qreal ratio = devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * ratio).toSize();
-        if (line_.isNull() || line_.size() != pixels || line_.devicePixelRatio() != ratio) {
-            line_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            line_.setDevicePixelRatio(ratio);
-            line_.fill(Qt::transparent);
-            QPainter line(&line_);
-            line.setRenderHint(QPainter::Antialiasing);
-            line.setPen(QPen(color_, 1));
-            line.setBrush(Qt::NoBrush);
-            const double r = MainWindowAppearance::insideBorderCornerRadius;
-            line.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-        }
-        QPainter painter(this);
-        paintPerRectangle(painter, event->region(), [&](const QRect&) { painter.drawImage(QPointF(0, 0), line_); });
-    }
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        line_ = QImage();
-    }
-    void hideEvent(QHideEvent* event) override {
-        QWidget::hideEvent(event);
-        line_ = QImage();
-    }
-
-private:
-    QColor color_;
-    QImage line_;
-};
-}  // namespace
 
 MainWindowBackdropView::MainWindowBackdropView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
     translucent_ = NonactivatingPanel::isCompositing();
+    // Opaque, the backdrop covers the window's background, which then is not
+    // painted below it.
+    setAttribute(Qt::WA_OpaquePaintEvent, !translucent_);
+    // The dot grid keeps its look and geometry; the backdrop draws its dots.
     grid_ = new MainWindowDottedGridView(this);
     grid_->setObjectName(MainWindowAppearance::dottedGridViewIdentifier);
     grid_->setViewOpacity(MainWindowAppearance::dotGridOpacity);
-    border_ = new MainWindowBorderView(this);
-    border_->setObjectName(MainWindowAppearance::insideBorderViewIdentifier);
+    grid_->hide();
     configure();
 
     auto& store = SettingsStore::shared();
@@ -90,7 +46,6 @@ void MainWindowBackdropView::configure() {
     grid_->setSpacing(12);
     grid_->setDotDiameter(2.4);
     grid_->setDotColor(MainWindowAppearance::dotColor(dark_));
-    static_cast<MainWindowBorderView*>(border_)->setColor(MainWindowAppearance::insideBorderColor(dark_));
     update();
 }
 
@@ -98,7 +53,6 @@ void MainWindowBackdropView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     rendering_ = QImage();
     grid_->setGeometry(rect());
-    border_->setGeometry(rect());
 }
 
 void MainWindowBackdropView::changeEvent(QEvent* event) {
@@ -117,11 +71,16 @@ void MainWindowBackdropView::paintEvent(QPaintEvent* event) {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (rendering_.isNull() || rendering_.size() != pixels || rendering_.devicePixelRatio() != ratio) {
-        // Drawn once per size and appearance; a repaint copies what it needs.
+        // Drawn once per size and look; a repaint copies what it needs.
         rendering_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         rendering_.setDevicePixelRatio(ratio);
-        rendering_.fill(Qt::transparent);
         QPainter painter(&rendering_);
+        if (translucent_) {
+            rendering_.fill(Qt::transparent);
+        } else {
+            // What the window's background would be below the outline's smoothed edge.
+            painter.fillRect(rect(), window()->palette().brush(window()->backgroundRole()));
+        }
         painter.setRenderHint(QPainter::Antialiasing);
         const double radius = MainWindowAppearance::cornerRadius;
         QPainterPath outline;
@@ -132,13 +91,16 @@ void MainWindowBackdropView::paintEvent(QPaintEvent* event) {
         painter.fillPath(outline, tint_);
         painter.setPen(QPen(MainWindowAppearance::outerBorderColor(dark_), 0.5));
         painter.drawPath(outline);
+        painter.setPen(Qt::NoPen);
+        grid_->drawDots(painter, rect());
+        // The hairline inside border.
+        painter.setPen(QPen(MainWindowAppearance::insideBorderColor(dark_), 1));
+        painter.setBrush(Qt::NoBrush);
+        const double r = MainWindowAppearance::insideBorderCornerRadius;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
     }
+    // A copy replaces what lies below: the window's background (opaque) or nothing (translucent).
     QPainter painter(this);
-    // The material replaces what lies below it. Translucent, it is copied as
-    // it is; opaque, it covers the window's background inside the outline and
-    // blends with it along the outline's smoothed edge, as when it was filled
-    // there.
-    painter.setCompositionMode(translucent_ ? QPainter::CompositionMode_Source
-                                            : QPainter::CompositionMode_SourceOver);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     paintPerRectangle(painter, event->region(), [&](const QRect&) { painter.drawImage(QPointF(0, 0), rendering_); });
 }

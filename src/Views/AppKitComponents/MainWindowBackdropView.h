@@ -9,7 +9,9 @@ class MainWindowDottedGridView;
 
 // The main panel's background: the material (translucent when a compositor
 // runs, else opaque), a tint of adjustable strength, a faint dot grid and a
-// hairline border, all following the light or dark appearance.
+// hairline border, all following the light or dark appearance. They are drawn
+// together into one kept image (dropped while hidden) that repaints copy from:
+// a capture repaints the panel below the cards that moved.
 class MainWindowBackdropView : public QWidget {
     Q_OBJECT
 public:
@@ -21,8 +23,8 @@ public:
 
     bool isDark() const { return dark_; }
     QColor tintColor() const { return tint_; }
+    // The dot grid's look and geometry (the backdrop draws the dots).
     MainWindowDottedGridView* dottedGridView() const { return grid_; }
-    QWidget* insideBorderView() const { return border_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,12 +34,10 @@ protected:
 
 private:
     MainWindowDottedGridView* grid_ = nullptr;
-    QWidget* border_ = nullptr;
     bool dark_ = false;
     bool translucent_ = false;
     QColor tint_;
-    // The material, tint and outer border as drawn for the current size and
-    // appearance (dropped while hidden).
+    // The backdrop as drawn for the current size and look (dropped while hidden).
     QImage rendering_;
     NotificationObserverToken lightObservation_;
     NotificationObserverToken darkObservation_;

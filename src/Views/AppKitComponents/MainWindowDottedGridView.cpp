@@ -86,6 +86,23 @@ QList<QPointF> MainWindowDottedGridView::dotCenters(const QRectF& rect) const {
     return centers;
 }
 
+void MainWindowDottedGridView::drawDots(QPainter& painter, const QRectF& rect) const {
+    if (!(spacing_ > 0 && dotDiameter_ > 0)) {
+        return;
+    }
+    painter.save();
+    // The dots never overlap: the grid's opacity is each dot's.
+    painter.setOpacity(painter.opacity() * viewOpacity_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dotColor_);
+    const double r = dotDiameter_ / 2;
+    for (const QPointF& center : dotCenters(rect)) {
+        painter.drawEllipse(center, r, r);
+    }
+    painter.restore();
+}
+
 void MainWindowDottedGridView::paintEvent(QPaintEvent* event) {
     if (!(spacing_ > 0 && dotDiameter_ > 0)) {
         return;
@@ -97,17 +114,7 @@ void MainWindowDottedGridView::paintEvent(QPaintEvent* event) {
         dots_.setDevicePixelRatio(ratio);
         dots_.fill(Qt::transparent);
         QPainter dots(&dots_);
-        // The view's opacity is drawn into the kept image (the dots never
-        // overlap), so a repaint copies it at full opacity: a copy with an
-        // opacity is blended span by span.
-        dots.setOpacity(viewOpacity_);
-        dots.setRenderHint(QPainter::Antialiasing);
-        dots.setPen(Qt::NoPen);
-        dots.setBrush(dotColor_);
-        const double r = dotDiameter_ / 2;
-        for (const QPointF& center : dotCenters(QRectF(rect()))) {
-            dots.drawEllipse(center, r, r);
-        }
+        drawDots(dots, QRectF(rect()));
     }
     // The painter is clipped to what needs painting: only that is copied.
     QPainter painter(this);
