@@ -7,12 +7,18 @@
 //    (as the clip list hands it after a commit); the store's part is outside.
 //  - BM_GridCapturePanel/shown:1: the whole panel (backdrop, bar, grid) as the
 //    capture reaches it: the store's commit, the list's reload, the grid's
-//    update and the repaint. /shown:0 is the same with the panel hidden.
+//    update and the repaint. /shown:0 is the same with the panel hidden: the
+//    commit's handling, up to the list that is read when the panel appears
+//    (or is asked for it, which the check of each capture does, untimed).
 //
 // The figure is the main thread's CPU time per capture. The counters tell, per
-// capture, the window's repaint passes, the paint events of all widgets and of
-// the cards, and how many cells were configured. (Only what main's code has
-// too is counted, so that the file builds on both for a comparison.)
+// capture, the process's CPU time over all its threads (Qt's raster engine
+// hands large fills to the global thread pool, whose threads the main
+// thread's figure does not see), the window's repaint passes, the paint events
+// of all widgets and of the cards, the rectangles of the regions they paint
+// (a region of more than one rectangle makes the raster engine fill span by
+// span) and how many cells were configured. (Only what main's code has too is
+// counted, so that the file builds on both for a comparison.)
 #include "Services/ClipRecordStorageService.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
@@ -27,9 +33,18 @@
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QThread>
+#include <QPaintEvent>
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace {
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 constexpr int panelWidth = 1320;
 constexpr int panelHeight = 360;
@@ -44,6 +59,7 @@ public:
     qint64 passes = 0;
     qint64 cards = 0;
     qint64 all = 0;
+    qint64 regionRects = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -51,6 +67,7 @@ protected:
             ++passes;
         } else if (event->type() == QEvent::Paint) {
             ++all;
+            regionRects += static_cast<QPaintEvent*>(event)->region().rectCount();
             if (qobject_cast<AppKitClipRecordCardNSView*>(watched)) {
                 ++cards;
             }
@@ -153,23 +170,28 @@ void BM_GridCaptureRepaint(benchmark::State& state) {
 
     CardPaintCounter paints;
     const int configuresBefore = grid.cellConfigureCount();
+    double processCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::optional<QUuid> id = store.capture();
         records = store.queries->history();
         // The clip list keeps the selection on the first clip's freshest copy.
         state.ResumeTiming();
+        const double cpuBefore = processCpuMs();
         configure();
         processUntil([] { return true; });
+        processCpu += processCpuMs() - cpuBefore;
         if (!id || grid.representedRecordIDs().value(0) != *id) {
             state.SkipWithError("the new clip is not the grid's first");
             break;
         }
     }
     const double captures = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["process_cpu_ms"] = processCpu / captures;
     state.counters["repaint_passes"] = double(paints.passes) / captures;
     state.counters["cards_painted"] = double(paints.cards) / captures;
     state.counters["paint_events"] = double(paints.all) / captures;
+    state.counters["paint_rects"] = double(paints.regionRects) / captures;
     state.counters["cells_configured"] = double(grid.cellConfigureCount() - configuresBefore) / captures;
 }
 BENCHMARK(BM_GridCaptureRepaint)->Unit(benchmark::kMillisecond)->Iterations(150);
@@ -191,26 +213,48 @@ void BM_GridCapturePanel(benchmark::State& state) {
         panel.hide();
     }
     const AppKitClipRecordListContainerView* grid = list->findChild<AppKitClipRecordListContainerView*>();
+    // The newest clip listed first, read as the list is asked for it (a hidden
+    // panel reads then).
+    auto listed = [&](const std::optional<QUuid>& id) {
+        const QList<ClipRecord> records = list->displayedRecords();
+        return id && !records.isEmpty() && records.first().id == *id &&
+               (!shown || grid->representedRecordIDs().value(0) == *id);
+    };
     for (int i = 0; i < 3; ++i) {
         const std::optional<QUuid> id = store.capture();
-        processUntil([&] { return id && grid->representedRecordIDs().value(0) == *id; });
+        processUntil([&] { return listed(id); });
     }
 
     CardPaintCounter paints;
     const int configuresBefore = grid->cellConfigureCount();
+    double processCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const std::optional<QUuid> id = store.capture();
         state.ResumeTiming();
-        if (!id || !processUntil([&] { return grid->representedRecordIDs().value(0) == *id; })) {
+        const double cpuBefore = processCpuMs();
+        const bool reached = id && (shown ? processUntil([&] { return grid->representedRecordIDs().value(0) == *id; })
+                                          : processUntil([] { return true; }));
+        processCpu += processCpuMs() - cpuBefore;
+        if (!shown) {
+            state.PauseTiming();
+            const bool read = reached && listed(id);
+            state.ResumeTiming();
+            if (!read) {
+                state.SkipWithError("the new clip is not the list's first");
+                break;
+            }
+        } else if (!reached) {
             state.SkipWithError("the new clip did not reach the grid");
             break;
         }
     }
     const double captures = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["process_cpu_ms"] = processCpu / captures;
     state.counters["repaint_passes"] = double(paints.passes) / captures;
     state.counters["cards_painted"] = double(paints.cards) / captures;
     state.counters["paint_events"] = double(paints.all) / captures;
+    state.counters["paint_rects"] = double(paints.regionRects) / captures;
     state.counters["cells_configured"] = double(grid->cellConfigureCount() - configuresBefore) / captures;
 }
 BENCHMARK(BM_GridCapturePanel)->ArgName("shown")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(150);

@@ -2,6 +2,7 @@
 
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
+#include "Utils/RegionPainting.h"
 #include "Views/AppKitComponents/MainWindowAppearance.h"
 #include "Views/AppKitComponents/MainWindowDottedGridView.h"
 #include "Views/AppKitComponents/NonactivatingPanel.h"
@@ -10,66 +11,23 @@
 #include <QImage>
 #include <QResizeEvent>
 #include <QHideEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-// The hairline inside border; it never takes mouse events. Drawn once into a
-// kept image (dropped while hidden) that repaints copy from.
-class MainWindowBorderView : public QWidget {
-public:
-    explicit MainWindowBorderView(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-    void setColor(const QColor& color) {
-        color_ = color;
-        line_ = QImage();
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const qreal ratio = devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * ratio).toSize();
-        if (line_.isNull() || line_.size() != pixels || line_.devicePixelRatio() != ratio) {
-            line_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            line_.setDevicePixelRatio(ratio);
-            line_.fill(Qt::transparent);
-            QPainter line(&line_);
-            line.setRenderHint(QPainter::Antialiasing);
-            line.setPen(QPen(color_, 1));
-            line.setBrush(Qt::NoBrush);
-            const double r = MainWindowAppearance::insideBorderCornerRadius;
-            line.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-        }
-        QPainter painter(this);
-        painter.drawImage(QPointF(0, 0), line_);
-    }
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        line_ = QImage();
-    }
-    void hideEvent(QHideEvent* event) override {
-        QWidget::hideEvent(event);
-        line_ = QImage();
-    }
-
-private:
-    QColor color_;
-    QImage line_;
-};
-}  // namespace
 
 MainWindowBackdropView::MainWindowBackdropView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
     translucent_ = NonactivatingPanel::isCompositing();
+    // Opaque, the backdrop covers the window's background, which then is not
+    // painted below it.
+    setAttribute(Qt::WA_OpaquePaintEvent, !translucent_);
+    // The dot grid keeps its look and geometry; the backdrop draws its dots.
     grid_ = new MainWindowDottedGridView(this);
     grid_->setObjectName(MainWindowAppearance::dottedGridViewIdentifier);
     grid_->setViewOpacity(MainWindowAppearance::dotGridOpacity);
-    border_ = new MainWindowBorderView(this);
-    border_->setObjectName(MainWindowAppearance::insideBorderViewIdentifier);
+    grid_->hide();
     configure();
 
     auto& store = SettingsStore::shared();
@@ -82,19 +40,19 @@ MainWindowBackdropView::MainWindowBackdropView(QWidget* parent) : QWidget(parent
 MainWindowBackdropView::~MainWindowBackdropView() = default;
 
 void MainWindowBackdropView::configure() {
+    rendering_ = QImage();
     dark_ = MainWindowAppearance::isDarkAppearance(palette());
     tint_ = MainWindowAppearance::backdropTintColor(dark_);
     grid_->setSpacing(12);
     grid_->setDotDiameter(2.4);
     grid_->setDotColor(MainWindowAppearance::dotColor(dark_));
-    static_cast<MainWindowBorderView*>(border_)->setColor(MainWindowAppearance::insideBorderColor(dark_));
     update();
 }
 
 void MainWindowBackdropView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    rendering_ = QImage();
     grid_->setGeometry(rect());
-    border_->setGeometry(rect());
 }
 
 void MainWindowBackdropView::changeEvent(QEvent* event) {
@@ -104,16 +62,45 @@ void MainWindowBackdropView::changeEvent(QEvent* event) {
     }
 }
 
-void MainWindowBackdropView::paintEvent(QPaintEvent*) {
+void MainWindowBackdropView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    rendering_ = QImage();
+}
+
+void MainWindowBackdropView::paintEvent(QPaintEvent* event) {
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (rendering_.isNull() || rendering_.size() != pixels || rendering_.devicePixelRatio() != ratio) {
+        // Drawn once per size and look; a repaint copies what it needs.
+        rendering_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        rendering_.setDevicePixelRatio(ratio);
+        QPainter painter(&rendering_);
+        if (translucent_) {
+            rendering_.fill(Qt::transparent);
+        } else {
+            // What the window's background would be below the outline's smoothed edge.
+            painter.fillRect(rect(), window()->palette().brush(window()->backgroundRole()));
+        }
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double radius = MainWindowAppearance::cornerRadius;
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()), radius, radius);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillPath(outline, MainWindowAppearance::materialColor(dark_, translucent_));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.fillPath(outline, tint_);
+        painter.setPen(QPen(MainWindowAppearance::outerBorderColor(dark_), 0.5));
+        painter.drawPath(outline);
+        painter.setPen(Qt::NoPen);
+        grid_->drawDots(painter, rect());
+        // The hairline inside border.
+        painter.setPen(QPen(MainWindowAppearance::insideBorderColor(dark_), 1));
+        painter.setBrush(Qt::NoBrush);
+        const double r = MainWindowAppearance::insideBorderCornerRadius;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    }
+    // A copy replaces what lies below: the window's background (opaque) or nothing (translucent).
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double radius = MainWindowAppearance::cornerRadius;
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()), radius, radius);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillPath(outline, MainWindowAppearance::materialColor(dark_, translucent_));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.fillPath(outline, tint_);
-    painter.setPen(QPen(MainWindowAppearance::outerBorderColor(dark_), 0.5));
-    painter.drawPath(outline);
+    paintPerRectangle(painter, event->region(), [&](const QRect&) { painter.drawImage(QPointF(0, 0), rendering_); });
 }

@@ -2,13 +2,16 @@
 
 #include "Utils/NotificationObserverToken.h"
 
+#include <QImage>
 #include <QWidget>
 
 class MainWindowDottedGridView;
 
 // The main panel's background: the material (translucent when a compositor
 // runs, else opaque), a tint of adjustable strength, a faint dot grid and a
-// hairline border, all following the light or dark appearance.
+// hairline border, all following the light or dark appearance. They are drawn
+// together into one kept image (dropped while hidden) that repaints copy from:
+// a capture repaints the panel below the cards that moved.
 class MainWindowBackdropView : public QWidget {
     Q_OBJECT
 public:
@@ -20,20 +23,22 @@ public:
 
     bool isDark() const { return dark_; }
     QColor tintColor() const { return tint_; }
+    // The dot grid's look and geometry (the backdrop draws the dots).
     MainWindowDottedGridView* dottedGridView() const { return grid_; }
-    QWidget* insideBorderView() const { return border_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     MainWindowDottedGridView* grid_ = nullptr;
-    QWidget* border_ = nullptr;
     bool dark_ = false;
     bool translucent_ = false;
     QColor tint_;
+    // The backdrop as drawn for the current size and look (dropped while hidden).
+    QImage rendering_;
     NotificationObserverToken lightObservation_;
     NotificationObserverToken darkObservation_;
 };

@@ -1,5 +1,7 @@
 #include "Views/AppKitComponents/MainWindowDottedGridView.h"
 
+#include "Utils/RegionPainting.h"
+
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QHideEvent>
@@ -84,7 +86,24 @@ QList<QPointF> MainWindowDottedGridView::dotCenters(const QRectF& rect) const {
     return centers;
 }
 
-void MainWindowDottedGridView::paintEvent(QPaintEvent*) {
+void MainWindowDottedGridView::drawDots(QPainter& painter, const QRectF& rect) const {
+    if (!(spacing_ > 0 && dotDiameter_ > 0)) {
+        return;
+    }
+    painter.save();
+    // The dots never overlap: the grid's opacity is each dot's.
+    painter.setOpacity(painter.opacity() * viewOpacity_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dotColor_);
+    const double r = dotDiameter_ / 2;
+    for (const QPointF& center : dotCenters(rect)) {
+        painter.drawEllipse(center, r, r);
+    }
+    painter.restore();
+}
+
+void MainWindowDottedGridView::paintEvent(QPaintEvent* event) {
     if (!(spacing_ > 0 && dotDiameter_ > 0)) {
         return;
     }
@@ -95,18 +114,11 @@ void MainWindowDottedGridView::paintEvent(QPaintEvent*) {
         dots_.setDevicePixelRatio(ratio);
         dots_.fill(Qt::transparent);
         QPainter dots(&dots_);
-        dots.setRenderHint(QPainter::Antialiasing);
-        dots.setPen(Qt::NoPen);
-        dots.setBrush(dotColor_);
-        const double r = dotDiameter_ / 2;
-        for (const QPointF& center : dotCenters(QRectF(rect()))) {
-            dots.drawEllipse(center, r, r);
-        }
+        drawDots(dots, QRectF(rect()));
     }
     // The painter is clipped to what needs painting: only that is copied.
     QPainter painter(this);
-    painter.setOpacity(viewOpacity_);
-    painter.drawImage(QPointF(0, 0), dots_);
+    paintPerRectangle(painter, event->region(), [&](const QRect&) { painter.drawImage(QPointF(0, 0), dots_); });
 }
 
 void MainWindowDottedGridView::resizeEvent(QResizeEvent* event) {

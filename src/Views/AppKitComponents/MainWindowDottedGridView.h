@@ -11,6 +11,8 @@
 // The dots are drawn once into a kept image that repaints copy from (a card
 // that moves repaints the dots under it); the image is dropped while the view
 // is hidden.
+class QPainter;
+
 class MainWindowDottedGridView : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +32,9 @@ public:
     QList<QPointF> dotCenters(const QRectF& rect) const;
     // The dot offsets along a length: evenly spread, first and last at the ends' insets.
     QList<double> dotCenters(double length) const;
+    // Draws the dots of a grid filling `rect`, at the grid's opacity (what the
+    // view shows; the panel's backdrop draws them into its own image).
+    void drawDots(QPainter& painter, const QRectF& rect) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,11 +6,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QHideEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
 #include <QTextLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -434,6 +437,62 @@ QPointF AppKitClipRecordCardNSView::shadowImageOffset() {
     return QPointF(-shadowRadius * 2, -shadowRadius * 2 + shadowOffsetY);
 }
 
+namespace {
+
+QRectF elementFrame(const Card::Element& element) {
+    return std::visit(
+        [](const auto& e) -> QRectF {
+            if constexpr (requires { e.frame(); }) {
+                return e.frame();
+            } else {
+                return e.frame;
+            }
+        },
+        element);
+}
+
+// Whether a frame (with a little room for smoothed edges) lies inside the
+// rounded card, which is convex: when its four corners do.
+bool insideCardShape(const QRectF& frame) {
+    const QRectF outer = frame.adjusted(-2, -2, 2, 2);
+    const double r = Card::cornerRadius;
+    const QRectF bounds(0, 0, Card::cardWidth, Card::cardHeight);
+    auto inside = [&](const QPointF& p) {
+        if (!bounds.contains(p)) {
+            return false;
+        }
+        const double cx = std::clamp(p.x(), r, bounds.width() - r);
+        const double cy = std::clamp(p.y(), r, bounds.height() - r);
+        const double dx = p.x() - cx;
+        const double dy = p.y() - cy;
+        return dx * dx + dy * dy <= r * r;
+    };
+    return inside(outer.topLeft()) && inside(outer.topRight()) && inside(outer.bottomLeft()) &&
+           inside(outer.bottomRight());
+}
+
+// The card's rounded background, drawn once per colour and pixel ratio. (A
+// smoothed fill of the whole card is rasterised span by span, and Qt hands
+// fills of that many spans to its thread pool.)
+const QImage& cardBackgroundImage(const QColor& color, qreal ratio) {
+    static QHash<QPair<QRgb, qreal>, QImage> images;
+    QImage& image = images[qMakePair(color.rgba(), ratio)];
+    if (image.isNull()) {
+        image = QImage((QSizeF(Card::cardWidth, Card::cardHeight) * ratio).toSize(),
+                       QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(0, 0, Card::cardWidth, Card::cardHeight), Card::cornerRadius, Card::cornerRadius);
+        painter.fillPath(shape, color);
+    }
+    return image;
+}
+
+}  // namespace
+
 void AppKitClipRecordCardNSView::render(QPainter& painter) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -442,11 +501,22 @@ void AppKitClipRecordCardNSView::render(QPainter& painter) const {
     QPainterPath shape;
     shape.addRoundedRect(bounds, cornerRadius, cornerRadius);
     if (m_layerConfigured) {
-        painter.fillPath(shape, m_backgroundColor);
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        if (painter.worldTransform().isIdentity() && painter.opacity() == 1.0) {
+            painter.drawImage(QPointF(0, 0), cardBackgroundImage(m_backgroundColor, ratio));
+        } else {
+            painter.fillPath(shape, m_backgroundColor);
+        }
     }
     painter.save();
     // Content stays inside the rounded card (a page-coloured rich text too).
-    painter.setClipPath(shape, Qt::IntersectClip);
+    // Content well inside it needs no clip to the rounded shape, which would
+    // make every fill and glyph go span by span.
+    const bool clipsToShape = std::any_of(m_elements.cbegin(), m_elements.cend(),
+                                          [](const Element& e) { return !insideCardShape(elementFrame(e)); });
+    if (clipsToShape) {
+        painter.setClipPath(shape, Qt::IntersectClip);
+    }
     for (const Element& element : m_elements) {
         std::visit(ElementPainter{painter}, element);
     }

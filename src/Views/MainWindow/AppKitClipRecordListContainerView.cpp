@@ -2,6 +2,7 @@
 
 #include "States/AppState.h"
 #include "Utils/Logging.h"
+#include "Utils/RegionPainting.h"
 #include "Views/Cards/AppKitClipRecordCardNSView.h"
 #include "Views/Cards/AppKitClipRecordCardSnapshotCache.h"
 #include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
@@ -41,7 +42,7 @@ AppKitClipRecordListScrollView::AppKitClipRecordListScrollView(QWidget* parent) 
 void AppKitClipRecordListScrollView::paintEvent(QPaintEvent* event) {
     if (onPaintBeneathItems) {
         QPainter painter(viewport());
-        onPaintBeneathItems(painter, event->rect());
+        paintPerRectangle(painter, event->region(), [&](const QRect& rect) { onPaintBeneathItems(painter, rect); });
     }
 }
 
@@ -416,7 +417,9 @@ void AppKitClipRecordListContainerView::layoutItems() {
         }
     }
     if (!damaged.isEmpty()) {
-        scrollView_->viewport()->update(damaged);
+        // One rectangle: the cards' frames and shadows make a region of many,
+        // which the raster engine fills span by span.
+        scrollView_->viewport()->update(damaged.boundingRect());
     }
     if (showsBackToTopButton_ && count > 0) {
         const int rows = int((count + columns - 1) / columns);

@@ -142,13 +142,28 @@ void ClipRecordListContentView::showEvent(QShowEvent* event) {
 
 // ---- Query and displayed list ----
 
+bool ClipRecordListContentView::defersReads() const {
+    // A list in a panel that is not on screen reads nothing after a commit:
+    // the panel reads the first page again whenever it appears. (A list that
+    // is a window of its own reads at once, shown or not.)
+    return !isWindow() && !window()->isVisible();
+}
+
 void ClipRecordListContentView::scheduleReload() {
+    if (defersReads()) {
+        readDeferred_ = true;
+        return;
+    }
     if (reloadQueued_) {
         return;
     }
     reloadQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         reloadQueued_ = false;
+        if (defersReads()) {
+            readDeferred_ = true;
+            return;
+        }
         reload();
     });
 }
@@ -173,6 +188,7 @@ void ClipRecordListContentView::reloadFromFirstPage() {
 }
 
 void ClipRecordListContentView::reload() {
+    readDeferred_ = false;
     const bool startsOver = std::exchange(startsOver_, false);
     std::optional<QUuid> selected;
     if (!startsOver && appState_ && appState_->selectedClipRecord()) {
@@ -222,7 +238,13 @@ void ClipRecordListContentView::loadMoreIfScrolledNearEnd() {
     scheduleReload();
 }
 
-QList<ClipRecord> ClipRecordListContentView::displayedRecords() { return records_; }
+QList<ClipRecord> ClipRecordListContentView::displayedRecords() {
+    // Asked while reads wait for the panel to appear: read now.
+    if (readDeferred_ && !refreshing_) {
+        reload();
+    }
+    return records_;
+}
 
 void ClipRecordListContentView::refresh() {
     // A selection change made below asks for a refresh again; this one reads it.

@@ -23,7 +23,9 @@ class AppState;
 class ClipRecordQueries;
 
 // The panel's clip list: reads the history or the selected space from the
-// store (again after every commit), narrowed by the search text in the store,
+// store (again after every commit while the panel is on screen; a hidden panel
+// reads when it appears, or when its list is asked for), narrowed by the
+// search text in the store,
 // and tells the grid what to show. It reads a page of clips at a time: the
 // first when the list appears, more as the grid or the selection nears the end
 // of what is read, so neither the start nor the memory grows with the history. It moves the selection with the arrow keys, toggles
@@ -41,7 +43,8 @@ public:
     std::function<void(const ClipRecord&)> pasteAction;
     std::function<QFuture<bool>(const QUuid&, ClipRecordDeleteMode)> deleteAction;
 
-    // The clips read so far (a page, or more as the list was scrolled).
+    // The clips read so far (a page, or more as the list was scrolled); read
+    // first when commits came while the panel was hidden.
     QList<ClipRecord> displayedRecords();
     // Whether the store holds more clips after the displayed ones.
     bool hasMoreRecords() const { return hasMoreRecords_; }
@@ -81,6 +84,8 @@ protected:
 
 private:
     void scheduleReload();
+    // Whether commits leave the list unread for now (its panel is hidden).
+    bool defersReads() const;
     // Reads the first page of a list that starts over (another space or
     // search text, the panel appearing).
     void reloadFromFirstPage();
@@ -126,6 +131,8 @@ private:
     QList<QUuid> lastDisplayedIDs_;
     QSet<QUuid> deletionsInFlight_;
     bool reloadQueued_ = false;
+    // Commits came while reads were deferred.
+    bool readDeferred_ = false;
     bool refreshing_ = false;
     NotificationObserverToken scrollToTopObserver_;
     NotificationObserverToken dockEdgeObservation_;

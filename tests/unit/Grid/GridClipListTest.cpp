@@ -454,6 +454,36 @@ TEST(GridClipList, EveryShowOfThePanelStartsAtTheNewestClipAndTheTop) {
     EXPECT_FALSE(list->scrollCommand()->animated);
 }
 
+TEST(GridClipList, AHiddenPanelReadsItsListWhenItAppearsOrIsAskedForIt) {
+    ClipListFixture f;
+    f.addTexts(2);
+    MainWindow window(&f.appState, f.queries);
+    window.resize(1320, 360);
+    window.show();
+    ClipRecordListContentView* list = window.listView()->contentView();
+    AppKitClipRecordListContainerView* grid = list->grid();
+    ASSERT_TRUE(pelutest::waitUntil([&] { return grid->representedRecordIDs().size() == 2; }));
+
+    // Commits while the panel is hidden leave the list unread.
+    window.hide();
+    const QUuid newest = f.addText(QStringLiteral("copied while hidden"));
+    QTest::qWait(50);
+    EXPECT_EQ(grid->representedRecordIDs().size(), 2);
+
+    // The panel appearing reads it.
+    window.show();
+    ASSERT_TRUE(pelutest::waitUntil([&] { return grid->representedRecordIDs().value(0) == newest; }));
+
+    // So does asking for the list while the panel is hidden.
+    window.hide();
+    const QUuid later = f.addText(QStringLiteral("copied while hidden again"));
+    QTest::qWait(50);
+    EXPECT_EQ(grid->representedRecordIDs().value(0), newest);
+    const QList<ClipRecord> shown = list->displayedRecords();
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown.first().id, later);
+}
+
 TEST(GridClipList, ACardsDeleteDecidesByTheClipAsStoredNow) {
     ClipListFixture f;
     const QList<QUuid> ids = f.addTexts(2);
