@@ -11,7 +11,6 @@ namespace MainWindowAppearance {
 
 inline const QString backdropTintViewIdentifier = QStringLiteral("main-window.backdrop-tint");
 inline const QString dottedGridViewIdentifier = QStringLiteral("main-window.dotted-grid");
-inline const QString insideBorderViewIdentifier = QStringLiteral("main-window.inside-border");
 
 constexpr double cornerRadius = 26.0;
 constexpr double insideBorderCornerRadius = 25.5;
