@@ -19,10 +19,13 @@ const char* const earlierTable = "ClipRecordSearchTextEarlier";
 const char* const createTextSQL =
     "CREATE TABLE ClipRecordSearchText(clip INTEGER PRIMARY KEY, text TEXT, linkTitle TEXT, sourceApp TEXT)";
 // The folded texts are compared as they are: the tokenizer folds nothing more.
-// Contentless, without positions or sizes: the table answers which clips hold
-// a trigram, and nothing else.
+// Without positions or sizes: the table answers which clips hold a trigram,
+// and nothing else. It stores no text of its own; a plain read of it (any
+// SQLite client reading the whole store) shows the folded texts it was made
+// from, as a contentless table could not.
 const char* const createTrigramsSQL =
-    "CREATE VIRTUAL TABLE ClipRecordSearchTrigrams USING fts5(text, linkTitle, sourceApp, content = '', "
+    "CREATE VIRTUAL TABLE ClipRecordSearchTrigrams USING fts5(text, linkTitle, sourceApp, "
+    "content = 'ClipRecordSearchText', content_rowid = 'clip', "
     "tokenize = 'trigram case_sensitive 1', detail = none, columnsize = 0)";
 
 // A longer text is looked up by the rarest of its first maxTrigrams trigrams

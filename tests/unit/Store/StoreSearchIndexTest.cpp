@@ -485,6 +485,18 @@ TEST(StoreSearchIndex, TheTrigramTableFollowsBatchesUpdatesAndDeletes) {
     EXPECT_EQ(namedFor(*db, QStringLiteral("rge")), QList<qint64>{rowidOf(*db, large.id)});
     check({QStringLiteral("wombat"), QStringLiteral("ibex"), QStringLiteral("large x"), QStringLiteral("more 63"),
            QStringLiteral("w"), QStringLiteral("xx")});
+
+    // Every table of the store reads with a plain SELECT *, as any SQLite
+    // client reading the whole store does (a contentless table refuses it).
+    QStringList tables;
+    for (auto s = db->prepare("SELECT name FROM sqlite_master WHERE type = 'table'"); s.step();) {
+        tables << s.text(0);
+    }
+    ASSERT_TRUE(tables.contains(QStringLiteral("ClipRecordSearchTrigrams")));
+    for (const QString& table : tables) {
+        const QByteArray sql = QStringLiteral("SELECT * FROM \"%1\"").arg(table).toUtf8();
+        EXPECT_NO_THROW(db->prepare(sql.constData()).run()) << table.toStdString();
+    }
 }
 
 // The part of a long text that the index holds is what a list row reads, when
