@@ -100,6 +100,17 @@ std::optional<Fields> storedFields(StoreDatabase& db, qint64 rowid) {
     return Fields{s.optText(0), s.optText(1), s.optText(2)};
 }
 
+// Writes a clip's folded texts (a row left by a version that deleted the clip
+// without it is replaced).
+void storeFields(StoreDatabase& db, qint64 rowid, const Fields& f) {
+    db.prepare("INSERT OR REPLACE INTO ClipRecordSearchText(clip, text, linkTitle, sourceApp) VALUES (?, ?, ?, ?)")
+        .bind(1, rowid)
+        .bind(2, f.text)
+        .bind(3, f.linkTitle)
+        .bind(4, f.sourceApp)
+        .run();
+}
+
 // The last rowid of ClipRecordSearchText that the trigram table covers: it
 // holds the rows up to it and no other. None in a store whose index is being
 // made anew (ensure() sets it).
@@ -338,13 +349,7 @@ void markComplete(StoreDatabase& db) {
 void insert(StoreDatabase& db, qint64 rowid, const std::optional<QString>& text,
             const std::optional<QString>& linkTitle, const std::optional<QString>& sourceApp) {
     const Fields f = folded(text, linkTitle, sourceApp);
-    // (A row left by a version that deleted the clip without it is replaced.)
-    db.prepare("INSERT OR REPLACE INTO ClipRecordSearchText(clip, text, linkTitle, sourceApp) VALUES (?, ?, ?, ?)")
-        .bind(1, rowid)
-        .bind(2, f.text)
-        .bind(3, f.linkTitle)
-        .bind(4, f.sourceApp)
-        .run();
+    storeFields(db, rowid, f);
     const std::optional<qint64> covered = trigramsTo(db);
     if (!covered) return;
     if (rowid <= *covered) {
@@ -364,12 +369,7 @@ void write(StoreDatabase& db, qint64 rowid, const std::optional<QString>& text,
     if (inTrigrams) {
         if (const std::optional<Fields> old = storedFields(db, rowid)) removeTrigrams(db, rowid, *old);
     }
-    db.prepare("INSERT OR REPLACE INTO ClipRecordSearchText(clip, text, linkTitle, sourceApp) VALUES (?, ?, ?, ?)")
-        .bind(1, rowid)
-        .bind(2, f.text)
-        .bind(3, f.linkTitle)
-        .bind(4, f.sourceApp)
-        .run();
+    storeFields(db, rowid, f);
     if (inTrigrams) addTrigrams(db, rowid, f);
 }
 

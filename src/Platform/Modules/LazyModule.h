@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QMutex>
+#include <QObject>
 #include <QString>
-
-class QObject;
 
 // A module of ours (a shared object beside the executable) that is loaded the
 // first time it is asked for. Thread-safe; the module's root object lives on
@@ -27,4 +26,23 @@ private:
     QMutex mutex_;
     QObject* instance_ = nullptr;
     bool attempted_ = false;
+};
+
+// The face one module shows the program: its components (a Qt interface the
+// module's root object implements), whether it is in the process, its file
+// name beside the executable and, for tests, a linked-in provider (it must
+// implement Components; it is not owned). One LazyModule per module.
+template <typename Components, const char* FileName, const char* What>
+class ModuleAccess {
+public:
+    static Components* components() { return qobject_cast<Components*>(module().instance()); }
+    static bool isLoaded() { return module().isLoaded(); }
+    static const char* fileName() { return FileName; }
+    static void setProvider(QObject* provider) { module().setProvider(provider); }
+
+private:
+    static LazyModule& module() {
+        static LazyModule shared(FileName, What);
+        return shared;
+    }
 };

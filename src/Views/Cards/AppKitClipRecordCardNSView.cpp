@@ -3,11 +3,13 @@
 #include "Utils/SymbolImages.h"
 #include "Views/Cards/AppKitCardPerformanceSignposts.h"
 #include "Views/Cards/CardPalette.h"
+#include "Views/Cards/CardRenderingPool.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QHideEvent>
+#include <QShowEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
@@ -138,7 +140,11 @@ AppKitClipRecordCardNSView::AppKitClipRecordCardNSView(QWidget* parent) : QWidge
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-AppKitClipRecordCardNSView::~AppKitClipRecordCardNSView() = default;
+AppKitClipRecordCardNSView::~AppKitClipRecordCardNSView() {
+    if (m_countedShown) {
+        CardRenderingPool::cardHidden();
+    }
+}
 
 void AppKitClipRecordCardNSView::configure(std::shared_ptr<const AppKitClipRecordCardSnapshot> snapshot,
                                            bool isSelected) {
@@ -176,13 +182,28 @@ void AppKitClipRecordCardNSView::configure(std::shared_ptr<const AppKitClipRecor
     }
 }
 
-void AppKitClipRecordCardNSView::invalidateRendering() { m_rendering = QImage(); }
+void AppKitClipRecordCardNSView::invalidateRendering() { m_renderingStale = true; }
 
-void AppKitClipRecordCardNSView::releaseCachedRendering() { invalidateRendering(); }
+void AppKitClipRecordCardNSView::releaseCachedRendering() {
+    CardRenderingPool::give(std::move(m_rendering));
+    m_renderingStale = true;
+}
+
+void AppKitClipRecordCardNSView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_countedShown) {
+        m_countedShown = true;
+        CardRenderingPool::cardShown();
+    }
+}
 
 void AppKitClipRecordCardNSView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    invalidateRendering();
+    releaseCachedRendering();
+    if (m_countedShown) {
+        m_countedShown = false;
+        CardRenderingPool::cardHidden();
+    }
 }
 
 void AppKitClipRecordCardNSView::configureLayer(ColorScheme scheme, bool isSelected) {
@@ -536,9 +557,13 @@ void AppKitClipRecordCardNSView::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (m_rendering.isNull() || m_rendering.size() != pixels || m_rendering.devicePixelRatio() != ratio) {
+        CardRenderingPool::give(std::move(m_rendering));
+        m_rendering = CardRenderingPool::take(pixels, ratio);
+        m_renderingStale = true;
+    }
+    if (m_renderingStale) {
+        m_renderingStale = false;
         ++m_renderCount;
-        m_rendering = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        m_rendering.setDevicePixelRatio(ratio);
         m_rendering.fill(Qt::transparent);
         QPainter cache(&m_rendering);
         render(cache);

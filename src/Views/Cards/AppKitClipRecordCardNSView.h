@@ -107,10 +107,12 @@ public:
     int renderCount() const { return m_renderCount; }
     // Whether a rendering is kept, and dropping it (a card put aside for reuse).
     bool hasCachedRendering() const { return !m_rendering.isNull(); }
+    const QImage& cachedRendering() const { return m_rendering; }
     void releaseCachedRendering();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // A hidden card (the panel hidden, a cell put aside) keeps no rendering.
     void hideEvent(QHideEvent* event) override;
 
@@ -144,7 +146,10 @@ private:
     QColor m_backgroundColor;
     QColor m_borderColor = Qt::transparent;
     ColorScheme m_appearance = ColorScheme::light;
-    // The kept rendering, at the device pixel ratio it was made for.
+    // The kept rendering, at the device pixel ratio it was made for; stale
+    // after a change until the next paint draws the card into it again.
     QImage m_rendering;
+    bool m_renderingStale = true;
+    bool m_countedShown = false;
     int m_renderCount = 0;
 };

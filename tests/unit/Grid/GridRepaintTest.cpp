@@ -6,6 +6,7 @@
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
 #include "Views/Cards/AppKitClipRecordCardNSView.h"
+#include "Views/Cards/CardRenderingPool.h"
 #include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
 #include "Views/MainWindow/AppKitClipRecordListContainerView.h"
 
@@ -317,7 +318,7 @@ TEST(GridRepaint, KeptRenderingsFollowTheSchemeAndLookAsTheCardDrawnDirectly) {
     }
 }
 
-TEST(GridRepaint, ACellPutAsideForReuseDropsItsKeptRendering) {
+TEST(GridRepaint, ACellPutAsideGivesItsPixelsToTheNextNewCardAndAHiddenGridKeepsNone) {
     GridFixture f;
     f.addMixed(3);
     f.grid.show();
@@ -326,9 +327,39 @@ TEST(GridRepaint, ACellPutAsideForReuseDropsItsKeptRendering) {
     const QUuid gone = f.records.at(0).id;
     AppKitClipRecordCollectionItemView* cell = f.grid.itemView(gone);
     ASSERT_TRUE(cell && cell->visualView()->hasCachedRendering());
+    const uchar* pixels = cell->visualView()->cachedRendering().constBits();
     f.clips->deleteRecord(gone, ClipRecordDeleteMode::permanent).waitForFinished();
     f.configure();
     GridFixture::settle();
     EXPECT_FALSE(f.grid.itemView(gone));
     EXPECT_FALSE(cell->visualView()->hasCachedRendering());
+    EXPECT_EQ(CardRenderingPool::keptCount(), 1);
+
+    // The next new card is drawn into those pixels, whole: no trace of the
+    // card that had them.
+    const QUuid added = f.add(QStringLiteral("A new clip"));
+    f.configure();
+    GridFixture::settle();
+    AppKitClipRecordCardNSView* card = f.card(added);
+    ASSERT_TRUE(card && card->hasCachedRendering());
+    EXPECT_EQ(card->cachedRendering().constBits(), pixels);
+    EXPECT_EQ(CardRenderingPool::keptCount(), 0);
+    QImage direct(card->size(), QImage::Format_ARGB32_Premultiplied);
+    direct.fill(Qt::transparent);
+    {
+        QPainter painter(&direct);
+        card->render(painter);
+    }
+    EXPECT_EQ(firstDifference(card->cachedRendering(), direct), "");
+
+    // Hidden, no card keeps pixels, shown or put aside.
+    f.clips->deleteRecord(added, ClipRecordDeleteMode::permanent).waitForFinished();
+    f.configure();
+    GridFixture::settle();
+    EXPECT_EQ(CardRenderingPool::keptCount(), 1);
+    f.grid.hide();
+    EXPECT_EQ(CardRenderingPool::keptCount(), 0);
+    for (AppKitClipRecordCollectionItemView* item : f.grid.visibleItems()) {
+        EXPECT_FALSE(item->visualView()->hasCachedRendering());
+    }
 }
