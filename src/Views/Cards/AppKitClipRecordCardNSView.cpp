@@ -495,12 +495,13 @@ bool insideCardShape(const QRectF& frame) {
 // The card's rounded background, drawn once per colour and pixel ratio. (A
 // smoothed fill of the whole card is rasterised span by span, and Qt hands
 // fills of that many spans to its thread pool.)
+QSize cardBackgroundSize(qreal ratio) { return (QSizeF(Card::cardWidth, Card::cardHeight) * ratio).toSize(); }
+
 const QImage& cardBackgroundImage(const QColor& color, qreal ratio) {
     static QHash<QPair<QRgb, qreal>, QImage> images;
     QImage& image = images[qMakePair(color.rgba(), ratio)];
     if (image.isNull()) {
-        image = QImage((QSizeF(Card::cardWidth, Card::cardHeight) * ratio).toSize(),
-                       QImage::Format_ARGB32_Premultiplied);
+        image = QImage(cardBackgroundSize(ratio), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         QPainter painter(&image);
@@ -514,7 +515,9 @@ const QImage& cardBackgroundImage(const QColor& color, qreal ratio) {
 
 }  // namespace
 
-void AppKitClipRecordCardNSView::render(QPainter& painter) const {
+void AppKitClipRecordCardNSView::render(QPainter& painter) const { render(painter, false); }
+
+void AppKitClipRecordCardNSView::render(QPainter& painter, bool replacesPixels) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -524,7 +527,12 @@ void AppKitClipRecordCardNSView::render(QPainter& painter) const {
     if (m_layerConfigured) {
         const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
         if (painter.worldTransform().isIdentity() && painter.opacity() == 1.0) {
+            if (replacesPixels) {
+                // (Drawn over transparent pixels it would look the same, a pass later.)
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+            }
             painter.drawImage(QPointF(0, 0), cardBackgroundImage(m_backgroundColor, ratio));
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         } else {
             painter.fillPath(shape, m_backgroundColor);
         }
@@ -564,9 +572,14 @@ void AppKitClipRecordCardNSView::paintEvent(QPaintEvent*) {
     if (m_renderingStale) {
         m_renderingStale = false;
         ++m_renderCount;
-        m_rendering.fill(Qt::transparent);
+        // The card's background image covers every pixel (its corners are
+        // transparent in it): it replaces the old rendering, with no fill first.
+        const bool backgroundCovers = m_layerConfigured && m_rendering.size() == cardBackgroundSize(ratio);
+        if (!backgroundCovers) {
+            m_rendering.fill(Qt::transparent);
+        }
         QPainter cache(&m_rendering);
-        render(cache);
+        render(cache, backgroundCovers);
     }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), m_rendering);

@@ -118,6 +118,9 @@ protected:
 
 private:
     void configureLayer(ColorScheme scheme, bool isSelected);
+    // render(), where `replacesPixels`: the background image replaces what the
+    // painter's device holds instead of being drawn over it.
+    void render(QPainter& painter, bool replacesPixels) const;
     void invalidateRendering();
     bool updateReusableContent(const AppKitCardContentSnapshot& content, ColorScheme scheme);
     bool updatePlainTextContent(const QString& text, bool isMonospaced, ColorScheme scheme);
