@@ -2,6 +2,7 @@
 
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
+#include "Utils/HugePageImage.h"
 #include "Utils/RegionPainting.h"
 #include "Views/AppKitComponents/MainWindowAppearance.h"
 #include "Views/AppKitComponents/MainWindowDottedGridView.h"
@@ -72,7 +73,7 @@ void MainWindowBackdropView::paintEvent(QPaintEvent* event) {
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (rendering_.isNull() || rendering_.size() != pixels || rendering_.devicePixelRatio() != ratio) {
         // Drawn once per size and look; a repaint copies what it needs.
-        rendering_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        rendering_ = HugePageImage::create(pixels, QImage::Format_ARGB32_Premultiplied);
         rendering_.setDevicePixelRatio(ratio);
         QPainter painter(&rendering_);
         if (translucent_) {

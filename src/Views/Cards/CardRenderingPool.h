@@ -7,6 +7,8 @@
 // card is drawn into the buffer of a card that left the grid instead of into
 // freshly allocated memory, whose first touch (page faults, zeroing) costs more
 // than the drawing. It keeps a few buffers, and none once no card is shown.
+// New buffers are cut from huge pages where the system has them (see
+// HugePageImage).
 class CardRenderingPool {
 public:
     static constexpr int capacity = 8;
@@ -21,4 +23,6 @@ public:
     static void cardHidden();
 
     static int keptCount();
+    // Huge-page blocks holding renderings (kept or on cards).
+    static int hugePageBlockCount();
 };

@@ -334,6 +334,8 @@ TEST(GridRepaint, ACellPutAsideGivesItsPixelsToTheNextNewCardAndAHiddenGridKeeps
     EXPECT_FALSE(f.grid.itemView(gone));
     EXPECT_FALSE(cell->visualView()->hasCachedRendering());
     EXPECT_EQ(CardRenderingPool::keptCount(), 1);
+    // The renderings share memory: at a pixel ratio of 1 nine fit one block.
+    EXPECT_EQ(CardRenderingPool::hugePageBlockCount(), 1);
 
     // The next new card is drawn into those pixels, whole: no trace of the
     // card that had them.
@@ -359,6 +361,7 @@ TEST(GridRepaint, ACellPutAsideGivesItsPixelsToTheNextNewCardAndAHiddenGridKeeps
     EXPECT_EQ(CardRenderingPool::keptCount(), 1);
     f.grid.hide();
     EXPECT_EQ(CardRenderingPool::keptCount(), 0);
+    EXPECT_EQ(CardRenderingPool::hugePageBlockCount(), 0) << "a hidden grid holds no pixel memory";
     for (AppKitClipRecordCollectionItemView* item : f.grid.visibleItems()) {
         EXPECT_FALSE(item->visualView()->hasCachedRendering());
     }
