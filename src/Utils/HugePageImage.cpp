@@ -39,7 +39,7 @@ void release(const Block& block) {
 }
 
 QImage create(const QSize& pixels, QImage::Format format) {
-    const int depth = QImage(1, 1, format).depth();
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     const qsizetype bytesPerLine = (qsizetype(pixels.width()) * depth + 31) / 32 * 4;
     if (pixels.isEmpty() || bytesPerLine <= 0) {
         return QImage(pixels, format);

@@ -1,10 +1,5 @@
 #include "Views/AppKitComponents/MainWindowDottedGridView.h"
 
-#include "Utils/RegionPainting.h"
-
-#include <QPaintEvent>
-#include <QResizeEvent>
-#include <QHideEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -17,26 +12,18 @@ MainWindowDottedGridView::MainWindowDottedGridView(QWidget* parent) : QWidget(pa
 
 void MainWindowDottedGridView::setSpacing(double spacing) {
     spacing_ = spacing;
-    dots_ = QImage();
-    update();
 }
 
 void MainWindowDottedGridView::setDotDiameter(double diameter) {
     dotDiameter_ = diameter;
-    dots_ = QImage();
-    update();
 }
 
 void MainWindowDottedGridView::setViewOpacity(double opacity) {
     viewOpacity_ = opacity;
-    dots_ = QImage();
-    update();
 }
 
 void MainWindowDottedGridView::setDotColor(const QColor& color) {
     dotColor_ = color;
-    dots_ = QImage();
-    update();
 }
 
 QList<double> MainWindowDottedGridView::dotCenters(double length) const {
@@ -101,32 +88,4 @@ void MainWindowDottedGridView::drawDots(QPainter& painter, const QRectF& rect) c
         painter.drawEllipse(center, r, r);
     }
     painter.restore();
-}
-
-void MainWindowDottedGridView::paintEvent(QPaintEvent* event) {
-    if (!(spacing_ > 0 && dotDiameter_ > 0)) {
-        return;
-    }
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (dots_.isNull() || dots_.size() != pixels || dots_.devicePixelRatio() != ratio) {
-        dots_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        dots_.setDevicePixelRatio(ratio);
-        dots_.fill(Qt::transparent);
-        QPainter dots(&dots_);
-        drawDots(dots, QRectF(rect()));
-    }
-    // The painter is clipped to what needs painting: only that is copied.
-    QPainter painter(this);
-    paintPerRectangle(painter, event->region(), [&](const QRect&) { painter.drawImage(QPointF(0, 0), dots_); });
-}
-
-void MainWindowDottedGridView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    dots_ = QImage();
-}
-
-void MainWindowDottedGridView::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    dots_ = QImage();
 }

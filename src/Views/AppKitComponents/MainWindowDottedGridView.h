@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -32,19 +31,14 @@ public:
     QList<QPointF> dotCenters(const QRectF& rect) const;
     // The dot offsets along a length: evenly spread, first and last at the ends' insets.
     QList<double> dotCenters(double length) const;
-    // Draws the dots of a grid filling `rect`, at the grid's opacity (what the
-    // view shows; the panel's backdrop draws them into its own image).
+    // Draws the dots of a grid filling `rect`, at the grid's opacity (the
+    // panel's backdrop draws them into its own image; the view stays hidden
+    // and paints nothing itself).
     void drawDots(QPainter& painter, const QRectF& rect) const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     double spacing_ = 12;
     double dotDiameter_ = 2.4;
     QColor dotColor_ = Qt::black;
     double viewOpacity_ = 1.0;
-    QImage dots_;
 };

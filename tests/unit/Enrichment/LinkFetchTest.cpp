@@ -1,6 +1,6 @@
 // Page and image fetching, the page-metadata route, favicons and the two
 // site routes against loopback servers (plain and TLS).
-#include "LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "TestMedia.h"
 
 #include "Services/DefaultLinkMediaEnrichment.h"

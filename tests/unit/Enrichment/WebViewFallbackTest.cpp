@@ -1,6 +1,6 @@
 // The off-screen web-view fallback, called from a job thread while the GUI
 // thread runs its event loop.
-#include "LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "TestMedia.h"
 
 #include "Services/DefaultLinkMediaEnrichment.h"

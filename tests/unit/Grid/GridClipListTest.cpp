@@ -55,6 +55,13 @@ struct ClipListFixture {
         for (int i = 0; i < n; ++i) ids.append(addText(QStringLiteral("clip %1").arg(i)));
         return ids;
     }
+    // The whole panel, at the grid's usual size, on screen.
+    std::unique_ptr<MainWindow> shownPanel() {
+        auto window = std::make_unique<MainWindow>(&appState, queries);
+        window->resize(1320, 360);
+        window->show();
+        return window;
+    }
     QUuid createSpace(const QString& name) {
         return spaces.createSpace(name, QStringLiteral("⭐"), IconType::emoji).result().value();
     }
@@ -389,10 +396,8 @@ TEST(GridClipList, DockingLeftOrRightUsesTheVerticalBarAndOneColumn) {
 TEST(GridClipList, PanelKeysReachTheListThroughTheShortcutListener) {
     ClipListFixture f;
     f.addTexts(3);
-    MainWindow window(&f.appState, f.queries);
-    window.resize(1320, 360);
-    window.show();
-    ClipRecordListContentView* list = window.listView()->contentView();
+    const std::unique_ptr<MainWindow> window = f.shownPanel();
+    ClipRecordListContentView* list = window->listView()->contentView();
     QList<QUuid> pasted;
     list->pasteAction = [&](const ClipRecord& record) { pasted.append(record.id); };
     list->deleteAction = [&](const QUuid& id, ClipRecordDeleteMode mode) { return f.clips->deleteRecord(id, mode); };
@@ -400,27 +405,27 @@ TEST(GridClipList, PanelKeysReachTheListThroughTheShortcutListener) {
     const QList<ClipRecord> shown = list->displayedRecords();
     EXPECT_EQ(f.selectedID(), shown[0].id);  // the first clip is selected when the list appears
 
-    QTest::keyClick(&window, Qt::Key_Right);
+    QTest::keyClick(window.get(), Qt::Key_Right);
     EXPECT_EQ(f.selectedID(), shown[1].id);
-    QTest::keyClick(&window, Qt::Key_Return);
-    QTest::keyClick(&window, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    QTest::keyClick(window.get(), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(pasted, (QList<QUuid>{shown[1].id, shown[1].id}));
 
     // The Delete key deletes the selection, and so does Backspace.
-    QTest::keyClick(&window, Qt::Key_Delete);
+    QTest::keyClick(window.get(), Qt::Key_Delete);
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries->history().size() == 2; }));
     EXPECT_FALSE(f.queries->record(shown[1].id));
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.selectedID() == shown[2].id; }));
     ASSERT_TRUE(pelutest::waitUntil([&] { return list->displayedRecords().size() == 2; }));
-    QTest::keyClick(&window, Qt::Key_Backspace);
+    QTest::keyClick(window.get(), Qt::Key_Backspace);
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries->history().size() == 1; }));
     EXPECT_FALSE(f.queries->record(shown[2].id));
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.selectedID() == shown[0].id; }));
 
     // Space opens and closes the detail popover of the selection.
-    QTest::keyClick(&window, Qt::Key_Space);
+    QTest::keyClick(window.get(), Qt::Key_Space);
     EXPECT_EQ(f.appState.detailPopoverClipRecordID(), shown[0].id);
-    QTest::keyClick(&window, Qt::Key_Space);
+    QTest::keyClick(window.get(), Qt::Key_Space);
     EXPECT_FALSE(f.appState.detailPopoverClipRecordID());
 }
 
@@ -457,25 +462,23 @@ TEST(GridClipList, EveryShowOfThePanelStartsAtTheNewestClipAndTheTop) {
 TEST(GridClipList, AHiddenPanelReadsItsListWhenItAppearsOrIsAskedForIt) {
     ClipListFixture f;
     f.addTexts(2);
-    MainWindow window(&f.appState, f.queries);
-    window.resize(1320, 360);
-    window.show();
-    ClipRecordListContentView* list = window.listView()->contentView();
+    const std::unique_ptr<MainWindow> window = f.shownPanel();
+    ClipRecordListContentView* list = window->listView()->contentView();
     AppKitClipRecordListContainerView* grid = list->grid();
     ASSERT_TRUE(pelutest::waitUntil([&] { return grid->representedRecordIDs().size() == 2; }));
 
     // Commits while the panel is hidden leave the list unread.
-    window.hide();
+    window->hide();
     const QUuid newest = f.addText(QStringLiteral("copied while hidden"));
     QTest::qWait(50);
     EXPECT_EQ(grid->representedRecordIDs().size(), 2);
 
     // The panel appearing reads it.
-    window.show();
+    window->show();
     ASSERT_TRUE(pelutest::waitUntil([&] { return grid->representedRecordIDs().value(0) == newest; }));
 
     // So does asking for the list while the panel is hidden.
-    window.hide();
+    window->hide();
     const QUuid later = f.addText(QStringLiteral("copied while hidden again"));
     QTest::qWait(50);
     EXPECT_EQ(grid->representedRecordIDs().value(0), newest);

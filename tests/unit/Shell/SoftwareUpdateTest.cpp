@@ -2,7 +2,7 @@
 #include "Services/UpdaterController.h"
 #include "ShellTestSupport.h"
 #include "support/TestEnvironment.h"
-#include "unit/Enrichment/LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +20,28 @@ struct ConfigCase {
     const char* feed;
     QString key;
     bool usable;
+};
+
+// An update archive signed with a fresh key pair.
+struct SignedUpdate {
+    QByteArray update = "the update archive";
+    QByteArray signature;
+    QByteArray key;
+    bool ready = false;
+
+    SignedUpdate() {
+        if (sodium_init() < 0) {
+            return;
+        }
+        unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
+        unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
+        crypto_sign_keypair(publicKey, secretKey);
+        signature = QByteArray(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(update.constData()), update.size(), secretKey);
+        key = QByteArray(reinterpret_cast<const char*>(publicKey), sizeof publicKey);
+        ready = true;
+    }
 };
 
 TEST(SoftwareUpdate, ConfigurationRules) {
@@ -96,15 +118,11 @@ TEST(UpdaterController, PicksTheNewestSignedHttpsItemAboveTheRunningVersion) {
 }
 
 TEST(UpdaterController, OnlyAValidSignatureOfTheExactBytesPasses) {
-    ASSERT_GE(sodium_init(), 0);
-    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
-    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
-    crypto_sign_keypair(publicKey, secretKey);
-    const QByteArray update = "the update archive";
-    QByteArray signature(crypto_sign_BYTES, '\0');
-    crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                         reinterpret_cast<const unsigned char*>(update.constData()), update.size(), secretKey);
-    const QByteArray key(reinterpret_cast<const char*>(publicKey), sizeof publicKey);
+    const SignedUpdate signedUpdate;
+    ASSERT_TRUE(signedUpdate.ready);
+    const QByteArray& update = signedUpdate.update;
+    const QByteArray& signature = signedUpdate.signature;
+    const QByteArray& key = signedUpdate.key;
     EXPECT_TRUE(UpdaterController::verifySignature(update, signature, key));
     EXPECT_FALSE(UpdaterController::verifySignature(update + "!", signature, key));
     EXPECT_FALSE(UpdaterController::verifySignature(update, signature.left(63), key));
@@ -126,15 +144,11 @@ TEST(UpdaterController, DownloadNamesCannotLeaveTheFolder) {
 // bytes, fetched over https all the way, are kept.
 TEST(UpdaterController, KeepsOnlyASignedUpdateFetchedOverHttps) {
     using enrichtest::HttpResponse;
-    ASSERT_GE(sodium_init(), 0);
-    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES];
-    unsigned char secretKey[crypto_sign_SECRETKEYBYTES];
-    crypto_sign_keypair(publicKey, secretKey);
-    const QByteArray update = "the update archive";
-    QByteArray signature(crypto_sign_BYTES, '\0');
-    crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                         reinterpret_cast<const unsigned char*>(update.constData()), update.size(), secretKey);
-    const QByteArray key(reinterpret_cast<const char*>(publicKey), sizeof publicKey);
+    const SignedUpdate signedUpdate;
+    ASSERT_TRUE(signedUpdate.ready);
+    const QByteArray& update = signedUpdate.update;
+    const QByteArray& signature = signedUpdate.signature;
+    const QByteArray& key = signedUpdate.key;
 
     enrichtest::LoopbackHttpServer tls(true);
     enrichtest::LoopbackHttpServer plain;

@@ -62,6 +62,19 @@ QList<QUuid> insertClips(StoreDatabase& db, const std::optional<QUuid>& space = 
     return ids;
 }
 
+// Older text clips, pasted `daysAgo` days ago, each text given by its number.
+template <typename TextOf>
+void insertOlderClips(StoreDatabase& db, int count, int daysAgo, TextOf&& textOf) {
+    db.transaction([&] {
+        for (int i = 0; i < count; ++i) {
+            ClipRecord r = ClipRecord::create(ClipRecordType::text);
+            r.text = textOf(i);
+            r.lastPasteAt = QDateTime::currentDateTimeUtc().addDays(-daysAgo);
+            ClipRecordTable::insert(db, r);
+        }
+    });
+}
+
 QList<QUuid> idsOf(const QList<ClipRecord>& records) {
     QList<QUuid> ids;
     for (const ClipRecord& r : records) ids.append(r.id);
@@ -214,14 +227,7 @@ TEST(StoreSearchIndex, AStoreWrittenBeforeTheIndexGetsItWithoutLosingClips) {
         ids = insertClips(*db);
         // Many more, so the background work takes several batches and a walk
         // of the list gives up on a rare text for the trigram table.
-        db->transaction([&] {
-            for (int i = 0; i < 2'500; ++i) {
-                ClipRecord r = ClipRecord::create(ClipRecordType::text);
-                r.text = QStringLiteral("filler %1").arg(i);
-                r.lastPasteAt = QDateTime::currentDateTimeUtc().addDays(-1);
-                ClipRecordTable::insert(*db, r);
-            }
-        });
+        insertOlderClips(*db, 2'500, 1, [](int i) { return QStringLiteral("filler %1").arg(i); });
         // As a store of the previous version holds it: no index.
         db->exec("DROP TABLE ClipRecordSearchText");
         db->exec("DELETE FROM PeluMetadata WHERE key = 'searchIndex'");
@@ -539,14 +545,7 @@ TEST(StoreSearchIndex, AStoreWithTheEarlierFullTextTableGetsTheIndexAnew) {
         ids = insertClips(*db);
         // Older clips (of digits, which no search text holds), enough that the
         // earlier table is emptied in several steps.
-        db->transaction([&] {
-            for (int i = 0; i < 4'500; ++i) {
-                ClipRecord r = ClipRecord::create(ClipRecordType::text);
-                r.text = QString::number(qint64(i) * 7'919);
-                r.lastPasteAt = QDateTime::currentDateTimeUtc().addDays(-2);
-                ClipRecordTable::insert(*db, r);
-            }
-        });
+        insertOlderClips(*db, 4'500, 2, [](int i) { return QString::number(qint64(i) * 7'919); });
         db->exec("DROP TABLE ClipRecordSearchText");
         db->exec("DROP TABLE ClipRecordSearchTrigrams");
         db->exec("DELETE FROM PeluMetadata WHERE key = 'searchTrigramsTo'");

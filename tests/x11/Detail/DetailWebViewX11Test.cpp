@@ -1,3 +1,4 @@
+#include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
 #include "Views/Cards/ClipRecordDetailHTMLWebView.h"
 #include "Views/Cards/ClipRecordDetailURLWebView.h"
@@ -6,7 +7,6 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QWebEnginePage>
 
 #include <utility>
@@ -101,43 +101,34 @@ TEST(DetailURLWebView, LoadsEachAddressOnceAndOnlyWebAddresses) {
     EXPECT_FALSE(ClipRecordDetailWebRequestGuard::isAllowed(Mode::liveLink, QUrl("pelu-clip://page/x")));
     EXPECT_FALSE(ClipRecordDetailWebRequestGuard::isAllowed(Mode::clipHTML, QUrl("https://example.com/")));
 
-    // A tiny web server that answers every page, so no load is still pending
-    // when the view goes away, and that counts what it was asked for.
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QStringList asked;
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-        while (QTcpSocket* socket = server.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &asked] {
-                if (!socket->canReadLine()) {
-                    return;
-                }
-                const QList<QByteArray> requestLine = socket->readLine().split(' ');
-                const QString path = requestLine.size() > 1 ? QString::fromLatin1(requestLine[1]) : QString();
-                if (path != QStringLiteral("/favicon.ico")) {
-                    asked.append(path);
-                }
-                const QByteArray body = "<p>page</p>";
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
-                              QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                socket->disconnectFromHost();
-            });
+    // A web server that answers each page asked for, so no load is still
+    // pending when the view goes away, and that tells what it was asked for.
+    enrichtest::LoopbackHttpServer server;
+    for (const char* path : {"/a", "/b"}) {
+        server.route(path, enrichtest::HttpResponse::html("<p>page</p>"));
+    }
+    const auto asked = [&server] {
+        QStringList paths;
+        for (const enrichtest::HttpRequestRecord& request : server.requests()) {
+            if (request.path() != "/favicon.ico") {
+                paths.append(QString::fromLatin1(request.path()));
+            }
         }
-    });
+        return paths;
+    };
 
     ClipRecordDetailURLWebView view;
     int finished = 0;
     QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&] { ++finished; });
-    const QUrl first(QStringLiteral("http://127.0.0.1:%1/a").arg(server.serverPort()));
+    const QUrl first(QStringLiteral("http://127.0.0.1:%1/a").arg(server.port()));
     view.update(first);
     view.update(first);
     EXPECT_EQ(view.loadCount(), 1);
     ASSERT_TRUE(pelutest::waitUntil([&] { return finished >= 1; }, std::chrono::seconds(60)));
-    EXPECT_EQ(asked, QStringList{QStringLiteral("/a")});
+    EXPECT_EQ(asked(), QStringList{QStringLiteral("/a")});
 
-    view.update(QUrl(QStringLiteral("http://127.0.0.1:%1/b").arg(server.serverPort())));
+    view.update(QUrl(QStringLiteral("http://127.0.0.1:%1/b").arg(server.port())));
     EXPECT_EQ(view.loadCount(), 2);
     ASSERT_TRUE(pelutest::waitUntil([&] { return finished >= 2; }, std::chrono::seconds(60)));
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("/a"), QStringLiteral("/b")}));
+    EXPECT_EQ(asked(), (QStringList{QStringLiteral("/a"), QStringLiteral("/b")}));
 }

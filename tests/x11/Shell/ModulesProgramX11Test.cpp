@@ -3,15 +3,13 @@
 // copy loads the sound module, a copied link the network module and a copied
 // video file the media module, each loaded cleanly into the real executable
 // (whose symbol table lists only what the modules use).
+#include "support/LoopbackHttpServer.h"
 #include "x11/Capture/X11CaptureSupport.h"
 #include "x11/Shell/PeluProcess.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -72,31 +70,12 @@ TEST(ModulesProgram, LibrariesAreMappedOnFirstUseAndEachModuleLoads) {
 
     // A copied link is looked up with the network module. The page has a
     // title, so no web view is needed after the fetch.
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QStringList asked;
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-        while (QTcpSocket* socket = server.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &asked] {
-                if (!socket->canReadLine()) {
-                    return;
-                }
-                const QList<QByteArray> requestLine = socket->readLine().split(' ');
-                const QByteArray path = requestLine.size() > 1 ? requestLine[1] : QByteArray();
-                asked.append(QString::fromLatin1(path));
-                const QByteArray body = path == "/page" ? "<title>Local page</title>" : "";
-                socket->write(QByteArray(path == "/page" ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
-                              "\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
-                              QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                socket->disconnectFromHost();
-            });
-        }
-    });
-    ASSERT_TRUE(capturetest::copyWithXclip(QStringLiteral("http://127.0.0.1:%1/page").arg(server.serverPort()).toUtf8()));
+    enrichtest::LoopbackHttpServer server;
+    server.route("/page", enrichtest::HttpResponse::html("<title>Local page</title>"));
+    ASSERT_TRUE(capturetest::copyWithXclip(QStringLiteral("http://127.0.0.1:%1/page").arg(server.port()).toUtf8()));
     ASSERT_TRUE(pelu.waitForLog("🔗 网页元数据: Local page", 1, std::chrono::seconds(60))) << pelu.log().constData();
     EXPECT_EQ(pelu.count("Network module loaded"), 1) << pelu.log().constData();
-    EXPECT_TRUE(asked.contains(QStringLiteral("/page")));
+    EXPECT_FALSE(server.requestsFor("/page").isEmpty());
     EXPECT_TRUE(maps(pelu.pid(), QStringLiteral("libQt6Network")));
 
     // A copy plays the copy sound (on by default): the sound module loads,
