@@ -251,41 +251,46 @@ QFuture<bool> ClipRecordStorageService::deleteRecord(const QUuid& id, ClipRecord
 
 bool ClipRecordStorageService::deleteRecordNow(const QUuid& id, ClipRecordDeleteMode mode) {
     return inFrame("❌ 删除剪贴板记录失败:", false, [&](StoreContext& context) {
-        auto record = ClipRecordTable::fetch(context.db(), id, ClipRecordTable::Detail::listRow);
-        if (!record) return false;
-
-        if (mode == ClipRecordDeleteMode::history && record->space) {
-            record->hiddenInHistory = true;
-            context.transaction([&] {
-                ClipRecordTable::update(context.db(), *record);
-                context.changed(id);
-            });
-            qCInfo(lcClipStore).noquote() << "🙈 已从历史中隐藏:" << record->idText();
-            return true;
-        }
-
-        if (mode == ClipRecordDeleteMode::removeFromSpace) {
-            const bool hadSpace = record->space.has_value();
-            record->space.reset();
-            // A clip hidden from the history that leaves its space comes back to
-            // the history instead of vanishing from every list.
-            if (hadSpace && record->isHiddenInHistory()) record->hiddenInHistory = false;
-            context.transaction([&] {
-                ClipRecordTable::update(context.db(), *record);
-                context.changed(id);
-            });
-            qCInfo(lcClipStore).noquote() << "📤 已移出 Space:" << record->idText();
-            return true;
-        }
-
-        // permanent, or history for a clip in no space
+        enum class Outcome { missing, hidden, leftSpace, deleted };
+        Outcome outcome = Outcome::missing;
+        std::optional<QString> imageFilePath;
+        // The clip is read inside the transaction: what it decides on (its
+        // space) is what the store holds when the change is written.
         context.transaction([&] {
-            ClipRecordTable::remove(context.db(), id);
+            const auto record =
+                ClipRecordTable::fetch(context.db(), id, ClipRecordTable::Detail::listRow, ClipRecordTable::Texts::prefix);
+            if (!record) return;
+            if (mode == ClipRecordDeleteMode::history && record->space) {
+                ClipRecordTable::setHiddenInHistory(context.db(), id, true);
+                outcome = Outcome::hidden;
+            } else if (mode == ClipRecordDeleteMode::removeFromSpace) {
+                // spaceAddedAt stays as it was.
+                ClipRecordTable::leaveSpace(context.db(), id, false);
+                outcome = Outcome::leftSpace;
+            } else {
+                // permanent, or history for a clip in no space
+                ClipRecordTable::remove(context.db(), id);
+                imageFilePath = record->imageFilePath;
+                outcome = Outcome::deleted;
+            }
             context.changed(id);
         });
-        removeOwnFiles(id, record->imageFilePath);
-        qCInfo(lcClipStore).noquote() << "🗑️ 已删除剪贴板记录:" << record->idText();
-        return true;
+        const QString idText = StoreDatabase::uuidText(id);
+        switch (outcome) {
+        case Outcome::missing:
+            return false;
+        case Outcome::hidden:
+            qCInfo(lcClipStore).noquote() << "🙈 已从历史中隐藏:" << idText;
+            return true;
+        case Outcome::leftSpace:
+            qCInfo(lcClipStore).noquote() << "📤 已移出 Space:" << idText;
+            return true;
+        case Outcome::deleted:
+            removeOwnFiles(id, imageFilePath);
+            qCInfo(lcClipStore).noquote() << "🗑️ 已删除剪贴板记录:" << idText;
+            return true;
+        }
+        return false;
     });
 }
 
@@ -294,26 +299,23 @@ bool ClipRecordStorageService::deleteRecordNow(const QUuid& id, ClipRecordDelete
 template <typename F>
 bool ClipRecordStorageService::changeRecord(const QUuid& id, const char* failure, const char* missing, F&& change) {
     return inFrame(failure, false, [&](StoreContext& context) {
-        auto record = ClipRecordTable::fetch(context.db(), id, ClipRecordTable::Detail::listRow);
-        if (!record) {
+        bool found = false;
+        context.transaction([&] {
+            found = change(context.db());
+            if (found) context.changed(id);
+        });
+        if (!found) {
             qCCritical(lcClipStore).noquote() << QString::fromUtf8(missing) << StoreDatabase::uuidText(id);
             return false;
         }
-        change(*record);
-        context.transaction([&] {
-            ClipRecordTable::update(context.db(), *record);
-            context.changed(id);
-        });
         return true;
     });
 }
 
 QFuture<bool> ClipRecordStorageService::updateRecordToColor(const QUuid& id, const QString& color) {
     return perform<bool>([this, id, color] {
-        const bool done = changeRecord(id, "❌ 更新为颜色失败:", "❌ 更新为颜色失败，找不到记录:", [&](ClipRecord& record) {
-            record.type = ClipRecordType::color;
-            record.color = color;
-            record.bumpRenderRevision();
+        const bool done = changeRecord(id, "❌ 更新为颜色失败:", "❌ 更新为颜色失败，找不到记录:", [&](StoreDatabase& db) {
+            return ClipRecordTable::setColor(db, id, color);
         });
         if (done) qCInfo(lcClipStore).noquote() << "🎨 已更新为颜色:" << color;
         return done;
@@ -324,11 +326,8 @@ QFuture<bool> ClipRecordStorageService::updateRecordToRichText(const QUuid& id, 
                                                                RichTextFormat format) {
     return perform<bool>([this, id, richText, format] {
         const bool done =
-            changeRecord(id, "❌ 更新为富文本失败:", "❌ 更新为富文本失败，找不到记录:", [&](ClipRecord& record) {
-                record.type = ClipRecordType::richText;
-                record.richText = richText;
-                record.richTextFormat = format;
-                record.bumpRenderRevision();
+            changeRecord(id, "❌ 更新为富文本失败:", "❌ 更新为富文本失败，找不到记录:", [&](StoreDatabase& db) {
+                return ClipRecordTable::setRichText(db, id, richText, format);
             });
         if (done) qCInfo(lcClipStore) << "📝 已更新为富文本";
         return done;
@@ -340,27 +339,29 @@ QFuture<bool> ClipRecordStorageService::updateRecordToLink(const QUuid& id, cons
 }
 
 bool ClipRecordStorageService::updateRecordToLinkNow(const QUuid& id, const LinkMetadataUpdate& metadata) {
+    const char* const missing = "❌ 更新链接信息失败，找不到记录:";
     return inFrame("❌ 更新链接信息失败:", false, [&](StoreContext& context) {
-        auto record = ClipRecordTable::fetch(context.db(), id, ClipRecordTable::Detail::listRow);
-        if (!record) {
-            qCCritical(lcClipStore).noquote() << "❌ 更新链接信息失败，找不到记录:" << StoreDatabase::uuidText(id);
+        if (!ClipRecordTable::fetch(context.db(), id, ClipRecordTable::Detail::listRow, ClipRecordTable::Texts::prefix)) {
+            qCCritical(lcClipStore).noquote() << missing << StoreDatabase::uuidText(id);
             return false;
         }
-        ClipRecordTable::loadBlobs(context.db(), *record);
         // The favicon is written only once the clip is known to exist.
         const std::optional<QString> faviconPath = saveLinkFavicon(metadata.favicon, id);
-        record->type = ClipRecordType::link;
-        record->linkTitle = metadata.title;
-        record->linkImage = metadata.image;
-        record->linkFavicon.reset();
-        record->linkFaviconFilePath = faviconPath;
-        record->bumpRenderRevision();
+        bool found = false;
+        // Only the link's own columns are written: a move to a space or a
+        // paste committed meanwhile stays.
         context.transaction([&] {
-            ClipRecordTable::update(context.db(), *record);
-            context.changed(id);
+            found = ClipRecordTable::setLink(context.db(), id, metadata.title, metadata.image, faviconPath);
+            if (found) context.changed(id);
         });
+        if (!found) {
+            // Deleted while the favicon was written: the file goes too.
+            deleteLinkFavicon(id);
+            qCCritical(lcClipStore).noquote() << missing << StoreDatabase::uuidText(id);
+            return false;
+        }
         if (!faviconPath) deleteLinkFavicon(id);
-        qCInfo(lcClipStore).noquote() << "🔗 链接信息已更新:" << record->idText();
+        qCInfo(lcClipStore).noquote() << "🔗 链接信息已更新:" << StoreDatabase::uuidText(id);
         return true;
     });
 }
@@ -370,9 +371,9 @@ bool ClipRecordStorageService::updateRecordToLinkNow(const QUuid& id, const Link
 QFuture<void> ClipRecordStorageService::incrementPasteStats(const QUuid& recordID) {
     return perform<void>([this, recordID] {
         const bool done = changeRecord(recordID, "❌ 更新粘贴统计失败:", "❌ 更新粘贴统计失败，找不到记录:",
-                                       [](ClipRecord& record) {
-                                           record.lastPasteAt = QDateTime::currentDateTimeUtc();
-                                           record.pasteCount += 1;
+                                       [&](StoreDatabase& db) {
+                                           return ClipRecordTable::recordPaste(db, recordID,
+                                                                               QDateTime::currentDateTimeUtc());
                                        });
         if (done) qCInfo(lcClipStore).noquote() << "📋 粘贴统计已更新:" << StoreDatabase::uuidText(recordID);
     });
@@ -395,11 +396,13 @@ void ClipRecordStorageService::eraseHistoryNow(const std::optional<QDateTime>& b
     };
     const char* failure = before ? "❌ 按时间清理历史失败:" : "❌ 清除历史失败:";
     inFrame(failure, false, [&](StoreContext& context) {
-        // Only ids, spaces and file paths are needed: long texts stay unread.
-        const QList<ClipRecord> records = before ? ClipRecordTable::historyCreatedBefore(context.db(), *before, ClipRecordTable::Texts::prefix)
-                                                 : ClipRecordTable::all(context.db(), ClipRecordTable::Texts::prefix);
+        QList<ClipRecord> records;
         QList<Removed> removed;
+        // Read inside the transaction: a clip filed into a space meanwhile is kept.
         context.transaction([&] {
+            // Only ids, spaces and file paths are needed: long texts stay unread.
+            records = before ? ClipRecordTable::historyCreatedBefore(context.db(), *before, ClipRecordTable::Texts::prefix)
+                             : ClipRecordTable::all(context.db(), ClipRecordTable::Texts::prefix);
             for (const ClipRecord& record : records) {
                 if (record.space) {
                     ClipRecordTable::setHiddenInHistory(context.db(), record.id, true);
@@ -738,11 +741,11 @@ void ClipRecordStorageService::applyFileSizes(const QUuid& recordId, const QHash
     inFrame("❌ 更新文件大小失败:", false, [&](StoreContext& context) {
         bool found = false;
         context.transaction([&] {
-            auto record = ClipRecordTable::fetch(context.db(), recordId, ClipRecordTable::Detail::listRow);
-            if (!record) return;  // deleted meanwhile
-            found = true;
+            // No entries left: the clip was deleted meanwhile.
+            const QList<FileRecord> entries = ClipRecordTable::files(context.db(), recordId);
+            found = !entries.isEmpty();
             bool changed = false;
-            for (FileRecord file : ClipRecordTable::files(context.db(), recordId)) {
+            for (FileRecord file : entries) {
                 const auto measured = sizesById.constFind(file.id);
                 if (measured == sizesById.cend() || file.size == *measured) continue;
                 file.size = *measured;
@@ -750,8 +753,7 @@ void ClipRecordStorageService::applyFileSizes(const QUuid& recordId, const QHash
                 changed = true;
             }
             if (changed) {
-                record->bumpRenderRevision();
-                ClipRecordTable::update(context.db(), *record);
+                ClipRecordTable::bumpRenderRevision(context.db(), recordId);
                 context.changed(recordId);
             }
         });
@@ -803,11 +805,11 @@ void ClipRecordStorageService::applyVideoThumbnail(const QUuid& recordId, const 
     const bool committed = inFrame("❌ 更新视频封面失败:", false, [&](StoreContext& context) {
         bool found = false;
         context.transaction([&] {
-            auto record = ClipRecordTable::fetch(context.db(), recordId, ClipRecordTable::Detail::listRow);
-            if (!record) return;  // deleted meanwhile
-            found = true;
+            // No entries left: the clip was deleted meanwhile.
+            const QList<FileRecord> entries = ClipRecordTable::files(context.db(), recordId, true);
+            found = !entries.isEmpty();
             bool changed = false;
-            for (FileRecord file : ClipRecordTable::files(context.db(), recordId, true)) {
+            for (FileRecord file : entries) {
                 if (file.id != fileID) continue;
                 bool fileChanged = false;
                 bool coverChanged = false;
@@ -825,8 +827,7 @@ void ClipRecordStorageService::applyVideoThumbnail(const QUuid& recordId, const 
                 }
             }
             if (changed) {
-                record->bumpRenderRevision();
-                ClipRecordTable::update(context.db(), *record);
+                ClipRecordTable::bumpRenderRevision(context.db(), recordId);
                 context.changed(recordId);
             }
         });

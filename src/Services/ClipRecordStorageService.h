@@ -143,8 +143,9 @@ private:
     template <typename R, typename F>
     R captureFrame(const char* failure, R fallback, F&& body);
 
-    // Looks the clip up, lets `change` edit it and writes it back in one
-    // transaction. A missing clip is logged with `missing` and gives false.
+    // Runs `change(db)` in one transaction; it writes only its own columns of
+    // the clip and returns whether the clip exists. A missing clip is logged
+    // with `missing` and gives false.
     template <typename F>
     bool changeRecord(const QUuid& id, const char* failure, const char* missing, F&& change);
 

@@ -69,19 +69,22 @@ QFuture<void> ClipSpaceStorageService::moveRecordToSpace(const QUuid& recordID, 
         qCInfo(lcSpaceStore).noquote() << "🚚 开始移动卡片到 Space: recordID=" + StoreDatabase::uuidText(recordID) +
                                               ", spaceID=" + StoreDatabase::uuidText(spaceID);
         inFrame("❌ 移动剪贴板项目失败:", false, [&](StoreContext& context) {
-            auto record = ClipRecordTable::fetch(context.db(), recordID, ClipRecordTable::Detail::listRow);
-            const auto space = ClipSpaceTable::fetch(context.db(), spaceID);
-            if (!record || !space) {
+            std::optional<ClipSpace> space;
+            bool moved = false;
+            // Only the clip's space columns are written, inside the transaction
+            // that finds the space: an enrichment or a paste of the clip
+            // committed meanwhile stays.
+            context.transaction([&] {
+                space = ClipSpaceTable::fetch(context.db(), spaceID);
+                if (!space) return;
+                moved = ClipRecordTable::setSpace(context.db(), recordID, space->id, QDateTime::currentDateTimeUtc());
+                if (moved) context.changed(recordID);
+            });
+            if (!moved) {
                 qCCritical(lcSpaceStore) << "❌ 移动剪贴板项目失败，找不到记录或 Space";
                 return false;
             }
-            record->space = space->id;
-            record->spaceAddedAt = QDateTime::currentDateTimeUtc();
-            context.transaction([&] {
-                ClipRecordTable::update(context.db(), *record);
-                context.changed(recordID);
-            });
-            qCInfo(lcSpaceStore).noquote() << "✅ 卡片已移动到 Space: recordID=" + record->idText() +
+            qCInfo(lcSpaceStore).noquote() << "✅ 卡片已移动到 Space: recordID=" + StoreDatabase::uuidText(recordID) +
                                                   ", targetSpace=" + space->name;
             return true;
         });
@@ -93,20 +96,17 @@ QFuture<void> ClipSpaceStorageService::removeRecordFromSpace(const QUuid& record
         const QString idText = StoreDatabase::uuidText(recordID);
         qCInfo(lcSpaceStore).noquote() << "🚚 开始将卡片移出 Space: recordID=" + idText;
         inFrame("❌ removeRecordFromSpace 失败:", false, [&](StoreContext& context) {
-            auto record = ClipRecordTable::fetch(context.db(), recordID, ClipRecordTable::Detail::listRow);
-            if (!record) {
+            bool found = false;
+            context.transaction([&] {
+                // A clip hidden from the history that leaves its space comes back
+                // to the history instead of vanishing from every list.
+                found = ClipRecordTable::leaveSpace(context.db(), recordID, true);
+                if (found) context.changed(recordID);
+            });
+            if (!found) {
                 qCCritical(lcSpaceStore).noquote() << "❌ removeRecordFromSpace 失败，找不到记录: " + idText;
                 return false;
             }
-            // A clip hidden from the history that leaves its space comes back to
-            // the history instead of vanishing from every list.
-            if (record->space && record->isHiddenInHistory()) record->hiddenInHistory = false;
-            record->space.reset();
-            record->spaceAddedAt.reset();
-            context.transaction([&] {
-                ClipRecordTable::update(context.db(), *record);
-                context.changed(recordID);
-            });
             qCInfo(lcSpaceStore).noquote() << "✅ 卡片已移出 Space: recordID=" + idText;
             return true;
         });
@@ -143,9 +143,10 @@ QFuture<void> ClipSpaceStorageService::deleteSpace(const QUuid& id) {
                 qCCritical(lcSpaceStore).noquote() << "❌ 删除 Space 失败，找不到 Space:" << StoreDatabase::uuidText(id);
                 return false;
             }
-            const QList<ClipRecord> members =
-                ClipRecordTable::inSpace(context.db(), id, -1, 0, ClipRecordTable::Texts::prefix);
             context.transaction([&] {
+                // The members as they are now (a clip filed in meanwhile included).
+                const QList<ClipRecord> members =
+                    ClipRecordTable::inSpace(context.db(), id, -1, 0, ClipRecordTable::Texts::prefix);
                 // Clips hidden from the history come back to it: without their
                 // space they would be listed nowhere.
                 for (const ClipRecord& record : members) {

@@ -420,6 +420,103 @@ void setHiddenInHistory(StoreDatabase& db, const QUuid& id, bool hidden) {
     db.prepare("UPDATE ClipRecord SET hiddenInHistory = ? WHERE id = ?").bind(1, hidden).bind(2, id).run();
 }
 
+#define BUMPED_REVISION "renderRevision = coalesce(renderRevision, 0) + 1"
+
+bool setColor(StoreDatabase& db, const QUuid& id, const QString& color) {
+    db.prepare("UPDATE ClipRecord SET type = ?2, color = ?3, " BUMPED_REVISION " WHERE id = ?1")
+        .bind(1, id)
+        .bind(2, rawValue(ClipRecordType::color))
+        .bind(3, color)
+        .run();
+    return db.changes() > 0;
+}
+
+bool setRichText(StoreDatabase& db, const QUuid& id, const QString& richText, RichTextFormat format) {
+    db.prepare("UPDATE ClipRecord SET type = ?2, richText = ?3, richTextFormat = ?4, " BUMPED_REVISION
+               " WHERE id = ?1")
+        .bind(1, id)
+        .bind(2, rawValue(ClipRecordType::richText))
+        .bind(3, richText)
+        .bind(4, rawValue(format))
+        .run();
+    return db.changes() > 0;
+}
+
+bool setLink(StoreDatabase& db, const QUuid& id, const std::optional<QString>& title,
+             const std::optional<QByteArray>& image, const std::optional<QString>& faviconFilePath) {
+    qint64 rowid = 0;
+    bool titleKept = false;
+    {
+        auto row = db.prepare("SELECT rowid, linkTitle IS ?2 FROM ClipRecord WHERE id = ?1");
+        row.bind(1, id).bind(2, title);
+        if (!row.step()) return false;
+        rowid = row.int64(0);
+        titleKept = row.int64(1) != 0;
+    }
+    db.prepare("UPDATE ClipRecord SET type = ?2, linkTitle = ?3, linkFaviconFilePath = ?4, " BUMPED_REVISION
+               " WHERE id = ?1")
+        .bind(1, id)
+        .bind(2, rawValue(ClipRecordType::link))
+        .bind(3, title)
+        .bind(4, faviconFilePath)
+        .run();
+    if (image) {
+        db.prepare("INSERT INTO ClipRecordExternalData(record, linkImage) VALUES (?1, ?2) "
+                   "ON CONFLICT(record) DO UPDATE SET linkImage = excluded.linkImage, linkFavicon = NULL")
+            .bind(1, id)
+            .bind(2, *image)
+            .run();
+    } else {
+        db.prepare("UPDATE ClipRecordExternalData SET linkImage = NULL, linkFavicon = NULL WHERE record = ?")
+            .bind(1, id)
+            .run();
+        db.prepare("DELETE FROM ClipRecordExternalData WHERE record = ? AND imageThumbnail IS NULL")
+            .bind(1, id)
+            .run();
+    }
+    if (!titleKept) {
+        // The index holds the first part of the text, as a list row reads it.
+        const std::optional<ClipRecord> row = fetch(db, id, Detail::listRow, Texts::prefix);
+        if (row) ClipRecordSearchIndex::write(db, rowid, row->text, row->linkTitle, row->sourceApp);
+    }
+    return true;
+}
+
+bool recordPaste(StoreDatabase& db, const QUuid& id, const QDateTime& at) {
+    db.prepare("UPDATE ClipRecord SET lastPasteAt = ?2, pasteCount = pasteCount + 1 WHERE id = ?1")
+        .bind(1, id)
+        .bind(2, at)
+        .run();
+    return db.changes() > 0;
+}
+
+bool setSpace(StoreDatabase& db, const QUuid& id, const QUuid& spaceID, const QDateTime& addedAt) {
+    db.prepare("UPDATE ClipRecord SET space = ?2, spaceAddedAt = ?3 WHERE id = ?1")
+        .bind(1, id)
+        .bind(2, spaceID)
+        .bind(3, addedAt)
+        .run();
+    return db.changes() > 0;
+}
+
+bool leaveSpace(StoreDatabase& db, const QUuid& id, bool clearAddedAt) {
+    // Every expression reads the row as it was before this statement.
+    db.prepare("UPDATE ClipRecord SET "
+               "hiddenInHistory = CASE WHEN space IS NOT NULL AND hiddenInHistory THEN 0 ELSE hiddenInHistory END, "
+               "space = NULL, spaceAddedAt = CASE WHEN ?2 THEN NULL ELSE spaceAddedAt END WHERE id = ?1")
+        .bind(1, id)
+        .bind(2, clearAddedAt)
+        .run();
+    return db.changes() > 0;
+}
+
+bool bumpRenderRevision(StoreDatabase& db, const QUuid& id) {
+    db.prepare("UPDATE ClipRecord SET " BUMPED_REVISION " WHERE id = ?").bind(1, id).run();
+    return db.changes() > 0;
+}
+
+#undef BUMPED_REVISION
+
 QList<ClipRecord> all(StoreDatabase& db, Texts texts) {
     if (texts == Texts::prefix) {
         auto s = db.prepare("SELECT " PREFIX_COLUMNS " FROM ClipRecord");

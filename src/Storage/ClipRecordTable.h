@@ -78,6 +78,27 @@ QList<ClipRecord> historyCreatedBefore(StoreDatabase& db, const QDateTime& cutof
 // Sets only the history flag of one clip.
 void setHiddenInHistory(StoreDatabase& db, const QUuid& id, bool hidden);
 
+// Writes that change only their own columns of one clip, so that two writers
+// changing different things of a clip (an enrichment and a move to a space)
+// never undo each other, and a long text is never read or written again.
+// Each returns false when there is no such clip. The three conversions raise
+// renderRevision by one.
+bool setColor(StoreDatabase& db, const QUuid& id, const QString& color);
+bool setRichText(StoreDatabase& db, const QUuid& id, const QString& richText, RichTextFormat format);
+// Type link with this title, preview and favicon file; the stored favicon
+// bytes are cleared, an image thumbnail stays. The search index follows the title.
+bool setLink(StoreDatabase& db, const QUuid& id, const std::optional<QString>& title,
+             const std::optional<QByteArray>& image, const std::optional<QString>& faviconFilePath);
+// lastPasteAt = `at`, pasteCount one more.
+bool recordPaste(StoreDatabase& db, const QUuid& id, const QDateTime& at);
+// Files the clip into a space at `addedAt`.
+bool setSpace(StoreDatabase& db, const QUuid& id, const QUuid& spaceID, const QDateTime& addedAt);
+// Takes the clip out of its space (spaceAddedAt too when `clearAddedAt`). A
+// clip that was hidden from the history comes back to it, as it would be
+// listed nowhere else.
+bool leaveSpace(StoreDatabase& db, const QUuid& id, bool clearAddedAt);
+bool bumpRenderRevision(StoreDatabase& db, const QUuid& id);
+
 // The files of a clip in their order; covers only when asked.
 QList<FileRecord> files(StoreDatabase& db, const QUuid& recordID, bool withVideoThumbnails = false);
 
