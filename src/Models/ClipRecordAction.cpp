@@ -34,25 +34,20 @@ bool isWhiteSpace(QChar c)
 
 } // namespace
 
-QString foldedForSearch(QStringView text)
+namespace {
+
+// Decomposes, drops the combining marks, folds the case. `text` holds no
+// surrogate without its other half.
+QString foldedWhole(QStringView text)
 {
-    bool plainAscii = true;
-    for (QChar c : text) {
-        if (c.unicode() > 0x7f) {
-            plainAscii = false;
-            break;
-        }
-    }
-    if (plainAscii)
-        return text.toString().toLower();
     const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
     QString stripped;
     stripped.reserve(decomposed.size());
     for (qsizetype i = 0; i < decomposed.size(); ++i) {
-        const char32_t ucs = decomposed[i].isHighSurrogate() && i + 1 < decomposed.size()
-                                 ? QChar::surrogateToUcs4(decomposed[i], decomposed[i + 1])
-                                 : decomposed[i].unicode();
-        const bool pair = ucs > 0xffff;
+        const bool pair = decomposed[i].isHighSurrogate() && i + 1 < decomposed.size()
+                          && decomposed[i + 1].isLowSurrogate();
+        const char32_t ucs = pair ? QChar::surrogateToUcs4(decomposed[i], decomposed[i + 1])
+                                  : decomposed[i].unicode();
         const QChar::Category category = QChar::category(ucs);
         if (category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining
             && category != QChar::Mark_Enclosing) {
@@ -64,6 +59,47 @@ QString foldedForSearch(QStringView text)
             ++i;
     }
     return stripped.toCaseFolded();
+}
+
+bool isLoneSurrogate(QStringView text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate())
+        return i + 1 >= text.size() || !text[i + 1].isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !text[i - 1].isHighSurrogate();
+    return false;
+}
+
+} // namespace
+
+QString foldedForSearch(QStringView text)
+{
+    bool plainAscii = true;
+    for (QChar c : text) {
+        if (c.unicode() > 0x7f) {
+            plainAscii = false;
+            break;
+        }
+    }
+    if (plainAscii)
+        return text.toString().toLower();
+    // A surrogate without its other half (an emoji typed half way) is a unit
+    // like any other: it stays as it is, and neither joins the character
+    // next to it nor turns into a replacement character.
+    QString folded;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isLoneSurrogate(text, i))
+            continue;
+        folded += foldedWhole(text.mid(from, i - from));
+        folded += text[i];
+        from = i + 1;
+    }
+    if (from == 0)
+        return foldedWhole(text);
+    folded += foldedWhole(text.mid(from));
+    return folded;
 }
 
 namespace {

@@ -133,22 +133,74 @@ QString sqlOf(StoreDatabase& db, const char* table) {
     return s.step() ? s.text(0) : QString();
 }
 
-// Whether one of the three folded fields from column `first` on holds the needle.
-bool holds(const StoreStatement& s, int first, QByteArrayView needle) {
-    for (int column = first; column < first + 3; ++column) {
-        const QByteArrayView field = s.bytesView(column);
-        if (field.size() >= needle.size() &&
-            memmem(field.data(), size_t(field.size()), needle.data(), size_t(needle.size())) != nullptr) {
-            return true;
+// Whether `field` holds the needle. With a mask (one byte per byte of the
+// needle), a byte b of the field matches the needle's byte n when
+// (b & mask) == n; without one, every byte must be equal.
+bool contains(QByteArrayView field, QByteArrayView needle, QByteArrayView mask) {
+    if (field.size() < needle.size()) return false;
+    if (mask.isEmpty()) return memmem(field.data(), size_t(field.size()), needle.data(), size_t(needle.size())) != nullptr;
+    // The longest run of bytes that must be equal is looked for first (every
+    // character of the needle has at least one such byte).
+    qsizetype anchorAt = 0;
+    qsizetype anchorLength = 0;
+    for (qsizetype i = 0; i < needle.size();) {
+        qsizetype j = i;
+        while (j < needle.size() && uchar(mask[j]) == 0xFF) ++j;
+        if (j - i > anchorLength) {
+            anchorAt = i;
+            anchorLength = j - i;
         }
+        i = std::max(j, i + 1);
+    }
+    const char* data = field.data();
+    const qsizetype size = field.size();
+    for (qsizetype from = anchorAt; from + anchorLength <= size;) {
+        const void* hit = memmem(data + from, size_t(size - from), needle.data() + anchorAt, size_t(anchorLength));
+        if (!hit) return false;
+        const qsizetype at = static_cast<const char*>(hit) - data;
+        const qsizetype start = at - anchorAt;
+        if (start + needle.size() > size) return false;  // every later hit ends later still
+        bool all = true;
+        for (qsizetype k = 0; k < needle.size() && all; ++k) {
+            all = (uchar(data[start + k]) & uchar(mask[k])) == uchar(needle[k]);
+        }
+        if (all) return true;
+        from = at + 1;
     }
     return false;
 }
 
-bool storedFieldsHold(StoreDatabase& db, qint64 rowid, QByteArrayView needle) {
+// Whether one of the three folded fields from column `first` on holds the needle.
+bool holds(const StoreStatement& s, int first, QByteArrayView needle, QByteArrayView mask = {}) {
+    for (int column = first; column < first + 3; ++column) {
+        if (contains(s.bytesView(column), needle, mask)) return true;
+    }
+    return false;
+}
+
+bool storedFieldsHold(StoreDatabase& db, qint64 rowid, const Query& q) {
     auto s = db.prepare("SELECT text, linkTitle, sourceApp FROM ClipRecordSearchText WHERE rowid = ?");
     s.bind(1, rowid);
-    return s.step() && holds(s, 0, needle);
+    return s.step() && holds(s, 0, q.needle, q.mask);
+}
+
+bool isLoneSurrogate(QStringView text, qsizetype i) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate()) return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+    if (c.isLowSurrogate()) return i == 0 || !text.at(i - 1).isHighSurrogate();
+    return false;
+}
+
+// The longest part of a folded text that holds no surrogate without its other half.
+QString longestWholePart(QStringView text) {
+    QStringView longest;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isLoneSurrogate(text, i)) continue;
+        if (i - from > longest.size()) longest = text.mid(from, i - from);
+        from = i + 1;
+    }
+    return longest.toString();
 }
 
 QString quoted(const QString& text) {
@@ -167,13 +219,24 @@ struct Candidates {
 // The trigram table's terms, for texts of one or two characters: made on the
 // connection (a temporary table) before a search runs a statement.
 void prepareCandidates(StoreDatabase& db, const Query& q) {
-    if (q.folded.size() > 4) return;
+    // (A text with half a character is looked up by a part of it.)
+    if (q.folded.size() > 4 && q.mask.isEmpty()) return;
     db.prepare("CREATE VIRTUAL TABLE IF NOT EXISTS temp.ClipRecordSearchTerms "
                "USING fts5vocab(main, 'ClipRecordSearchTrigrams', 'row')")
         .run();
 }
 
 Candidates candidates(StoreDatabase& db, const Query& q) {
+    if (!q.mask.isEmpty()) {
+        // Half a character (a surrogate alone) has no trigrams of its own: the
+        // clips named by the longest whole part hold every clip that holds
+        // the text; the texts decide.
+        const Query part = query(longestWholePart(q.folded));
+        if (part.kind != Query::Kind::text || !part.mask.isEmpty()) return {Candidates::Kind::every, QString()};
+        Candidates named = candidates(db, part);
+        named.exact = false;
+        return named;
+    }
     // As the tokenizer reads characters: U+FFFE and U+FFFF as U+FFFD (units
     // of their own, so the text keeps its length).
     QString mapped = q.folded;
@@ -433,6 +496,58 @@ Query query(const QString& searchText) {
     } else {
         q.kind = Query::Kind::text;
         q.needle = q.folded.toUtf8();
+        bool half = false;
+        bool impossible = false;
+        for (qsizetype i = 0; i < q.folded.size(); ++i) {
+            if (!isLoneSurrogate(q.folded, i)) continue;
+            half = true;
+            // In a text, a first half is always followed by its second and a
+            // second half follows its first: alone, they can only end or begin
+            // the search text.
+            const bool end = q.folded.at(i).isHighSurrogate() && i == q.folded.size() - 1;
+            const bool start = q.folded.at(i).isLowSurrogate() && i == 0;
+            if (!end && !start) impossible = true;
+        }
+        if (impossible) {
+            q.kind = Query::Kind::nothing;
+            q.needle.clear();
+        } else if (half) {
+            // A surrogate without its other half (an emoji typed half way) is
+            // looked for as it would be in UTF-16: as the matching half of
+            // any character of four UTF-8 bytes. Its bytes are masked.
+            q.needle.clear();
+            qsizetype from = 0;
+            const auto whole = [&](qsizetype to) {
+                const QByteArray bytes = QStringView(q.folded).mid(from, to - from).toUtf8();
+                q.needle += bytes;
+                q.mask += QByteArray(bytes.size(), char(0xFF));
+            };
+            for (qsizetype i = 0; i < q.folded.size(); ++i) {
+                if (!isLoneSurrogate(q.folded, i)) continue;
+                whole(i);
+                from = i + 1;
+                const char16_t unit = q.folded.at(i).unicode();
+                if (QChar::isHighSurrogate(unit)) {
+                    // Fixes bits 10-20 of the code point: the first two bytes and
+                    // the upper half of the third.
+                    const char32_t base = 0x10000 + (char32_t(unit - 0xD800) << 10);
+                    q.needle += char(0xF0 | (base >> 18));
+                    q.needle += char(0x80 | ((base >> 12) & 0x3F));
+                    q.needle += char(0x80 | ((base >> 6) & 0x30));
+                    q.needle += char(0x80);
+                    q.mask += QByteArray("\xFF\xFF\xF0\xC0", 4);
+                } else {
+                    // Fixes bits 0-9: the lower half of the third byte and the fourth.
+                    const char32_t low = char32_t(unit - 0xDC00);
+                    q.needle += char(0xF0);
+                    q.needle += char(0x80);
+                    q.needle += char(0x80 | ((low >> 6) & 0x0F));
+                    q.needle += char(0x80 | (low & 0x3F));
+                    q.mask += QByteArray("\xF8\xC0\xCF\xFF", 4);
+                }
+            }
+            whole(q.folded.size());
+        }
     }
     return q;
 }
@@ -449,7 +564,6 @@ namespace {
 // than checking most of them one by one after the table).
 template <typename Found>
 qint64 holdingClips(StoreDatabase& db, const Query& q, bool walkCommon, Found&& found) {
-    const QByteArrayView needle(q.needle);
     // Clips not in the trigram table yet have rowids above this (-1: none is in it).
     const qint64 covered = trigramsTo(db).value_or(-1);
     qint64 lookedDownTo = std::numeric_limits<qint64>::max();
@@ -470,7 +584,7 @@ qint64 holdingClips(StoreDatabase& db, const Query& q, bool walkCommon, Found&& 
             }
             ++walked;
             lookedDownTo = rowid;
-            if (holds(walk, 1, needle)) {
+            if (holds(walk, 1, q.needle, q.mask)) {
                 ++holding;
                 if (!found(rowid)) return lookedDownTo;
             }
@@ -495,7 +609,7 @@ qint64 holdingClips(StoreDatabase& db, const Query& q, bool walkCommon, Found&& 
         s.bind(1, named->match).bind(2, lookedDownTo);
         while (s.step()) {
             lookedDownTo = s.int64(0);
-            if (holds(s, 1, needle) && !found(lookedDownTo)) break;
+            if (holds(s, 1, q.needle, q.mask) && !found(lookedDownTo)) break;
         }
     }
     return lookedDownTo;
@@ -568,7 +682,7 @@ std::vector<qint64> historyHits(StoreDatabase& db, const Query& q, qint64 wanted
             while (s.step()) later.push_back(s.int64(0));
         }
         for (const qint64 rowid : later) {
-            if (storedFieldsHold(db, rowid, QByteArrayView(q.needle))) takeHistoryHit(db, rowid, hits);
+            if (storedFieldsHold(db, rowid, q)) takeHistoryHit(db, rowid, hits);
         }
         std::sort(hits.begin(), hits.end());
         hits.resize(size_t(wanted));
@@ -578,7 +692,6 @@ std::vector<qint64> historyHits(StoreDatabase& db, const Query& q, qint64 wanted
 
 std::vector<qint64> spaceHits(StoreDatabase& db, const QUuid& spaceID, const Query& q, qint64 wanted) {
     if (wanted == 0 || q.kind != Query::Kind::text) return {};
-    const QByteArrayView needle(q.needle);
     prepareCandidates(db, q);
     std::vector<qint64> hits;
     // Walks the clips of `s` (rowids in search order), at most `budget` of
@@ -588,7 +701,7 @@ std::vector<qint64> spaceHits(StoreDatabase& db, const QUuid& spaceID, const Que
         while (s.step()) {
             if (budget >= 0 && walked++ == budget) return false;
             const qint64 rowid = s.int64(0);
-            if (storedFieldsHold(db, rowid, needle)) {
+            if (storedFieldsHold(db, rowid, q)) {
                 hits.push_back(rowid);
                 if (wanted >= 0 && qint64(hits.size()) >= wanted) break;
             }

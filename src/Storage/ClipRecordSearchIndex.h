@@ -89,12 +89,19 @@ QString indexedText(const QString& text);
 struct Query {
     enum class Kind {
         everything,  // the folded text is empty: every clip matches
-        nothing,     // it cannot occur in a field (it holds U+0000)
+        nothing,     // it cannot occur in a field (it holds U+0000, or a
+                     // surrogate alone other than a first half at its end or a
+                     // second half at its start)
         text,        // `needle` is looked for in the folded fields
     };
     Kind kind = Kind::everything;
     QString folded;
     QByteArray needle;  // the folded text in UTF-8
+    // Empty, or one byte per byte of `needle` when the text holds a surrogate
+    // without its other half: such a half is looked for as the matching half
+    // of any character of four UTF-8 bytes (as a search in UTF-16 would find
+    // it), so some of its bytes match only under this mask.
+    QByteArray mask;
 };
 Query query(const QString& searchText);
 

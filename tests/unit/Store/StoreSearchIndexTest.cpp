@@ -124,6 +124,15 @@ QList<SearchCase> searchCases() {
         {QStringLiteral("c^d"), {8}},
         {QStringLiteral("🙂"), {10}},
         {QStringLiteral("🙂x"), {10}},
+        // Half an emoji (a surrogate alone, as while it is being typed) is
+        // found where the text holds that half, as in UTF-16.
+        {QString(QChar(0xD83D)), {10}},
+        {QStringLiteral("🙂 smile ") + QChar(0xD83D), {10}},
+        {QChar(0xDE42) + QStringLiteral(" smile"), {10}},
+        {QStringLiteral("SMILE ") + QChar(0xD83D), {10}},
+        {QChar(0xD83D) + QStringLiteral("x"), {}},
+        {QString(QChar(0xD83C)), {}},
+        {QString(QChar(0xDE43)), {}},
         {QStringLiteral("strasse"), {}},
         {QStringLiteral("straße"), {11}},
         {QStringLiteral("istanbul"), {11}},
@@ -338,6 +347,7 @@ TEST(StoreSearchIndex, RareTextsAfterANullCharacterOrWithNoncharactersAreFoundAs
         QStringLiteral("x") + QChar(0xFFFF) + QStringLiteral("y one"),
         QStringLiteral("x") + QChar(0xFFFD) + QStringLiteral("y two"),
         QStringLiteral("q") + QChar(0) + QStringLiteral("k"),
+        QStringLiteral("mood 🙂 fine"),
     };
     QList<QUuid> ids;
     db->transaction([&] {
@@ -364,6 +374,11 @@ TEST(StoreSearchIndex, RareTextsAfterANullCharacterOrWithNoncharactersAreFoundAs
         {QChar(0xFFFF) + QStringLiteral("y"), {1}},
         {QStringLiteral("k"), {3}},
         {QStringLiteral("qk"), {}},
+        // Half an emoji: looked up by the whole part of the text, or in every clip.
+        {QStringLiteral("mood ") + QChar(0xD83D), {4}},
+        {QChar(0xDE42) + QStringLiteral(" fine"), {4}},
+        {QString(QChar(0xD83D)), {4}},
+        {QStringLiteral("mood ") + QChar(0xD83C), {}},
     };
     for (const auto& [query, expected] : cases) {
         SCOPED_TRACE(query.toStdString());
