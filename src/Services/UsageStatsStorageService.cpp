@@ -21,7 +21,9 @@ UsageStatsStorageService::UsageStatsStorageService(std::shared_ptr<ModelContaine
     : container_(std::move(container)),
       worker_(std::make_unique<StoreWorker>(container_, "usage-stats-storage")) {}
 
-UsageStatsStorageService::~UsageStatsStorageService() = default;
+// The queued events are written while the service is whole: the jobs use its
+// members, so the worker finishes them before any member goes.
+UsageStatsStorageService::~UsageStatsStorageService() { worker_->shutDown(); }
 
 QFuture<void> UsageStatsStorageService::recordCopy(const ClipRecordSource& source, ClipRecordType contentType,
                                                    const std::optional<QUuid>& recordID) {

@@ -5,7 +5,9 @@
 
 #include <QFuture>
 #include <QList>
+#include <QMenu>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
@@ -13,7 +15,6 @@
 
 class ClipRecordDetailSpaceIcon;
 class ClipSpaceStorageService;
-class QMenu;
 
 // The capsule button at the end of the detail header: the clip's space (the
 // history when it has none). Its menu files the clip into the history, a space
@@ -37,6 +38,7 @@ public:
     // 8 from both sides of the content view, 3 below the button.
     static QPoint menuPosition(const QRect& buttonRect, int menuWidth, const QRect& contentBounds);
     void showMenu();
+    // The menu shown last, until it has closed (it deletes itself then).
     QMenu* openMenu() const;
 
     // The three filing tasks, shared by every menu that files clips. They go
@@ -64,5 +66,5 @@ private:
     QList<ClipSpace> spaces_;
     ClipRecordDetailSpaceIcon* icon_;
     bool hovered_ = false;
-    QMenu* menu_ = nullptr;
+    QPointer<QMenu> menu_;  // deletes itself when closed
 };

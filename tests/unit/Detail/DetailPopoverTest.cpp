@@ -132,6 +132,25 @@ TEST(DetailSpaceMenu, ItemsCheckMarkAndTitles) {
     EXPECT_EQ(filed.buildMenu()->actions().at(2)->iconText(), QStringLiteral("R&D"));
 }
 
+// The menu deletes itself when it closes; the button then no longer hands
+// out a pointer to it.
+TEST(DetailSpaceMenu, AClosedMenuIsNoLongerHeld) {
+    QWidget window;
+    window.resize(400, 200);
+    auto* button = new ClipRecordDetailSpaceMenu(clip(ClipRecordType::text), {}, &window);
+    window.show();
+    ASSERT_TRUE(pelutest::waitUntil([&] { return button->isVisible(); }));
+    button->showMenu();
+    QPointer<QMenu> menu = button->openMenu();
+    ASSERT_TRUE(menu);
+    menu->close();
+    ASSERT_TRUE(pelutest::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return menu.isNull();
+    }));
+    EXPECT_EQ(button->openMenu(), nullptr);
+}
+
 TEST(DetailSpaceMenu, MenuKeepsEightFromTheContentEdges) {
     const QRect content(0, 0, 760, 560);
     // Right edges line up with the button's.
