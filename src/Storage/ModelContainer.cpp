@@ -105,18 +105,22 @@ qint64 tableCount(StoreDatabase& db) {
     return stmt.step() ? stmt.int64(0) : 0;
 }
 
-// Throws when an existing store cannot be used as it is.
+// Throws when an existing store cannot be used as it is. A database without
+// our schema version (none, another one, or another program's tables) is no
+// store of ours: it is reported as SQLITE_NOTADB, so that the run tells the
+// user as it tells of a damaged file, since its clips are not kept either.
 void checkExistingStore(StoreDatabase& db) {
     if (tableCount(db) == 0) return;  // an empty database: the schema is created
     auto hasMeta = db.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'PeluMetadata'");
     if (!hasMeta.step() || hasMeta.int64(0) == 0)
-        throw StoreError(QStringLiteral("the database holds tables of another program"));
+        throw StoreError(QStringLiteral("the database holds tables of another program"), SQLITE_NOTADB);
     auto version = db.prepare("SELECT value FROM PeluMetadata WHERE key = 'schemaVersion'");
     const QString found = version.step() ? version.text(0) : QString();
     if (found != QLatin1String(ModelContainer::schemaVersion))
         throw StoreError(QStringLiteral("schema version %1 is not %2")
                              .arg(found.isEmpty() ? QStringLiteral("(none)") : found,
-                                  QLatin1String(ModelContainer::schemaVersion)));
+                                  QLatin1String(ModelContainer::schemaVersion)),
+                         SQLITE_NOTADB);
 }
 
 }  // namespace

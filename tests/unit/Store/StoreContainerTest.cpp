@@ -56,16 +56,32 @@ TEST(StoreContainer, UnusableFilesFallBackToMemoryAndStayUntouched) {
         StoreDatabase db(path, StoreDatabase::Mode::ReadWrite, true);
         db.exec("CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES ('mine');");
     };
+    // A store of ours whose version was lost.
+    const auto writeWithoutVersion = [](const QString& path) {
+        {
+            auto container = ModelContainer::openFile(path);
+            auto service = ClipRecordStorageService::create(container);
+            ASSERT_TRUE(service->addText(ClipRecordSource::pelu(), QStringLiteral("kept in the file"), false).result());
+        }
+        StoreDatabase db(path, StoreDatabase::Mode::ReadWrite, false);
+        db.exec("DELETE FROM PeluMetadata WHERE key = 'schemaVersion'");
+    };
     for (const auto& write : {std::function<void(const QString&)>(writeNonDatabase),
                               std::function<void(const QString&)>(writeOtherVersion),
-                              std::function<void(const QString&)>(writeForeignDatabase)}) {
+                              std::function<void(const QString&)>(writeForeignDatabase),
+                              std::function<void(const QString&)>(writeWithoutVersion)}) {
         QTemporaryDir support;
         QDir(support.path()).mkpath(QStringLiteral("Data"));
         write(storePath(support));
         const QByteArray before = fileDigest(storePath(support));
 
-        auto container = createModelContainer(support.path());
+        // The run goes on in memory, and the user is told which file it left
+        // alone, as for a damaged one: its clips would otherwise be lost
+        // without a word at quit.
+        QStringList told;
+        auto container = createModelContainer(support.path(), [&](const QString& path) { told.append(path); });
         ASSERT_TRUE(container->isInMemory());
+        EXPECT_EQ(told, QStringList{storePath(support)});
         auto service = ClipRecordStorageService::create(container);
         const auto id = service->addText(ClipRecordSource::pelu(), QStringLiteral("in memory"), false).result();
         ASSERT_TRUE(id);
