@@ -197,29 +197,43 @@ bool SeedDataService::seedNow(bool force) const {
         qCInfo(lcSeed) << "🧪 Seed skipped: already seeded";
         return false;
     }
-    QUuid spaceID;
+    std::optional<QUuid> spaceID;
     try {
-        spaceID = createSeedShell();
+        spaceID = createSeedShell(force);
     } catch (const StoreError& error) {
         qCCritical(lcSeed).noquote() << "❌ Failed to seed data:" << error.message();
+        return false;
+    }
+    if (!spaceID) {
+        // New settings over a store that has had its sample data (copied into
+        // a new home, say): the settings learn it, nothing is written.
+        m_settings.setValue(SettingsKeys::hasSeededSampleData, true);
+        qCInfo(lcSeed) << "🧪 Seed skipped: the store has its sample data already";
         return false;
     }
     // Remember the seeding as soon as its first transaction is in: a quit or a
     // slow page fetch during the example clips must not lead to a second run.
     m_settings.setValue(SettingsKeys::hasSeededSampleData, true);
-    const bool allInserted = seedExampleRecords(spaceID);
+    const bool allInserted = seedExampleRecords(*spaceID);
     qCInfo(lcSeed) << "🧪 示例数据已创建";
     return allInserted;
 }
 
-QUuid SeedDataService::createSeedShell() const {
+std::optional<QUuid> SeedDataService::createSeedShell(bool force) const {
     std::unique_ptr<StoreDatabase> db = m_container->openConnection(StoreDatabase::Mode::ReadWrite);
     StoreContext context(*db);
     const QDateTime created = QDateTime::currentDateTimeUtc();
     const ClipSpace space(QUuid::createUuid(), exampleSpaceName, exampleSpaceIcon, IconType::emoji, std::nullopt,
                           created);
     const QStringList texts = historyTexts(m_effectiveLanguage());
+    bool seeded = false;
     context.transaction([&] {
+        // Asked inside the transaction that notes it: two runs never both seed.
+        if (!force && ModelContainer::hasSampleData(context.db())) {
+            seeded = true;
+            return;
+        }
+        ModelContainer::noteSampleData(context.db());
         ClipSpaceTable::insert(context.db(), space);
         context.changed(space.id);
         const QDateTime base = QDateTime::currentDateTimeUtc();
@@ -235,6 +249,7 @@ QUuid SeedDataService::createSeedShell() const {
             context.changed(record.id);
         }
     });
+    if (seeded) return std::nullopt;
     return space.id;
 }
 

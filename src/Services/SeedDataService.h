@@ -19,7 +19,8 @@ class SettingsStore;
 
 // The first-run sample data: an "Examples" space with five example clips and
 // two history texts in the effective language. Runs once per installation;
-// the setting hasSeededSampleData remembers it.
+// the setting hasSeededSampleData remembers it, and the store itself too (a
+// store brought into a new home with fresh settings is not seeded again).
 class SeedDataService {
 public:
     struct ExampleSeedRecord {
@@ -61,7 +62,10 @@ public:
     static const QString exampleSpaceIcon;  // U+26F3
 
 private:
-    QUuid createSeedShell() const;  // throws StoreError
+    // The example space and the history texts, in one transaction that also
+    // notes the sample data in the store. None when the store has it already
+    // (unless `force`). Throws StoreError.
+    std::optional<QUuid> createSeedShell(bool force) const;
     bool seedExampleRecords(const QUuid& spaceID) const;
 
     std::shared_ptr<ModelContainer> m_container;

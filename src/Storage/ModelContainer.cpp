@@ -239,7 +239,23 @@ void ModelContainer::createSchema(StoreDatabase& db) {
         ClipRecordSearchIndex::create(db);
         auto stmt = db.prepare("INSERT INTO PeluMetadata(key, value) VALUES ('schemaVersion', ?)");
         stmt.bind(1, QString::fromLatin1(schemaVersion)).run();
+        // A new store: its sample data is still to come, whatever is captured first.
+        db.prepare("INSERT INTO PeluMetadata(key, value) VALUES ('sampleData', 'pending')").run();
     });
+}
+
+bool ModelContainer::hasSampleData(StoreDatabase& db) {
+    auto s = db.prepare("SELECT value FROM PeluMetadata WHERE key = 'sampleData'");
+    if (s.step()) return s.text(0) == QLatin1String("seeded");
+    // A store from before this was noted: one that holds anything was seeded then.
+    auto used = db.prepare("SELECT EXISTS(SELECT 1 FROM ClipRecord) OR EXISTS(SELECT 1 FROM ClipSpace)");
+    return used.step() && used.int64(0) != 0;
+}
+
+void ModelContainer::noteSampleData(StoreDatabase& db) {
+    db.prepare("INSERT INTO PeluMetadata(key, value) VALUES ('sampleData', 'seeded') "
+               "ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+        .run();
 }
 
 std::shared_ptr<ModelContainer> ModelContainer::openFile(const QString& storeFilePath) {

@@ -15,7 +15,8 @@
 // or, when that cannot be opened, an in-memory database shared by every
 // connection of the process. Services and views open their own connections on it.
 //
-// Schema (version 1.0.0, recorded in the table PeluMetadata):
+// Schema (version 1.0.0, recorded in the table PeluMetadata, which also notes
+// whether the sample data was given):
 //   ClipSpace, ClipRecord (+ ClipRecordExternalData for its image bytes),
 //   FileRecord (+ FileRecordExternalData for video covers), UsageEvent.
 // Byte fields live in the *ExternalData tables so that list queries never read them.
@@ -63,6 +64,13 @@ public:
     static bool isSound(StoreDatabase& db);
     // Whether a StoreError's code says the file is damaged or no database.
     static bool isDamageCode(int sqliteCode);
+
+    // Whether the store was given the first-run sample data (a store from
+    // before this was noted counts as given when it holds a clip or a space).
+    // The seeding notes it in its own transaction, so that a store copied
+    // into a new home is not seeded twice.
+    static bool hasSampleData(StoreDatabase& db);
+    static void noteSampleData(StoreDatabase& db);
 
 private:
     ModelContainer(QString location, bool inMemory);

@@ -160,6 +160,61 @@ TEST(StoreSeedData, FlagIsSetOnceTheFirstTransactionCommitted) {
     }
 }
 
+// The store itself tells whether it had its sample data: fresh settings over a
+// store that had it (brought into a new home, say) seed nothing, while a new
+// store is seeded even when a capture came first.
+TEST(StoreSeedData, TheStoreTellsWhetherItWasSeeded) {
+    const auto forgetTheNote = [](SeedFixture& f) {
+        f.container->openConnection()->exec("DELETE FROM PeluMetadata WHERE key = 'sampleData'");
+    };
+    struct Case {
+        const char* name;
+        std::function<void(SeedFixture&)> prepare;
+        bool seeds;
+    };
+    const std::vector<Case> cases = {
+        {"seeded under other settings",
+         [](SeedFixture& f) {
+             QTemporaryDir elsewhere;
+             SettingsStore settings(elsewhere.filePath(QStringLiteral("settings.json")));
+             ASSERT_TRUE(SeedDataService(f.container, false, settings, [] { return QStringLiteral("en"); }).seedNow(false));
+         },
+         false},
+        {"from before the note, with a clip",
+         [&](SeedFixture& f) {
+             f.addText(QStringLiteral("mine"));
+             forgetTheNote(f);
+         },
+         false},
+        {"from before the note, with a space only",
+         [&](SeedFixture& f) {
+             f.createSpace(QStringLiteral("Mine"));
+             forgetTheNote(f);
+         },
+         false},
+        {"from before the note, empty", [&](SeedFixture& f) { forgetTheNote(f); }, true},
+        {"new, a capture first", [](SeedFixture& f) { f.addText(QStringLiteral("captured at once")); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeedFixture f;
+        c.prepare(f);
+        const qsizetype clipsBefore = f.queries.allRecords().size();
+        const qsizetype spacesBefore = f.queries.spaces().size();
+        EXPECT_EQ(f.service().seedNow(false), c.seeds);
+        EXPECT_TRUE(f.settings.value(SettingsKeys::hasSeededSampleData));
+        EXPECT_EQ(f.queries.spaces().size(), spacesBefore + (c.seeds ? 1 : 0));
+        EXPECT_EQ(f.queries.allRecords().size(), clipsBefore + (c.seeds ? 7 : 0));
+        // Once seeded, never again without force; with force, again.
+        EXPECT_FALSE(f.service().seedNow(false));
+        f.settings.remove(SettingsKeys::hasSeededSampleData);  // the settings start anew
+        EXPECT_FALSE(f.service().seedNow(false));
+        EXPECT_EQ(f.queries.spaces().size(), spacesBefore + (c.seeds ? 1 : 0));
+        EXPECT_TRUE(f.service().seedNow(true));
+        EXPECT_EQ(f.queries.spaces().size(), spacesBefore + (c.seeds ? 2 : 1));
+    }
+}
+
 TEST(StoreSeedData, TerminalSampleReadsAsPlainText) {
     const QString plain = SeedDataService::terminalPlainText();
     EXPECT_TRUE(plain.startsWith(QStringLiteral("Colors:\n"))) << plain.toStdString();
