@@ -7,16 +7,20 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <utility>
 
 PELU_LOGGING_CATEGORY(lcPermission, "accessibility-permission")
 
 namespace {
-std::unique_ptr<PermissionFlowController>& activeController() {
-    static std::unique_ptr<PermissionFlowController> controller;
+// Not owned by a static: the flow's panel is a widget, so the controller must
+// go while the application object still exists (see releasePermissionFlow).
+QPointer<PermissionFlowController>& activeController() {
+    static QPointer<PermissionFlowController> controller;
     return controller;
 }
 
@@ -49,6 +53,7 @@ void AccessibilityPermissionService::setShared(AccessibilityPermissionService* s
 }
 
 PastePermissionChoice AccessibilityPermissionService::requestPastePermissionChoice() {
+    guideAfterWrite_ = false;
     if (permissionAccess_.preflightPostEventAccess && permissionAccess_.preflightPostEventAccess()) {
         return PastePermissionChoice::directPaste;
     }
@@ -67,17 +72,29 @@ PastePermissionChoice AccessibilityPermissionService::requestPastePermissionChoi
     if (permissionAccess_.requestPostEventAccess && permissionAccess_.requestPostEventAccess()) {
         return PastePermissionChoice::directPaste;
     }
+    if (permissionAccess_.preflightPostEventAccess && permissionAccess_.preflightPostEventAccess()) {
+        return PastePermissionChoice::directPaste;
+    }
+    // The user asked for the clip to be pasted. The keys cannot be sent, but
+    // the clip can still reach the clipboard; the guide says why and that the
+    // clip is there, so it waits until the caller has written it.
+    guideAfterWrite_ = true;
+    return PastePermissionChoice::copyToPasteboard;
+}
+
+void AccessibilityPermissionService::pasteboardWritten(bool written) {
+    if (!std::exchange(guideAfterWrite_, false)) {
+        return;
+    }
+    if (!written) {
+        qCWarning(lcPermission) << "⚠️ 剪贴板写入失败，不显示权限引导";
+        return;
+    }
     if (permissionGuideOpener_) {
         permissionGuideOpener_();
     } else {
         openPostEventPermissionFlow();
     }
-    if (permissionAccess_.preflightPostEventAccess && permissionAccess_.preflightPostEventAccess()) {
-        return PastePermissionChoice::directPaste;
-    }
-    // The user asked for the clip to be pasted. The keys cannot be sent, but
-    // the clip can still reach the clipboard; the guide says why.
-    return PastePermissionChoice::copyToPasteboard;
 }
 
 PastePermissionChoice AccessibilityPermissionService::presentPastePermissionPrompt() {
@@ -104,19 +121,32 @@ void AccessibilityPermissionService::openPostEventPermissionFlow() {
 }
 
 PermissionFlowController* AccessibilityPermissionService::activePermissionFlowController() {
-    return activeController().get();
+    return activeController().data();
+}
+
+void AccessibilityPermissionService::releasePermissionFlow() {
+    delete activeController().data();
 }
 
 void AccessibilityPermissionService::presentPostEventPermissionFlow(const QUrl& appURL,
                                                                    const QString& localeIdentifier) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        return;
+    }
+    // Released when the event loop ends, before the application object goes.
+    static QPointer<QCoreApplication> releasingApp;
+    if (releasingApp != app) {
+        releasingApp = app;
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { releasePermissionFlow(); });
+    }
     const QPoint mouse = QCursor::pos();
     PermissionFlowConfiguration configuration{{appURL}, false, localeIdentifier};
-    auto controller = std::make_unique<PermissionFlowController>(configuration);
-    PermissionFlowController* flow = controller.get();
-    // The earlier controller goes when this one is stored; the new flow's
+    auto* flow = new PermissionFlowController(configuration);
+    // The earlier controller goes once this one is stored; the new flow's
     // authorise step closes its panel first.
-    std::unique_ptr<PermissionFlowController> previous = std::move(activeController());
-    activeController() = std::move(controller);
+    const QPointer<PermissionFlowController> previous = activeController();
+    activeController() = flow;
     flow->authorize(PermissionFlowPane::accessibility, {appURL}, QRect(mouse.x() - 16, mouse.y() - 16, 32, 32));
-    previous.reset();
+    delete previous.data();
 }

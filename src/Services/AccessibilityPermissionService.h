@@ -7,7 +7,6 @@
 #include <QUrl>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 class PermissionFlowController;
@@ -32,13 +31,23 @@ public:
     static void setShared(AccessibilityPermissionService* service);
 
     // Main thread; may block in the modal prompt. Without the right, a user
-    // who chose to paste never ends with nothing: the clip is copied instead.
+    // who chose to paste never ends with nothing: the clip is copied instead,
+    // and the guide explains why once the copy is done (pasteboardWritten()).
     PastePermissionChoice requestPastePermissionChoice();
+
+    // The caller wrote the clip to the clipboard after a copyToPasteboard
+    // answer; `written` tells whether that worked. When the answer stood for a
+    // paste that could not be sent, the guide opens now, and only when the
+    // clip was written: it tells the user that the clip is on the clipboard.
+    void pasteboardWritten(bool written);
 
     const PastePermissionAccess& permissionAccess() const { return permissionAccess_; }
 
-    // The guide of the latest refused paste (kept so it outlives the call).
+    // The guide of the latest refused paste (kept so it outlives the call, and
+    // released with the application object at the latest).
     static PermissionFlowController* activePermissionFlowController();
+    // Closes and releases that guide now (also done when the event loop ends).
+    static void releasePermissionFlow();
     static void presentPostEventPermissionFlow(const QUrl& appURL, const QString& localeIdentifier);
 
 private:
@@ -48,4 +57,5 @@ private:
     PastePermissionAccess permissionAccess_;
     Prompt pastePermissionPrompt_;
     GuideOpener permissionGuideOpener_;
+    bool guideAfterWrite_ = false;
 };

@@ -4,6 +4,7 @@
 #include "Platform/Tray/TrayItemGeometry.h"
 #include "Platform/Workspace/Workspace.h"
 #include "Services/ColorSamplerService.h"
+#include "Services/LinkOpener.h"
 #include "Services/MainWindowManager.h"
 #include "Services/PasteboardMonitor.h"
 #include "Services/Services.h"
@@ -328,12 +329,12 @@ void MenuBarService::checkForUpdates() {
 
 void MenuBarService::openFeedback() {
     qCInfo(lcMenuBar) << "✉️ 打开反馈页面";
-    Workspace::shared().openUrl(Constants::supportEmailURL());
+    LinkOpener::open(Constants::supportEmailURL());
 }
 
 void MenuBarService::openWebsite() {
     qCInfo(lcMenuBar) << "🌐 打开官网";
-    Workspace::shared().openUrl(Constants::websiteURL());
+    LinkOpener::open(Constants::websiteURL());
 }
 
 void MenuBarService::quitApp() {

@@ -66,14 +66,18 @@ void PasteService::pasteAsPlainText(const ClipRecord& record) {
 
 void PasteService::performPaste(const ClipRecord& record, const std::function<bool()>& preparePasteboard) {
     using Choice = AccessibilityPermissionService::PastePermissionChoice;
-    switch (AccessibilityPermissionService::shared().requestPastePermissionChoice()) {
-    case Choice::copyToPasteboard:
-        if (preparePasteboard()) {
+    AccessibilityPermissionService& permission = AccessibilityPermissionService::shared();
+    switch (permission.requestPastePermissionChoice()) {
+    case Choice::copyToPasteboard: {
+        const bool written = preparePasteboard();
+        if (written) {
             qCInfo(lcPaste) << "📋 已复制到剪贴板，跳过直接粘贴";
         } else {
             qCCritical(lcPaste) << "❌ 写入剪贴板失败，未复制任何内容";
         }
+        permission.pasteboardWritten(written);
         return;
+    }
     case Choice::dismissed:
         qCWarning(lcPaste) << "⚠️ 缺少直接粘贴权限，已取消粘贴";
         return;

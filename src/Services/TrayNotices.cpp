@@ -62,6 +62,14 @@ QString TrayNotices::damagedStoreMessage(const QString& path) {
     return L10n::shared().text(QStringLiteral("notice.damaged_store_message"), path);
 }
 
+QString TrayNotices::openFailureMessage(const QUrl& url) {
+    return L10n::shared().text(QStringLiteral("notice.open_failed_message"), url.toDisplayString());
+}
+
+void TrayNotices::reportOpenFailure(const QUrl& url) {
+    emitOnMainThread(L10n::shared().text(QStringLiteral("notice.open_failed_title")), openFailureMessage(url));
+}
+
 void TrayNotices::reportOversizedCopy() {
     emitOnMainThread(L10n::shared().text(QStringLiteral("notice.copy_too_large_title")), oversizedCopyMessage());
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 
 #include <atomic>
 #include <optional>
@@ -24,6 +25,9 @@ public:
 
     // A copy with an answer above the capture limit (Clipboard::maximumAnswerSize).
     void reportOversizedCopy();
+    // An address of ours (website, feedback mail) that no application on the
+    // desktop would open, asked for where no window can say so.
+    void reportOpenFailure(const QUrl& url);
     // A clip or its file could not be written. Told once: a later failure is
     // told again only after every target that failed has been written since.
     void reportWriteFailure(WriteTarget target, WriteFailure cause, const QString& detail);
@@ -50,6 +54,7 @@ public:
     static QString oversizedCopyMessage();
     static QString writeFailureMessage(WriteFailure cause, const QString& detail);
     static QString damagedStoreMessage(const QString& path);
+    static QString openFailureMessage(const QUrl& url);
 
 Q_SIGNALS:
     void notice(const QString& title, const QString& message);

@@ -106,8 +106,10 @@ bool PermissionFlowController::contains(const QUrl& url) const {
 void PermissionFlowController::refreshSettingsFrontmost() {
     const std::optional<RunningApplication> front = Workspace::shared().frontmostApplication();
     const bool frontmost = front && front->identifier == systemSettingsBundleIdentifier;
-    if (frontmost != isSettingsFrontmost_) {
+    const bool reachable = SystemSettings::canOpen();
+    if (frontmost != isSettingsFrontmost_ || reachable != canOpenSettings_) {
         isSettingsFrontmost_ = frontmost;
+        canOpenSettings_ = reachable;
         Q_EMIT changed();
     }
 }

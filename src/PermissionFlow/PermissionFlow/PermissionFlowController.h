@@ -44,6 +44,9 @@ public:
     const QList<QUrl>& droppedApps() const { return droppedApps_; }
     std::optional<PermissionFlowPane> currentPane() const { return currentPane_; }
     bool isSettingsFrontmost() const { return isSettingsFrontmost_; }
+    // Whether a settings window can be opened here at all (the settings
+    // application is installed or running); read with the frontmost one.
+    bool canOpenSettings() const { return canOpenSettings_; }
     bool isDraggingApp() const { return isDraggingApp_; }
     std::optional<QString> localeIdentifier() const { return localeIdentifier_; }
     std::optional<QUrl> preferredAppURL() const;
@@ -57,7 +60,8 @@ public:
     // ending in ".app" (any case) are applications.
     static QList<QUrl> uniqueAppURLs(const QList<QUrl>& urls);
 
-    // Reads who is in front again (the flow has no activation events here).
+    // Reads who is in front again, and whether the settings application can
+    // be reached (the flow has no activation events here).
     void refreshSettingsFrontmost();
 
 Q_SIGNALS:
@@ -71,6 +75,7 @@ private:
     QList<QUrl> droppedApps_;
     std::optional<PermissionFlowPane> currentPane_;
     bool isSettingsFrontmost_ = false;
+    bool canOpenSettings_ = false;
     bool isDraggingApp_ = false;
     std::optional<QString> localeIdentifier_;
     SettingsWindowTracker tracker_;

@@ -6,20 +6,30 @@
 #include <QFileInfo>
 #include <QProcess>
 
+namespace {
+QFileInfo settingsProgram(const SettingsNavigator& navigator) {
+    return QFileInfo(navigator.applicationURL.toLocalFile());
+}
+
+bool isInstalled(const QFileInfo& program) {
+    return program.isFile() && program.isExecutable();
+}
+}  // namespace
+
 bool SystemSettings::open(const QUrl& url) {
     const SettingsNavigator navigator;
-    // Start the settings program when it is installed at its place; a missing
-    // one is no error, the address is still handed to the desktop.
-    const QFileInfo program(navigator.applicationURL.toLocalFile());
-    if (program.isFile() && program.isExecutable()) {
-        QProcess::startDetached(program.absoluteFilePath(), {});
+    // Only the settings program itself is given the pane's address; a missing
+    // program is no error, a running instance is still brought forward.
+    const QFileInfo program = settingsProgram(navigator);
+    bool reached = false;
+    if (isInstalled(program)) {
+        reached = QProcess::startDetached(program.absoluteFilePath(), {url.toString()});
     }
-    const bool opened = Workspace::shared().openUrl(url);
     const QList<RunningApplication> running = navigator.runningInstances();
     if (!running.isEmpty()) {
-        Workspace::shared().activate(running.first());
+        reached = Workspace::shared().activate(running.first()) || reached;
     }
-    return opened;
+    return reached;
 }
 
 bool SystemSettings::open(const SystemSettingsDestination& destination) {
@@ -36,4 +46,9 @@ void SystemSettings::activate() {
     if (!running.isEmpty()) {
         Workspace::shared().activate(running.first());
     }
+}
+
+bool SystemSettings::canOpen() {
+    const SettingsNavigator navigator;
+    return isInstalled(settingsProgram(navigator)) || !navigator.runningInstances().isEmpty();
 }

@@ -86,6 +86,10 @@ QString applicationName(const Gio& g, AppInfo* info) {
 
 namespace DesktopApps {
 
+bool isAvailable() {
+    return gio().loaded;
+}
+
 bool launchDefault(const QByteArray& uri, QString* error) {
     const Gio& g = gio();
     if (!g.loaded) {

@@ -10,6 +10,9 @@
 // launched and no name is known.
 namespace DesktopApps {
 
+// Whether libgio and the functions used here could be loaded.
+bool isAvailable();
+
 // Opens the URI with the default application of its type or scheme. False
 // when that failed; the reason then goes to *error.
 bool launchDefault(const QByteArray& uri, QString* error);

@@ -23,8 +23,16 @@ bool InMemoryWorkspace::activate(const RunningApplication& application) {
 
 bool InMemoryWorkspace::openUrl(const QUrl& url) {
     QMutexLocker lock(&mutex_);
+    if (!opensUrls_) {
+        return false;
+    }
     openedUrls_.append(url);
     return true;
+}
+
+void InMemoryWorkspace::setOpensUrls(bool opens) {
+    QMutexLocker lock(&mutex_);
+    opensUrls_ = opens;
 }
 
 bool InMemoryWorkspace::revealFile(const QString& path) {

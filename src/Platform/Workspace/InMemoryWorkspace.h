@@ -20,6 +20,10 @@ public:
     // Registers the application behind a window (its `window` field).
     void addApplication(const RunningApplication& application);
 
+    // Whether openUrl() finds an application for the addresses (true at first);
+    // refused addresses are not recorded as opened.
+    void setOpensUrls(bool opens);
+
     QList<RunningApplication> activations() const;
     QList<QUrl> openedUrls() const;
     QList<QString> revealedFiles() const;
@@ -30,5 +34,6 @@ private:
     QHash<quint32, RunningApplication> byWindow_;
     QList<RunningApplication> activations_;
     QList<QUrl> openedUrls_;
+    bool opensUrls_ = true;
     QList<QString> revealedFiles_;
 };

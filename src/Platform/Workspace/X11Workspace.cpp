@@ -1,6 +1,8 @@
 #include "Platform/Workspace/X11Workspace.h"
 
+#include "Platform/Workspace/DesktopApps.h"
 #include "Platform/Workspace/DesktopEntryIndex.h"
+#include "Utils/Logging.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -9,6 +11,8 @@
 #include <cstdlib>
 
 namespace {
+
+PELU_LOGGING_CATEGORY(lcWorkspace, "workspace")
 
 QString processName(qint64 pid) {
     if (pid <= 0) {
@@ -191,6 +195,16 @@ bool X11Workspace::activate(const RunningApplication& application) {
 }
 
 bool X11Workspace::openUrl(const QUrl& url) {
+    // GIO knows at once whether any application opens the address; xdg-open,
+    // which Qt starts, only fails later in a process of its own.
+    if (DesktopApps::isAvailable()) {
+        QString error;
+        if (DesktopApps::launchDefault(url.toEncoded(), &error)) {
+            return true;
+        }
+        qCWarning(lcWorkspace).noquote() << "⚠️ 无法打开地址:" << url.toString() << error;
+        return false;
+    }
     return QDesktopServices::openUrl(url);
 }
 

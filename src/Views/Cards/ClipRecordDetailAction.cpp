@@ -8,29 +8,67 @@
 #include "Views/Cards/ClipRecordDetailURLResolver.h"
 #include "Views/Cards/ClipRecordDetailWorkspace.h"
 
+#include <memory>
+
 namespace {
 
+using ClipRecordDetailWorkspace::RevealResult;
+
 // Showing files in the file manager hides the panel, but only once the file
-// manager was actually asked; a failed reveal leaves the panel up.
-void revealAndHidePanel(const QList<ClipRecordDetailFileReference>& references,
-                        const std::function<void()>& hidePanel) {
-    if (!ClipRecordDetailWorkspace::reveal(references)) {
-        return;
-    }
-    if (hidePanel) {
-        hidePanel();
-    } else if (Services* services = Services::shared(); services && services->mainWindowManager) {
-        services->mainWindowManager->hide(false, true);
-    }
+// manager took the request; otherwise the panel stays and the popover says
+// why. A press while the file manager has not answered yet asks nothing more.
+std::function<void(const ClipRecordDetailAction::Feedback&)>
+revealAndHidePanel(const QList<ClipRecordDetailFileReference>& references, const std::function<void()>& hidePanel) {
+    auto waiting = std::make_shared<bool>(false);
+    return [references, hidePanel, waiting](const ClipRecordDetailAction::Feedback& feedback) {
+        if (*waiting) {
+            return;
+        }
+        *waiting = true;
+        const auto warn = feedback.warn;
+        ClipRecordDetailWorkspace::reveal(references, feedback.context, [hidePanel, warn, waiting](RevealResult result) {
+            *waiting = false;
+            if (result != RevealResult::shown) {
+                if (warn) {
+                    warn(ClipRecordDetailAction::revealWarning(result));
+                }
+                return;
+            }
+            if (hidePanel) {
+                hidePanel();
+            } else if (Services* services = Services::shared(); services && services->mainWindowManager) {
+                services->mainWindowManager->hide(false, true);
+            }
+        });
+    };
 }
 
 ClipRecordDetailAction openAction(const QUrl& url, const char* fallbackKey) {
     L10n& l10n = L10n::shared();
     const QString app = ClipRecordDetailWorkspace::defaultAppName(url, l10n.text(QString::fromLatin1(fallbackKey)));
-    return {l10n.text(QStringLiteral("card.detail.open_in_app"), app), [url] { ClipRecordDetailWorkspace::open(url); }};
+    return {l10n.text(QStringLiteral("card.detail.open_in_app"), app),
+            [url](const ClipRecordDetailAction::Feedback& feedback) {
+                if (!ClipRecordDetailWorkspace::open(url) && feedback.warn) {
+                    feedback.warn(ClipRecordDetailAction::openWarning());
+                }
+            }};
 }
 
 }  // namespace
+
+QString ClipRecordDetailAction::revealWarning(RevealResult result) {
+    switch (result) {
+    case RevealResult::shown: return QString();
+    case RevealResult::missing: return L10n::shared().text(QStringLiteral("card.detail.warning_file_missing"));
+    case RevealResult::failed: return L10n::shared().text(QStringLiteral("card.detail.warning_no_file_manager"));
+    case RevealResult::noAnswer: return L10n::shared().text(QStringLiteral("card.detail.warning_file_manager_silent"));
+    }
+    return QString();
+}
+
+QString ClipRecordDetailAction::openWarning() {
+    return L10n::shared().text(QStringLiteral("card.detail.warning_open_failed"));
+}
 
 std::optional<ClipRecordDetailAction> ClipRecordDetailAction::make(const ClipRecord& record,
                                                                   std::function<void()> hidePanel) {
@@ -45,7 +83,7 @@ std::optional<ClipRecordDetailAction> ClipRecordDetailAction::make(const ClipRec
         if (!reference) {
             return std::nullopt;
         }
-        return ClipRecordDetailAction{revealTitle, [reference = *reference, hidePanel] { revealAndHidePanel({reference}, hidePanel); }};
+        return ClipRecordDetailAction{revealTitle, revealAndHidePanel({*reference}, hidePanel)};
     }
     case ClipRecordType::files: {
         if (!record.files || record.files->isEmpty()) {
@@ -55,7 +93,7 @@ std::optional<ClipRecordDetailAction> ClipRecordDetailAction::make(const ClipRec
         for (const FileRecord& file : *record.files) {
             references << ClipRecordDetailFileReference{FileUtils::normalizedFilePath(file.path)};
         }
-        return ClipRecordDetailAction{revealTitle, [references, hidePanel] { revealAndHidePanel(references, hidePanel); }};
+        return ClipRecordDetailAction{revealTitle, revealAndHidePanel(references, hidePanel)};
     }
     case ClipRecordType::video:
         if (!record.files || record.files->isEmpty()) {

@@ -22,9 +22,11 @@ QSize ClipRecordDetailActionButton::sizeHint() const {
 
 void ClipRecordDetailActionButton::click() {
     if (action_.perform) {
+        Q_EMIT triggered();
         // The action may hide the panel and with it this popover.
         const auto perform = action_.perform;
-        perform();
+        const auto feedback = feedback_;
+        perform(feedback);
     }
 }
 

@@ -11,7 +11,13 @@ public:
     explicit ClipRecordDetailActionButton(const ClipRecordDetailAction& action, QWidget* parent = nullptr);
 
     const QString& title() const { return action_.title; }
+    // Where the action reports that it did not work.
+    void setFeedback(ClipRecordDetailAction::Feedback feedback) { feedback_ = std::move(feedback); }
     void click();
+
+Q_SIGNALS:
+    // A press, just before the action runs.
+    void triggered();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -22,5 +28,6 @@ protected:
 
 private:
     ClipRecordDetailAction action_;
+    ClipRecordDetailAction::Feedback feedback_;
     bool hovered_ = false;
 };

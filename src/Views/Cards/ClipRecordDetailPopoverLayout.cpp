@@ -1,8 +1,10 @@
 #include "Views/Cards/ClipRecordDetailPopoverLayout.h"
 
+#include "Views/Cards/ClipRecordDetailActionButton.h"
 #include "Views/Cards/ClipRecordDetailFooter.h"
 #include "Views/Cards/ClipRecordDetailHeader.h"
 #include "Views/Cards/ClipRecordDetailStyle.h"
+#include "Views/Cards/ClipRecordDetailWarning.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -61,7 +63,8 @@ protected:
 ClipRecordDetailPopoverLayout::ClipRecordDetailPopoverLayout(const ClipRecord& record, const QList<ClipSpace>& spaces,
                                                              QWidget* parent)
     : QWidget(parent), header_(new ClipRecordDetailHeader(record, spaces, this)),
-      contentArea_(new ContentArea(this)), contentBorder_(new ContentBorder(contentArea_)) {
+      contentArea_(new ContentArea(this)), contentBorder_(new ContentBorder(contentArea_)),
+      warning_(new ClipRecordDetailWarning(this)) {
     setObjectName(QStringLiteral("ClipRecordDetailPopoverLayout"));
     setFixedSize(width, height);
     auto* layout = new QVBoxLayout(this);
@@ -70,7 +73,9 @@ ClipRecordDetailPopoverLayout::ClipRecordDetailPopoverLayout(const ClipRecord& r
     layout->addWidget(header_);
     auto* middle = new QVBoxLayout();
     middle->setContentsMargins(14, 2, 14, 0);
+    middle->setSpacing(8);
     middle->addWidget(contentArea_, 1);
+    middle->addWidget(warning_);
     layout->addLayout(middle, 1);
     footer_ = new ClipRecordDetailFooter({}, std::nullopt, this);
     layout->addWidget(footer_);
@@ -83,10 +88,22 @@ void ClipRecordDetailPopoverLayout::setHeader(const ClipRecord& record, const QL
 void ClipRecordDetailPopoverLayout::setFooter(const QList<QStringList>& rows,
                                               const std::optional<ClipRecordDetailAction>& action) {
     auto* replacement = new ClipRecordDetailFooter(rows, action, this);
+    if (ClipRecordDetailActionButton* button = replacement->actionButton()) {
+        button->setFeedback({this, [this](const QString& text) { setWarning(text); }});
+        connect(button, &ClipRecordDetailActionButton::triggered, this, [this] { setWarning(QString()); });
+    }
     delete static_cast<QVBoxLayout*>(layout())->replaceWidget(footer_, replacement);  // the old item is ours
     footer_->deleteLater();
     footer_->hide();
     footer_ = replacement;
+}
+
+void ClipRecordDetailPopoverLayout::setWarning(const QString& text) {
+    warning_->setText(text);
+}
+
+QString ClipRecordDetailPopoverLayout::warning() const {
+    return warning_->text();
 }
 
 void ClipRecordDetailPopoverLayout::setContent(QWidget* content) {

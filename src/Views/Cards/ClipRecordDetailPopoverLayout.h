@@ -12,9 +12,10 @@
 
 class ClipRecordDetailFooter;
 class ClipRecordDetailHeader;
+class ClipRecordDetailWarning;
 
 // The frame of the 760 x 560 detail popover: header, the content in a rounded
-// area, footer.
+// area, the warning of an action that did not work (when there is one), footer.
 class ClipRecordDetailPopoverLayout : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +28,11 @@ public:
     void setFooter(const QList<QStringList>& rows, const std::optional<ClipRecordDetailAction>& action);
     // Takes ownership; replaces the content shown before.
     void setContent(QWidget* content);
+    // Shows why an action did not work; an empty text hides the warning. A
+    // new press of the footer's action clears it.
+    void setWarning(const QString& text);
+    QString warning() const;
+    ClipRecordDetailWarning* warningView() const { return warning_; }
 
     ClipRecordDetailHeader* header() const { return header_; }
     ClipRecordDetailFooter* footer() const { return footer_; }
@@ -43,5 +49,6 @@ private:
     QWidget* contentArea_;
     QWidget* contentBorder_;
     QWidget* content_ = nullptr;
+    ClipRecordDetailWarning* warning_;
     ClipRecordDetailFooter* footer_ = nullptr;
 };

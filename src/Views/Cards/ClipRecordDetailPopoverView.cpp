@@ -219,6 +219,8 @@ QWidget* ClipRecordDetailPopoverView::makeContent(const ClipRecord& record) {
                                                    L10n::shared().text(QStringLiteral("card.no_files")), this);
         }
         auto* video = new ClipRecordDetailVideoContent(files.first(), displayedVideoMetadata(), this);
+        connect(video, &ClipRecordDetailVideoContent::openRequested, layout_, [this] { layout_->setWarning(QString()); });
+        connect(video, &ClipRecordDetailVideoContent::openFailed, layout_, &ClipRecordDetailPopoverLayout::setWarning);
         videoContent_ = video;
         return video;
     }

@@ -6,6 +6,7 @@
 #include "Utils/L10n.h"
 #include "Utils/Notifications.h"
 #include "Utils/VideoThumbnailCache.h"
+#include "Views/Cards/ClipRecordDetailAction.h"
 #include "Views/Cards/ClipRecordDetailVideoPoster.h"
 #include "Views/Cards/ClipRecordDetailWorkspace.h"
 
@@ -79,7 +80,12 @@ void ClipRecordDetailVideoContent::rebuildBody() {
         poster_->setAccessibleName(openInDefaultAppLabel());
         poster_->setToolTip(poster_->accessibleName());
         connect(poster_, &ClipRecordDetailVideoPoster::clicked, this,
-                [this] { ClipRecordDetailWorkspace::open(fileURL_); });
+                [this] {
+                    Q_EMIT openRequested();
+                    if (!ClipRecordDetailWorkspace::open(fileURL_)) {
+                        Q_EMIT openFailed(ClipRecordDetailAction::openWarning());
+                    }
+                });
         poster_->setGeometry(rect());
         poster_->show();
     }

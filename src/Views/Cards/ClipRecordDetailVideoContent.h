@@ -30,6 +30,12 @@ public:
     const QUrl& fileURL() const { return fileURL_; }
     QString openInDefaultAppLabel() const;
 
+Q_SIGNALS:
+    // The cover was pressed: opening starts (a warning shown before goes).
+    void openRequested();
+    // No application could open the file; `warning` says so.
+    void openFailed(const QString& warning);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -2,6 +2,7 @@
 #include "Views/MainWindow/BarCapsule.h"
 
 #include "PeluApp.h"
+#include "Services/LinkOpener.h"
 #include "Services/MainWindowManager.h"
 #include "Services/Services.h"
 #include "Services/SoftwareUpdateService.h"
@@ -12,7 +13,6 @@
 #include "Utils/SymbolImages.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,9 +43,9 @@ QList<MainWindowMenuButton::Entry> MainWindowMenuButton::entries() const {
         {l10n.text(QStringLiteral("general.preferences")), [] { openPreferencesWindow(); }},
         {l10n.text(QStringLiteral("usage_stats.title")), [] { openUsageWindow(); }},
         {QString(), {}},
-        {l10n.text(QStringLiteral("general.visit_website")), [] { QDesktopServices::openUrl(Constants::websiteURL()); }},
+        {l10n.text(QStringLiteral("general.visit_website")), [] { LinkOpener::open(Constants::websiteURL()); }},
         {l10n.text(QStringLiteral("general.send_feedback")),
-         [] { QDesktopServices::openUrl(Constants::supportEmailURL()); }},
+         [] { LinkOpener::open(Constants::supportEmailURL()); }},
         {l10n.text(QStringLiteral("general.check_for_updates")),
          [] {
              if (Services* services = Services::shared(); services && services->softwareUpdateService) {

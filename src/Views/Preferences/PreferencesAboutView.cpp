@@ -1,7 +1,7 @@
 #include "Views/Preferences/PreferencesPaneColumn.h"
 #include "Views/Preferences/PreferencesAboutView.h"
 
-#include "Platform/Workspace/Workspace.h"
+#include "Services/LinkOpener.h"
 #include "Services/Services.h"
 #include "Services/SoftwareUpdateService.h"
 #include "Utils/Assets.h"
@@ -108,11 +108,11 @@ PreferencesAboutView::PreferencesAboutView(QWidget* parent) : QWidget(parent) {
             services->softwareUpdateService->checkForUpdates();
         }
     });
-    addButton(QStringLiteral("general.visit_website"), [] { Workspace::shared().openUrl(Constants::websiteURL()); });
+    addButton(QStringLiteral("general.visit_website"), [] { LinkOpener::open(Constants::websiteURL()); });
     addButton(QStringLiteral("general.send_feedback"),
-              [] { Workspace::shared().openUrl(Constants::supportEmailURL()); });
+              [] { LinkOpener::open(Constants::supportEmailURL()); });
     addButton(QStringLiteral("general.privacy_policy"),
-              [] { Workspace::shared().openUrl(Constants::privacyPolicyURL()); });
+              [] { LinkOpener::open(Constants::privacyPolicyURL()); });
     constexpr int spacing = 6;
     constexpr int availableWidth = 660 - 200 - 40;  // the pane inside its padding
     int rowWidth = -spacing;

@@ -11,18 +11,25 @@
 
 namespace {
 
+using ClipRecordDetailWorkspace::RevealResult;
+
 class DetailActions : public ::testing::Test {
 protected:
     void SetUp() override {
         language_ = L10n::shared().language();
         L10n::shared().setLanguage(QStringLiteral("en"));
-        ClipRecordDetailWorkspace::setRevealHandler([this](const QList<QUrl>& urls) {
-            revealed_ << urls;
-            return revealSucceeds_;
-        });
+        ClipRecordDetailWorkspace::setRevealHandler(
+            [this](const QList<QUrl>& urls, QObject*, ClipRecordDetailWorkspace::RevealDone answer) {
+                revealed_ << urls;
+                if (holdAnswer_) {
+                    heldAnswer_ = std::move(answer);
+                } else {
+                    answer(revealResult_);
+                }
+            });
         ClipRecordDetailWorkspace::setOpenHandler([this](const QUrl& url) {
             opened_ << url;
-            return true;
+            return openSucceeds_;
         });
         ClipRecordDetailWorkspace::setAppNameHandler([this](const QUrl& url) { return appNames_.value(url.scheme()); });
     }
@@ -51,7 +58,16 @@ protected:
     QList<QList<QUrl>> revealed_;
     QList<QUrl> opened_;
     QHash<QString, QString> appNames_;
-    bool revealSucceeds_ = true;
+    RevealResult revealResult_ = RevealResult::shown;
+    bool holdAnswer_ = false;
+    ClipRecordDetailWorkspace::RevealDone heldAnswer_;
+    bool openSucceeds_ = true;
+    QStringList warnings_;
+    QObject context_;
+    // Where the actions report: the warnings they give, in order.
+    ClipRecordDetailAction::Feedback feedback() {
+        return {&context_, [this](const QString& warning) { warnings_ << warning; }};
+    }
 };
 
 }  // namespace
@@ -98,8 +114,9 @@ TEST_F(DetailActions, OpenActionsNameTheDefaultApplication) {
     appNames_.insert(QStringLiteral("https"), QStringLiteral("Firefox ESR"));
     action = ClipRecordDetailAction::make(link);
     EXPECT_EQ(action->title, QStringLiteral("Open in Firefox ESR"));
-    action->perform();
+    action->perform(feedback());
     EXPECT_EQ(opened_, QList<QUrl>{QUrl(QStringLiteral("https://example.com"))});
+    EXPECT_TRUE(warnings_.isEmpty());
 
     ClipRecord video = clip(ClipRecordType::video);
     video.files = QList<FileRecord>{FileRecord(QUuid::createUuid(), touch("v.mp4"), 1, {}, false)};
@@ -108,31 +125,85 @@ TEST_F(DetailActions, OpenActionsNameTheDefaultApplication) {
     EXPECT_EQ(action->title, QStringLiteral("Open in Player"));
 }
 
-TEST_F(DetailActions, RevealHidesThePanelOnlyWhenTheFileManagerWasAsked) {
-    int hides = 0;
+TEST_F(DetailActions, AnOpenThatNoApplicationTakesSaysSo) {
+    ClipRecord link = clip(ClipRecordType::link);
+    link.text = QStringLiteral("https://example.com");
+    openSucceeds_ = false;
+    auto action = ClipRecordDetailAction::make(link);
+    ASSERT_TRUE(action);
+    action->perform(feedback());
+    EXPECT_EQ(warnings_, QStringList{QStringLiteral("No application on this desktop opens it.")});
+}
+
+TEST_F(DetailActions, RevealHidesThePanelOnlyWhenTheFileManagerTookItElseSaysWhy) {
+    struct Case {
+        const char* name;
+        RevealResult answer;
+        bool hides;
+        const char* warning;
+    } cases[] = {
+        {"shown", RevealResult::shown, true, nullptr},
+        {"no file manager", RevealResult::failed, false, "No file manager is set up on this desktop to show the file."},
+        {"no answer in time", RevealResult::noAnswer, false,
+         "The file manager did not answer. It may still show the file."},
+    };
     ClipRecord files = clip(ClipRecordType::files);
     const QString kept = touch(QStringLiteral("kept.txt"));
     files.files = QList<FileRecord>{FileRecord(QUuid::createUuid(), dir_.filePath("gone.txt"), 1, {}, false),
                                     FileRecord(QUuid::createUuid(), kept, 1, {}, false)};
-    auto action = ClipRecordDetailAction::make(files, [&] { ++hides; });
-    ASSERT_TRUE(action);
-    EXPECT_EQ(action->title, QStringLiteral("Show in File Manager"));
-
-    action->perform();  // only the existing file is shown
-    ASSERT_EQ(revealed_.size(), 1);
-    EXPECT_EQ(revealed_.first(), QList<QUrl>{QUrl::fromLocalFile(kept)});
-    EXPECT_EQ(hides, 1);
-
-    revealSucceeds_ = false;  // the file manager could not be reached
-    action->perform();
-    EXPECT_EQ(revealed_.size(), 2);
-    EXPECT_EQ(hides, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        revealed_.clear();
+        warnings_.clear();
+        revealResult_ = c.answer;
+        int hides = 0;
+        auto action = ClipRecordDetailAction::make(files, [&] { ++hides; });
+        ASSERT_TRUE(action);
+        EXPECT_EQ(action->title, QStringLiteral("Show in File Manager"));
+        action->perform(feedback());
+        ASSERT_EQ(revealed_.size(), 1);  // only the existing file is shown
+        EXPECT_EQ(revealed_.first(), QList<QUrl>{QUrl::fromLocalFile(kept)});
+        EXPECT_EQ(hides, c.hides ? 1 : 0);
+        EXPECT_EQ(warnings_, c.warning ? QStringList{QString::fromUtf8(c.warning)} : QStringList{});
+    }
 
     QFile::remove(kept);  // nothing left to show: no request at all
-    revealSucceeds_ = true;
-    action->perform();
+    revealed_.clear();
+    warnings_.clear();
+    revealResult_ = RevealResult::shown;
+    int hides = 0;
+    auto action = ClipRecordDetailAction::make(files, [&] { ++hides; });
+    action->perform(feedback());
+    EXPECT_TRUE(revealed_.isEmpty());
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(warnings_, QStringList{QStringLiteral("The file is no longer there: it was moved or deleted.")});
+}
+
+TEST_F(DetailActions, ARevealWaitingForItsAnswerIsAskedOnceAndAnsweredOnce) {
+    ClipRecord files = clip(ClipRecordType::files);
+    files.files = QList<FileRecord>{FileRecord(QUuid::createUuid(), touch(QStringLiteral("a.txt")), 1, {}, false)};
+    int hides = 0;
+    auto action = ClipRecordDetailAction::make(files, [&] { ++hides; });
+    holdAnswer_ = true;
+    action->perform(feedback());
+    action->perform(feedback());  // pressed again while the file manager has not answered
+    EXPECT_EQ(revealed_.size(), 1);
+    EXPECT_EQ(hides, 0);
+    ASSERT_TRUE(heldAnswer_);
+    const auto answer = heldAnswer_;
+    answer(RevealResult::noAnswer);
+    answer(RevealResult::shown);  // a second answer to the same request counts for nothing
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(warnings_.size(), 1);
+
+    // Answered, it can be asked again; an answer after its popover went is dropped.
+    auto* context = new QObject;
+    action->perform({context, [this](const QString& warning) { warnings_ << warning; }});
     EXPECT_EQ(revealed_.size(), 2);
-    EXPECT_EQ(hides, 1);
+    delete context;
+    heldAnswer_(RevealResult::shown);
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(warnings_.size(), 1);
 }
 
 TEST_F(DetailActions, ImageRevealOnlyForFilesOfTheirOwn) {
@@ -141,7 +212,7 @@ TEST_F(DetailActions, ImageRevealOnlyForFilesOfTheirOwn) {
     int hides = 0;
     auto action = ClipRecordDetailAction::make(image, [&] { ++hides; });
     ASSERT_TRUE(action);
-    action->perform();
+    action->perform(feedback());
     EXPECT_EQ(hides, 1);
     image.imageFilePath = std::nullopt;
     EXPECT_FALSE(ClipRecordDetailAction::make(image));

@@ -26,10 +26,13 @@
 #include "Views/Cards/ClipRecordDetailTextContent.h"
 #include "Views/Cards/ClipRecordDetailVideoContent.h"
 #include "Views/Cards/ClipRecordDetailVideoPoster.h"
+#include "Views/Cards/ClipRecordDetailWarning.h"
+#include "Views/Cards/ClipRecordDetailWorkspace.h"
 #include "Views/MainWindow/ClipRecordPopoverWindow.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
@@ -73,6 +76,8 @@ protected:
     }
     void TearDown() override {
         ClipRecordDetailPopoverView::setReaders({}, {});
+        ClipRecordDetailWorkspace::setRevealHandler({});
+        ClipRecordDetailWorkspace::setOpenHandler({});
         L10n::shared().setLanguage(language_);
         QLocale::setDefault(QLocale::system());
     }
@@ -212,6 +217,47 @@ TEST_F(DetailPopover, EachKindGetsItsContentFooterAndAction) {
     ASSERT_TRUE(refused);  // only http and https pages are loaded
     EXPECT_EQ(refused->systemImage(), QStringLiteral("link"));
     EXPECT_EQ(linkView.footerRows(), (QList<QStringList>{{"file:///etc/passwd"}}));
+}
+
+TEST_F(DetailPopover, AnActionThatDidNotWorkShowsTheWarningUntilTheNextPress) {
+    using ClipRecordDetailWorkspace::RevealResult;
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("kept.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    RevealResult answer = RevealResult::failed;
+    ClipRecordDetailWorkspace::setRevealHandler(
+        [&](const QList<QUrl>&, QObject*, ClipRecordDetailWorkspace::RevealDone done) { done(answer); });
+    bool opens = false;
+    ClipRecordDetailWorkspace::setOpenHandler([&](const QUrl&) { return opens; });
+
+    ClipRecord files = clip(ClipRecordType::files);
+    files.files = QList<FileRecord>{FileRecord(QUuid::createUuid(), file.fileName(), 1, {}, false)};
+    ClipRecordDetailPopoverView view(stored(files), nullptr);
+    ClipRecordDetailPopoverLayout* layout = view.layoutView();
+    EXPECT_FALSE(layout->warningView()->isVisibleTo(layout));
+    layout->footer()->actionButton()->click();
+    EXPECT_EQ(layout->warning(), QStringLiteral("No file manager is set up on this desktop to show the file."));
+    EXPECT_TRUE(layout->warningView()->isVisibleTo(layout));
+    // The clip changes in the store: the footer is built again, the warning stays.
+    StoreChangeNotifier::shared().post({files.id});
+    ASSERT_TRUE(pelutest::waitUntil([&] { return reads_ > 1; }));
+    EXPECT_TRUE(layout->warningView()->isVisibleTo(layout));
+    answer = RevealResult::shown;
+    layout->footer()->actionButton()->click();
+    EXPECT_EQ(layout->warning(), QString());
+    EXPECT_FALSE(layout->warningView()->isVisibleTo(layout));
+
+    // The video's cover opens the file; where nothing opens it, the warning says so.
+    ClipRecord video = clip(ClipRecordType::video);
+    video.files = QList<FileRecord>{FileRecord(QUuid::createUuid(), file.fileName(), 1, {}, false)};
+    ClipRecordDetailPopoverView videoView(stored(video), nullptr);
+    auto* content = contentOf<ClipRecordDetailVideoContent>(videoView);
+    ASSERT_TRUE(content && content->poster());
+    Q_EMIT content->poster()->clicked();
+    EXPECT_EQ(videoView.layoutView()->warning(), QStringLiteral("No application on this desktop opens it."));
+    opens = true;
+    Q_EMIT content->poster()->clicked();
+    EXPECT_EQ(videoView.layoutView()->warning(), QString());
 }
 
 TEST_F(DetailPopover, VideoPosterUntilPlayableAndMetadataOfTheFirstFileOnly) {

@@ -1,6 +1,8 @@
 #include "../Shell/ShellTestSupport.h"
 #include "Services/AccessibilityPermissionPromptPresenter.h"
 #include "Services/AccessibilityPermissionService.h"
+#include "Services/PasteService.h"
+#include "unit/Capture/CaptureTestSupport.h"
 #include "Views/Components/AccessibilityPermissionPromptView.h"
 
 #include <QDialog>
@@ -17,23 +19,24 @@ struct DecisionCase {
     bool granted;
     std::optional<PastePermissionChoice> prompt;  // none: never asked
     bool requestGrants;
-    bool grantedAfterGuide;
+    bool grantedOnSecondLook;
     PastePermissionChoice expected;
     int requests;
-    int guides;
     const char* lastLogLine;
+    int guidesOnceWritten;
 };
 
 TEST(PastePermissionService, DecisionTable) {
     using C = PastePermissionChoice;
     const DecisionCase cases[] = {
-        {"granted", true, std::nullopt, false, false, C::directPaste, 0, 0, nullptr},
-        {"prompt closed", false, C::dismissed, false, false, C::dismissed, 0, 0, "❌ 用户关闭直接粘贴权限引导弹窗"},
-        {"copy chosen", false, C::copyToPasteboard, false, false, C::copyToPasteboard, 0, 0, "📋 用户选择复制内容到剪贴板"},
-        {"request grants", false, C::directPaste, true, false, C::directPaste, 1, 0, "✅ 用户确认请求直接粘贴权限"},
-        {"granted by the guide", false, C::directPaste, false, true, C::directPaste, 1, 1, "✅ 用户确认请求直接粘贴权限"},
-        // Choosing to paste never ends with nothing: the clip is copied.
-        {"still refused", false, C::directPaste, false, false, C::copyToPasteboard, 1, 1, "✅ 用户确认请求直接粘贴权限"},
+        {"granted", true, std::nullopt, false, false, C::directPaste, 0, nullptr, 0},
+        {"prompt closed", false, C::dismissed, false, false, C::dismissed, 0, "❌ 用户关闭直接粘贴权限引导弹窗", 0},
+        {"copy chosen", false, C::copyToPasteboard, false, false, C::copyToPasteboard, 0, "📋 用户选择复制内容到剪贴板", 0},
+        {"request grants", false, C::directPaste, true, false, C::directPaste, 1, "✅ 用户确认请求直接粘贴权限", 0},
+        {"granted on the second look", false, C::directPaste, false, true, C::directPaste, 1, "✅ 用户确认请求直接粘贴权限", 0},
+        // Choosing to paste never ends with nothing: the clip is copied, and
+        // the guide, which says so, opens once it is.
+        {"still refused", false, C::directPaste, false, false, C::copyToPasteboard, 1, "✅ 用户确认请求直接粘贴权限", 1},
     };
     for (const DecisionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,11 +44,10 @@ TEST(PastePermissionService, DecisionTable) {
         int requests = 0;
         int prompts = 0;
         int guides = 0;
-        bool guideOpened = false;
         PastePermissionAccess access{
             [&] {
                 ++preflights;
-                return c.granted || (guideOpened && c.grantedAfterGuide);
+                return c.granted || (preflights > 1 && c.grantedOnSecondLook);
             },
             [&] {
                 ++requests;
@@ -57,21 +59,55 @@ TEST(PastePermissionService, DecisionTable) {
                 ++prompts;
                 return c.prompt.value_or(C::dismissed);
             },
-            [&] {
-                ++guides;
-                guideOpened = true;
-            });
+            [&] { ++guides; });
         LogCapture log;
         EXPECT_EQ(service.requestPastePermissionChoice(), c.expected);
         EXPECT_EQ(prompts, c.prompt ? 1 : 0);
         EXPECT_EQ(requests, c.requests);
-        EXPECT_EQ(guides, c.guides);
+        EXPECT_EQ(guides, 0);  // nothing was copied yet
         if (c.granted) {
             EXPECT_TRUE(log.lines().isEmpty());
         } else {
             EXPECT_TRUE(log.contains(QStringLiteral("🔒 显示直接粘贴权限引导弹窗")));
             EXPECT_TRUE(log.contains(QString::fromUtf8(c.lastLogLine)));
         }
+        service.pasteboardWritten(true);
+        EXPECT_EQ(guides, c.guidesOnceWritten);
+        service.pasteboardWritten(true);  // one guide per refused paste
+        EXPECT_EQ(guides, c.guidesOnceWritten);
+    }
+}
+
+TEST(PastePermissionService, TheGuideOpensOnlyOnceTheClipIsOnTheClipboard) {
+    // A paste the display refuses is copied instead; the guide says the clip
+    // was copied, so it opens after the copy and only when the copy worked.
+    struct Case {
+        const char* name;
+        bool clipboardRefuses;
+        QStringList guideSaw;  // the clipboard's text each time the guide opened
+    };
+    const Case cases[] = {
+        {"copied", false, {QStringLiteral("the clip")}},
+        {"copy failed", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureFixture f;
+        f.keys.setAvailable(false);
+        f.clipboard.setRefusesWrites(c.clipboardRefuses);
+        QStringList guideSaw;
+        AccessibilityPermissionService permission(
+            PastePermissionAccess::live(), [] { return PastePermissionChoice::directPaste; },
+            [&] { guideSaw << QString::fromUtf8(f.clipboard.data(QStringLiteral("text/plain")).value_or(QByteArray())); });
+        AccessibilityPermissionService::setShared(&permission);
+        PasteService paste;
+        const QUuid id = f.clips->addText(ClipRecordSource{QStringLiteral("Editor"), QStringLiteral("org.example.Editor")},
+                                          QStringLiteral("the clip"), false)
+                             .result()
+                             .value();
+        paste.paste(f.queries.record(id).value());
+        AccessibilityPermissionService::setShared(nullptr);
+        EXPECT_EQ(guideSaw, c.guideSaw);
     }
 }
 

@@ -4,13 +4,17 @@
 #include "PermissionFlow/PermissionFlow/UI/AppDragItemView.h"
 #include "PermissionFlow/PermissionFlow/UI/FloatingDropPanel.h"
 #include "PermissionFlow/PermissionFlow/UI/PermissionFlowPanelView.h"
+#include "PermissionFlow/SystemSettingsKit/SystemSettings.h"
 #include "PermissionFlow/SystemSettingsKit/SystemSettingsDestination.h"
 #include "Platform/Windows/InMemoryWindowList.h"
 #include "Platform/Workspace/InMemoryWorkspace.h"
+#include "Services/AccessibilityPermissionService.h"
 #include "support/TestEnvironment.h"
 
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -181,7 +185,7 @@ TEST_F(PermissionFlowWorld, FlowDocksTheMovingPanelAndReturnsToThePreviousApp) {
     flow.authorize(PermissionFlowPane::accessibility, {}, QRect(500, 500, 32, 32));
     ASSERT_NE(flow.panel(), nullptr);
     EXPECT_EQ(PermissionFlowController::activeController(), &flow);
-    EXPECT_EQ(workspace.openedUrls().value(0), PermissionFlowPanes::settingsURL(PermissionFlowPane::accessibility));
+    EXPECT_TRUE(workspace.openedUrls().isEmpty());  // the pane's address is the settings program's alone
     // Before the settings window is known the panel stands whole at the pointer.
     EXPECT_EQ(flow.panel()->geometry().center(), QRect(500, 500, 32, 32).center());
     EXPECT_EQ(flow.panel()->height(), flow.panel()->fittedHeight(flow.panel()->width()));
@@ -227,6 +231,62 @@ TEST_F(PermissionFlowWorld, ReleasingAFlowMidFlightStopsEverything) {
     const int reads = windows.listReads;
     QTest::qWait(100);  // nothing may poll any more
     EXPECT_EQ(windows.listReads, reads);
+}
+
+TEST_F(PermissionFlowWorld, TheGearOnlyWhereASettingsWindowCanOpenAndNoAddressForTheDesktop) {
+    PermissionFlowController flow({{}, false, QStringLiteral("en")});
+    flow.authorize(PermissionFlowPane::accessibility, {}, QRect(500, 500, 32, 32));
+    ASSERT_NE(flow.panel(), nullptr);
+    PermissionFlowPanelView* view = flow.panel()->view();
+    // No settings application here: no gear, and its corner does nothing.
+    EXPECT_FALSE(flow.canOpenSettings());
+    EXPECT_FALSE(view->isGearButtonShown());
+    const QPoint gearCorner(view->closeButtonRect().x() - 12, view->closeButtonRect().center().y());
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, gearCorner);
+    EXPECT_TRUE(workspace.openedUrls().isEmpty());
+    EXPECT_TRUE(workspace.activations().isEmpty());
+    EXPECT_FALSE(SystemSettings::open(PermissionFlowPanes::settingsURL(PermissionFlowPane::accessibility)));
+    EXPECT_TRUE(workspace.openedUrls().isEmpty());
+
+    // The settings application runs, another one is in front: the gear brings it forward.
+    runSettings(QRect(100, 100, 800, 500));
+    flow.refreshSettingsFrontmost();
+    EXPECT_TRUE(view->isGearButtonShown());
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->gearButtonRect().center());
+    ASSERT_FALSE(workspace.activations().isEmpty());
+    EXPECT_EQ(workspace.activations().last().pid, 4242);
+    EXPECT_TRUE(workspace.openedUrls().isEmpty());
+
+    // With the settings application in front the gear goes.
+    workspace.setFrontmostApplication(workspace.activations().last());
+    flow.refreshSettingsFrontmost();
+    EXPECT_FALSE(view->isGearButtonShown());
+    flow.closePanel(false);
+}
+
+TEST_F(PermissionFlowWorld, TheGuideIsReleasedWhenTheEventLoopEnds) {
+    // Its panel is a widget: it must go while the application object exists,
+    // not with the static data after it.
+    AccessibilityPermissionService::presentPostEventPermissionFlow(
+        QUrl::fromLocalFile(QCoreApplication::applicationFilePath()), QStringLiteral("en"));
+    QPointer<PermissionFlowController> flow = AccessibilityPermissionService::activePermissionFlowController();
+    ASSERT_TRUE(flow);
+    QPointer<FloatingDropPanel> panel = flow->panel();
+    ASSERT_TRUE(panel);
+    // A second guide replaces the first.
+    AccessibilityPermissionService::presentPostEventPermissionFlow(
+        QUrl::fromLocalFile(QCoreApplication::applicationFilePath()), QStringLiteral("en"));
+    EXPECT_TRUE(flow.isNull());
+    EXPECT_TRUE(panel.isNull() || !panel->isVisible());  // closed; deleted later
+    flow = AccessibilityPermissionService::activePermissionFlowController();
+    panel = flow ? flow->panel() : nullptr;
+    ASSERT_TRUE(flow && panel);
+
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_TRUE(flow.isNull());
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_EQ(AccessibilityPermissionService::activePermissionFlowController(), nullptr);
 }
 
 }  // namespace

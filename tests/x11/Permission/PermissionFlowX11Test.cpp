@@ -31,6 +31,8 @@ TEST(PermissionFlowX11, WithoutXtestAPasteIsCopiedAndTheGuideOpens) {
     AccessibilityPermissionService service(
         PastePermissionAccess::live(), [] { return PastePermissionChoice::directPaste; }, [&] { ++guides; });
     EXPECT_EQ(service.requestPastePermissionChoice(), PastePermissionChoice::copyToPasteboard);
+    EXPECT_EQ(guides, 0);  // the guide says the clip was copied: it waits for the copy
+    service.pasteboardWritten(true);
     EXPECT_EQ(guides, 1);
 
     KeyEventPoster::setShared(&withXtest);

@@ -69,7 +69,8 @@ QString PermissionFlowPanelView::title() const {
 }
 
 bool PermissionFlowPanelView::isGearButtonShown() const {
-    return !controller_ || !controller_->isSettingsFrontmost();
+    // Only where a settings window can be opened, and it is not in front.
+    return controller_ && controller_->canOpenSettings() && !controller_->isSettingsFrontmost();
 }
 
 QRect PermissionFlowPanelView::closeButtonRect() const {

@@ -12,8 +12,8 @@ class PermissionFlowController;
 
 // What the floating panel shows: a header with a moving arrow, the title and
 // two buttons (open the settings pane again while the settings application
-// is not in front; close the flow), and under it the card of the application
-// to drag, when there is one.
+// can be reached and is not in front; close the flow), and under it the card
+// of the application to drag, when there is one.
 class PermissionFlowPanelView : public QWidget {
     Q_OBJECT
 

@@ -1,0 +1,16 @@
+#include "Services/LinkOpener.h"
+
+#include "Platform/Workspace/Workspace.h"
+#include "Services/TrayNotices.h"
+
+namespace LinkOpener {
+
+bool open(const QUrl& url) {
+    if (Workspace::shared().openUrl(url)) {
+        return true;
+    }
+    TrayNotices::shared().reportOpenFailure(url);
+    return false;
+}
+
+}  // namespace LinkOpener
