@@ -1,7 +1,9 @@
+#include "Models/ClipRecordSource.h"
 #include "Utils/AppIconProvider.h"
 #include "Utils/FileIconProvider.h"
 #include "Utils/SymbolImages.h"
 #include "Views/AppKitComponents/CardMouseDownMonitor.h"
+#include "Views/Cards/AppKitClipRecordCardNSView.h"
 #include "Views/Cards/CardContextMenu.h"
 #include "Views/Cards/RichTextCardPayloadResolver.h"
 
@@ -64,6 +66,29 @@ TEST(AppIconProvider, UniversalClipboardHasOurOwnIcon) {
     const QImage icon = provider.iconFor(QString::fromLatin1(AppIconProvider::universalClipboardBundleId));
     EXPECT_FALSE(icon.isNull());
     EXPECT_GT(qAlpha(icon.pixel(icon.width() / 2, icon.height() / 2)), 0);
+}
+
+// Sample texts, saved conversions and picked colours are stored under Pelu's
+// own identifier: their cards show Pelu's icon, not the "?" of an unknown
+// application (no desktop entry carries that identifier).
+TEST(AppIconProvider, PelusOwnClipsShowPelusIcon) {
+    const QString own = ClipRecordSource::pelu().bundleId;
+    const QImage expected = AppIconProvider::ownIcon();
+    ASSERT_FALSE(expected.isNull());
+    const QImage icon = AppIconProvider().iconFor(own);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon, expected);
+    EXPECT_NE(icon, AppIconProvider::universalClipboardIcon());
+
+    AppKitClipRecordCardNSView card;
+    auto snapshot = std::make_shared<AppKitClipRecordCardSnapshot>();
+    snapshot->fingerprint.cacheKey = QStringLiteral("own-clip");
+    snapshot->content = AppKitCardContentSnapshot{AppKitCardContentSnapshot::Text{QStringLiteral("#0000FF"), false}};
+    snapshot->bottom = AppKitCardBottomSnapshot{own, QStringLiteral("Color"), QDateTime::currentDateTimeUtc(),
+                                                std::nullopt};
+    card.configure(snapshot, false);
+    EXPECT_FALSE(card.footerView().showsFallbackIcon());
+    EXPECT_EQ(card.footerView().icon(), expected);
 }
 
 TEST(FileIconProvider, KeysAndSizes) {
