@@ -143,3 +143,109 @@ void BM_GridPaintScrollFrame(benchmark::State& state) {
 BENCHMARK(BM_GridPaintScrollFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// One frame of a scroll through image cards that were never shown before: a
+// panel of 1,320 x 360 (five cards across) moving 24 points a frame at 60
+// frames a second. The time is the main thread's work of the frame: laying
+// the cells out (with whatever images it reads and decodes itself) and
+// painting. Between frames the event loop runs until the frame's 16.7 ms are
+// over, as on a screen, while background decodes go on. After each pass
+// through the list every decoded image and card is dropped, so every pass
+// starts cold. Counters: the slowest frame, and the share of frames that
+// overran 16.7 ms.
+#include "Services/ImageInput.h"
+#include "Utils/ImageRenderCache.h"
+#include "Views/Cards/AppKitClipRecordCardSnapshotCache.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// A photo-like picture (gradients and noise), so that decoding has real work.
+QByteArray photo(int seed, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(quint32(seed) + 1);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int noise = int(random.bounded(24));
+            line[x] = qRgb((x * 255 / width + noise + seed * 13) & 255, (y * 255 / height + noise) & 255,
+                           ((x + y) * 128 / (width + height) + noise * 2 + seed) & 255);
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "jpeg", 90);
+    return bytes;
+}
+
+void BM_GridScrollImageCardsFrame(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto framePeriod = std::chrono::microseconds(16'667);
+    auto container = ModelContainer::inMemory();
+    auto clips = ClipRecordStorageService::create(container);
+    const ClipRecordSource source{QStringLiteral("Viewer"), QStringLiteral("org.example.viewer")};
+    for (int i = 0; i < 120; ++i) {
+        clips->addImage(source, ImageInput::fromData(photo(i, 912, 656))).waitForFinished();
+    }
+    auto queries = std::make_shared<ClipRecordQueries>(container);
+    AppState appState;
+    AppKitClipRecordListContainerView grid;
+    grid.setContext(&appState, queries);
+    grid.resize(1320, 360);
+    grid.show();
+    const QList<ClipRecord> records = queries->history();
+    auto show = [&](const QList<ClipRecord>& list) {
+        grid.configure(list, true, std::nullopt, true, QStringLiteral("BACK TO TOP"), QStringLiteral("en"),
+                       std::nullopt, std::nullopt, std::nullopt, ColorScheme::light);
+    };
+    QImage frame(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    // A cold pass: no cell, no card, no decoded image; the top rows drawn.
+    auto startPass = [&] {
+        ImageRenderCache::shared().waitForPrefetches();
+        show({});
+        ImageRenderCache::shared().cache().removeAll();
+        AppKitClipRecordCardSnapshotCache::shared().cache().removeAll();
+        grid.setContentOffset(0, false);
+        show(records);
+        grid.render(&frame);
+        QCoreApplication::processEvents();
+    };
+    startPass();
+    const int maxOffset = grid.documentHeight() - 360;
+    int offset = 0;
+    double slowest = 0;
+    qint64 frames = 0;
+    qint64 overran = 0;
+    for (auto _ : state) {
+        if (offset + 24 > maxOffset) {
+            startPass();
+            offset = 0;
+        }
+        offset += 24;
+        const Clock::time_point start = Clock::now();
+        grid.setContentOffset(offset, false);
+        frame.fill(Qt::transparent);
+        grid.render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+        const std::chrono::duration<double> spent = Clock::now() - start;
+        state.SetIterationTime(spent.count());
+        slowest = std::max(slowest, spent.count());
+        ++frames;
+        overran += spent > framePeriod ? 1 : 0;
+        // The rest of the frame.
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_until(start + framePeriod);
+    }
+    ImageRenderCache::shared().waitForPrefetches();
+    state.counters["slowest_ms"] = slowest * 1000;
+    state.counters["overran"] = frames > 0 ? double(overran) / double(frames) : 0;
+}
+BENCHMARK(BM_GridScrollImageCardsFrame)->UseManualTime()->Iterations(480)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "Utils/AppIconProvider.h"
 
+#include "Utils/Assets.h"
+#include "Utils/Constants.h"
 #include "Utils/ImageCacheCost.h"
 
 #include <QDir>
@@ -64,6 +66,19 @@ const QList<DesktopIcon>& desktopIcons() {
     return entries;
 }
 
+QImage renderedSvg(const QString& path) {
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid()) {
+        return {};
+    }
+    QImage image(iconPixelSize, iconPixelSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(0, 0, iconPixelSize, iconPixelSize));
+    return image;
+}
+
 QImage iconImage(const QString& iconName) {
     if (iconName.isEmpty()) {
         return {};
@@ -95,7 +110,13 @@ QImage AppIconProvider::icon(const QString& bundleId) {
 
 AppIconProvider::AppIconProvider(Lookup lookup, Clock clock)
     : m_lookup(lookup ? std::move(lookup) : Lookup([](const QString& id) {
-          return id == QLatin1String(universalClipboardBundleId) ? universalClipboardIcon() : desktopEntryIcon(id);
+          if (id == QLatin1String(universalClipboardBundleId)) {
+              return universalClipboardIcon();
+          }
+          if (id == Constants::bundleIdentifier()) {
+              return ownIcon();
+          }
+          return desktopEntryIcon(id);
       })),
       m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); })) {}
 
@@ -145,14 +166,10 @@ QImage AppIconProvider::desktopEntryIcon(const QString& bundleId) {
 }
 
 QImage AppIconProvider::universalClipboardIcon() {
-    QSvgRenderer renderer(QStringLiteral(":/icons/UniversalClipboardIcon.svg"));
-    if (!renderer.isValid()) {
-        return {};
-    }
-    QImage image(iconPixelSize, iconPixelSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, iconPixelSize, iconPixelSize));
-    return image;
+    return renderedSvg(QStringLiteral(":/icons/UniversalClipboardIcon.svg"));
+}
+
+QImage AppIconProvider::ownIcon() {
+    const QString path = PeluImages(QStringLiteral("AppIcon")).resourcePath();
+    return path.isEmpty() ? QImage() : renderedSvg(path);
 }

@@ -9,7 +9,9 @@
 #include <functional>
 
 // Icons of the applications clips were copied from, by source identifier
-// (the desktop-file id, or the window class when no entry matched). Misses
+// (the desktop-file id, or the window class when no entry matched). The
+// clips Pelu makes itself (its sample texts, saved conversions and picked
+// colours) carry Pelu's own identifier and show Pelu's icon. Misses
 // are remembered for a minute so that cards of clips from uninstalled
 // applications do not search the application folders on every render.
 class AppIconProvider {
@@ -38,6 +40,8 @@ public:
     static QImage desktopEntryIcon(const QString& bundleId);
     // Our own image for Universal Clipboard clips.
     static QImage universalClipboardIcon();
+    // Pelu's application icon, for the clips under Pelu's own identifier.
+    static QImage ownIcon();
 
 private:
     Lookup m_lookup;

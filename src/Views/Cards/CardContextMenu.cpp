@@ -3,6 +3,7 @@
 #include "Services/PasteService.h"
 #include "Utils/L10n.h"
 #include "Utils/SymbolImages.h"
+#include "Views/Cards/CardMenuKeyEquivalents.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -72,5 +73,6 @@ QMenu* CardContextMenu::build(const ClipRecord& clipRecord, const QList<ClipSpac
     spacesMenu->addSeparator();
     QAction* newSpace = spacesMenu->addAction(symbol(QStringLiteral("plus")), l10n[QStringLiteral("menu.new_space")]);
     connectCallback(newSpace, actions.createSpaceAndMove);
+    CardMenuKeyEquivalents::install(menu);
     return menu;
 }

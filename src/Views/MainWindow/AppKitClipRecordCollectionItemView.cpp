@@ -18,6 +18,7 @@
 #include "Views/Cards/AppKitCardPerformanceSignposts.h"
 #include "Views/Cards/AppKitClipRecordCardNSView.h"
 #include "Views/Cards/AppKitClipRecordCardSnapshotCache.h"
+#include "Views/Cards/CardMenuKeyEquivalents.h"
 #include "Views/Cards/CardVideoSources.h"
 #include "Views/MainWindow/ClipRecordPopoverWindow.h"
 
@@ -349,7 +350,7 @@ QMenu* AppKitClipRecordCollectionItemView::makeContextMenu() {
     QAction* plain = add("menu.paste_as_plain_text", "text.justify.left",
                          &AppKitClipRecordCollectionItemView::pasteAsPlainTextMenuItem);
     plain->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
-    plain->setEnabled(record_ && PasteService::plainTextContent(*record_).has_value());
+    plain->setEnabled(canPasteAsPlainText());
     add("menu.copy", "document.on.document", &AppKitClipRecordCollectionItemView::copyMenuItem);
     menu->addSeparator();
     add("menu.delete", "trash", &AppKitClipRecordCollectionItemView::deleteMenuItem);
@@ -388,7 +389,23 @@ QMenu* AppKitClipRecordCollectionItemView::makeContextMenu() {
             }
         });
     }
+    // The keys shown beside Paste and Paste as Plain Text work in the open menu too.
+    CardMenuKeyEquivalents::install(menu);
     return menu;
+}
+
+bool AppKitClipRecordCollectionItemView::canPasteAsPlainText() const {
+    if (!record_) {
+        return false;
+    }
+    // A list row carries no files: the paths of a files or video clip are its plain text.
+    ClipRecord clip = *record_;
+    if (!clip.filesLoaded && (clip.type == ClipRecordType::files || clip.type == ClipRecordType::video) &&
+        modelContext_) {
+        clip.files = modelContext_->files(clip.id);
+        clip.filesLoaded = true;
+    }
+    return PasteService::plainTextContent(clip).has_value();
 }
 
 bool AppKitClipRecordCollectionItemView::hasActions(const ClipRecord& record) {

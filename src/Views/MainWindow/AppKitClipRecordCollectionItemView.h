@@ -72,6 +72,8 @@ public:
     void actionsMenuItem();
     // Whether the clip has conversions to offer.
     static bool hasActions(const ClipRecord& record);
+    // Whether the clip has a plain text to paste (image clips have none).
+    bool canPasteAsPlainText() const;
 
     void selectCard();
     void updateDetailPopover();

@@ -1,10 +1,14 @@
 #include "Views/MainWindow/AppKitClipRecordListContainerView.h"
 
 #include "States/AppState.h"
+#include "Storage/ClipRecordQueries.h"
+#include "Utils/ImageRenderCache.h"
 #include "Utils/Logging.h"
 #include "Utils/RegionPainting.h"
 #include "Views/Cards/AppKitClipRecordCardNSView.h"
+#include "Views/Cards/AppKitCardImageCacheKey.h"
 #include "Views/Cards/AppKitClipRecordCardSnapshotCache.h"
+#include "Views/Cards/CardVideoSources.h"
 #include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
 #include "Views/MainWindow/AppKitClipRecordListFooterView.h"
 
@@ -125,6 +129,8 @@ void AppKitClipRecordListContainerView::setLiveScrolling(bool live) {
     }
     isLiveScrolling_ = false;
     refreshVisibleRelativeDates();
+    // What was not prefetched while the user scrolled.
+    prefetchAhead();
 }
 
 void AppKitClipRecordListContainerView::showEvent(QShowEvent* event) {
@@ -223,6 +229,10 @@ void AppKitClipRecordListContainerView::configure(const QList<ClipRecord>& recor
     const bool footerChanged = backToTopTitle_ != backToTopTitle || showsBackToTopButton_ != showsBackToTopButton;
     const bool emptyMessageChanged = emptyMessage_ != emptyMessage;
     const bool layoutChanged = isHorizontal_ != isHorizontal || showsBackToTopButton_ != showsBackToTopButton;
+    // Cards ahead whose clips changed have other images to decode.
+    if (!idsUnchanged || !changed.empty()) {
+        prefetchWindow_.clear();
+    }
     bool reconfigureAll = false;
     if (hasAppliedSnapshot_) {
         reconfigureAll = colorScheme_ != colorScheme || localizationIdentifier_ != localizationIdentifier;
@@ -368,6 +378,12 @@ void AppKitClipRecordListContainerView::layoutItems() {
     const int lastRow = std::max(0, (offset + visibleHeight - top) / rowStride + 1);
     const qsizetype first = std::min<qsizetype>(count, qsizetype(firstRow) * columns);
     const qsizetype end = std::min<qsizetype>(count, qsizetype(lastRow + 1) * columns);
+    if (offset != lastLayoutOffset_) {
+        scrollsUp_ = offset < lastLayoutOffset_;
+        lastLayoutOffset_ = offset;
+    }
+    cellWindowFirst_ = first;
+    cellWindowEnd_ = end;
 
     QSet<QUuid> wanted;
     wanted.reserve(end - first);
@@ -391,7 +407,6 @@ void AppKitClipRecordListContainerView::layoutItems() {
             ++it;
         }
     }
-    QList<QUuid> appeared;
     for (qsizetype i = first; i < end; ++i) {
         const QUuid id = dataSource_.itemIdentifier(i);
         AppKitClipRecordCollectionItemView* item = visibleItems_.value(id);
@@ -408,7 +423,6 @@ void AppKitClipRecordListContainerView::layoutItems() {
             // pass after it (the region is in `damaged` already).
             QCoreApplication::sendPostedEvents(item, QEvent::UpdateLater);
             QCoreApplication::sendPostedEvents(item->visualView(), QEvent::UpdateLater);
-            appeared.append(id);
             damaged += cardPaintRect(frame);
         } else if (item->geometry() != frame) {
             damaged += cardPaintRect(item->geometry());
@@ -429,32 +443,93 @@ void AppKitClipRecordListContainerView::layoutItems() {
     } else {
         footer_->hide();
     }
-    if (!appeared.isEmpty()) {
-        prefetch(appeared);
+    prefetchAhead();
+}
+
+void AppKitClipRecordListContainerView::prefetchAhead() {
+    // The cards that come into the cells next: after the last cell when
+    // scrolling down (and at first), before the first when scrolling up; at
+    // either end of the list, those on its other side.
+    const qsizetype count = dataSource_.count();
+    const bool upward = scrollsUp_ ? cellWindowFirst_ > 0 : cellWindowEnd_ >= count;
+    QList<QUuid> ahead;
+    if (upward) {
+        for (qsizetype i = std::min(cellWindowFirst_, count) - 1; i >= 0 && ahead.size() < prefetchLimit; --i) {
+            ahead.append(dataSource_.itemIdentifier(i));
+        }
+    } else {
+        for (qsizetype i = cellWindowEnd_; i < count && ahead.size() < prefetchLimit; ++i) {
+            ahead.append(dataSource_.itemIdentifier(i));
+        }
     }
+    prefetch(ahead);
 }
 
 void AppKitClipRecordListContainerView::prefetch(const QList<QUuid>& ids) {
     if (isLiveScrolling_) {
-        return;
+        return;  // asked again when live scrolling ends
     }
-    int asked = 0;
+    QList<QUuid> window;
     for (const QUuid& id : ids) {
-        if (asked >= prefetchLimit) {
+        if (window.size() >= prefetchLimit) {
             break;
         }
-        ++asked;
-        const auto record = recordsByID_.constFind(id);
-        if (record == recordsByID_.cend() || prefetchedIDs_.contains(id)) {
+        window.append(id);
+        // Asked for at the last layout already, or drawn by its cell.
+        if (prefetchWindow_.contains(id) || visibleItems_.contains(id)) {
             continue;
         }
-        // List rows carry no image bytes; the card's own render reads them.
-        if (record->blobsLoaded) {
-            prefetchedIDs_.insert(id);
+        const auto record = recordsByID_.constFind(id);
+        if (record == recordsByID_.cend()) {
+            continue;
+        }
+        if (const std::optional<ClipRecord> withImages = recordWithCardImages(record.value())) {
             ++prefetchRequestCount_;
-            AppKitClipRecordCardSnapshotCache::shared().prefetchImages(record.value());
+            AppKitClipRecordCardSnapshotCache::shared().prefetchImages(*withImages);
         }
     }
+    prefetchWindow_ = std::move(window);
+}
+
+std::optional<ClipRecord> AppKitClipRecordListContainerView::recordWithCardImages(const ClipRecord& row) const {
+    ImageRenderCache::Cache& cache = ImageRenderCache::shared().cache();
+    ClipRecord record = row;
+    switch (row.type) {
+    case ClipRecordType::image:
+        // The key needs no bytes: a decoded thumbnail costs no read.
+        if (cache.contains(AppKitCardImageCacheKey::imageThumbnail(row))) {
+            return std::nullopt;
+        }
+        if (!record.blobsLoaded && modelContext_) {
+            modelContext_->loadBlobs(record);
+        }
+        return record.imageThumbnail ? std::optional(record) : std::nullopt;
+    case ClipRecordType::link: {
+        const bool needsBytes = !cache.contains(AppKitCardImageCacheKey::linkPreview(row)) ||
+                                (!row.linkFaviconFilePath && !cache.contains(AppKitCardImageCacheKey::linkFavicon(row)));
+        if (needsBytes && !record.blobsLoaded && modelContext_) {
+            modelContext_->loadBlobs(record);
+        }
+        return record;
+    }
+    case ClipRecordType::video:
+        if (!record.filesLoaded && modelContext_) {
+            // Covers are read only when no cover of the first file is held already.
+            QList<FileRecord> files = modelContext_->files(row.id);
+            if (!files.isEmpty() && !CardVideoSources::thumbnail(files.first())) {
+                files = modelContext_->files(row.id, true);
+            }
+            record.files = std::move(files);
+            record.filesLoaded = true;
+        }
+        return record;
+    case ClipRecordType::text:
+    case ClipRecordType::richText:
+    case ClipRecordType::files:
+    case ClipRecordType::color:
+        break;
+    }
+    return std::nullopt;
 }
 
 void AppKitClipRecordListContainerView::refreshVisibleRelativeDates() {

@@ -49,7 +49,10 @@ protected:
 // right), with the list's spacing and insets, an optional back-to-top footer
 // and a large label for an empty list. Cell widgets exist only for the
 // visible rows and a row of prefetch on each side; they are kept by clip id
-// while their clip stays in view and recycled otherwise.
+// while their clip stays in view and recycled otherwise. The images of the
+// cards that come next in the direction of scrolling (the few beyond the
+// cells) are read from the store and decoded in the background ahead of them;
+// not while the user scrolls live, but as soon as that stops.
 //
 // configure() compares each new list with the one shown: a new order of ids
 // costs one application of the data source (only removals, insertions and
@@ -130,7 +133,13 @@ private:
     void updateScrollRange();
     void scheduleScrollCommand(const AppKitClipRecordListScrollCommand& command);
     void performScrollCommand(const AppKitClipRecordListScrollCommand& command);
+    // Prefetches the images of the cards beyond the cells in the direction of scrolling.
+    void prefetchAhead();
     void prefetch(const QList<QUuid>& ids);
+    // The clip with what its card's images are decoded from (a list row has
+    // no image bytes and no files), or none when there is nothing to decode
+    // ahead: no image, or the image is decoded already.
+    std::optional<ClipRecord> recordWithCardImages(const ClipRecord& row) const;
     void setLiveScrolling(bool live);
 
     AppKitClipRecordListScrollView* scrollView_ = nullptr;
@@ -162,5 +171,11 @@ private:
     bool isLiveScrolling_ = false;
     int cellConfigureCount_ = 0;
     int prefetchRequestCount_ = 0;
-    QSet<QUuid> prefetchedIDs_;
+    // The clips whose images were last asked for ahead of the cells, nearest first.
+    QList<QUuid> prefetchWindow_;
+    // The cells' range of the last layout, and where it was scrolled from.
+    qsizetype cellWindowFirst_ = 0;
+    qsizetype cellWindowEnd_ = 0;
+    int lastLayoutOffset_ = 0;
+    bool scrollsUp_ = false;
 };

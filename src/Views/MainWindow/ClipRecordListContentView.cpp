@@ -36,6 +36,11 @@ ClipRecordListContentView::ClipRecordListContentView(AppState* appState,
             services->pasteService->paste(record);
         }
     };
+    pasteAsPlainTextAction = [](const ClipRecord& record) {
+        if (Services* services = Services::shared(); services && services->pasteService) {
+            services->pasteService->pasteAsPlainText(record);
+        }
+    };
     deleteAction = [](const QUuid& id, ClipRecordDeleteMode mode) -> QFuture<bool> {
         if (Services* services = Services::shared(); services && services->clipRecordStorageService) {
             return services->clipRecordStorageService->deleteRecord(id, mode);
@@ -103,9 +108,10 @@ void ClipRecordListContentView::registerShortcuts() {
         {"Space", [this] { toggleDetailPopoverOfSelection(); }},
         {"Enter", [this] { pasteSelection(); }},
         {"Delete", [this] { deleteSelection(); }},
+        {"⌘Enter", [this] { pasteSelectionAsPlainText(); }},
     };
     for (const auto& [combo, action] : keys) {
-        onShortcut(this, QString::fromLatin1(combo), action, appState_);
+        onShortcut(this, QString::fromUtf8(combo), action, appState_);
     }
 }
 
@@ -519,6 +525,20 @@ void ClipRecordListContentView::pasteSelection() {
         return;
     }
     pasteAction(*current);
+}
+
+void ClipRecordListContentView::pasteSelectionAsPlainText() {
+    if (!appState_ || !appState_->selectedClipRecord() || !pasteAsPlainTextAction) {
+        return;
+    }
+    const QUuid id = appState_->selectedClipRecord()->id;
+    // The whole clip as the store holds it now: a list row has only the start
+    // of a long text and none of a clip's files.
+    std::optional<ClipRecord> current = modelContext_ ? modelContext_->record(id) : appState_->selectedClipRecord();
+    if (!current || !PasteService::plainTextContent(*current)) {
+        return;
+    }
+    pasteAsPlainTextAction(*current);
 }
 
 void ClipRecordListContentView::deleteSelection() {

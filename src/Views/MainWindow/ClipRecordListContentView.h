@@ -29,7 +29,8 @@ class ClipRecordQueries;
 // and tells the grid what to show. It reads a page of clips at a time: the
 // first when the list appears, more as the grid or the selection nears the end
 // of what is read, so neither the start nor the memory grows with the history. It moves the selection with the arrow keys, toggles
-// the detail popover with Space, pastes with Return and deletes with Delete in
+// the detail popover with Space, pastes with Return (as plain text with
+// Control+Return, the keys the card's menu shows) and deletes with Delete in
 // the mode of its view, and keeps the selection on a listed clip.
 class ClipRecordListContentView : public QWidget {
     Q_OBJECT
@@ -41,6 +42,7 @@ public:
     // What Return, a double click and the menu's Paste do, and how a clip is
     // deleted; the defaults go through Services::shared().
     std::function<void(const ClipRecord&)> pasteAction;
+    std::function<void(const ClipRecord&)> pasteAsPlainTextAction;
     std::function<QFuture<bool>(const QUuid&, ClipRecordDeleteMode)> deleteAction;
 
     // The clips read so far (a page, or more as the list was scrolled); read
@@ -60,6 +62,8 @@ public:
     void selectPreviousLineClipRecord(bool isHorizontal);
     void toggleDetailPopoverOfSelection();
     void pasteSelection();
+    // Pastes the selected clip's plain text; nothing for a clip without one (an image).
+    void pasteSelectionAsPlainText();
     void deleteSelection();
     void deleteClipRecord(const ClipRecord& record);
     static ClipRecordDeleteMode deleteMode(bool historyView, const ClipRecord& record);

@@ -1,7 +1,9 @@
+#include "Models/ClipRecordSource.h"
 #include "Utils/AppIconProvider.h"
 #include "Utils/FileIconProvider.h"
 #include "Utils/SymbolImages.h"
 #include "Views/AppKitComponents/CardMouseDownMonitor.h"
+#include "Views/Cards/AppKitClipRecordCardNSView.h"
 #include "Views/Cards/CardContextMenu.h"
 #include "Views/Cards/RichTextCardPayloadResolver.h"
 
@@ -64,6 +66,29 @@ TEST(AppIconProvider, UniversalClipboardHasOurOwnIcon) {
     const QImage icon = provider.iconFor(QString::fromLatin1(AppIconProvider::universalClipboardBundleId));
     EXPECT_FALSE(icon.isNull());
     EXPECT_GT(qAlpha(icon.pixel(icon.width() / 2, icon.height() / 2)), 0);
+}
+
+// Sample texts, saved conversions and picked colours are stored under Pelu's
+// own identifier: their cards show Pelu's icon, not the "?" of an unknown
+// application (no desktop entry carries that identifier).
+TEST(AppIconProvider, PelusOwnClipsShowPelusIcon) {
+    const QString own = ClipRecordSource::pelu().bundleId;
+    const QImage expected = AppIconProvider::ownIcon();
+    ASSERT_FALSE(expected.isNull());
+    const QImage icon = AppIconProvider().iconFor(own);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon, expected);
+    EXPECT_NE(icon, AppIconProvider::universalClipboardIcon());
+
+    AppKitClipRecordCardNSView card;
+    auto snapshot = std::make_shared<AppKitClipRecordCardSnapshot>();
+    snapshot->fingerprint.cacheKey = QStringLiteral("own-clip");
+    snapshot->content = AppKitCardContentSnapshot{AppKitCardContentSnapshot::Text{QStringLiteral("#0000FF"), false}};
+    snapshot->bottom = AppKitCardBottomSnapshot{own, QStringLiteral("Color"), QDateTime::currentDateTimeUtc(),
+                                                std::nullopt};
+    card.configure(snapshot, false);
+    EXPECT_FALSE(card.footerView().showsFallbackIcon());
+    EXPECT_EQ(card.footerView().icon(), expected);
 }
 
 TEST(FileIconProvider, KeysAndSizes) {
@@ -198,6 +223,80 @@ TEST(CardContextMenu, ItemsAndSpaces) {
     record.text = QStringLiteral("t");
     std::unique_ptr<QMenu> textMenu(CardContextMenu::build(record, {}, {}));
     EXPECT_TRUE(textMenu->actions()[1]->isEnabled());
+}
+
+// Qt shows a menu item's shortcut but runs none from an open context menu:
+// every key the menu shows must still do what it says there.
+TEST(CardContextMenu, TheKeysItShowsWorkWhileItIsOpen) {
+    enum Item { none = -1, paste = 0, plain = 1, copy = 2 };
+    struct Case {
+        const char* what;
+        ClipRecordType type;
+        Item highlighted;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList chosen;  // empty: nothing happens and the menu stays open
+    };
+    const Case cases[] = {
+        {"Return pastes", ClipRecordType::text, none, Qt::Key_Return, Qt::NoModifier, {"paste"}},
+        {"keypad Enter pastes", ClipRecordType::text, none, Qt::Key_Enter, Qt::KeypadModifier, {"paste"}},
+        {"Control+Return pastes plain text", ClipRecordType::text, none, Qt::Key_Return, Qt::ControlModifier, {"plain"}},
+        {"Control+keypad Enter pastes plain text", ClipRecordType::text, none, Qt::Key_Enter,
+         Qt::ControlModifier | Qt::KeypadModifier, {"plain"}},
+        {"Control+Return over Copy still pastes plain text", ClipRecordType::text, copy, Qt::Key_Return,
+         Qt::ControlModifier, {"plain"}},
+        {"Return over Copy chooses Copy", ClipRecordType::text, copy, Qt::Key_Return, Qt::NoModifier, {"copy"}},
+        {"Backspace deletes", ClipRecordType::text, none, Qt::Key_Backspace, Qt::NoModifier, {"delete"}},
+        {"Control+Return on an image does nothing", ClipRecordType::image, none, Qt::Key_Return, Qt::ControlModifier, {}},
+        {"Control+Return on an image over Copy does nothing", ClipRecordType::image, copy, Qt::Key_Return,
+         Qt::ControlModifier, {}},
+        {"Shift+Return is no shown key", ClipRecordType::text, none, Qt::Key_Return, Qt::ShiftModifier, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClipRecord record;
+        record.id = QUuid::createUuid();
+        record.type = c.type;
+        if (c.type == ClipRecordType::text) {
+            record.text = QStringLiteral("words");
+        }
+        QStringList calls;
+        CardContextMenu::Actions actions;
+        actions.paste = [&] { calls << "paste"; };
+        actions.pasteAsPlainText = [&] { calls << "plain"; };
+        actions.copy = [&] { calls << "copy"; };
+        actions.onDelete = [&] { calls << "delete"; };
+        std::unique_ptr<QMenu> menu(CardContextMenu::build(record, {}, actions));
+        menu->popup(QPoint(100, 100));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+        if (c.highlighted != none) {
+            menu->setActiveAction(menu->actions().at(c.highlighted));
+        }
+        QTest::keyClick(menu.get(), c.key, c.modifiers);
+        EXPECT_EQ(calls, c.chosen);
+        EXPECT_EQ(menu->isVisible(), c.chosen.isEmpty());
+        menu->close();
+    }
+
+    // From the open spaces submenu alike: the item runs and both menus close.
+    ClipRecord record;
+    record.id = QUuid::createUuid();
+    record.type = ClipRecordType::text;
+    record.text = QStringLiteral("words");
+    QStringList calls;
+    CardContextMenu::Actions actions;
+    actions.pasteAsPlainText = [&] { calls << "plain"; };
+    const ClipSpace work(QUuid::createUuid(), QStringLiteral("Work"), QStringLiteral("💼"), IconType::emoji, 1000);
+    std::unique_ptr<QMenu> menu(CardContextMenu::build(record, {work}, actions));
+    menu->popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    QMenu* spaces = menu->actions().last()->menu();
+    spaces->popup(QPoint(300, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(spaces));
+    QTest::keyClick(spaces, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(calls, QStringList{"plain"});
+    EXPECT_FALSE(spaces->isVisible());
+    EXPECT_FALSE(menu->isVisible());
 }
 
 TEST(CardMouseDownMonitor, ReportsClicksInsideAndLetsThemThrough) {

@@ -1,12 +1,18 @@
 #include "Services/ClipRecordStorageService.h"
 #include "Services/ClipSpaceStorageService.h"
+#include "Services/ImageInput.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
 #include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
 #include "Views/MainWindow/AppKitClipRecordListContainerView.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QMenu>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +60,50 @@ TEST(GridCell, ContextMenuOffersPasteCopyDeleteAndTheSpacesOfTheMoment) {
     ASSERT_TRUE(state.selectedClipRecord());
     EXPECT_EQ(state.selectedClipRecord()->id, text);
     EXPECT_TRUE(cell.isSelectedCard());
+}
+
+// A list row carries no files: the menu still offers a files clip's paths as
+// its plain text (and so does Control+Return, the key it shows), but offers
+// none for an image.
+TEST(GridCell, PasteAsPlainTextIsOfferedForEveryClipWithAPlainText) {
+    auto container = ModelContainer::inMemory();
+    auto clips = ClipRecordStorageService::create(container);
+    auto queries = std::make_shared<ClipRecordQueries>(container);
+    AppState state;
+    const ClipRecordSource source{QStringLiteral("Editor"), QStringLiteral("org.example.editor")};
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("notes");
+    }
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "png");
+    const struct {
+        const char* kind;
+        QUuid clip;
+        bool offered;
+    } cases[] = {
+        {"text", clips->addText(source, QStringLiteral("hello"), false).result().value(), true},
+        {"files", clips->addFiles(source, {QUrl::fromLocalFile(path)}).result().value(), true},
+        {"image", clips->addImage(source, ImageInput::fromData(png)).result().value(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        AppKitClipRecordCollectionItemView cell;
+        cell.configure(queries->recordRow(c.clip).value(), &state, queries, ColorScheme::light, std::nullopt,
+                       std::nullopt, std::nullopt, {});
+        std::unique_ptr<QMenu> menu(cell.makeContextMenu());
+        QAction* plain = findAction(menu.get(), QStringLiteral("Paste as Plain Text"));
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(plain->isEnabled(), c.offered);
+        EXPECT_EQ(plain->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+    }
 }
 
 TEST(GridCell, DetailPopoverFollowsTheSharedStateAndClosesOnReuse) {

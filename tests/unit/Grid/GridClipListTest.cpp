@@ -1,5 +1,7 @@
 #include "Services/ClipRecordStorageService.h"
 #include "Services/ClipSpaceStorageService.h"
+#include "Services/ImageInput.h"
+#include "Services/PasteService.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ClipRecordTable.h"
@@ -12,7 +14,12 @@
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/MainWindow/VerticalBottomBar.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -427,6 +434,63 @@ TEST(GridClipList, PanelKeysReachTheListThroughTheShortcutListener) {
     EXPECT_EQ(f.appState.detailPopoverClipRecordID(), shown[0].id);
     QTest::keyClick(window.get(), Qt::Key_Space);
     EXPECT_FALSE(f.appState.detailPopoverClipRecordID());
+}
+
+// Control+Return, the key the card's menu shows beside Paste as Plain Text,
+// pastes the selected clip as plain text: the whole clip as stored (a files
+// clip's paths, which its list row lacks); a clip without plain text (an
+// image) is not pasted at all.
+TEST(GridClipList, ControlReturnPastesTheSelectionAsPlainText) {
+    ClipListFixture f;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("notes");
+    }
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "png");
+    const QUuid image = f.clips->addImage(f.source, ImageInput::fromData(png)).result().value();
+    QThread::msleep(2);
+    const QUuid files = f.clips->addFiles(f.source, {QUrl::fromLocalFile(path)}).result().value();
+    QThread::msleep(2);
+    const QUuid text = f.addText(QStringLiteral("some words"));
+
+    const std::unique_ptr<MainWindow> window = f.shownPanel();
+    ClipRecordListContentView* list = window->listView()->contentView();
+    QList<QUuid> pasted;
+    QList<ClipRecord> pastedAsPlainText;
+    list->pasteAction = [&](const ClipRecord& record) { pasted.append(record.id); };
+    list->pasteAsPlainTextAction = [&](const ClipRecord& record) { pastedAsPlainText.append(record); };
+    ASSERT_TRUE(pelutest::waitUntil([&] { return list->displayedRecords().size() == 3; }));
+
+    struct Case {
+        QUuid clip;
+        std::optional<QString> plainText;  // none: nothing is pasted
+    };
+    const Case cases[] = {{text, QStringLiteral("some words")}, {files, path}, {image, std::nullopt}};
+    for (const Case& c : cases) {
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                             std::pair{Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier}}) {
+            SCOPED_TRACE(c.plainText.value_or(QStringLiteral("image")).toStdString());
+            pastedAsPlainText.clear();
+            f.appState.selectClipRecord(f.queries->recordRow(c.clip), false);
+            QTest::keyClick(window.get(), key, modifiers);
+            if (!c.plainText) {
+                EXPECT_TRUE(pastedAsPlainText.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(pastedAsPlainText.size(), 1);
+            EXPECT_EQ(pastedAsPlainText[0].id, c.clip);
+            EXPECT_EQ(PasteService::plainTextContent(pastedAsPlainText[0]), c.plainText);
+        }
+    }
+    EXPECT_TRUE(pasted.isEmpty());  // Control+Return is not Return
 }
 
 TEST(GridClipList, EveryShowOfThePanelStartsAtTheNewestClipAndTheTop) {

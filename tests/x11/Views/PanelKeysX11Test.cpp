@@ -2,7 +2,9 @@
 // server (xdotool holding each key about 100 ms), with openbox running. Menus
 // and popups opened from the panel keep their own keys; Delete deletes; the
 // actions panel opens from a card's menu and closes with Escape or a click
-// elsewhere; Control+F selects the search text.
+// elsewhere; Control+F selects the search text; Control+Return, which the
+// card's menu shows beside Paste as Plain Text, does that on the grid and in
+// the open menu.
 #include "AppDelegate.h"
 #include "PeluApp.h"
 #include "Platform/LoginItem/LoginItem.h"
@@ -24,18 +26,23 @@
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/MainWindow/MainWindowMenuButton.h"
 #include "Views/MainWindow/SearchBox.h"
+#include "Platform/Workspace/X11Workspace.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -307,6 +314,76 @@ TEST_F(PanelKeysX11, TheActionsPanelOpensFromTheCardMenuAndClosesWithEscapeOrACl
     QCoreApplication::processEvents();
     EXPECT_EQ(hides, 0);
     EXPECT_TRUE(manager().isMainWindowVisible());
+}
+
+// Pasted into xterm (a program reading what is typed into it): the clip's
+// text arrives, and the clipboard holds plain text only, without the clip's
+// HTML that Paste would offer.
+TEST_F(PanelKeysX11, ControlReturnPastesPlainTextFromTheGridAndFromTheCardsMenu) {
+    QTemporaryDir folder;
+    const QString ready = folder.filePath(QStringLiteral("ready"));
+    const QString received = folder.filePath(QStringLiteral("received"));
+    pelutest::BackgroundProgram terminal;
+    ASSERT_TRUE(terminal.start(QStringLiteral("xterm"),
+                               {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                QStringLiteral("stty -icanon -echo && touch %1 && exec cat > %2").arg(ready, received)}));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(ready); }, std::chrono::seconds(30)));
+    X11Workspace workspace;
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<RunningApplication> front = workspace.frontmostApplication();
+        const std::optional<RunningApplication> focus = workspace.keyboardFocusApplication();
+        return front && front->identifier == QLatin1String("debian-xterm") && focus && focus->pid == front->pid;
+    }));
+
+    launch(2);
+    const QString text = QStringLiteral("plain words");
+    ASSERT_TRUE(services()
+                    .clipRecordStorageService
+                    ->addCapturedText({QStringLiteral("Browser"), QStringLiteral("org.example.browser")}, text,
+                                      QStringLiteral("<b>plain</b> <i>words</i>"), RichTextFormat::html)
+                    .result());
+    ASSERT_TRUE(waitUntil([&] { return list()->displayedRecords().size() == 3; }));
+    ASSERT_EQ(list()->displayedRecords().first().type, ClipRecordType::richText);
+    state().selectClipRecord(list()->displayedRecords().first(), false);
+    auto receivedText = [&] {
+        QFile file(received);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    auto clipboardTargets = [] {
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                              QStringLiteral("-t"), QStringLiteral("TARGETS"), QStringLiteral("-o")});
+        waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, std::chrono::seconds(10));
+        return QString::fromUtf8(xclip.readAllStandardOutput());
+    };
+
+    // On the grid: the selected clip.
+    ASSERT_TRUE(press(QStringLiteral("ctrl+Return")));
+    ASSERT_TRUE(waitUntil([&] { return receivedText() == text; })) << receivedText().toStdString();
+    EXPECT_EQ(hides, 1);
+    EXPECT_EQ(clipboardText(), text);
+    EXPECT_FALSE(clipboardTargets().contains(QStringLiteral("text/html")));
+
+    // In the card's open menu, whichever item the pointer is over.
+    manager().show(false);
+    ASSERT_TRUE(waitUntil([this] {
+        return manager().window()->isKeyWindow() && QApplication::activeWindow() == manager().window();
+    }));
+    ASSERT_TRUE(waitUntil([&] { return cell(0) && cell(0)->isVisible(); }));
+    QMenu* menu = openCardMenu(0);
+    ASSERT_TRUE(menu);
+    const QList<QAction*> items = menu->actions();
+    QAction* plain = *std::find_if(items.cbegin(), items.cend(),
+                                   [](QAction* a) { return a->text() == QStringLiteral("Paste as Plain Text"); });
+    EXPECT_EQ(plain->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Return));
+    ASSERT_TRUE(press(QStringLiteral("Down")));
+    ASSERT_TRUE(press(QStringLiteral("Down")));
+    ASSERT_TRUE(press(QStringLiteral("Down")));  // over Copy
+    ASSERT_TRUE(press(QStringLiteral("ctrl+Return")));
+    ASSERT_TRUE(waitUntil([] { return !openMenu(); }));
+    ASSERT_TRUE(waitUntil([&] { return receivedText() == text + text; })) << receivedText().toStdString();
+    EXPECT_EQ(hides, 2);
+    EXPECT_FALSE(clipboardTargets().contains(QStringLiteral("text/html")));
 }
 
 }  // namespace
