@@ -10,6 +10,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev qt6-multimedia-dev
   qt6-webengine-dev qt6-webengine-dev-tools qt6-charts-dev qt6-image-formats-plugins
   qt6-l10n-tools libgl-dev
+  # Qt's own texts (key names, standard dialogs) in the interface language
+  qt6-translations-l10n
   # store, crypto, HTML, media
   libsqlite3-dev sqlite3 libsodium-dev libgumbo-dev libglib2.0-dev libicu-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg

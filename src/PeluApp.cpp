@@ -15,6 +15,7 @@
 #include "Utils/Constants.h"
 #include "Utils/KeyNameTranslator.h"
 #include "Utils/L10n.h"
+#include "Utils/L10nQtTranslator.h"
 #include "Utils/Logging.h"
 #include "Utils/MetadataSpiderWebView.h"
 #include "Views/MainWindow/MainWindow.h"
@@ -70,6 +71,10 @@ PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> m
     : appDelegate_(new AppDelegate(this)) {
     LoginItem::setLaunchArguments(arguments);
     L10n::shared();
+    // Qt's own texts in the interface language; the key names' translator is
+    // installed after it, so it is asked first.
+    qtTexts_ = new L10nQtTranslator(nullptr, {}, this);
+    QCoreApplication::installTranslator(qtTexts_);
     keyNames_ = new KeyNameTranslator(this);
     QCoreApplication::installTranslator(keyNames_);
     if (QApplication::windowIcon().isNull()) {
@@ -92,6 +97,7 @@ PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> m
 
 PeluApp::~PeluApp() {
     QCoreApplication::removeTranslator(keyNames_);
+    QCoreApplication::removeTranslator(qtTexts_);
     if (Services::shared() == services_.get()) {
         Services::setShared(nullptr);
     }

@@ -8,6 +8,7 @@
 class AppDelegate;
 class AppState;
 class KeyNameTranslator;
+class L10nQtTranslator;
 class ModelContainer;
 class PeluAppSingleInstance;
 class Services;
@@ -38,6 +39,7 @@ public:
 private:
     AppDelegate* appDelegate_;
     AppState* appState_;
+    L10nQtTranslator* qtTexts_;
     KeyNameTranslator* keyNames_;
     std::shared_ptr<ModelContainer> modelContainer_;
     std::unique_ptr<Services> services_;

@@ -110,10 +110,18 @@ inline const SettingsKey<ColorFormat> screenColorOutputFormat{QStringLiteral("sc
 inline const SettingsKey<bool> showCatCompanion{QStringLiteral("showCatCompanion"), false};
 inline const SettingsKey<CatCompanionVariant> catCompanionVariant{QStringLiteral("catCompanionVariant"),
                                                                   CatCompanionVariant::orange};
+// Until the list is first written: the common password managers of Linux
+// desktops, by their desktop-file ids (Bitwarden's package and its Flatpak
+// have different ones). A written list, whatever it holds, is kept.
 inline const SettingsKey<QList<IgnoreApp>> ignoreApps{
     QStringLiteral("ignoreApps"),
-    {IgnoreApp{QStringLiteral("com.1password.1password"), QStringLiteral("1Password")},
-     IgnoreApp{QStringLiteral("com.apple.Passwords"), QStringLiteral("Passwords")}}};
+    {IgnoreApp{QStringLiteral("1password"), QStringLiteral("1Password")},
+     IgnoreApp{QStringLiteral("bitwarden"), QStringLiteral("Bitwarden")},
+     IgnoreApp{QStringLiteral("com.bitwarden.desktop"), QStringLiteral("Bitwarden")},
+     IgnoreApp{QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC")},
+     IgnoreApp{QStringLiteral("org.kde.kwalletmanager5"), QStringLiteral("KWalletManager")},
+     IgnoreApp{QStringLiteral("org.gnome.seahorse.Application"), QStringLiteral("Passwords and Keys")},
+     IgnoreApp{QStringLiteral("org.gnome.World.Secrets"), QStringLiteral("Secrets")}}};
 inline const SettingsKey<bool> hasSeededSampleData{QStringLiteral("hasSeededSampleData"), false};
 
 // The interface language override: a plain text outside the typed keys,

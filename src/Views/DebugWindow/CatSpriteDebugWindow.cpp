@@ -19,8 +19,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcCatSpriteDebug, "pelu.cat-sprite-debug-window")
@@ -208,9 +208,16 @@ void CatSpriteDebugWindow::setSpeedMultiplier(double speed) {
 }
 
 QString CatSpriteDebugWindow::speedText(double speed) {
+    // Two significant digits with a decimal point whatever the process's
+    // locale: printf would follow LC_NUMERIC ("0,5x" under German).
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2gx", speed);
-    return QString::fromLatin1(buffer);
+    const std::to_chars_result end =
+        std::to_chars(buffer, buffer + sizeof buffer - 1, speed, std::chars_format::general, 2);
+    if (end.ec != std::errc()) {
+        return QStringLiteral("?x");
+    }
+    *end.ptr = 'x';
+    return QString::fromLatin1(buffer, end.ptr + 1 - buffer);
 }
 
 double CatSpriteDebugWindow::frameInterval(double frameDuration, double speedMultiplier) {

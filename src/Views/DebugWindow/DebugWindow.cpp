@@ -153,7 +153,8 @@ DebugWindow::DebugWindow(std::shared_ptr<ModelContainer> container, OpenWindow o
         auto* button = new QPushButton(action.title, content);
         button->setToolTip(action.title);
         if (SymbolImages::contains(action.symbol)) {
-            button->setIcon(QIcon(QPixmap::fromImage(SymbolImages::image(action.symbol, 14))));
+            button->setIcon(QIcon(QPixmap::fromImage(
+                SymbolImages::image(action.symbol, 14, button->palette().color(QPalette::ButtonText)))));
         }
         button->setMinimumWidth(180);
         button->setMaximumWidth(240);
@@ -180,10 +181,11 @@ DebugWindow::DebugWindow(std::shared_ptr<ModelContainer> container, OpenWindow o
         languages_->addButton(segment, int(language.value));
         segments->addWidget(segment);
     }
-    connect(languages_, &QButtonGroup::idClicked, this, [](int id) {
+    connect(languages_, &QButtonGroup::idClicked, this, [this](int id) {
         if (Services* services = Services::shared(); services && services->languageService) {
             services->languageService->setCurrentLanguage(LanguageService::Language::Value(id));
         }
+        refreshLanguage();  // the stored choice, also when it could not be changed
     });
     languageRow->addLayout(segments);
     languageRow->addStretch(1);
@@ -195,8 +197,10 @@ DebugWindow::DebugWindow(std::shared_ptr<ModelContainer> container, OpenWindow o
             }
         }
         actions_.at(4)->setText(L10n::shared().text(QStringLiteral("usage_stats.open")));
+        refreshLanguage();
         refreshStatus();
     });
+    refreshLanguage();
 
     // Backdrop tints.
     column->addWidget(divider(content));
@@ -204,6 +208,9 @@ DebugWindow::DebugWindow(std::shared_ptr<ModelContainer> container, OpenWindow o
     backdropHeader->addWidget(debugCaption(QStringLiteral("Main Window 背景"), content));
     backdropHeader->addStretch(1);
     auto* reset = new QPushButton(QStringLiteral("重置"), content);
+    reset->setObjectName(QStringLiteral("DebugBackdropReset"));
+    reset->setIcon(QIcon(QPixmap::fromImage(SymbolImages::image(QStringLiteral("arrow.counterclockwise"), 12,
+                                                                reset->palette().color(QPalette::ButtonText)))));
     connect(reset, &QPushButton::clicked, this, &DebugWindow::resetBackdrop);
     backdropHeader->addWidget(reset);
     column->addLayout(backdropHeader);
@@ -333,6 +340,26 @@ void DebugWindow::refreshStatus() {
     }
     permissionDot_->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(colour));
     permissionText_->setText(text);
+}
+
+std::optional<LanguageService::Language> DebugWindow::shownLanguage() const {
+    if (const int id = languages_->checkedId(); id >= 0) {
+        return LanguageService::Language::Value(id);
+    }
+    return std::nullopt;
+}
+
+void DebugWindow::refreshLanguage() {
+    // The segment of the language in force: the service's when the
+    // application runs, else the one read from the same stored choice.
+    Services* services = Services::shared();
+    const LanguageService::Language current = services && services->languageService
+                                                  ? services->languageService->currentLanguage()
+                                                  : LanguageService::Language::fromRaw(L10n::shared().language())
+                                                        .value_or(LanguageService::Language::system);
+    if (QAbstractButton* button = languages_->button(int(current.value))) {
+        button->setChecked(true);
+    }
 }
 
 void DebugWindow::refreshCount() {

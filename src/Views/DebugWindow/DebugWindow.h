@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/LanguageService.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -38,6 +40,8 @@ public:
     QString seedStatusText() const;
     QString countText() const;
     QString frontmostApplicationDescription() const;
+    // The language whose segment is checked; none when no segment is.
+    std::optional<LanguageService::Language> shownLanguage() const;
 
     // The actions, by their grid position (0-based), for tests.
     QPushButton* actionButton(int index) const;
@@ -54,6 +58,7 @@ protected:
 private:
     void refreshCount();
     void refreshStatus();
+    void refreshLanguage();
     void refreshBackdrop();
     QWidget* alphaRow(const QString& title, bool light);
 

@@ -1,5 +1,6 @@
 #include "Views/DebugWindow/DeveloperWindowScenes.h"
 
+#include "PeluApp.h"
 #include "Views/DebugWindow/CatSpriteDebugWindow.h"
 #include "Views/DebugWindow/DatabaseWindow.h"
 #include "Views/DebugWindow/DebugWindow.h"
@@ -9,7 +10,11 @@ QWidget* DeveloperWindowScenes::make(const QString& id, std::shared_ptr<ModelCon
     QWidget* window = nullptr;
     if (id == QLatin1String("debug")) {
         window = new DebugWindow(container, [container](const QString& other) {
-            if (QWidget* opened = make(other, container)) {
+            // The application's own scenes first, then the developer windows;
+            // an identifier that names neither opens nothing.
+            if (other == QLatin1String("preferences") || other == QLatin1String("statistics")) {
+                PeluApp::openWindow(other);
+            } else if (QWidget* opened = make(other, container)) {
                 opened->show();
             }
         });

@@ -21,8 +21,12 @@ IgnoreAppRow::IgnoreAppRow(IgnoreApp app, IgnoreAppsService* service, QWidget* p
     icon->setAlignment(Qt::AlignCenter);
     const QImage image = AppIconProvider::icon(app_.bundleId);
     if (!image.isNull()) {
-        icon->setPixmap(QPixmap::fromImage(
-            image.scaled(QSize(24, 24) * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
+        // Drawn at the screen's pixel density: 24 points are 48 pixels at a
+        // ratio of 2, and the pixmap must say so or it shows at twice the size.
+        const qreal ratio = devicePixelRatioF();
+        QImage scaled = image.scaled(QSize(24, 24) * ratio, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        icon->setPixmap(QPixmap::fromImage(scaled));
     } else {
         placeholderIcon_ = true;
         icon->setPixmap(QPixmap::fromImage(

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 QList<DesktopEntryIndex::Entry> menuApplications(QList<DesktopEntryIndex::Entry> entries) {
@@ -64,17 +65,45 @@ InstalledApplicationChooser::InstalledApplicationChooser(QList<DesktopEntryIndex
     search_->setFocus();
 }
 
-QList<DesktopEntryIndex::Entry> InstalledApplicationChooser::filtered(const QList<DesktopEntryIndex::Entry>& entries,
-                                                                      const QString& search) {
+int InstalledApplicationChooser::matchRank(const DesktopEntryIndex::Entry& entry, const QString& search) {
     const QString needle = search.trimmed();
     if (needle.isEmpty()) {
+        return 0;
+    }
+    const QString idTail = entry.id.section(QLatin1Char('.'), -1);
+    const auto same = [&needle](const QString& text) { return text.compare(needle, Qt::CaseInsensitive) == 0; };
+    if (same(entry.name) || same(entry.id) || same(idTail) || same(entry.program)) {
+        return 0;
+    }
+    if (entry.name.startsWith(needle, Qt::CaseInsensitive) || entry.id.startsWith(needle, Qt::CaseInsensitive) ||
+        idTail.startsWith(needle, Qt::CaseInsensitive)) {
+        return 1;
+    }
+    if (entry.name.contains(needle, Qt::CaseInsensitive) || entry.id.contains(needle, Qt::CaseInsensitive)) {
+        return 2;
+    }
+    return -1;
+}
+
+QList<DesktopEntryIndex::Entry> InstalledApplicationChooser::filtered(const QList<DesktopEntryIndex::Entry>& entries,
+                                                                      const QString& search) {
+    if (search.trimmed().isEmpty()) {
         return entries;
     }
-    QList<DesktopEntryIndex::Entry> result;
+    // Best matches first, so that the preselected first row is the program
+    // that was named: "xterm" picks XTerm, not LXTerminal, which merely
+    // contains it. Within a rank the given (alphabetical) order stays.
+    QList<std::pair<int, DesktopEntryIndex::Entry>> ranked;
     for (const DesktopEntryIndex::Entry& entry : entries) {
-        if (entry.name.contains(needle, Qt::CaseInsensitive) || entry.id.contains(needle, Qt::CaseInsensitive)) {
-            result.append(entry);
+        if (const int rank = matchRank(entry, search); rank >= 0) {
+            ranked.append({rank, entry});
         }
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<DesktopEntryIndex::Entry> result;
+    result.reserve(ranked.size());
+    for (auto& [rank, entry] : ranked) {
+        result.append(std::move(entry));
     }
     return result;
 }

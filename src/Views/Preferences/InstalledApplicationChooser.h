@@ -27,9 +27,15 @@ public:
     QLineEdit* searchField() const { return search_; }
     QListWidget* list() const { return list_; }
     QPushButton* addButton() const { return add_; }
-    // The entries shown for a search text: name or id contains it, case aside.
+    // The entries shown for a search text: name or id contains it, case
+    // aside; the best matches first (see matchRank), in the given order within.
     static QList<DesktopEntryIndex::Entry> filtered(const QList<DesktopEntryIndex::Entry>& entries,
                                                     const QString& search);
+    // How well an entry matches a search text, case aside: 0 when the name,
+    // the desktop-file id, the id's last dotted part or the program is the
+    // text; 1 when the name or the id (or its last part) begins with it; 2 when
+    // the name or the id contains it; -1 when it does not match.
+    static int matchRank(const DesktopEntryIndex::Entry& entry, const QString& search);
 
 private:
     void rebuild();

@@ -13,8 +13,8 @@
 TEST(CaptureIgnoreApps, DefaultsMatchExactlyAndAbsentIdentifiersNever) {
     CaptureFixture f;
     IgnoreAppsService service;
-    EXPECT_TRUE(service.shouldIgnoreApp(QStringLiteral("com.apple.Passwords")));
-    EXPECT_FALSE(service.shouldIgnoreApp(QStringLiteral("com.apple.passwords")));
+    EXPECT_TRUE(service.shouldIgnoreApp(QStringLiteral("org.keepassxc.KeePassXC")));
+    EXPECT_FALSE(service.shouldIgnoreApp(QStringLiteral("org.keepassxc.keepassxc")));
     EXPECT_FALSE(service.shouldIgnoreApp(std::nullopt));
     EXPECT_FALSE(service.shouldIgnoreApp(QString()));
 }
@@ -41,10 +41,12 @@ TEST(CaptureIgnoreApps, RemoveMatchesByIdentifierAndAnEmptiedListStaysEmpty) {
     {
         IgnoreAppsService service;
         QSignalSpy changed(&service, &IgnoreAppsService::ignoreAppsChanged);
-        service.removeIgnoreApp({QStringLiteral("com.apple.Passwords"), QStringLiteral("Other name")});
+        service.removeIgnoreApp({QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("Other name")});
         service.removeIgnoreApp({QStringLiteral("not.listed"), QStringLiteral("Nobody")});
         EXPECT_EQ(changed.count(), 1);
-        service.removeIgnoreApp({QStringLiteral("com.1password.1password"), QString()});
+        for (const IgnoreApp& app : QList<IgnoreApp>(service.ignoreApps())) {
+            service.removeIgnoreApp({app.bundleId, QString()});
+        }
         EXPECT_TRUE(service.ignoreApps().isEmpty());
     }
     IgnoreAppsService restarted;

@@ -8,10 +8,13 @@
 #include "Storage/SettingsStore.h"
 #include "Storage/StoreChangeNotifier.h"
 #include "Storage/StoreDatabase.h"
+#include "Services/LanguageService.h"
+#include "Utils/L10n.h"
 #include "Utils/PasteboardMarker.h"
 #include "Views/DebugWindow/DatabaseDetailMapping.h"
 #include "Views/DebugWindow/DatabaseWindow.h"
 #include "Views/DebugWindow/DebugWindow.h"
+#include "Views/DebugWindow/DeveloperWindowScenes.h"
 #include "Views/DebugWindow/KeyValueDetailView.h"
 #include "Views/DebugWindow/UserDefaultsWindow.h"
 #include "support/TestEnvironment.h"
@@ -19,9 +22,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QApplication>
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
 
 using namespace DatabaseDetailMapping;
 
@@ -241,6 +248,70 @@ TEST(DebugWindow, BackdropWipeAndStatus) {
     EXPECT_TRUE(pelutest::waitUntil([&] { return window.countText() != QStringLiteral("项目数: 0"); }));
 }
 
+TEST(DebugWindow, ThePickerShowsTheLanguageInForce) {
+    struct Restore {
+        ~Restore() { L10n::shared().setLanguage(QStringLiteral("system")); }
+    } restore;
+    L10n::shared().setLanguage(QStringLiteral("de"));
+    DebugWindow window(ModelContainer::inMemory());
+    EXPECT_EQ(window.shownLanguage(), LanguageService::Language::german);
+    // A change made elsewhere (the preferences, the settings file) moves the mark.
+    struct Case {
+        const char* stored;
+        LanguageService::Language shown;
+    };
+    const Case cases[] = {
+        {"ja", LanguageService::Language::japanese},
+        {"system", LanguageService::Language::system},
+        {"zh", LanguageService::Language::chinese},
+    };
+    for (const Case& c : cases) {
+        L10n::shared().setLanguage(QString::fromLatin1(c.stored));
+        EXPECT_EQ(window.shownLanguage(), c.shown) << c.stored;
+    }
+}
+
+TEST(DebugWindow, EveryButtonHasItsSymbol) {
+    DebugWindow window(ModelContainer::inMemory());
+    for (int index = 0; QPushButton* button = window.actionButton(index); ++index) {
+        EXPECT_FALSE(button->icon().isNull()) << qPrintable(button->text());
+    }
+    EXPECT_NE(window.actionButton(10), nullptr);
+    auto* reset = window.findChild<QPushButton*>(QStringLiteral("DebugBackdropReset"));
+    ASSERT_NE(reset, nullptr);
+    EXPECT_FALSE(reset->icon().isNull());
+}
+
+TEST(DebugWindow, OpensThePreferencesAndTheStatisticsOnce) {
+    std::unique_ptr<QWidget> panel(DeveloperWindowScenes::make(QStringLiteral("debug"), ModelContainer::inMemory()));
+    auto* debug = qobject_cast<DebugWindow*>(panel.get());
+    ASSERT_NE(debug, nullptr);
+    const auto windowsNamed = [](const QString& id) {
+        QList<QWidget*> found;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == id) found.append(window);
+        }
+        return found;
+    };
+    struct Case {
+        int button;
+        const char* id;
+    };
+    for (const Case c : {Case{0, "preferences"}, Case{4, "statistics"}}) {
+        const QString id = QString::fromLatin1(c.id);
+        ASSERT_TRUE(windowsNamed(id).isEmpty()) << c.id;
+        debug->actionButton(c.button)->click();
+        ASSERT_TRUE(pelutest::waitUntil([&] {
+            const QList<QWidget*> windows = windowsNamed(id);
+            return windows.size() == 1 && windows.first()->isVisible();
+        })) << c.id;
+        debug->actionButton(c.button)->click();  // a second press brings the same window forward
+        QCoreApplication::processEvents();
+        EXPECT_EQ(windowsNamed(id).size(), 1) << c.id;
+        qDeleteAll(windowsNamed(id));
+    }
+}
+
 }  // namespace
 
 #include "Views/DebugWindow/CatSpriteDebugWindow.h"
@@ -252,10 +323,19 @@ TEST(CatSpriteDebugWindow, PaceSpeedTextsAndFrames) {
     EXPECT_DOUBLE_EQ(CatSpriteDebugWindow::frameInterval(0.12, 0.5), 0.24);
     EXPECT_DOUBLE_EQ(CatSpriteDebugWindow::frameInterval(0.016, 2.0), 0.04);
     EXPECT_DOUBLE_EQ(CatSpriteDebugWindow::frameInterval(0.2, 0), 0.2 / std::numeric_limits<double>::min());
-    const char* texts[] = {"0.5x", "0.75x", "1x", "1.2x", "1.5x", "1.8x", "2x"};
-    for (int step = 0; step <= 6; ++step) {
-        EXPECT_EQ(CatSpriteDebugWindow::speedText(0.5 + step * 0.25), QString::fromLatin1(texts[step]));
+    // The same texts whatever the process's number format.
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        if (!std::setlocale(LC_NUMERIC, locale)) {
+            ADD_FAILURE() << locale << " is not installed";
+            continue;
+        }
+        const char* texts[] = {"0.5x", "0.75x", "1x", "1.2x", "1.5x", "1.8x", "2x"};
+        for (int step = 0; step <= 6; ++step) {
+            EXPECT_EQ(CatSpriteDebugWindow::speedText(0.5 + step * 0.25), QString::fromLatin1(texts[step])) << locale;
+        }
     }
+    std::setlocale(LC_NUMERIC, previous.c_str());
     // The clock picks the frame: whole intervals since the reference date, modulo the count.
     EXPECT_EQ(CatSpriteDebugWindow::frameIndex(0.0, 0.25, 4), 0);
     EXPECT_EQ(CatSpriteDebugWindow::frameIndex(0.99, 0.25, 4), 3);

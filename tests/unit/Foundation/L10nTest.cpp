@@ -1,8 +1,11 @@
 #include "Services/LanguageService.h"
 #include "Storage/SettingsStore.h"
+#include "Utils/KeyNameTranslator.h"
 #include "Utils/L10n.h"
+#include "Utils/L10nQtTranslator.h"
 
 #include <QFile>
+#include <QKeySequence>
 #include <QRegularExpression>
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -64,17 +67,22 @@ TEST_F(L10nTest, TablesHoldTheExpectedKeysWithTheEnglishPlaceholders) {
     EXPECT_TRUE(en.value(QStringLiteral("accessibility.permission.message"))
                     .contains(QStringLiteral("“%@” paste it into the current app")));
     EXPECT_TRUE(en.value(QStringLiteral("accessibility.permission.message")).contains(QStringLiteral("\n\nThis X server")));
-    // The permission texts speak of this platform only.
+    // The permission texts and the other devices' clipboard speak of this platform only.
     for (auto table = tables.cbegin(); table != tables.cend(); ++table) {
         EXPECT_FALSE(table.value().value(QStringLiteral("accessibility.permission.message")).contains(QStringLiteral("macOS")))
             << qPrintable(table.key());
+        const QString remote = table.value().value(QStringLiteral("prefs.remote_clipboard_desc"));
+        EXPECT_FALSE(remote.isEmpty()) << qPrintable(table.key());
+        for (const char* device : {"iPhone", "iPad"}) {
+            EXPECT_FALSE(remote.contains(QLatin1String(device))) << qPrintable(table.key());
+        }
     }
     const std::map<std::string, std::array<const char*, 4>> samples{
         {"general.history_space_name", {"历史记录", "Verlauf", "履歴", "기록"}},
         {"system_language", {"跟随系统", "System", "システム", "시스템"}},
         {"date.day_before_yesterday", {"前天", "vorgestern", "一昨日", "그저께"}},
         {"card.title_files_with_count", {"%lld 个文件", "%lld Dateien", "%lld 個のファイル", "파일 %lld개"}},
-        {"actions.search_placeholder", {"Actions...", "Actions...", "Actions...", "Actions..."}},
+        {"actions.search_placeholder", {"操作…", "Aktionen …", "アクション…", "작업…"}},
         {"usage_stats.value.placeholder", {"-", "-", "-", "-"}},
     };
     const char* codes[] = {"zh", "de", "ja", "ko"};
@@ -322,6 +330,45 @@ TEST_F(L10nTest, LanguageServiceMapsChoicesOntoTheStoredText) {
     EXPECT_EQ(names, (QStringList{"System", "English", "Deutsch", "日本語", "한국어", "简体中文"}));
     EXPECT_EQ(LanguageService::Language::fromRaw(u"zh-Hans"), std::nullopt);
     EXPECT_EQ(LanguageService::Language::fromRaw(u"ko"), LanguageService::Language::korean);
+}
+
+TEST_F(L10nTest, QtOwnTextsFollowTheInterfaceLanguage) {
+    auto l10n = makeL10n();
+    L10nQtTranslator qtTexts(l10n.get());
+    KeyNameTranslator keyNames;  // asked first, as in the application
+    QCoreApplication::installTranslator(&qtTexts);
+    QCoreApplication::installTranslator(&keyNames);
+    const QKeySequence shortcut(Qt::CTRL | Qt::META | Qt::Key_V);
+    struct Case {
+        const char* language;
+        const char* loaded;  // the Qt catalogue in use; empty for Qt's own English
+        const char* shortcut;
+    };
+    const Case cases[] = {
+        {"de", "de", "Super+Strg+V"},
+        {"en", "", "Super+Ctrl+V"},
+        {"zh", "zh", nullptr},
+        {"ja", "ja", nullptr},
+        {"ko", "ko", nullptr},
+        {"fr", "", "Super+Ctrl+V"},  // no table of ours: English texts, Qt's too
+        {"de-AT", "de", "Super+Strg+V"},
+    };
+    for (const Case& c : cases) {
+        l10n->setLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(qtTexts.loadedLanguage(), QString::fromLatin1(c.loaded)) << c.language;
+        if (c.shortcut) {
+            EXPECT_EQ(shortcut.toString(QKeySequence::NativeText), QString::fromLatin1(c.shortcut)) << c.language;
+        }
+    }
+    // Without Qt's catalogues the texts stay Qt's English ones.
+    L10nQtTranslator missing(l10n.get(), dir.filePath(QStringLiteral("no-translations")));
+    l10n->setLanguage(QStringLiteral("de"));
+    EXPECT_EQ(missing.loadedLanguage(), QString());
+    EXPECT_TRUE(missing.isEmpty());
+    EXPECT_EQ(missing.translate("QShortcut", "Ctrl"), QString());
+    QCoreApplication::removeTranslator(&keyNames);
+    QCoreApplication::removeTranslator(&qtTexts);
+    EXPECT_EQ(shortcut.toString(QKeySequence::NativeText), QStringLiteral("Meta+Ctrl+V"));
 }
 
 }  // namespace

@@ -54,8 +54,13 @@ TEST_F(SettingsStoreTest, FreshStoreReadsEveryDefaultAndWritesNothing) {
     EXPECT_EQ(store.value(SettingsKeys::screenColorOutputFormat), ColorFormat::hex);
     EXPECT_EQ(store.value(SettingsKeys::catCompanionVariant), CatCompanionVariant::orange);
     EXPECT_EQ(store.value(SettingsKeys::lastHistoryCleanupAt), std::nullopt);
-    const QList<IgnoreApp> expected{{QStringLiteral("com.1password.1password"), QStringLiteral("1Password")},
-                                    {QStringLiteral("com.apple.Passwords"), QStringLiteral("Passwords")}};
+    const QList<IgnoreApp> expected{{QStringLiteral("1password"), QStringLiteral("1Password")},
+                                    {QStringLiteral("bitwarden"), QStringLiteral("Bitwarden")},
+                                    {QStringLiteral("com.bitwarden.desktop"), QStringLiteral("Bitwarden")},
+                                    {QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("KeePassXC")},
+                                    {QStringLiteral("org.kde.kwalletmanager5"), QStringLiteral("KWalletManager")},
+                                    {QStringLiteral("org.gnome.seahorse.Application"), QStringLiteral("Passwords and Keys")},
+                                    {QStringLiteral("org.gnome.World.Secrets"), QStringLiteral("Secrets")}};
     EXPECT_EQ(store.value(SettingsKeys::ignoreApps), expected);
     EXPECT_FALSE(QFile::exists(path()));
     EXPECT_EQ(store.stringValue(SettingsKeys::appLanguage), std::nullopt);
@@ -153,6 +158,30 @@ TEST_F(SettingsStoreTest, IgnoreAppsDropsOnlyTheBadElements) {
     // An empty list is a value of its own, not the default.
     store.setValue(SettingsKeys::ignoreApps, QList<IgnoreApp>{});
     EXPECT_TRUE(SettingsStore(path()).value(SettingsKeys::ignoreApps).isEmpty());
+}
+
+TEST_F(SettingsStoreTest, AnIgnoreListWrittenBeforeKeepsItsEntries) {
+    // Lists that earlier versions wrote, the old defaults among them: the
+    // defaults of this version apply only while no list has been written.
+    const QString oldFirst = QStringLiteral(R"({"bundleId":"com.1password.1password","name":"1Password"})");
+    const QString oldSecond = QStringLiteral(R"({"bundleId":"com.apple.Passwords","name":"Passwords"})");
+    const QString added = QStringLiteral(R"({"bundleId":"org.keepassxc.KeePassXC","name":"KeePassXC"})");
+    const QList<QJsonArray> written{
+        QJsonArray{oldFirst, oldSecond},
+        QJsonArray{oldFirst, added, oldSecond},
+        QJsonArray{},
+    };
+    for (const QJsonArray& list : written) {
+        writeFile(QJsonObject{{QStringLiteral("ignoreApps"), list}});
+        QList<IgnoreApp> expected;
+        for (const QJsonValue& entry : list) {
+            expected.append(*IgnoreApp::fromJsonText(entry.toString()));
+        }
+        SettingsStore store(path());
+        EXPECT_EQ(store.value(SettingsKeys::ignoreApps), expected) << QJsonDocument(list).toJson().constData();
+        store.setValue(SettingsKeys::playSound, false);  // another write keeps the list as it stands
+        EXPECT_EQ(fileObject().value(QStringLiteral("ignoreApps")).toArray(), list);
+    }
 }
 
 TEST_F(SettingsStoreTest, DoublesAreStoredTheSameUnderAGermanLocale) {

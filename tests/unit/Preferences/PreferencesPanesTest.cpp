@@ -3,6 +3,7 @@
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/LoginItem/XdgAutostartLoginItem.h"
 #include "Services/IgnoreAppsService.h"
+#include "Utils/AppIconProvider.h"
 #include "States/AppState.h"
 #include "Storage/SettingsStore.h"
 #include "Utils/L10n.h"
@@ -19,6 +20,11 @@
 #include "support/TestEnvironment.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QProcess>
+#include <QTest>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -187,6 +193,117 @@ TEST_F(IgnoreFixture, CancellingTheChooserAddsNothing) {
     pane.chooser()->reject();
     EXPECT_TRUE(ignore.ignoreApps().isEmpty());
     EXPECT_EQ(InstalledApplicationChooser::filtered(installed(), QStringLiteral("GNOME")).size(), 1);  // by id too
+}
+
+QList<DesktopEntryIndex::Entry> terminalsAndKeyrings() {
+    auto entry = [](const char* id, const char* name, const char* program) {
+        return DesktopEntryIndex::Entry{QString::fromLatin1(id), QString::fromLatin1(name), {}, QString::fromLatin1(program),
+                                        {}, false};
+    };
+    return {entry("lxterminal", "LXTerminal", "lxterminal"),
+            entry("org.gnome.seahorse.Application", "Passwords and Keys", "seahorse"),
+            entry("org.keepassxc.KeePassXC", "KeePassXC", "keepassxc"),
+            entry("debian-uxterm", "UXTerm", "uxterm"),
+            entry("debian-xterm", "XTerm", "xterm")};
+}
+
+TEST(InstalledApplicationChooserSearch, TheBestMatchComesFirst) {
+    struct Case {
+        const char* search;
+        QStringList ids;  // in the order shown
+    };
+    const Case cases[] = {
+        // A program named exactly before programs whose names merely contain the text.
+        {"xterm", {"debian-xterm", "lxterminal", "debian-uxterm"}},
+        {" XTERM ", {"debian-xterm", "lxterminal", "debian-uxterm"}},
+        {"uxterm", {"debian-uxterm"}},
+        // The last part of a desktop-file id, and the program, count as exact.
+        {"keepassxc", {"org.keepassxc.KeePassXC"}},
+        {"seahorse", {"org.gnome.seahorse.Application"}},
+        // Beginnings before inner matches; equal matches keep the alphabetical order.
+        {"pass", {"org.gnome.seahorse.Application", "org.keepassxc.KeePassXC"}},
+        {"term", {"lxterminal", "debian-uxterm", "debian-xterm"}},
+        {"nothing", {}},
+    };
+    for (const Case& c : cases) {
+        QStringList ids;
+        for (const DesktopEntryIndex::Entry& entry :
+             InstalledApplicationChooser::filtered(terminalsAndKeyrings(), QString::fromLatin1(c.search))) {
+            ids.append(entry.id);
+        }
+        EXPECT_EQ(ids, c.ids) << c.search;
+    }
+}
+
+TEST_F(IgnoreFixture, ReturnAfterASearchAddsTheProgramNamed) {
+    PreferencesIgnoreRulesView::chooserFactory() = [](QWidget* parent) {
+        return new InstalledApplicationChooser(terminalsAndKeyrings(), parent);
+    };
+    PreferencesIgnoreRulesView pane(&ignore);
+    pane.show();
+    pane.addButton()->click();
+    InstalledApplicationChooser* chooser = pane.chooser();
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return chooser->isVisible(); }));
+    QTest::keyClicks(chooser->searchField(), QStringLiteral("xterm"));
+    EXPECT_EQ(chooser->list()->currentItem()->text(), QStringLiteral("XTerm"));
+    QTest::keyClick(chooser->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !ignore.ignoreApps().isEmpty(); }));
+    EXPECT_EQ(ignore.ignoreApps(), (QList<IgnoreApp>{{QStringLiteral("debian-xterm"), QStringLiteral("XTerm")}}));
+}
+
+// Runs in a process of its own whose screen has a pixel ratio of 2.
+TEST(IgnoreAppRowIcon, FillsItsSquareAtAPixelRatioOfTwo) {
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") != QLatin1String("2")) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=IgnoreAppRowIcon.FillsItsSquareAtAPixelRatioOfTwo")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << output.constData();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
+        return;
+    }
+    ASSERT_DOUBLE_EQ(qApp->devicePixelRatio(), 2.0);
+    // An icon with a red frame an eighth of its size wide around a white middle:
+    // cropped or drawn at the wrong size, the frame is not where the square's edges are.
+    QImage framed(64, 64, QImage::Format_ARGB32);
+    framed.fill(Qt::red);
+    QPainter(&framed).fillRect(8, 8, 48, 48, Qt::white);
+    const QString id = QStringLiteral("org.example.Framed");
+    AppIconProvider::shared().cache().insert(id, framed);
+    IgnoreAppRow row(IgnoreApp{id, QStringLiteral("Framed")}, nullptr);
+    row.resize(300, 40);
+    row.layout()->activate();
+    ASSERT_FALSE(row.showsPlaceholderIcon());
+    QLabel* icon = nullptr;
+    for (QLabel* label : row.findChildren<QLabel*>()) {
+        if (!label->pixmap().isNull()) icon = label;
+    }
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->pixmap().deviceIndependentSize(), QSizeF(24, 24));
+    const QImage shown = row.grab().toImage();
+    ASSERT_DOUBLE_EQ(shown.devicePixelRatio(), 2.0);
+    const QRect square = icon->geometry();
+    struct Probe {
+        QPointF at;  // in points, inside the icon's square
+        QColor colour;
+    };
+    const Probe probes[] = {
+        {{1, 12}, Qt::red}, {{12, 1}, Qt::red}, {{23, 12}, Qt::red}, {{12, 23}, Qt::red}, {{12, 12}, Qt::white},
+    };
+    for (const Probe& probe : probes) {
+        const QPoint pixel = ((square.topLeft() + probe.at) * 2).toPoint();
+        const QColor seen = shown.pixelColor(pixel);
+        EXPECT_LT(std::abs(seen.red() - probe.colour.red()) + std::abs(seen.green() - probe.colour.green()) +
+                      std::abs(seen.blue() - probe.colour.blue()),
+                  60)
+            << probe.at.x() << "," << probe.at.y() << " " << qPrintable(seen.name());
+    }
 }
 
 TEST(PreferencesGeneral, ControlsStoreTheirSettingsAtOnce) {
