@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace HtmlParseBound {
@@ -80,23 +81,35 @@ qsizetype findEndTag(const QByteArray& html, const QByteArray& name, qsizetype f
 
 // Where a comment whose text starts at `from` ends (past its closing
 // characters), or -1. Every ending the tokenizer knows counts, the earliest
-// first: "<!-->", "<!--->", "-->" and "--!>".
+// first: "<!-->", "<!--->", "-->" and "--!>". Both long endings begin with
+// "--", so one pass over the dashes finds the earliest: the scan never looks
+// past the comment's end (a page of many comments is read once).
 qsizetype commentEnd(const QByteArray& html, qsizetype from) {
-    if (html.mid(from, 1) == ">") {
+    const qsizetype size = html.size();
+    const char* const data = html.constData();
+    if (from < size && data[from] == '>') {
         return from + 1;
     }
-    if (html.mid(from, 2) == "->") {
+    if (from + 1 < size && data[from] == '-' && data[from + 1] == '>') {
         return from + 2;
     }
-    const qsizetype plain = html.indexOf("-->", from);
-    const qsizetype bang = html.indexOf("--!>", from);
-    if (plain < 0 && bang < 0) {
-        return -1;
+    for (qsizetype at = from; at + 2 < size;) {
+        const void* dash = std::memchr(data + at, '-', size_t(size - 2 - at));
+        if (!dash) {
+            return -1;
+        }
+        at = static_cast<const char*>(dash) - data;
+        if (data[at + 1] == '-') {
+            if (data[at + 2] == '>') {
+                return at + 3;
+            }
+            if (data[at + 2] == '!' && at + 3 < size && data[at + 3] == '>') {
+                return at + 4;
+            }
+        }
+        ++at;
     }
-    if (bang < 0 || (plain >= 0 && plain < bang)) {
-        return plain + 3;
-    }
-    return bang + 4;
+    return -1;
 }
 
 // A tag name from `from`: up to a space, "/" or ">", lower-cased.

@@ -13,9 +13,7 @@ namespace {
 // its support folder, then stops it with `signal`.
 void startAndStop(int signal) {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/pelu");
-    if (!QFileInfo::exists(program)) {
-        GTEST_SKIP() << "pelu is not built beside the tests";
-    }
+    ASSERT_TRUE(QFileInfo::exists(program)) << "pelu is not built beside the tests: " << qPrintable(program);
     QProcess pelu;
     pelu.setProcessChannelMode(QProcess::MergedChannels);
     pelu.start(program, {});

@@ -19,6 +19,7 @@
 #include "Views/Preferences/PreferencesWindow.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
@@ -28,6 +29,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -331,8 +334,38 @@ TEST(PreferencesAbout, VersionTextAndAMissingIconNeverStopThePane) {
     EXPECT_EQ(PreferencesAboutView::versionText(QString(), QString()), QStringLiteral("Version 1.0.0 (1)"));
     EXPECT_EQ(PreferencesAboutView::versionText(QStringLiteral("2.3.1"), QStringLiteral("7")),
               QStringLiteral("Version 2.3.1 (7)"));
-    PreferencesAboutView pane;  // with or without an application icon
-    SUCCEED();
+
+    // Without an application icon the pane is built all the same, with an
+    // empty place where the icon goes; with one, the icon fills that place.
+    const QIcon before = QApplication::windowIcon();
+    QApplication::setWindowIcon(QIcon());
+    ASSERT_TRUE(PreferencesAboutView::applicationIcon().isNull());
+    {
+        PreferencesAboutView pane;
+        const auto* icon = pane.findChild<QLabel*>(QStringLiteral("AboutIcon"));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(icon->pixmap().isNull());
+        EXPECT_EQ(icon->size(), QSize(128, 128));
+        const auto* version = pane.findChild<QLabel*>(QStringLiteral("AboutVersion"));
+        ASSERT_NE(version, nullptr);
+        EXPECT_EQ(version->text(), PreferencesAboutView::versionText());
+        for (const char* button : {"general.check_for_updates", "general.visit_website", "general.send_feedback",
+                                   "general.privacy_policy"}) {
+            EXPECT_NE(pane.findChild<QPushButton*>(QString::fromLatin1(button)), nullptr) << button;
+        }
+    }
+    QPixmap red(64, 64);
+    red.fill(Qt::red);
+    QApplication::setWindowIcon(QIcon(red));
+    {
+        PreferencesAboutView pane;
+        const auto* icon = pane.findChild<QLabel*>(QStringLiteral("AboutIcon"));
+        ASSERT_NE(icon, nullptr);
+        const QPixmap shown = icon->pixmap();
+        EXPECT_EQ(shown.deviceIndependentSize(), QSizeF(128, 128));
+        EXPECT_EQ(shown.toImage().pixelColor(64, 64), QColor(Qt::red));
+    }
+    QApplication::setWindowIcon(before);
 }
 
 TEST(PreferencesFriends, OneCardPerFriendThatFollowsThePointer) {

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 struct PickerFixture {
@@ -70,10 +73,22 @@ TEST(EmojiPickerView, TypingSearchesClearingBringsTheSectionsBack) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.view.state()->searchResults().isEmpty(); }, 10000));
     EXPECT_TRUE(f.view.state()->searchResults().contains(QStringLiteral("👍")));
 
-    // An answer for an older query is dropped.
+    // An answer for an older query is dropped: typing on before "rainbow" is
+    // answered shows only the answer for the newer query, never the rainbow.
+    // Searches complete in the order they were started, so once a search
+    // started after both has answered, both answers have come.
+    QList<QStringList> shown;
+    const QMetaObject::Connection recording =
+        QObject::connect(f.view.state(), &EmojiPickerState::searchResultsChanged, &f.view,
+                         [&] { shown.append(f.view.state()->searchResults()); });
     f.view.searchField()->setText("rainbow");
     f.view.searchField()->setText("zzzzunknown");
-    QTest::qWait(200);
+    auto later = std::make_shared<std::optional<QStringList>>();
+    EmojiPicker::searchAsync(QStringLiteral("rainbow"), [later](const QStringList& results) { *later = results; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later->has_value(); }, 10000));
+    QObject::disconnect(recording);
+    EXPECT_TRUE((*later)->contains(QStringLiteral("🌈")));  // the older query has an answer to drop
+    EXPECT_EQ(shown, QList<QStringList>({QStringList()}));
     EXPECT_TRUE(f.view.state()->searchResults().isEmpty());
 
     f.view.clearButton()->click();

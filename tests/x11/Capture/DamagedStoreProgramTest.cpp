@@ -26,9 +26,7 @@ QByteArray digest(const QString& path) {
 }  // namespace
 
 TEST(CaptureDamagedStoreProgram, TellsTheUserCapturesInMemoryAndLeavesTheFileAlone) {
-    if (!PeluProcess::isBuilt()) {
-        GTEST_SKIP() << "pelu is not built beside the tests";
-    }
+    ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
     QTemporaryDir home;
     const QString support = home.filePath(QStringLiteral("data/com.bramblewick.pelu"));
     const QString store = support + QStringLiteral("/Data/Pelu.store");

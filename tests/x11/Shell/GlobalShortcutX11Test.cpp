@@ -22,9 +22,8 @@ struct GlobalShortcutPresses : ::testing::TestWithParam<bool> {
     pelutest::BackgroundProgram windowManager;
 
     void SetUp() override {
-        if (!PeluProcess::isBuilt()) {
-            GTEST_SKIP() << "pelu is not built beside the tests";
-        }
+        ASSERT_TRUE(PeluProcess::isBuilt())
+            << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
         if (GetParam()) {
             ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
             X11Workspace workspace;

@@ -36,9 +36,7 @@ bool maps(qint64 pid, const QString& prefix) {
 }  // namespace
 
 TEST(ModulesProgram, LibrariesAreMappedOnFirstUseAndEachModuleLoads) {
-    if (!PeluProcess::isBuilt()) {
-        GTEST_SKIP() << "pelu is not built beside the tests";
-    }
+    ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
     QTemporaryDir home;
     // The first start makes the example clips and looks up their link (a
     // fetch, so the network module comes in); wait for that to end. The

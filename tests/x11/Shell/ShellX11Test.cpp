@@ -231,9 +231,7 @@ struct PeluProgram : ::testing::Test {
     QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/pelu");
 
     void SetUp() override {
-        if (!QFileInfo::exists(program)) {
-            GTEST_SKIP() << "pelu is not built beside the tests";
-        }
+        ASSERT_TRUE(QFileInfo::exists(program)) << "pelu is not built beside the tests: " << qPrintable(program);
     }
 
     static bool waitForOutput(QProcess& process, QByteArray& output, const QByteArray& text) {

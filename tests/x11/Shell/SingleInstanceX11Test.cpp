@@ -15,9 +15,7 @@ constexpr char kStarted[] = "Installed local click monitor";
 constexpr char kReopened[] = "用户重新打开应用";
 
 TEST(SingleInstanceX11, OnePeluPerDisplay) {
-    if (!PeluProcess::isBuilt()) {
-        GTEST_SKIP() << "pelu is not built beside the tests";
-    }
+    ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
     pelutest::XvfbServer otherServer;
     ASSERT_TRUE(otherServer.start());
 
