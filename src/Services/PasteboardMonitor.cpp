@@ -179,6 +179,12 @@ PasteboardMonitor::SampleResult PasteboardMonitor::makeSnapshot(const SampleInpu
     const qint64 changeCount = clipboard_.changeCount();
     const QStringList types = clipboard_.types();
     result.sampledChangeCount = changeCount;
+    if (clipboard_.changeCount() != changeCount) {
+        // A new owner took over while the old one was asked (the read ends
+        // at once then): the new content is sampled by the next poll.
+        qCInfo(lcMonitor) << "⚠️ 采样期间剪贴板已变化，丢弃本次快照";
+        return result;
+    }
 
     if (PasteboardMarker::hasMarker(types)) {
         qCInfo(lcMonitor) << "⏭️ 发现内部标记，跳过本次变化";

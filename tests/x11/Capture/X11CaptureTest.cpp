@@ -19,6 +19,7 @@
 #include "support/XvfbServer.h"
 #include "x11/Capture/X11CaptureSupport.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -159,6 +160,32 @@ TEST(CaptureX11Road, IgnoredApplicationIsSkippedAndOurOwnWritesAreNeverCaptured)
     ASSERT_TRUE(capturetest::copyWithXclip("from xclip"));
     ASSERT_TRUE(capture.waitForClips(2));
     EXPECT_EQ(capture.newest().text, QStringLiteral("from xclip"));
+}
+
+// A copy made while the monitor still waits on a slow owner is read as soon
+// as it is made, not when that wait runs out, by which time the next copy may
+// have replaced it.
+TEST(CaptureX11Road, CopiesMadeWhileASlowOwnerIsAskedAreAllKept) {
+    X11Capture capture;
+    capture.startMonitor();
+    HelperClient slow;
+    ASSERT_TRUE(slow.startSlowOwner("slow text", 4000));
+    QElapsedTimer sinceTaken;
+    sinceTaken.start();
+    ASSERT_TRUE(slow.waitForLine("asked", 10s));
+    // The user copies twice, 1.0 s and 2.2 s after the slow owner took the
+    // clipboard (it answers at 4 s; the monitor would give up on it at 3 s).
+    QTest::qWait(int(std::max<qint64>(0, 1000 - sinceTaken.elapsed())));
+    ASSERT_TRUE(capturetest::copyWithXclip("first copy"));
+    QTest::qWait(int(std::max<qint64>(0, 2200 - sinceTaken.elapsed())));
+    ASSERT_TRUE(capturetest::copyWithXclip("second copy"));
+    ASSERT_TRUE(capture.waitForClips(2)) << "only " << capture.queries.historyCount() << " clip(s) kept";
+    ASSERT_TRUE(pelutest::waitUntil([&] { return capture.monitor->lastChangeCount() == Clipboard::general().changeCount(); }));
+    QStringList texts;
+    for (const ClipRecord& clip : capture.queries.history()) {
+        texts.append(clip.text.value_or(QString()));
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("second copy"), QStringLiteral("first copy")}));
 }
 
 namespace {
