@@ -26,7 +26,11 @@ PELU_LOGGING_CATEGORY(lcMonitor, "pasteboard-monitor")
 namespace Resolver = PasteboardSnapshotResolver;
 
 
-PasteboardMonitor::PasteboardMonitor(QObject* parent) : PasteboardMonitor(Clipboard::general(), parent) {}
+PasteboardMonitor::PasteboardMonitor(QObject* parent) : PasteboardMonitor(Clipboard::general(), parent) {
+    // The workspace follows which application is in front from now on, so a
+    // copy made while our panel is in front can be given to the one before it.
+    Workspace::shared();
+}
 
 PasteboardMonitor::PasteboardMonitor(Clipboard& clipboard, QObject* parent)
     : QObject(parent), clipboard_(clipboard), lastChangeCount_(clipboard.changeCount()) {
@@ -248,13 +252,15 @@ PasteboardMonitor::SampleResult PasteboardMonitor::makeSnapshot(const SampleInpu
 
 std::optional<ClipRecordSource> PasteboardMonitor::getSourceApplication() {
     // The application that took the clipboard, as the X server names its
-    // window; the one in front is only a guess, used when that fails.
+    // window. The one in front is only a guess, used when that fails, and the
+    // guess is never ourselves: our panel in front says nothing of who copied,
+    // the application in front before it is the better guess.
     std::optional<RunningApplication> app;
     if (const quint32 owner = clipboard_.ownerWindow()) {
         app = Workspace::shared().applicationForWindow(owner);
     }
     if (!app) {
-        app = Workspace::shared().frontmostApplication();
+        app = Workspace::shared().frontmostApplicationOtherThanOurs();
     }
     if (!app || app->name.isEmpty()) {
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include "Platform/KeyEvents/KeyEventPoster.h"
 #include "Platform/Workspace/Workspace.h"
 #include "Platform/Workspace/X11Workspace.h"
+#include "Platform/Workspace/XcbConnection.h"
 #include "Services/ClipRecordStorageService.h"
 #include "Services/IgnoreAppsService.h"
 #include "Services/PasteFocusHandOff.h"
@@ -281,6 +282,32 @@ TEST_F(CaptureX11Paste, PlainTextPasteOfRichTextSendsOnlyItsText) {
     paste.pasteAsPlainText(clip);
     ASSERT_TRUE(pelutest::waitUntil([&] { return target.pasted() == "plain part"; }, 10s)) << target.pasted().toStdString();
     EXPECT_FALSE(capturetest::readWithXclip(QStringLiteral("TARGETS")).contains("text/rtf"));
+}
+
+// xclip's window tells nothing of an application, so the copy is given to
+// the application in front; while our panel is, that is the one before it.
+TEST_F(CaptureX11Paste, ACopyMadeWhileThePanelIsInFrontIsNotAttributedToUs) {
+    capture.startMonitor();
+    ASSERT_TRUE(capturetest::copyWithXclip("copied behind the panel"));
+    ASSERT_TRUE(capture.waitForClips(1));
+    const ClipRecord clip = capture.newest();
+    EXPECT_EQ(clip.text, QStringLiteral("copied behind the panel"));
+    EXPECT_EQ(clip.sourceApp.value_or(QString()).toLower(), QStringLiteral("capture-paste-target"));
+    EXPECT_EQ(clip.sourceAppBundleId, handOff.previous->identifier);
+}
+
+// The window manager puts the focus on a window of its own when no
+// application has it; neither that window nor the others it made (openbox's
+// carry a WM_CLASS) are an application in front or a source of copies.
+TEST_F(CaptureX11Paste, TheWindowManagersOwnWindowsAreNoApplication) {
+    XcbConnection x;
+    const xcb_window_t check = x.windowProperty(x.root(), "_NET_SUPPORTING_WM_CHECK").value_or(XCB_WINDOW_NONE);
+    ASSERT_NE(check, XCB_WINDOW_NONE);
+    EXPECT_EQ(Workspace::shared().applicationForWindow(check), std::nullopt);
+    // The application of one of our windows is still found.
+    const auto ours = Workspace::shared().applicationForWindow(quint32(handOff.panel.winId()));
+    ASSERT_TRUE(ours.has_value());
+    EXPECT_EQ(ours->pid, QCoreApplication::applicationPid());
 }
 
 TEST_F(CaptureX11Paste, CopyOnlyLeavesTheClipOnTheClipboardAndSendsNothing) {
