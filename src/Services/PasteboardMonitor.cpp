@@ -26,7 +26,11 @@ PELU_LOGGING_CATEGORY(lcMonitor, "pasteboard-monitor")
 namespace Resolver = PasteboardSnapshotResolver;
 
 
-PasteboardMonitor::PasteboardMonitor(QObject* parent) : PasteboardMonitor(Clipboard::general(), parent) {}
+PasteboardMonitor::PasteboardMonitor(QObject* parent) : PasteboardMonitor(Clipboard::general(), parent) {
+    // The workspace follows which application is in front from now on, so a
+    // copy made while our panel is in front can be given to the one before it.
+    Workspace::shared();
+}
 
 PasteboardMonitor::PasteboardMonitor(Clipboard& clipboard, QObject* parent)
     : QObject(parent), clipboard_(clipboard), lastChangeCount_(clipboard.changeCount()) {
@@ -179,6 +183,12 @@ PasteboardMonitor::SampleResult PasteboardMonitor::makeSnapshot(const SampleInpu
     const qint64 changeCount = clipboard_.changeCount();
     const QStringList types = clipboard_.types();
     result.sampledChangeCount = changeCount;
+    if (clipboard_.changeCount() != changeCount) {
+        // A new owner took over while the old one was asked (the read ends
+        // at once then): the new content is sampled by the next poll.
+        qCInfo(lcMonitor) << "⚠️ 采样期间剪贴板已变化，丢弃本次快照";
+        return result;
+    }
 
     if (PasteboardMarker::hasMarker(types)) {
         qCInfo(lcMonitor) << "⏭️ 发现内部标记，跳过本次变化";
@@ -242,13 +252,15 @@ PasteboardMonitor::SampleResult PasteboardMonitor::makeSnapshot(const SampleInpu
 
 std::optional<ClipRecordSource> PasteboardMonitor::getSourceApplication() {
     // The application that took the clipboard, as the X server names its
-    // window; the one in front is only a guess, used when that fails.
+    // window. The one in front is only a guess, used when that fails, and the
+    // guess is never ourselves: our panel in front says nothing of who copied,
+    // the application in front before it is the better guess.
     std::optional<RunningApplication> app;
     if (const quint32 owner = clipboard_.ownerWindow()) {
         app = Workspace::shared().applicationForWindow(owner);
     }
     if (!app) {
-        app = Workspace::shared().frontmostApplication();
+        app = Workspace::shared().frontmostApplicationOtherThanOurs();
     }
     if (!app || app->name.isEmpty()) {
         return std::nullopt;

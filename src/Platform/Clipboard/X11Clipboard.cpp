@@ -65,7 +65,19 @@ X11Clipboard::X11Clipboard() {
     xcb_flush(c);
 
     readWindow_ = createHelperWindow(reader_, XCB_EVENT_MASK_PROPERTY_CHANGE);
-    xcb_flush(reader_.raw());
+    // The reader hears of owner changes too, in order with the answers it
+    // waits for: a new owner ends the wait for the one before at once.
+    xcb_connection_t* r = reader_.raw();
+    const xcb_query_extension_reply_t* readerXfixes = xcb_get_extension_data(r, &xcb_xfixes_id);
+    if (readerXfixes && readerXfixes->present) {
+        std::free(xcb_xfixes_query_version_reply(r, xcb_xfixes_query_version(r, 5, 0), nullptr));
+        readerXfixesFirstEvent_ = readerXfixes->first_event;
+        xcb_xfixes_select_selection_input(r, readWindow_, reader_.atom("CLIPBOARD"),
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    }
+    xcb_flush(r);
 
     // Windows that Qt creates carry the id base of Qt's own connection.
     if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
@@ -189,6 +201,15 @@ std::optional<QByteArray> X11Clipboard::data(const QString& type) {
     return convert(reader_.atom(type.toLatin1()));
 }
 
+bool X11Clipboard::isOwnerChange(xcb_generic_event_t* event, xcb_atom_t selection) const {
+    if (readerXfixesFirstEvent_ == 0 ||
+        (event->response_type & 0x7f) != readerXfixesFirstEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+        return false;
+    }
+    const auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
+    return notify->window == readWindow_ && notify->selection == selection;
+}
+
 xcb_timestamp_t X11Clipboard::serverTime() {
     // Appending nothing to a property of our own window makes the server send
     // a PropertyNotify that carries its current time.
@@ -226,8 +247,17 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
     const xcb_timestamp_t time = serverTime();
     xcb_delete_property(c, readWindow_, property);
     xcb_convert_selection(c, readWindow_, selection, target, property, time);
+    // Every event that arrives from here on was made after the time stamp
+    // above: an owner change among them means the owner asked is no longer
+    // the one whose content the caller wants (or is gone), and the wait for
+    // its answer ends at once.
+    bool ownerChanged = false;
     xcb_generic_event_t* event = reader_.waitForEvent(
         [&](xcb_generic_event_t* e) {
+            if (isOwnerChange(e, selection)) {
+                ownerChanged = true;
+                return true;
+            }
             if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY) {
                 return false;
             }
@@ -248,6 +278,10 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
         },
         std::chrono::steady_clock::now() + kTransferIdleTimeout);
     if (!event) {
+        return std::nullopt;
+    }
+    if (ownerChanged) {
+        std::free(event);
         return std::nullopt;
     }
     const xcb_atom_t answered = reinterpret_cast<xcb_selection_notify_event_t*>(event)->property;
@@ -314,6 +348,10 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
     for (;;) {
         xcb_generic_event_t* notify = reader_.waitForEvent(
             [&](xcb_generic_event_t* e) {
+                if (isOwnerChange(e, selection)) {
+                    ownerChanged = true;
+                    return true;
+                }
                 if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
                     return false;
                 }
@@ -325,6 +363,12 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
             return std::nullopt;
         }
         std::free(notify);
+        if (ownerChanged) {
+            // The owner changed mid-transfer: what came so far is not the
+            // current content. The property stays, so the old owner sends
+            // no more.
+            return std::nullopt;
+        }
         std::optional<QByteArray> chunk = take(&type);
         xcb_flush(c);
         if (!chunk) {

@@ -21,7 +21,10 @@
 // (taken in turn from a small set), and only the answer naming exactly that
 // requestor, selection, target, property and time is taken: an owner that
 // answers after we gave up cannot have its late answer read as the answer to
-// a later request. Answers above maximumAnswerSize are refused unread. Writes go through QClipboard,
+// a later request. A change of owner ends the wait for an answer at once:
+// the content of the next owner is read while it still serves it, not after
+// a slow or vanished owner's wait ran out. Answers above maximumAnswerSize
+// are refused unread. Writes go through QClipboard,
 // which then serves the selection to other clients.
 class X11Clipboard : public Clipboard {
 public:
@@ -43,6 +46,8 @@ private:
     bool ownedByUs(quint32 owner) const;
     std::optional<ClipboardContent> ownContentIfOwner();
     std::optional<QByteArray> convert(xcb_atom_t target);
+    // Whether an event on the reader's connection tells of a new owner of `selection`.
+    bool isOwnerChange(xcb_generic_event_t* event, xcb_atom_t selection) const;
     xcb_timestamp_t serverTime();
 
     XcbConnection watcher_;
@@ -50,6 +55,7 @@ private:
     xcb_window_t watchWindow_ = 0;
     xcb_window_t readWindow_ = 0;
     uint8_t xfixesFirstEvent_ = 0;
+    uint8_t readerXfixesFirstEvent_ = 0;
     bool valid_ = false;
     int wakePipe_[2] = {-1, -1};
     std::thread thread_;

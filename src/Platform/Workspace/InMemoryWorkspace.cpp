@@ -5,6 +5,21 @@ std::optional<RunningApplication> InMemoryWorkspace::frontmostApplication() {
     return frontmost_;
 }
 
+std::optional<RunningApplication> InMemoryWorkspace::frontmostApplicationOtherThanOurs() {
+    QMutexLocker lock(&mutex_);
+    if (frontmost_ && isOurs(*frontmost_)) {
+        return lastOtherFrontmost_;
+    }
+    return frontmost_;
+}
+
+void InMemoryWorkspace::setFrontmostLocked(std::optional<RunningApplication> application) {
+    if (application && !isOurs(*application)) {
+        lastOtherFrontmost_ = application;
+    }
+    frontmost_ = std::move(application);
+}
+
 std::optional<RunningApplication> InMemoryWorkspace::applicationForWindow(quint32 window) {
     QMutexLocker lock(&mutex_);
     const auto it = byWindow_.constFind(window);
@@ -17,7 +32,7 @@ std::optional<RunningApplication> InMemoryWorkspace::applicationForWindow(quint3
 bool InMemoryWorkspace::activate(const RunningApplication& application) {
     QMutexLocker lock(&mutex_);
     activations_.append(application);
-    frontmost_ = application;
+    setFrontmostLocked(application);
     return true;
 }
 
@@ -43,7 +58,7 @@ bool InMemoryWorkspace::revealFile(const QString& path) {
 
 void InMemoryWorkspace::setFrontmostApplication(std::optional<RunningApplication> application) {
     QMutexLocker lock(&mutex_);
-    frontmost_ = std::move(application);
+    setFrontmostLocked(std::move(application));
 }
 
 void InMemoryWorkspace::addApplication(const RunningApplication& application) {

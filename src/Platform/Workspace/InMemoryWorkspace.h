@@ -7,10 +7,12 @@
 #include <QMutex>
 
 // A workspace held in memory, for tests and for platforms without X11.
-// Activating an application makes it the frontmost one.
+// Activating an application makes it the frontmost one; the last frontmost
+// one that is not this process is remembered.
 class InMemoryWorkspace : public Workspace {
 public:
     std::optional<RunningApplication> frontmostApplication() override;
+    std::optional<RunningApplication> frontmostApplicationOtherThanOurs() override;
     std::optional<RunningApplication> applicationForWindow(quint32 window) override;
     bool activate(const RunningApplication& application) override;
     bool openUrl(const QUrl& url) override;
@@ -30,7 +32,10 @@ public:
 
 private:
     mutable QMutex mutex_;
+    void setFrontmostLocked(std::optional<RunningApplication> application);
+
     std::optional<RunningApplication> frontmost_;
+    std::optional<RunningApplication> lastOtherFrontmost_;
     QHash<quint32, RunningApplication> byWindow_;
     QList<RunningApplication> activations_;
     QList<QUrl> openedUrls_;

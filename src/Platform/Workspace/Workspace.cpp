@@ -3,6 +3,8 @@
 #include "Platform/Workspace/InMemoryWorkspace.h"
 #include "Platform/Workspace/X11Workspace.h"
 
+#include <QCoreApplication>
+
 #include <atomic>
 #include <mutex>
 
@@ -14,6 +16,18 @@ Workspace::~Workspace() = default;
 
 std::optional<RunningApplication> Workspace::keyboardFocusApplication() {
     return frontmostApplication();
+}
+
+std::optional<RunningApplication> Workspace::frontmostApplicationOtherThanOurs() {
+    std::optional<RunningApplication> front = frontmostApplication();
+    if (front && isOurs(*front)) {
+        return std::nullopt;
+    }
+    return front;
+}
+
+bool Workspace::isOurs(const RunningApplication& application) {
+    return application.pid != 0 && application.pid == QCoreApplication::applicationPid();
 }
 
 Workspace& Workspace::shared() {

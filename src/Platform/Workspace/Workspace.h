@@ -24,6 +24,11 @@ public:
     // an activation is still under way. The frontmost one where the platform
     // does not tell them apart.
     virtual std::optional<RunningApplication> keyboardFocusApplication();
+    // The frontmost application when it is not this one; while this one is in
+    // front (its panel shown), the application that was frontmost last before
+    // it. None when nothing is in front, or when this one is and no other was
+    // seen in front before.
+    virtual std::optional<RunningApplication> frontmostApplicationOtherThanOurs();
     virtual std::optional<RunningApplication> applicationForWindow(quint32 window) = 0;
     // Asks for the application's window to become active; false when the
     // request could not be made.
@@ -35,4 +40,7 @@ public:
     // in-memory one. setShared() replaces it (tests); nullptr restores the default.
     static Workspace& shared();
     static void setShared(Workspace* workspace);
+
+    // Whether the application is this process.
+    static bool isOurs(const RunningApplication& application);
 };

@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -27,7 +31,81 @@ QString processName(qint64 pid) {
 
 }  // namespace
 
-X11Workspace::X11Workspace() = default;
+X11Workspace::X11Workspace() {
+    if (!x_.isValid() || !follower_.isValid() || ::pipe(wakePipe_) != 0) {
+        return;
+    }
+    const uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_change_window_attributes(follower_.raw(), follower_.root(), XCB_CW_EVENT_MASK, mask);
+    xcb_flush(follower_.raw());
+    noteFrontmost(frontmostApplication());
+    followerThread_ = std::thread([this] { followActiveWindow(); });
+}
+
+X11Workspace::~X11Workspace() {
+    if (followerThread_.joinable()) {
+        const char byte = 0;
+        [[maybe_unused]] const auto written = ::write(wakePipe_[1], &byte, 1);
+        followerThread_.join();
+    }
+    for (int fd : wakePipe_) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+}
+
+void X11Workspace::followActiveWindow() {
+    xcb_connection_t* c = follower_.raw();
+    const xcb_atom_t active = follower_.atom("_NET_ACTIVE_WINDOW");
+    for (;;) {
+        bool activeChanged = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                activeChanged = activeChanged || (notify->window == follower_.root() && notify->atom == active);
+            }
+            std::free(event);
+        }
+        if (activeChanged) {
+            const xcb_window_t window =
+                follower_.windowProperty(follower_.root(), "_NET_ACTIVE_WINDOW").value_or(XCB_WINDOW_NONE);
+            if (window != XCB_WINDOW_NONE) {
+                noteFrontmost(applicationForWindow(window));
+            }
+        }
+        if (xcb_connection_has_error(c)) {
+            return;
+        }
+        pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+            return;
+        }
+        if (fds[1].revents) {
+            return;
+        }
+    }
+}
+
+void X11Workspace::noteFrontmost(const std::optional<RunningApplication>& application) {
+    if (application && !isOurs(*application)) {
+        QMutexLocker lock(&lastOtherMutex_);
+        lastOtherFrontmost_ = application;
+    }
+}
+
+std::optional<RunningApplication> X11Workspace::frontmostApplicationOtherThanOurs() {
+    const std::optional<RunningApplication> front = frontmostApplication();
+    if (!front) {
+        return std::nullopt;
+    }
+    if (!isOurs(*front)) {
+        noteFrontmost(front);
+        return front;
+    }
+    QMutexLocker lock(&lastOtherMutex_);
+    return lastOtherFrontmost_;
+}
 
 bool X11Workspace::hasWindowManager() {
     QMutexLocker lock(&x_.lock());
@@ -87,7 +165,26 @@ std::optional<RunningApplication> X11Workspace::applicationForWindow(quint32 win
     return applicationForWindowLocked(window);
 }
 
+bool X11Workspace::isWindowManagerWindowLocked(xcb_window_t window) {
+    const std::optional<xcb_window_t> check = x_.windowProperty(x_.root(), "_NET_SUPPORTING_WM_CHECK");
+    if (!check || *check == XCB_WINDOW_NONE) {
+        return false;
+    }
+    // A window manager that is gone leaves the root's property behind.
+    const std::optional<xcb_window_t> self = x_.windowProperty(*check, "_NET_SUPPORTING_WM_CHECK");
+    if (!self || *self != *check) {
+        return false;
+    }
+    const quint32 clientMask = ~xcb_get_setup(x_.raw())->resource_id_mask;
+    return (window & clientMask) == (*check & clientMask);
+}
+
 std::optional<RunningApplication> X11Workspace::applicationForWindowLocked(xcb_window_t window) {
+    // The window manager's own windows stand for no application: it puts the
+    // focus on one of them when no application has it.
+    if (isWindowManagerWindowLocked(window)) {
+        return std::nullopt;
+    }
     // The window itself, then its ancestors (a focused child window).
     for (xcb_window_t w = window; w != XCB_WINDOW_NONE && w != x_.root(); w = x_.parentOf(w)) {
         if (std::optional<RunningApplication> app = describe(w)) {

@@ -3,14 +3,26 @@
 #include "Platform/Workspace/Workspace.h"
 #include "Platform/Workspace/XcbConnection.h"
 
+#include <QMutex>
+
+#include <thread>
+
 // The workspace on an X server: the active window from _NET_ACTIVE_WINDOW
 // (the input-focus window without a window manager), the application behind
 // a window from _NET_WM_PID and WM_CLASS, named through its .desktop file.
+//
+// A thread of its own follows _NET_ACTIVE_WINDOW on a private connection and
+// remembers the last application other than this one that was active, so it
+// is known while our panel is in front.
 class X11Workspace : public Workspace {
 public:
     X11Workspace();
+    ~X11Workspace() override;
+    X11Workspace(const X11Workspace&) = delete;
+    X11Workspace& operator=(const X11Workspace&) = delete;
 
     std::optional<RunningApplication> frontmostApplication() override;
+    std::optional<RunningApplication> frontmostApplicationOtherThanOurs() override;
     // The application of the X input-focus window.
     std::optional<RunningApplication> keyboardFocusApplication() override;
     std::optional<RunningApplication> applicationForWindow(quint32 window) override;
@@ -24,7 +36,16 @@ public:
 private:
     std::optional<RunningApplication> describe(xcb_window_t window);
     std::optional<RunningApplication> applicationForWindowLocked(xcb_window_t window);
+    bool isWindowManagerWindowLocked(xcb_window_t window);
     QList<xcb_window_t> clientWindows();
+    void followActiveWindow();
+    void noteFrontmost(const std::optional<RunningApplication>& application);
 
     XcbConnection x_;
+
+    XcbConnection follower_;
+    int wakePipe_[2] = {-1, -1};
+    std::thread followerThread_;
+    QMutex lastOtherMutex_;
+    std::optional<RunningApplication> lastOtherFrontmost_;
 };

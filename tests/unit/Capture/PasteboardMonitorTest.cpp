@@ -93,6 +93,35 @@ TEST(CaptureMonitor, FrontmostApplicationIsTheFallbackAndUnknownTheLastResort) {
     EXPECT_EQ(history[0].sourceAppBundleId, QStringLiteral("Unknown"));
 }
 
+// While our own panel is in front, an owner that names no application is not
+// taken for us: the copy goes to the application in front before the panel.
+TEST(CaptureMonitor, OurPanelInFrontGivesTheCopyToTheApplicationInFrontBeforeIt) {
+    const RunningApplication ours{QStringLiteral("Pelu"), QStringLiteral("pelu"), QCoreApplication::applicationPid(), 0x900001};
+    struct Case {
+        const char* name;
+        QList<RunningApplication> fronts;  // in turn, the last one in front at the copy
+        QString expectedBundleId;
+    };
+    const QList<Case> cases = {
+        {"another application in front", {CaptureFixture::terminal}, QStringLiteral("org.example.Terminal")},
+        {"our panel over the terminal", {CaptureFixture::terminal, ours}, QStringLiteral("org.example.Terminal")},
+        {"the last one before the panel", {CaptureFixture::terminal, CaptureFixture::editor, ours}, QStringLiteral("org.example.Editor")},
+        {"back to the terminal, then the panel", {CaptureFixture::editor, ours, CaptureFixture::terminal, ours}, QStringLiteral("org.example.Terminal")},
+        {"only our panel ever", {ours}, QStringLiteral("Unknown")},
+    };
+    for (const Case& c : cases) {
+        MonitorFixture f;
+        for (const RunningApplication& front : c.fronts) {
+            f.workspace.setFrontmostApplication(front);
+        }
+        f.clipboard.setContent(CaptureFixture::text(QString::fromLatin1(c.name)), 0x999999);  // owner not known
+        ASSERT_TRUE(f.settle()) << c.name;
+        const QList<ClipRecord> history = f.history();
+        ASSERT_EQ(history.size(), 1) << c.name;
+        EXPECT_EQ(history[0].sourceAppBundleId, c.expectedBundleId) << c.name;
+    }
+}
+
 TEST(CaptureMonitor, IgnoredOwnerIsSkippedEvenWhenAnotherApplicationIsInFront) {
     MonitorFixture f;
     f.ignoreApps.addIgnoreApp(CaptureFixture::vault.identifier, CaptureFixture::vault.name);

@@ -6,7 +6,8 @@
 //             file named by PELU_CAPTURE_OUT whenever it changes;
 //   "slow-owner": a bare xcb client that takes the clipboard with the text
 //             PELU_CAPTURE_TEXT and answers every request PELU_CAPTURE_DELAY_MS
-//             late, printing "answered" after each answer.
+//             late, printing "asked" when a request comes and "answered"
+//             after each answer.
 #include <QApplication>
 #include <QByteArray>
 #include <QClipboard>
@@ -111,6 +112,8 @@ int runSlowOwner() {
         }
         if (type == XCB_SELECTION_REQUEST) {
             const auto* request = reinterpret_cast<xcb_selection_request_event_t*>(event);
+            std::printf("asked\n");
+            std::fflush(stdout);
             std::this_thread::sleep_for(delay);
             xcb_atom_t property = request->property;
             if (request->target == targets) {

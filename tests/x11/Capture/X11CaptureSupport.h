@@ -70,15 +70,24 @@ public:
         return start("copier", {{QStringLiteral("PELU_CAPTURE_FORMATS"), path}});
     }
 
-    // Starts a bare owner of `text` that answers every request `delayMs` late.
+    // Starts a bare owner of `text` that answers every request `delayMs` late;
+    // it prints "asked" when a request comes, "answered" when it answered.
     bool startSlowOwner(const QByteArray& text, int delayMs) {
         return start("slow-owner", {{QStringLiteral("PELU_CAPTURE_TEXT"), QString::fromUtf8(text)},
                                     {QStringLiteral("PELU_CAPTURE_DELAY_MS"), QString::number(delayMs)}});
     }
-    // Waits for the next line the helper prints.
+    // Waits until the helper prints this line; the lines before it are passed over.
     bool waitForLine(const QByteArray& line, std::chrono::milliseconds timeout) {
-        return pelutest::waitUntil([&] { return process_.canReadLine(); }, timeout) &&
-               process_.readLine().trimmed() == line;
+        return pelutest::waitUntil(
+            [&] {
+                while (process_.canReadLine()) {
+                    if (process_.readLine().trimmed() == line) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeout);
     }
 
     bool startPasteTarget() {

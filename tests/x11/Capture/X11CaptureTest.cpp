@@ -3,6 +3,7 @@
 #include "Platform/KeyEvents/KeyEventPoster.h"
 #include "Platform/Workspace/Workspace.h"
 #include "Platform/Workspace/X11Workspace.h"
+#include "Platform/Workspace/XcbConnection.h"
 #include "Services/ClipRecordStorageService.h"
 #include "Services/IgnoreAppsService.h"
 #include "Services/PasteFocusHandOff.h"
@@ -19,6 +20,7 @@
 #include "support/XvfbServer.h"
 #include "x11/Capture/X11CaptureSupport.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -161,6 +163,32 @@ TEST(CaptureX11Road, IgnoredApplicationIsSkippedAndOurOwnWritesAreNeverCaptured)
     EXPECT_EQ(capture.newest().text, QStringLiteral("from xclip"));
 }
 
+// A copy made while the monitor still waits on a slow owner is read as soon
+// as it is made, not when that wait runs out, by which time the next copy may
+// have replaced it.
+TEST(CaptureX11Road, CopiesMadeWhileASlowOwnerIsAskedAreAllKept) {
+    X11Capture capture;
+    capture.startMonitor();
+    HelperClient slow;
+    ASSERT_TRUE(slow.startSlowOwner("slow text", 4000));
+    QElapsedTimer sinceTaken;
+    sinceTaken.start();
+    ASSERT_TRUE(slow.waitForLine("asked", 10s));
+    // The user copies twice, 1.0 s and 2.2 s after the slow owner took the
+    // clipboard (it answers at 4 s; the monitor would give up on it at 3 s).
+    QTest::qWait(int(std::max<qint64>(0, 1000 - sinceTaken.elapsed())));
+    ASSERT_TRUE(capturetest::copyWithXclip("first copy"));
+    QTest::qWait(int(std::max<qint64>(0, 2200 - sinceTaken.elapsed())));
+    ASSERT_TRUE(capturetest::copyWithXclip("second copy"));
+    ASSERT_TRUE(capture.waitForClips(2)) << "only " << capture.queries.historyCount() << " clip(s) kept";
+    ASSERT_TRUE(pelutest::waitUntil([&] { return capture.monitor->lastChangeCount() == Clipboard::general().changeCount(); }));
+    QStringList texts;
+    for (const ClipRecord& clip : capture.queries.history()) {
+        texts.append(clip.text.value_or(QString()));
+    }
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("second copy"), QStringLiteral("first copy")}));
+}
+
 namespace {
 
 // The panel's side of a paste: a window of ours that is active until the paste
@@ -254,6 +282,32 @@ TEST_F(CaptureX11Paste, PlainTextPasteOfRichTextSendsOnlyItsText) {
     paste.pasteAsPlainText(clip);
     ASSERT_TRUE(pelutest::waitUntil([&] { return target.pasted() == "plain part"; }, 10s)) << target.pasted().toStdString();
     EXPECT_FALSE(capturetest::readWithXclip(QStringLiteral("TARGETS")).contains("text/rtf"));
+}
+
+// xclip's window tells nothing of an application, so the copy is given to
+// the application in front; while our panel is, that is the one before it.
+TEST_F(CaptureX11Paste, ACopyMadeWhileThePanelIsInFrontIsNotAttributedToUs) {
+    capture.startMonitor();
+    ASSERT_TRUE(capturetest::copyWithXclip("copied behind the panel"));
+    ASSERT_TRUE(capture.waitForClips(1));
+    const ClipRecord clip = capture.newest();
+    EXPECT_EQ(clip.text, QStringLiteral("copied behind the panel"));
+    EXPECT_EQ(clip.sourceApp.value_or(QString()).toLower(), QStringLiteral("capture-paste-target"));
+    EXPECT_EQ(clip.sourceAppBundleId, handOff.previous->identifier);
+}
+
+// The window manager puts the focus on a window of its own when no
+// application has it; neither that window nor the others it made (openbox's
+// carry a WM_CLASS) are an application in front or a source of copies.
+TEST_F(CaptureX11Paste, TheWindowManagersOwnWindowsAreNoApplication) {
+    XcbConnection x;
+    const xcb_window_t check = x.windowProperty(x.root(), "_NET_SUPPORTING_WM_CHECK").value_or(XCB_WINDOW_NONE);
+    ASSERT_NE(check, XCB_WINDOW_NONE);
+    EXPECT_EQ(Workspace::shared().applicationForWindow(check), std::nullopt);
+    // The application of one of our windows is still found.
+    const auto ours = Workspace::shared().applicationForWindow(quint32(handOff.panel.winId()));
+    ASSERT_TRUE(ours.has_value());
+    EXPECT_EQ(ours->pid, QCoreApplication::applicationPid());
 }
 
 TEST_F(CaptureX11Paste, CopyOnlyLeavesTheClipOnTheClipboardAndSendsNothing) {

@@ -4,6 +4,7 @@
 #include "support/TestEnvironment.h"
 #include "x11/Capture/X11CaptureSupport.h"
 
+#include <QElapsedTimer>
 #include <QtConcurrent>
 #include <gtest/gtest.h>
 
@@ -68,6 +69,29 @@ TEST(CaptureX11Clipboard, ALateAnswerIsDroppedAndTheNextCopyIsReadCorrectly) {
     EXPECT_TRUE(clipboard.types().contains(QStringLiteral("UTF8_STRING")));
     EXPECT_EQ(clipboard.data(QStringLiteral("UTF8_STRING")).value_or(QByteArray()), "the next copy");
     EXPECT_EQ(clipboard.data(QStringLiteral("UTF8_STRING")).value_or(QByteArray()), "the next copy");
+}
+
+// A read that waits on a slow owner ends as soon as another client takes the
+// clipboard, long before the wait for the answer would have run out (3 s), and
+// the new owner's content is read at once.
+TEST(CaptureX11Clipboard, ANewOwnerEndsTheWaitForTheSlowOneAtOnce) {
+    Clipboard& clipboard = Clipboard::general();
+    capturetest::HelperClient slow;
+    const qint64 before = clipboard.changeCount();
+    ASSERT_TRUE(slow.startSlowOwner("slow text", 20000));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.changeCount() != before; }));
+    const qint64 slowCount = clipboard.changeCount();
+
+    QElapsedTimer waited;
+    waited.start();
+    QFuture<QStringList> read = QtConcurrent::run([&] { return clipboard.types(); });
+    ASSERT_TRUE(slow.waitForLine("asked", 10s));
+    ASSERT_TRUE(capturetest::copyWithXclip("taken over"));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return read.isFinished(); }, 10s));
+    EXPECT_LT(waited.elapsed(), 2500) << "the read waited for the slow owner until its time ran out";
+    EXPECT_TRUE(read.result().isEmpty());
+    ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.changeCount() != slowCount; }));
+    EXPECT_EQ(clipboard.data(QStringLiteral("UTF8_STRING")).value_or(QByteArray()), "taken over");
 }
 
 // One answer above the limit is refused unread, whatever way the owner sends it.
