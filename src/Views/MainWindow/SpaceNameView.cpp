@@ -180,6 +180,7 @@ void SpaceNameView::setEmojiPickerPresented(bool presented) {
 void SpaceNameView::startEditing() {
     didFinishEditing_ = false;
     shouldSkipNextSubmitAfterMarkedTextReturn_ = false;
+    isComposing_ = false;
     field_->setText(space_.name);
     layoutChildren();
     QPointer<SpaceNameView> self(this);
@@ -209,6 +210,25 @@ void SpaceNameView::saveName() {
     }
 }
 
+void SpaceNameView::saveNameAfterReturnKey() {
+    if (shouldSkipNextSubmitAfterMarkedTextReturn_) {
+        shouldSkipNextSubmitAfterMarkedTextReturn_ = false;
+        return;
+    }
+    if (isComposing_) {
+        return;
+    }
+    saveName();
+}
+
+void SpaceNameView::skipNextSubmitForThisTurn() {
+    shouldSkipNextSubmitAfterMarkedTextReturn_ = true;
+    QPointer<SpaceNameView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->shouldSkipNextSubmitAfterMarkedTextReturn_ = false;
+    });
+}
+
 void SpaceNameView::cancelEditing() {
     if (didFinishEditing_) {
         return;
@@ -226,9 +246,16 @@ bool SpaceNameView::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     switch (event->type()) {
-    case QEvent::InputMethod:
+    case QEvent::InputMethod: {
+        const bool wasComposing = isComposing_;
         isComposing_ = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
+        if (wasComposing && !isComposing_) {
+            // The composition was confirmed. An input method that confirms on
+            // Return may hand that Return on after its text: it is no submit.
+            skipNextSubmitForThisTurn();
+        }
         break;
+    }
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape) {
@@ -237,17 +264,12 @@ bool SpaceNameView::eventFilter(QObject* watched, QEvent* event) {
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (isComposing_) {
-                // This Return confirms an input method's composition; the
-                // submit that may follow in the same turn saves nothing.
-                shouldSkipNextSubmitAfterMarkedTextReturn_ = true;
-                QPointer<SpaceNameView> self(this);
-                QTimer::singleShot(0, this, [self] {
-                    if (self) self->shouldSkipNextSubmitAfterMarkedTextReturn_ = false;
-                });
-                return false;
+                // This Return confirms an input method's composition: nothing
+                // is saved, and a submit that follows in the same turn neither.
+                skipNextSubmitForThisTurn();
+                return true;
             }
-            shouldSkipNextSubmitAfterMarkedTextReturn_ = false;
-            saveName();
+            saveNameAfterReturnKey();
             return true;
         }
         break;

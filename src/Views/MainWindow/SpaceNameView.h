@@ -44,6 +44,10 @@ public:
 
     void startEditing();
     void saveName();
+    // Return in the field: saves, unless the Return belongs to an input
+    // method's composition (it confirmed one in this turn of the event loop,
+    // or one is still being composed).
+    void saveNameAfterReturnKey();
     void cancelEditing();
 
     // Stores a name: overridable for tests; by default the space store.
@@ -60,6 +64,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Ignores the next Return until the event loop has turned once.
+    void skipNextSubmitForThisTurn();
     int fieldWidth() const;
     QFont nameFont() const;
     void layoutChildren();

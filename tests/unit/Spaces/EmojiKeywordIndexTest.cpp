@@ -143,6 +143,11 @@ TEST(EmojiKeywordIndex, SearchMatchesWordsExactlyThenByPrefixAndNeedsEveryWord) 
         {"hand nothing", {}},
         {"flag thumbs", {}},
         {"hand flag", {}},
+        // Words are separated by any white space, as input methods and pastes give it.
+        {QStringLiteral("thumbs\u3000up"), {thumbsUp}},
+        {QStringLiteral("raised\u00A0hand"), {"✋"}},
+        {QStringLiteral("raised\thand\n"), {"✋"}},
+        {QStringLiteral("\u2003raised\u3000\u3000hand\u2029"), {"✋"}},
     };
     for (const auto& [query, found] : cases) {
         EXPECT_EQ(EmojiPicker::search(index, query), found) << query.toStdString();
@@ -187,6 +192,8 @@ TEST(EmojiKeywordIndex, AsyncSearchAnswersOnTheMainThreadFromTheBuiltInFile) {
     }
     EXPECT_FALSE(searchAndWait(QStringLiteral("thumbsup"))->contains(thumbsUp));
     EXPECT_TRUE(searchAndWait(QStringLiteral("rainbow flag"))->contains(QStringLiteral("🏳️‍🌈")));
+    // The ideographic space a CJK input method types between words.
+    EXPECT_TRUE(searchAndWait(QStringLiteral("cat\u3000face"))->contains(QStringLiteral("🐱")));
 }
 
 TEST(EmojiKeywordIndex, AMissingOrBrokenFileFindsNothingAndIsTriedAgain) {

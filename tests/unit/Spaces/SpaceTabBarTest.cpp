@@ -574,24 +574,67 @@ TEST(SpaceTabItem, AnAcceptedDragLightsTheTabButNeverThePreview) {
 
 namespace {
 
+// Steps of typing into the rename field through an input method.
+enum class ImeStep {
+    compose,  // "nihao" is being composed
+    commit,   // the composition is confirmed as "你好"
+    direct,   // "你好" arrives without any composition before it
+    ret,      // a Return reaches the field
+    turn,     // the event loop turns once
+};
+
 TEST(SpaceNameView, AReturnThatConfirmsAnInputMethodCompositionSavesNothing) {
-    SpaceNameView view;
-    QList<QString> writes;
-    view.storeName = [&](const QUuid&, const QString& name) { writes.append(name); };
-    view.setOnEditingIdChanged([&](std::optional<QUuid>) { view.setEditing(false); });
-    view.setSpace(ClipSpace(QUuid::createUuid(), "Old", "⭐", IconType::emoji));
-    view.setEditing(true);
-    view.field()->clear();
-    QInputMethodEvent composing(QStringLiteral("nihao"), {});
-    QApplication::sendEvent(view.field(), &composing);
-    QTest::keyClick(view.field(), Qt::Key_Return);  // confirms the composition
-    EXPECT_TRUE(writes.isEmpty());
-    EXPECT_TRUE(view.isEditing());
-    QInputMethodEvent commit;
-    commit.setCommitString(QStringLiteral("你好"));
-    QApplication::sendEvent(view.field(), &commit);
-    QTest::keyClick(view.field(), Qt::Key_Return);
-    EXPECT_EQ(writes, QList<QString>({QStringLiteral("你好")}));
+    using S = ImeStep;
+    struct Case {
+        const char* name;
+        QList<ImeStep> steps;
+        QStringList expectedWrites;
+    };
+    const QList<Case> cases = {
+        // The Return reaches the field while the text is composed, the input
+        // method then confirms it; a second Return in the same turn is the
+        // submit of the first.
+        {"return while composing", {S::compose, S::ret, S::commit, S::ret}, {}},
+        // The input method confirms on Return and then hands the Return on.
+        {"return after the commit", {S::compose, S::commit, S::ret}, {}},
+        {"a later return saves", {S::compose, S::ret, S::commit, S::turn, S::ret}, {"你好"}},
+        {"a later return after the commit saves", {S::compose, S::commit, S::ret, S::turn, S::ret}, {"你好"}},
+        {"text without composition", {S::direct, S::ret}, {"你好"}},
+    };
+    for (const Case& c : cases) {
+        SpaceNameView view;
+        QStringList writes;
+        view.storeName = [&](const QUuid&, const QString& name) { writes.append(name); };
+        view.setOnEditingIdChanged([&](std::optional<QUuid>) { view.setEditing(false); });
+        view.setSpace(ClipSpace(QUuid::createUuid(), "Old", "⭐", IconType::emoji));
+        view.setEditing(true);
+        QCoreApplication::processEvents();  // the field takes the focus
+        view.field()->clear();
+        for (ImeStep step : c.steps) {
+            switch (step) {
+            case S::compose: {
+                QInputMethodEvent composing(QStringLiteral("nihao"), {});
+                QApplication::sendEvent(view.field(), &composing);
+                break;
+            }
+            case S::commit:
+            case S::direct: {
+                QInputMethodEvent commit;
+                commit.setCommitString(QStringLiteral("你好"));
+                QApplication::sendEvent(view.field(), &commit);
+                break;
+            }
+            case S::ret:
+                QTest::keyClick(view.field(), Qt::Key_Return);
+                break;
+            case S::turn:
+                QCoreApplication::processEvents();
+                break;
+            }
+        }
+        EXPECT_EQ(writes, c.expectedWrites) << c.name;
+        EXPECT_EQ(view.isEditing(), c.expectedWrites.isEmpty()) << c.name;
+    }
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QMutex>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSet>
 #include <QThreadPool>
 
@@ -163,8 +162,25 @@ QStringList EmojiPicker::keywordTerms(const QString& keyword) {
     return terms;
 }
 
+QStringList EmojiPicker::queryTerms(const QString& text) {
+    // Any Unicode white space separates words: CJK input methods type the
+    // ideographic space (U+3000), and a pasted query may hold no-break spaces.
+    QStringList words;
+    QString current;
+    for (char32_t c : QStringView(text).toUcs4()) {
+        if (QChar::isSpace(c)) {
+            if (!current.isEmpty()) words.append(current.toLower());
+            current.clear();
+        } else {
+            current += QString::fromUcs4(&c, 1);
+        }
+    }
+    if (!current.isEmpty()) words.append(current.toLower());
+    return words;
+}
+
 QStringList EmojiPicker::search(const Index& index, const QString& text) {
-    const QStringList words = text.toLower().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QStringList words = queryTerms(text);
     if (words.isEmpty()) {
         return {};
     }

@@ -35,6 +35,9 @@ public:
     static Index buildIndex(const QHash<QString, QStringList>& emojiToKeywords);
     // The keyword split at every character that is not a letter, mark or number.
     static QStringList keywordTerms(const QString& keyword);
+    // The query split at every Unicode white space character, lower case,
+    // without empty pieces.
+    static QStringList queryTerms(const QString& text);
     // Every whitespace-separated query word must match: a keyword term equal
     // to the word, or, only when no term equals it, a term that begins with
     // it. Sorted by section, then by position in the picker's table.
