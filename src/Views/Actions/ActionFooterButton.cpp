@@ -20,6 +20,15 @@ ActionFooterButton::ActionFooterButton(const QString &title, QStringList keys, Q
     setCursor(Qt::ArrowCursor);
 }
 
+void ActionFooterButton::setKeyCaps(QStringList caps)
+{
+    if (caps == keys)
+        return;
+    keys = std::move(caps);
+    updateGeometry();
+    update();
+}
+
 QFont ActionFooterButton::titleFont() const
 {
     QFont f = font();

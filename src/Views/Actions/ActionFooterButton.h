@@ -12,6 +12,8 @@ public:
     ActionFooterButton(const QString &title, QStringList keys, QWidget *parent = nullptr);
 
     bool isHovered() const { return hovered; }
+    const QStringList &keyCaps() const { return keys; }
+    void setKeyCaps(QStringList caps);
     QSize sizeHint() const override;
 
 protected:

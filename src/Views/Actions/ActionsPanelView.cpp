@@ -70,7 +70,7 @@ ActionsPanelView::ActionsPanelView(ClipRecord clipRecord, std::function<void()> 
     : QWidget(parent), record(std::move(clipRecord)), onClose(std::move(onClose)), onPaste(std::move(onPaste)),
       onSaveAndPaste(std::move(onSaveAndPaste)), search(new QLineEdit), listScroll(new QScrollArea),
       list(new ActionResultList), emptyLabel(new QLabel(listScroll)), preview(new TextPreviewCard),
-      saveButton(new ActionFooterButton(QString(), {QStringLiteral("Ctrl"), QStringLiteral("↵")})),
+      saveButton(new ActionFooterButton(QString(), {})),
       pasteOnlyButton(new ActionFooterButton(QString(), {QStringLiteral("↵")})),
       keyMonitor(new ActionsPanelKeyMonitor(this))
 {
@@ -215,6 +215,8 @@ void ActionsPanelView::applyTexts()
     search->setPlaceholderText(tr10n("actions.search_placeholder"));
     emptyLabel->setText(tr10n("actions.no_results"));
     saveButton->setText(tr10n("actions.footer.save_and_paste"));
+    // The modifier as the desktop names it in the interface language ("Strg" in German).
+    saveButton->setKeyCaps({QCoreApplication::translate("QShortcut", "Ctrl"), QStringLiteral("↵")});
     pasteOnlyButton->setText(tr10n("actions.footer.paste"));
     saveButton->updateGeometry();
     pasteOnlyButton->updateGeometry();

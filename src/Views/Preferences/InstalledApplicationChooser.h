@@ -27,8 +27,9 @@ public:
     QLineEdit* searchField() const { return search_; }
     QListWidget* list() const { return list_; }
     QPushButton* addButton() const { return add_; }
-    // The entries shown for a search text: name or id contains it, case
-    // aside; the best matches first (see matchRank), in the given order within.
+    // The entries shown for a search text, case aside: name or id contains
+    // it, or the program is it; the best matches first (see matchRank), in the
+    // given order within a rank.
     static QList<DesktopEntryIndex::Entry> filtered(const QList<DesktopEntryIndex::Entry>& entries,
                                                     const QString& search);
     // How well an entry matches a search text, case aside: 0 when the name,

@@ -6,6 +6,7 @@
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
 #include "Utils/L10n.h"
+#include "Utils/L10nQtTranslator.h"
 #include "States/AppState.h"
 #include "Views/Actions/ActionFooterButton.h"
 #include "Views/Actions/ActionResultList.h"
@@ -292,6 +293,20 @@ TEST(ActionsPanel, TextsFollowTheInterfaceLanguage)
     EXPECT_EQ(panel.view->actions().first().title, QStringLiteral("Convert to UPPERCASE"));
     L10n::shared().setLanguage(previous);
     EXPECT_EQ(panel.view->pasteButton()->text(), QStringLiteral("Paste"));
+}
+
+TEST(ActionsPanel, KeyCapsNameTheModifierInTheInterfaceLanguage)
+{
+    L10nQtTranslator qtTexts;  // Qt's own texts, as the application installs them
+    QCoreApplication::installTranslator(&qtTexts);
+    PanelFixture panel(textClip(QStringLiteral("hello")));
+    const QString previous = L10n::shared().language();
+    L10n::shared().setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(panel.view->saveAndPasteButton()->keyCaps(), (QStringList{QStringLiteral("Ctrl"), QStringLiteral("↵")}));
+    L10n::shared().setLanguage(QStringLiteral("de"));
+    EXPECT_EQ(panel.view->saveAndPasteButton()->keyCaps(), (QStringList{QStringLiteral("Strg"), QStringLiteral("↵")}));
+    L10n::shared().setLanguage(previous);
+    QCoreApplication::removeTranslator(&qtTexts);
 }
 
 // ---- The manager ----

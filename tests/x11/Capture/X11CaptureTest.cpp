@@ -189,6 +189,35 @@ TEST(CaptureX11Road, CopiesMadeWhileASlowOwnerIsAskedAreAllKept) {
     EXPECT_EQ(texts, (QStringList{QStringLiteral("second copy"), QStringLiteral("first copy")}));
 }
 
+// The window manager puts the focus on a window of its own when no
+// application has it; neither that window nor the others it made (openbox's
+// carry a WM_CLASS) are an application in front or a source of copies.
+TEST(CaptureX11Workspace, TheWindowManagersOwnWindowsAreNoApplication) {
+    pelutest::BackgroundProgram windowManager;
+    windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    auto* workspace = dynamic_cast<X11Workspace*>(&Workspace::shared());
+    ASSERT_TRUE(workspace && pelutest::waitUntil([&] { return workspace->hasWindowManager(); }, 10s));
+    XcbConnection x;
+    const xcb_window_t check = x.windowProperty(x.root(), "_NET_SUPPORTING_WM_CHECK").value_or(XCB_WINDOW_NONE);
+    ASSERT_NE(check, XCB_WINDOW_NONE);
+    // With no application window about, the focus goes to the manager's window.
+    ASSERT_TRUE(pelutest::waitUntil([&] {
+        xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(x.raw(), xcb_get_input_focus(x.raw()), nullptr);
+        const bool onCheck = focus && focus->focus == check;
+        std::free(focus);
+        return onCheck;
+    }, 10s));
+    EXPECT_EQ(workspace->frontmostApplication(), std::nullopt);
+    EXPECT_EQ(workspace->keyboardFocusApplication(), std::nullopt);
+    EXPECT_EQ(workspace->applicationForWindow(check), std::nullopt);
+    // A window of an application is still told apart.
+    QWidget window;
+    window.show();
+    const auto ours = workspace->applicationForWindow(quint32(window.winId()));
+    ASSERT_TRUE(ours.has_value());
+    EXPECT_EQ(ours->pid, QCoreApplication::applicationPid());
+}
+
 namespace {
 
 // The panel's side of a paste: a window of ours that is active until the paste
@@ -294,20 +323,6 @@ TEST_F(CaptureX11Paste, ACopyMadeWhileThePanelIsInFrontIsNotAttributedToUs) {
     EXPECT_EQ(clip.text, QStringLiteral("copied behind the panel"));
     EXPECT_EQ(clip.sourceApp.value_or(QString()).toLower(), QStringLiteral("capture-paste-target"));
     EXPECT_EQ(clip.sourceAppBundleId, handOff.previous->identifier);
-}
-
-// The window manager puts the focus on a window of its own when no
-// application has it; neither that window nor the others it made (openbox's
-// carry a WM_CLASS) are an application in front or a source of copies.
-TEST_F(CaptureX11Paste, TheWindowManagersOwnWindowsAreNoApplication) {
-    XcbConnection x;
-    const xcb_window_t check = x.windowProperty(x.root(), "_NET_SUPPORTING_WM_CHECK").value_or(XCB_WINDOW_NONE);
-    ASSERT_NE(check, XCB_WINDOW_NONE);
-    EXPECT_EQ(Workspace::shared().applicationForWindow(check), std::nullopt);
-    // The application of one of our windows is still found.
-    const auto ours = Workspace::shared().applicationForWindow(quint32(handOff.panel.winId()));
-    ASSERT_TRUE(ours.has_value());
-    EXPECT_EQ(ours->pid, QCoreApplication::applicationPid());
 }
 
 TEST_F(CaptureX11Paste, CopyOnlyLeavesTheClipOnTheClipboardAndSendsNothing) {
