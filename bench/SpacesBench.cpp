@@ -1,9 +1,18 @@
 // Emoji picker figures: building the keyword index from the built-in file,
 // one search over it (two words, and a one-letter prefix), and drawing the
-// first screen of the picker's grid (36 colour emoji cells).
+// first screen of the picker's grid (36 colour emoji cells). Spaces bar
+// figures: one typed search character with the bar on screen, and reading
+// and drawing the bar when a space's stored icon holds 100,000 emoji.
+#include "Services/ClipSpaceStorageService.h"
+#include "States/AppState.h"
+#include "Storage/ClipRecordQueries.h"
+#include "Storage/ModelContainer.h"
 #include "Views/Components/EmojiPicker/EmojiCategoryItem.h"
 #include "Views/Components/EmojiPicker/EmojiGridView.h"
 #include "Views/Components/EmojiPicker/EmojiPicker.h"
+#include "Views/MainWindow/SpaceTabBar.h"
+
+#include <QCoreApplication>
 
 #include <QFile>
 #include <QImage>
@@ -60,5 +69,53 @@ void BM_EmojiGridFirstScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EmojiGridFirstScreen)->Unit(benchmark::kMillisecond);
+
+// A spaces bar on screen over an in-memory store with eight spaces.
+struct ShownBar {
+    std::shared_ptr<ModelContainer> container = ModelContainer::inMemory();
+    ClipSpaceStorageService spaces{container};
+    std::shared_ptr<ClipRecordQueries> queries = std::make_shared<ClipRecordQueries>(container);
+    AppState appState;
+    std::unique_ptr<SpaceTabBar> bar;
+
+    explicit ShownBar(const QString& firstIcon) {
+        for (int i = 0; i < 8; ++i) {
+            spaces.createSpace(QStringLiteral("Space %1").arg(i), i == 0 ? firstIcon : QStringLiteral("⭐"),
+                               IconType::emoji)
+                .waitForFinished();
+        }
+        bar = std::make_unique<SpaceTabBar>(&appState, queries);
+        bar->resize(900, SpaceTabBar::barHeight);
+        bar->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+// One debounced search keystroke: the query changes, the posted events
+// (layout requests, paints) run.
+void BM_SpaceBarSearchKeystroke(benchmark::State& state) {
+    ShownBar shown(QStringLiteral("🍕"));
+    int i = 0;
+    for (auto _ : state) {
+        shown.appState.setSearchQuery(QStringLiteral("q%1").arg(++i));
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SpaceBarSearchKeystroke)->Unit(benchmark::kMicrosecond);
+
+// Reading the spaces and drawing the whole bar while one stored icon holds
+// 100,000 emoji.
+void BM_SpaceBarHugeIconReadAndPaint(benchmark::State& state) {
+    QString huge;
+    for (int i = 0; i < 100000; ++i) huge += QStringLiteral("🍕");
+    ShownBar shown(huge);
+    QImage image(shown.bar->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        shown.bar->reloadSpaces();
+        image.fill(Qt::white);
+        shown.bar->render(&image);
+    }
+}
+BENCHMARK(BM_SpaceBarHugeIconReadAndPaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include "Utils/L10n.h"
 
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,6 +25,24 @@ ClipSpace::ClipSpace(QUuid id, QString name, QString icon, IconType iconType,
     : id(id), name(std::move(name)), icon(std::move(icon)), iconType(iconType),
       sortOrder(sortOrder ? *sortOrder : secondsSinceReferenceDate(createdAt)),
       createdAt(std::move(createdAt)) {}
+
+QString emojiIconGrapheme(const QString& icon) {
+    constexpr qsizetype window = 64;
+    qsizetype length = std::min(icon.size(), window);
+    if (length < icon.size() && icon.at(length - 1).isHighSurrogate()) {
+        --length;  // never split a surrogate pair
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, icon.constData(), length);
+    const qsizetype end = finder.toNextBoundary();
+    return end > 0 ? icon.left(end) : QString();
+}
+
+ClipSpace spaceAsShown(ClipSpace space) {
+    if (space.iconType == IconType::emoji) {
+        space.icon = emojiIconGrapheme(space.icon);
+    }
+    return space;
+}
 
 const QUuid& historyClipSpaceID() {
     static const QUuid id(QStringLiteral("0faeb5fb-7c0f-41f3-977b-f53c08972099"));

@@ -28,6 +28,16 @@ struct ClipSpace {
     bool operator==(const ClipSpace&) const = default;
 };
 
+// What an emoji icon shows: its first grapheme (one emoji with its joiners,
+// modifiers and selectors, a flag, a keycap). A stored icon may hold more
+// text than that; the rest is neither read nor drawn. Only the first 64 code
+// units are looked at, so the cost does not grow with the stored text; a
+// first grapheme longer than that (a letter under scores of combining marks)
+// is cut there.
+QString emojiIconGrapheme(const QString& icon);
+// The space as the interface reads it: an emoji icon cut to its first grapheme.
+ClipSpace spaceAsShown(ClipSpace space);
+
 // Seconds from 2001-01-01 00:00:00 UTC to the date (negative before it).
 double secondsSinceReferenceDate(const QDateTime& date);
 QDateTime dateFromReferenceSeconds(double seconds);

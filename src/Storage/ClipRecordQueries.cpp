@@ -123,12 +123,17 @@ QList<FileRecord> ClipRecordQueries::files(const QUuid& recordID, bool withVideo
 }
 
 QList<ClipSpace> ClipRecordQueries::spaces() {
-    return guarded(connection(), [&](StoreDatabase& db) { return ClipSpaceTable::all(db); }, QList<ClipSpace>());
+    QList<ClipSpace> spaces =
+        guarded(connection(), [&](StoreDatabase& db) { return ClipSpaceTable::all(db); }, QList<ClipSpace>());
+    for (ClipSpace& space : spaces) space = spaceAsShown(std::move(space));
+    return spaces;
 }
 
 std::optional<ClipSpace> ClipRecordQueries::space(const QUuid& id) {
-    return guarded(connection(), [&](StoreDatabase& db) { return ClipSpaceTable::fetch(db, id); },
-                   std::optional<ClipSpace>());
+    std::optional<ClipSpace> space = guarded(
+        connection(), [&](StoreDatabase& db) { return ClipSpaceTable::fetch(db, id); }, std::optional<ClipSpace>());
+    if (space) space = spaceAsShown(std::move(*space));
+    return space;
 }
 
 QList<ClipRecord> ClipRecordQueries::allRecords() {

@@ -53,7 +53,8 @@ public:
     // The files of a clip in their order; covers only when asked.
     QList<FileRecord> files(const QUuid& recordID, bool withVideoThumbnails = false);
 
-    // Every user space by sortOrder, then createdAt, ascending.
+    // Every user space by sortOrder, then createdAt, ascending, as the
+    // interface shows it (spaceAsShown: an emoji icon is its first grapheme).
     QList<ClipSpace> spaces();
     std::optional<ClipSpace> space(const QUuid& id);
 

@@ -29,6 +29,10 @@ int main(int argc, char** argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     pelutest::isolateUserFolders();
+    // The interface speaks English whatever the machine's language; numbers,
+    // dates and sorting still follow its locale (scripts/test.sh runs these
+    // tests once more under a German one, with its decimal comma).
+    setenv("LANGUAGE", "en", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     MediaModule::prepareProcess();  // the media backend the application uses
     QApplication app(argc, argv);

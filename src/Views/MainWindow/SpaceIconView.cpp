@@ -27,6 +27,9 @@ SpaceIconView::~SpaceIconView() {
 void SpaceIconView::setSpace(const ClipSpace& space) {
     if (!(space == space_)) {
         space_ = space;
+        // An emoji icon draws its first grapheme only, whatever the store holds.
+        const QString emoji = emojiIconGrapheme(space_.icon);
+        shownEmoji_ = emoji.isEmpty() ? QStringLiteral("🔵") : emoji;
         update();
     }
 }
@@ -89,6 +92,5 @@ void SpaceIconView::paintEvent(QPaintEvent*) {
         painter.drawImage(QRectF((width() - 12) / 2.0, (height() - 12) / 2.0, 12, 12), image);
         return;
     }
-    EmojiFont::draw(painter, rect(), space_.icon.isEmpty() ? QStringLiteral("🔵") : space_.icon, 12,
-                    palette().color(QPalette::WindowText));
+    EmojiFont::draw(painter, rect(), shownEmoji_, 12, palette().color(QPalette::WindowText));
 }

@@ -20,6 +20,8 @@ public:
     ~SpaceIconView() override;
 
     void setSpace(const ClipSpace& space);
+    // The emoji drawn for an emoji icon: its first grapheme, "🔵" for none.
+    const QString& shownEmoji() const { return shownEmoji_; }
     // Off for the floating copy of a reorder drag, which is drawn through an
     // opacity layer where the difference blend has nothing behind it.
     void setAdaptiveForeground(bool adaptive);
@@ -40,6 +42,7 @@ protected:
 
 private:
     ClipSpace space_;
+    QString shownEmoji_ = QStringLiteral("🔵");
     bool adaptiveForeground_ = true;
     QPointer<EmojiPickerPopover> popover_;
 };

@@ -39,6 +39,8 @@ SpaceTabBar::SpaceTabBar(AppState* appState, std::shared_ptr<ClipRecordQueries> 
 
     strip_ = new QWidget(this);
     strip_->setObjectName(QStringLiteral("SpaceTabStrip"));
+    // The strip paints the capsule, hears its tabs' size changes and sees the
+    // mouse events the tabs leave to their parent: the reorder gesture.
     strip_->installEventFilter(this);
 
     historyTab_ = makeTab();
@@ -61,14 +63,13 @@ SpaceTabBar::SpaceTabBar(AppState* appState, std::shared_ptr<ClipRecordQueries> 
         availableSpaces_ = modelContext_->spaces();
     }
     displayedSpaces_ = availableSpaces_;
-    configureTabs();
+    configureTabs(true);
 }
 
 SpaceTabBar::~SpaceTabBar() { cleanupNotificationObservers(); }
 
 SpaceTabItem* SpaceTabBar::makeTab() {
     auto* item = new SpaceTabItem(appState_, [this](std::optional<QUuid> id) { setEditingSpaceId(id); }, strip_);
-    item->installEventFilter(this);
     item->show();
     return item;
 }
@@ -144,7 +145,8 @@ void SpaceTabBar::refreshDisplayedSpaces(bool keepsDisplayedOrder) {
             ++it;
         }
     }
-    configureTabs();
+    // After a drag (the displayed order kept) the dragged tab goes back into the row.
+    configureTabs(keepsDisplayedOrder || ids(displayedSpaces_) != shownIds);
 }
 
 // ---- Selection, next and previous ----
@@ -279,7 +281,7 @@ void SpaceTabBar::handleDragChanged(const QPointF& startLocation, const QPointF&
         }
         suppressTapAfterDrag_ = true;
         draggedSpace_ = DraggedSpaceState{space->id, itemFrames_.value(space->id), translation, int(index)};
-        configureTabs();
+        configureTabs(true);
         return;
     }
     DraggedSpaceState moved = *draggedSpace_;
@@ -340,24 +342,23 @@ void SpaceTabBar::releaseTapSuppression() {
 }
 
 bool SpaceTabBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == strip_ && event->type() == QEvent::Paint) {
-        paintStrip();
-        return true;
-    }
-    if (watched == strip_ && event->type() == QEvent::LayoutRequest) {
-        relayout();  // a tab's size changed
-        return false;
-    }
-    if (!watched->isWidgetType() || (watched != strip_ && !qobject_cast<SpaceTabItem*>(watched))) {
+    if (watched != strip_) {
         return QWidget::eventFilter(watched, event);
     }
-    auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
+    case QEvent::Paint:
+        paintStrip();
+        return true;
+    case QEvent::LayoutRequest:
+        relayout();  // a tab's size changed
+        break;
+    // A tab leaves presses, moves and releases to its parent (the strip), in
+    // strip coordinates; so does the strip's own padding.
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
-            gestureStart_ = widget->mapTo(strip_, mouse->position());
+            gestureStart_ = mouse->position();
             gestureActive_ = false;
         }
         break;
@@ -367,7 +368,7 @@ bool SpaceTabBar::eventFilter(QObject* watched, QEvent* event) {
         if (!gestureStart_ || !(mouse->buttons() & Qt::LeftButton)) {
             break;
         }
-        const QPointF location = widget->mapTo(strip_, mouse->position());
+        const QPointF location = mouse->position();
         const QPointF d = location - *gestureStart_;
         if (!gestureActive_ && std::hypot(d.x(), d.y()) >= dragMinimumDistance) {
             gestureActive_ = true;
@@ -406,7 +407,7 @@ QList<SpaceTabItem*> SpaceTabBar::orderedTabs() const {
     return result;
 }
 
-void SpaceTabBar::configureTabs() {
+void SpaceTabBar::configureTabs(bool relayoutNeeded) {
     const QUuid selected = appState_ ? appState_->selectedClipSpace().id : historyClipSpaceID();
     const bool searching = appState_ && !appState_->searchQuery().isEmpty();
     const bool dragging = draggedSpace_.has_value();
@@ -416,7 +417,7 @@ void SpaceTabBar::configureTabs() {
     history.editingSpaceId = editingSpaceId_;
     history.showsHoverBackground = !dragging;
     history.suppressTapAfterDrag = suppressTapAfterDrag_;
-    historyTab_->configure(history);
+    bool changed = historyTab_->configure(history);
     for (const ClipSpace& space : std::as_const(displayedSpaces_)) {
         SpaceTabItem* item = tabs_.value(space.id);
         if (!item) continue;
@@ -427,9 +428,13 @@ void SpaceTabBar::configureTabs() {
         c.isReorderPreview = dragging && space.id == draggedSpace_->id;
         c.showsHoverBackground = !dragging;
         c.suppressTapAfterDrag = c.isReorderPreview || suppressTapAfterDrag_;
-        item->configure(c);
+        changed = item->configure(c) || changed;
     }
-    relayout();
+    // A search typed, a selection or a tap suppression that changes no tab
+    // lays nothing out.
+    if (changed || relayoutNeeded) {
+        relayout();
+    }
 }
 
 int SpaceTabBar::naturalStripWidth() const {
@@ -472,11 +477,22 @@ void SpaceTabBar::relayout() {
         const int w = item->sizeHint().width();
         const QRect target(x, stripPadding, w, tabHeight);
         itemFrames_.insert(id, QRectF(target));
+        x += w + tabSpacing;
+        bool onItsWay = false;
         for (QPropertyAnimation* running : item->findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly)) {
-            running->stop();
+            if (running->state() != QAbstractAnimation::Running) {
+                continue;
+            }
+            if (running->endValue().toPoint() == target.topLeft() && item->size() == target.size()) {
+                onItsWay = true;
+            } else {
+                running->stop();
+            }
         }
-        if (laidOut_ && item->isVisible() && item->geometry().size() == target.size() && item->pos() != target.topLeft() &&
-            isVisible()) {
+        if (onItsWay || item->geometry() == target) {
+            return;  // a tab that stays where it is is neither moved nor painted
+        }
+        if (laidOut_ && item->isVisible() && item->geometry().size() == target.size() && isVisible()) {
             auto* animation = new QPropertyAnimation(item, "pos", item);
             animation->setDuration(animationMs);
             animation->setEasingCurve(QEasingCurve::InOutQuad);
@@ -485,7 +501,6 @@ void SpaceTabBar::relayout() {
         } else {
             item->setGeometry(target);
         }
-        x += w + tabSpacing;
     };
     place(historyTab_, historyClipSpaceID());
     for (qsizetype i = 0; i < visible.size(); ++i) {
@@ -505,11 +520,21 @@ void SpaceTabBar::relayout() {
             dragged->raise();
         }
     }
-    strip_->setGeometry(0, 0, stripWidth, barHeight);
-    newSpaceButton_->setGeometry(stripWidth + buttonSpacing, 0, 36, 36);
+    const QRect strip(0, 0, stripWidth, barHeight);
+    if (strip_->geometry() != strip) {
+        strip_->setGeometry(strip);  // the capsule is painted again at its new size
+    }
+    const QRect button(stripWidth + buttonSpacing, 0, 36, 36);
+    if (newSpaceButton_->geometry() != button) {
+        newSpaceButton_->setGeometry(button);
+    }
     laidOut_ = true;
-    updateGeometry();
-    strip_->update();
+    // The toolbar lays the bar out again only when the room it asks for changed.
+    const QSize hint = sizeHint();
+    if (hint != hintedSize_) {
+        hintedSize_ = hint;
+        updateGeometry();
+    }
 }
 
 void SpaceTabBar::paintStrip() {

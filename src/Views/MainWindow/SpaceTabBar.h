@@ -92,7 +92,9 @@ private:
     // Copies the stored spaces into the displayed list; after a drag the
     // displayed order stands until the store has the new one.
     void refreshDisplayedSpaces(bool keepsDisplayedOrder = false);
-    void configureTabs();
+    // Hands every tab its state; lays the tabs out when one of them changed
+    // or when `relayoutNeeded` (tabs came, went or moved).
+    void configureTabs(bool relayoutNeeded = false);
     void relayout();
     void releaseTapSuppression();
     SpaceTabItem* makeTab();
@@ -117,4 +119,5 @@ private:
     std::optional<QPointF> gestureStart_;
     bool gestureActive_ = false;
     bool laidOut_ = false;
+    QSize hintedSize_;
 };

@@ -60,8 +60,12 @@ qint64 SpaceTabItem::monotonicMs() {
     return clock.elapsed();
 }
 
-void SpaceTabItem::configure(const Configuration& configuration) {
+bool SpaceTabItem::configure(const Configuration& configuration) {
+    if (configuration == configuration_) {
+        return false;
+    }
     const bool wasEditing = isEditing();
+    const bool spaceChanged = !(configuration.space == configuration_.space);
     const bool hoverTurnedOff = configuration_.showsHoverBackground && !configuration.showsHoverBackground;
     configuration_ = configuration;
     if (hoverTurnedOff || !configuration_.showsHoverBackground) {
@@ -86,9 +90,12 @@ void SpaceTabItem::configure(const Configuration& configuration) {
     if (wasEditing != isEditing()) {
         nameView_->setEditing(isEditing());
     }
-    updateGeometry();
-    layoutChildren();
+    if (spaceChanged || wasEditing != isEditing()) {
+        updateGeometry();
+        layoutChildren();
+    }
     update();
+    return true;
 }
 
 void SpaceTabItem::setShowEmojiPicker(bool show) {

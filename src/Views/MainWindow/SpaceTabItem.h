@@ -36,12 +36,16 @@ public:
         bool isReorderPreview = false;
         bool showsHoverBackground = true;
         bool suppressTapAfterDrag = false;
+
+        bool operator==(const Configuration&) const = default;
     };
 
     SpaceTabItem(AppState* appState, std::function<void(std::optional<QUuid>)> onEditingIdChanged,
                  QWidget* parent = nullptr);
 
-    void configure(const Configuration& configuration);
+    // Takes the bar's state for this tab; returns whether anything changed
+    // (the bar hands every tab its state whenever any of it changes).
+    bool configure(const Configuration& configuration);
     const Configuration& configuration() const { return configuration_; }
     const ClipSpace& space() const { return configuration_.space; }
     bool isHistoryTab() const { return configuration_.space.id == historyClipSpaceID(); }

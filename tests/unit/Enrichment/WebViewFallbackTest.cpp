@@ -28,7 +28,14 @@ const bool webEnginePrepared = [] {
 
 QByteArray png(int size) { return enrichtest::TestMedia::png(size); }
 
-// Runs the call on a job thread and keeps the GUI thread's loop turning.
+// The longest page load the reader allows. The call returns as soon as the
+// page has loaded, so a test that needs the loaded page waits for that event
+// rather than racing a clock (the web engine starts slowly on a busy machine).
+constexpr double kUntilLoaded = 120.0;
+
+// Runs the call on a job thread and keeps the GUI thread's loop turning
+// until the call returns (it bounds its own wait, to less than this one: the
+// page lives on the GUI thread, so this loop must outlast the call).
 std::optional<WebpageMetadata> fromJobThread(const QString& url, double timeout) {
     std::optional<WebpageMetadata> result;
     std::atomic<bool> done{false};
@@ -37,7 +44,7 @@ std::optional<WebpageMetadata> fromJobThread(const QString& url, double timeout)
         done = true;
     });
     job->start();
-    pelutest::waitUntil([&] { return done.load(); }, std::chrono::seconds(60));
+    pelutest::waitUntil([&] { return done.load(); }, std::chrono::minutes(5));
     job->wait();
     delete job;
     return result;
@@ -63,7 +70,7 @@ TEST_F(WebViewFallback, ReadsATitleThatOnlyAScriptSets) {
                              "<body><img src='/tracker.png'></body></html>"));
     server.route("/hero.png", HttpResponse::bytes(png(20), "image/png"));
 
-    const auto metadata = fromJobThread(server.origin() + QStringLiteral("/app"), 10);
+    const auto metadata = fromJobThread(server.origin() + QStringLiteral("/app"), kUntilLoaded);
     ASSERT_TRUE(metadata);
     EXPECT_EQ(metadata->title, QStringLiteral("Rendered 42"));
     EXPECT_EQ(metadata->imageUrl, QStringLiteral("/hero.png"));
@@ -127,12 +134,12 @@ TEST_F(WebViewFallback, DocumentsOverTwoMebibytesAreNotParsed) {
     LoopbackHttpServer large;
     large.route("/", page(MetadataSpiderWebView::kMaxDocumentBytes + 1000));
 
-    const auto fromSmall = fromJobThread(small.origin() + QStringLiteral("/"), 10);
+    const auto fromSmall = fromJobThread(small.origin() + QStringLiteral("/"), kUntilLoaded);
     ASSERT_TRUE(fromSmall);
     EXPECT_EQ(fromSmall->title, QStringLiteral("Grown"));
     EXPECT_EQ(pageFetches(small), 1);  // the web view's load only
 
-    const auto fromLarge = fromJobThread(large.origin() + QStringLiteral("/"), 10);
+    const auto fromLarge = fromJobThread(large.origin() + QStringLiteral("/"), kUntilLoaded);
     ASSERT_TRUE(fromLarge);
     EXPECT_EQ(fromLarge->title, QStringLiteral("Grown"));
     EXPECT_EQ(pageFetches(large), 2);  // the web view's load and the favicon search's own fetch

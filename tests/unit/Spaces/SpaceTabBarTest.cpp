@@ -660,3 +660,72 @@ TEST(SpaceTabBar, ATabFollowsTheWidthOfTheNameTypedInIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the layout and painting a widget goes through.
+struct LayoutAndPaintCounter : QObject {
+    int layouts = 0;
+    int geometryChanges = 0;
+    QHash<QObject*, int> paints;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+            ++layouts;
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            ++geometryChanges;
+            break;
+        case QEvent::Paint:
+            ++paints[watched];
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+// Typing a search changes no tab but History's highlight, which goes when the
+// query starts and comes back when it is emptied: the bar lays nothing out
+// for it and paints only History.
+TEST(SpaceTabBar, TypingASearchLaysNothingOut) {
+    BarFixture f;
+    const QUuid a = f.createSpace("Work");
+    const QUuid b = f.createSpace("A space with quite a long name");
+    f.makeBar();
+    f.appState.setSearchQuery("a");
+    f.settle();
+    ASSERT_FALSE(f.bar->historyTab()->configuration().isSelected);
+
+    LayoutAndPaintCounter counter;
+    QWidget* strip = f.bar->findChild<QWidget*>(QStringLiteral("SpaceTabStrip"));
+    ASSERT_TRUE(strip);
+    const QList<QWidget*> watched = {f.bar.get(), strip, f.bar->historyTab(), f.bar->tab(a), f.bar->tab(b),
+                                     f.bar->newSpaceButton()};
+    for (QWidget* w : watched) w->installEventFilter(&counter);
+
+    QString query = QStringLiteral("a");
+    for (QChar c : QStringLiteral("bcdefghijklmnopqrstuvwxyz")) {
+        query += c;
+        f.appState.setSearchQuery(query);
+        QCoreApplication::processEvents();
+    }
+    f.settle();
+    EXPECT_EQ(counter.layouts, 0);
+    EXPECT_EQ(counter.geometryChanges, 0);
+    EXPECT_TRUE(counter.paints.isEmpty());
+
+    f.appState.setSearchQuery(QString());  // History is highlighted again
+    ASSERT_TRUE(f.waitFor([&] { return counter.paints.value(f.bar->historyTab()) > 0; }));
+    f.settle();
+    EXPECT_TRUE(f.bar->historyTab()->configuration().isSelected);
+    EXPECT_EQ(counter.layouts, 0);
+    EXPECT_EQ(counter.geometryChanges, 0);
+    EXPECT_EQ(counter.paints.value(f.bar->tab(a)), 0);
+    EXPECT_EQ(counter.paints.value(f.bar->tab(b)), 0);
+    EXPECT_EQ(counter.paints.value(f.bar->newSpaceButton()), 0);
+}
+
+}  // namespace

@@ -110,6 +110,31 @@ TEST_F(SpacesX11, ACardDraggedOntoASpaceTabIsFiledThere) {
     EXPECT_EQ(services().appState->selectedClipSpace().id, historyClipSpaceID());  // a drop does not switch
 }
 
+TEST_F(SpacesX11, ATabDraggedWithTheMouseMovesItsSpace) {
+    const QUuid second =
+        services().clipSpaceStorageService->createSpace("Second", "🍕", IconType::emoji).result().value();
+    ASSERT_TRUE(waitUntil([&] { return bar()->tab(second) && bar()->tab(second)->isVisible(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return bar()->tab(space)->x() < bar()->tab(second)->x(); }, 10s));
+    const QPoint from = centreOf(bar()->tab(space));
+    SpaceTabItem* target = bar()->tab(second);
+    const QPoint to = target->mapToGlobal(QPoint(target->width() + 12, target->height() / 2));
+    QStringList script = {at(from), "sleep 0.2", "xdotool mousedown 1", "sleep 0.15"};
+    for (int step = 1; step <= 8; ++step) {
+        script << at(from + (to - from) * step / 8) << "sleep 0.08";
+    }
+    script << "sleep 0.3" << "xdotool mouseup 1";
+    xdotoolScript(script);
+    auto storedOrder = [this] {
+        QList<QUuid> ids;
+        for (const ClipSpace& s : services().modelContext->spaces()) ids.append(s.id);
+        return ids;
+    };
+    ASSERT_TRUE(waitUntil([&] { return storedOrder().indexOf(second) < storedOrder().indexOf(space); }, 15s));
+    // The release that ended the drag selected nothing.
+    EXPECT_EQ(services().appState->selectedClipSpace().id, historyClipSpaceID());
+    EXPECT_FALSE(bar()->draggedSpace());
+}
+
 TEST_F(SpacesX11, KeysTypedInTheEmojiPickerStayInThePicker) {
     AppState& state = *services().appState;
     state.selectClipRecord(services().modelContext->recordRow(clip), false);
