@@ -219,7 +219,8 @@ TEST(CardSnapshot, FileCards) {
     EXPECT_EQ(one.filename, QStringLiteral("report.pdf"));
     EXPECT_FALSE(one.icon.isNull());
     EXPECT_EQ(snapshot.bottom->title, QStringLiteral("PDF File"));
-    EXPECT_EQ(snapshot.bottom->extraInfo, QStringLiteral("1.2 MB"));
+    // Sizes are written in the region's number format (1,2 MB under German).
+    EXPECT_EQ(snapshot.bottom->extraInfo, QStringLiteral("1") + QLocale().decimalPoint() + QStringLiteral("2 MB"));
 
     single.files = QList<FileRecord>{file(QStringLiteral("/tmp/docs"), 10, t0, true)};
     EXPECT_EQ(build(single).bottom->title, QStringLiteral("Folder"));
