@@ -28,6 +28,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -63,6 +67,22 @@ void quitOnTerminationSignals(QCoreApplication& app) {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+}
+
+// Hides every window and the tray item, and makes the X server see it now.
+void leaveTheScreen(PeluApp& pelu) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        window->hide();
+    }
+    if (Services* services = pelu.services(); services && services->menuBarService &&
+                                               services->menuBarService->statusItem()) {
+        services->menuBarService->statusItem()->hide();
+    }
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        if (xcb_connection_t* connection = x11->connection()) {
+            xcb_flush(connection);
+        }
+    }
 }
 
 }  // namespace
@@ -126,24 +146,39 @@ void PeluApp::openWindow(const QString& id) {
 int PeluApp::run(int argc, char** argv) {
     MetadataSpiderWebView::prepareProcess();  // web-engine switches must precede the application object
     MediaModule::prepareProcess();
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    if (PeluAppSingleInstance::notifyRunningInstance()) {
-        qCInfo(lcApp) << "🪟 Pelu 已在运行，已请求它展示主面板";
-        return 0;
-    }
-    PeluAppSingleInstance instance;
-    instance.listen();
-    quitOnTerminationSignals(app);
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        PeluAppSingleInstance instance;
+        switch (instance.start()) {
+        case PeluAppSingleInstance::Role::handedOver:
+            qCInfo(lcApp) << "🪟 Pelu 已在运行，已请求它展示主面板";
+            return 0;
+        case PeluAppSingleInstance::Role::failed:
+            return 1;
+        case PeluAppSingleInstance::Role::running:
+            break;
+        }
+        quitOnTerminationSignals(app);
 
-    PeluApp pelu(QApplication::arguments());
-    AppDelegate* delegate = pelu.appDelegate();
-    QObject::connect(&instance, &PeluAppSingleInstance::reopenRequested, delegate,
-                     [delegate] { delegate->applicationShouldHandleReopen(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate,
-                     [delegate] { delegate->applicationWillTerminate(); });
-    QTimer::singleShot(0, delegate, [delegate] { delegate->applicationDidFinishLaunching(); });
-    const int status = QApplication::exec();
-    qCInfo(lcApp) << "👋 Pelu stopped";
+        auto pelu = std::make_unique<PeluApp>(QApplication::arguments());
+        AppDelegate* delegate = pelu->appDelegate();
+        QObject::connect(&instance, &PeluAppSingleInstance::reopenRequested, delegate,
+                         [delegate] { delegate->applicationShouldHandleReopen(); });
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate,
+                         [delegate] { delegate->applicationWillTerminate(); });
+        QTimer::singleShot(0, delegate, [delegate] { delegate->applicationDidFinishLaunching(); });
+        status = QApplication::exec();
+
+        // Gone at once: the windows and the tray item leave the screen, and a
+        // launch from now on starts a Pelu of its own rather than asking this one.
+        leaveTheScreen(*pelu);
+        instance.release();
+        // Pending writes are committed as the services go: each store worker
+        // finishes its queue, each writer thread its file.
+        pelu.reset();
+        qCInfo(lcApp) << "👋 Pelu stopped";
+    }
     return status;
 }

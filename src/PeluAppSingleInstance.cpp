@@ -4,6 +4,7 @@
 #include "Utils/Logging.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -18,6 +19,8 @@
 #include <functional>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -28,6 +31,8 @@ PELU_LOGGING_CATEGORY(lcSingleInstance, "app.single-instance")
 namespace {
 constexpr qsizetype kMaxMessageBytes = 64;
 constexpr int kSilentPeerMs = 2000;
+// How often a launch that found the lock taken asks again.
+constexpr int kLockPollMs = 50;
 
 std::optional<sockaddr_un> socketAddress(const QByteArray& path) {
     sockaddr_un address {};
@@ -129,16 +134,25 @@ private:
 
 PeluAppSingleInstance::PeluAppSingleInstance(QObject* parent) : QObject(parent) {}
 
-PeluAppSingleInstance::~PeluAppSingleInstance() {
-    if (listenFd_ < 0) {
-        return;
+PeluAppSingleInstance::~PeluAppSingleInstance() { release(); }
+
+void PeluAppSingleInstance::release() {
+    if (listenFd_ >= 0) {
+        notifier_->setEnabled(false);
+        ::close(listenFd_);
+        struct stat status {};
+        if (::lstat(socketPath_.constData(), &status) == 0 && quint64(status.st_dev) == socketDevice_
+            && quint64(status.st_ino) == socketInode_) {
+            ::unlink(socketPath_.constData());
+        }
+        listenFd_ = -1;
     }
-    notifier_->setEnabled(false);
-    ::close(listenFd_);
-    struct stat status {};
-    if (::lstat(socketPath_.constData(), &status) == 0 && quint64(status.st_dev) == socketDevice_
-        && quint64(status.st_ino) == socketInode_) {
-        ::unlink(socketPath_.constData());
+    // The socket goes before the lock, so the next holder finds the path
+    // free. The lock file stays: removing it would let a launch that opened
+    // it just before lock a file nobody else sees.
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
     }
 }
 
@@ -182,6 +196,69 @@ QString PeluAppSingleInstance::displayKey(const QString& displayName) {
     key = host + QLatin1Char(':') + number;
     key.replace(QLatin1Char('/'), QLatin1Char('_'));
     return key;
+}
+
+QString PeluAppSingleInstance::lockPath() { return serverPath() + QStringLiteral(".lock"); }
+
+PeluAppSingleInstance::Claim PeluAppSingleInstance::claim() {
+    if (lockFd_ >= 0) {
+        return Claim::held;
+    }
+    const QString path = lockPath();
+    // Never through a link, and never handed to the programs we start: a
+    // child that kept the lock would keep every later launch out.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        qCWarning(lcSingleInstance).noquote() << "⚠️ 无法打开单实例锁文件: " + path + " (" + systemError() + ")";
+        return Claim::unavailable;
+    }
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        const bool taken = errno == EWOULDBLOCK;
+        if (!taken) {
+            qCWarning(lcSingleInstance).noquote() << "⚠️ 无法锁定单实例锁文件: " + path + " (" + systemError() + ")";
+        }
+        ::close(fd);
+        return taken ? Claim::heldElsewhere : Claim::unavailable;
+    }
+    lockFd_ = fd;
+    return Claim::held;
+}
+
+PeluAppSingleInstance::Role PeluAppSingleInstance::start(int timeoutMs) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        switch (claim()) {
+        case Claim::held:
+            // A Pelu of a build without the lock may listen already.
+            if (notifyRunningInstance()) {
+                return Role::handedOver;
+            }
+            listen();  // without the socket this instance still runs; later launches give up on it
+            return Role::running;
+        case Claim::unavailable:
+            if (notifyRunningInstance()) {
+                return Role::handedOver;
+            }
+            listen();
+            return Role::running;
+        case Claim::heldElsewhere:
+            // The holder may still be starting: it listens right after it took the lock.
+            if (notifyRunningInstance()) {
+                return Role::handedOver;
+            }
+            if (waited.hasExpired(timeoutMs)) {
+                qCWarning(lcSingleInstance).noquote()
+                    << "⚠️ 另一个 Pelu 持有单实例锁，但没有应答: " + lockPath();
+                return Role::failed;
+            }
+            ::usleep(kLockPollMs * 1000);
+            break;
+        }
+    }
 }
 
 bool PeluAppSingleInstance::notifyRunningInstance(int timeoutMs) {

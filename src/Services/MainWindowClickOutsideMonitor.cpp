@@ -2,6 +2,7 @@
 
 #include "Platform/ClickOutside/GlobalMouseDownMonitor.h"
 #include "Platform/ClickOutside/X11GlobalMouseDownMonitor.h"
+#include "Platform/Tray/TrayItemGeometry.h"
 #include "Services/MainWindowManager.h"
 #include "Utils/Logging.h"
 #include "Views/AppKitComponents/NonactivatingPanel.h"
@@ -27,7 +28,10 @@ MainWindowClickOutsideMonitor::MainWindowClickOutsideMonitor(QObject* parent)
 
 MainWindowClickOutsideMonitor::MainWindowClickOutsideMonitor(std::unique_ptr<GlobalMouseDownMonitor> global,
                                                              QObject* parent)
-    : QObject(parent), pointerPosition([] { return QCursor::pos(); }), global_(std::move(global)) {
+    : QObject(parent),
+      pointerPosition([] { return QCursor::pos(); }),
+      isOnOwnTrayItem([](const QPoint& point) { return TrayItemGeometry::isOnOwnItem(point); }),
+      global_(std::move(global)) {
     connect(global_.get(), &GlobalMouseDownMonitor::mouseDown, this,
             [this](Qt::MouseButton, quint64 timestamp) { handleOutsideClick(timestamp); });
 }
@@ -134,6 +138,11 @@ void MainWindowClickOutsideMonitor::handleOutsideClick(quint64 timestamp) {
         return;
     }
     if (isMouseInPopoverWindow(location)) {
+        return;
+    }
+    // The tray item's own click decides: it shows the panel or opens the
+    // menu, and a hide started here would take the panel away under it.
+    if (isOnOwnTrayItem && isOnOwnTrayItem(location)) {
         return;
     }
     manager->hide(true, true);

@@ -13,8 +13,9 @@ class MainWindowManager;
 
 // Hides the main panel, with animation, when a mouse button is pressed
 // anywhere outside it: in another application, on the desktop or in another
-// window of this application. Presses into the panel or into a popover of
-// the panel leave it open. Wheel turns are not presses. The desktop-wide
+// window of this application. Presses into the panel, into a popover of the
+// panel or on our own tray item (whose clicks show the panel or open its
+// menu) leave it open. Wheel turns are not presses. The desktop-wide
 // monitor listens only while the panel is shown.
 class MainWindowClickOutsideMonitor : public QObject {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
 
     // The pointer position the handler reads (tests may override it).
     std::function<QPoint()> pointerPosition;
+    // Whether a desktop point lies on our own tray item (tests may override it).
+    std::function<bool(const QPoint&)> isOnOwnTrayItem;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

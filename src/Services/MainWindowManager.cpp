@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 PELU_LOGGING_CATEGORY(lcMainWindowManager, "main-window.manager")
 
 namespace {
@@ -105,33 +107,59 @@ int MainWindowManager::horizontalCardCount(double screenWidth) {
     return std::min(count, 5);
 }
 
+int MainWindowManager::cardsAcross(const QRect& full, const QRect& visible) {
+    int count = horizontalCardCount(full.width());
+    // Never wider than the screen's available area: a 1280-px screen holds four.
+    while (count > 0 && horizontalPanelWidth(count) > visible.width()) {
+        --count;
+    }
+    return count;
+}
+
+int MainWindowManager::horizontalPanelWidth(int cardsAcross) { return cardsAcross * 248 + cardsAcross * 12 + 16; }
+
 int MainWindowManager::getHorizontalCardCount() {
     QScreen* screen = panelScreen() ? panelScreen().data() : QGuiApplication::primaryScreen();
-    return horizontalCardCount(screen ? screen->geometry().width() : 0);
+    return screen ? cardsAcross(screen->geometry(), screen->availableGeometry()) : 0;
 }
 
 QRect MainWindowManager::windowRect(PanelDockEdge edge, const QRect& full, const QRect& visible) {
-    const int n = horizontalCardCount(full.width());
-    const int horizontalWidth = n * 248 + n * 12 + 16;
+    const int n = cardsAcross(full, visible);
+    const int horizontalWidth = horizontalPanelWidth(n);
     const int margin = int(edgeMargin);
     const int verticalWidth = 272;
     const int verticalHeight = full.height() - 30 - margin;
     // Qt's y grows downwards: "above the bottom" is a smaller y.
+    QRect frame;
     switch (edge.value) {
     case PanelDockEdge::top:
-        return QRect(full.x() + (full.width() - horizontalWidth) / 2, visible.y() + margin, horizontalWidth, 360);
+        frame = QRect(full.x() + (full.width() - horizontalWidth) / 2, visible.y() + margin, horizontalWidth, 360);
+        break;
     case PanelDockEdge::bottom:
-        return QRect(full.x() + (full.width() - horizontalWidth) / 2, full.y() + full.height() - margin - 360,
-                     horizontalWidth, 360);
+        frame = QRect(full.x() + (full.width() - horizontalWidth) / 2, full.y() + full.height() - margin - 360,
+                      horizontalWidth, 360);
+        break;
     case PanelDockEdge::left:
-        return QRect(visible.x() + margin, full.y() + full.height() - margin - verticalHeight, verticalWidth,
-                     verticalHeight);
+        frame = QRect(visible.x() + margin, full.y() + full.height() - margin - verticalHeight, verticalWidth,
+                      verticalHeight);
+        break;
     case PanelDockEdge::right:
         // Placed like the left panel, mirrored: a right panel never runs off the top.
-        return QRect(visible.x() + visible.width() - verticalWidth - margin,
-                     full.y() + full.height() - margin - verticalHeight, verticalWidth, verticalHeight);
+        frame = QRect(visible.x() + visible.width() - verticalWidth - margin,
+                      full.y() + full.height() - margin - verticalHeight, verticalWidth, verticalHeight);
+        break;
     }
-    return {};
+    // Never larger than the available area: a side that does not fit is cut
+    // to it, less the margins, and the panel moved inside it along that side.
+    if (frame.width() > visible.width()) {
+        frame.setWidth(std::max(0, visible.width() - 2 * margin));
+        frame.moveLeft(visible.x() + margin);
+    }
+    if (frame.height() > visible.height()) {
+        frame.setHeight(std::max(0, visible.height() - 2 * margin));
+        frame.moveTop(visible.y() + margin);
+    }
+    return frame;
 }
 
 QRect MainWindowManager::getWindowRect(QScreen* screen) const {

@@ -62,8 +62,15 @@ public:
     // Cards across a horizontally docked panel on the screen the panel is
     // placed on (the primary screen before it is placed anywhere).
     static int getHorizontalCardCount();
+    // Cards across for a screen width, at most five.
     static int horizontalCardCount(double screenWidth);
-    // The panel frame for an edge, from the screen's full and visible frames.
+    // Cards across on a screen with these full and available frames: as many
+    // as the width allows, fewer when the panel would be wider than the
+    // available area.
+    static int cardsAcross(const QRect& full, const QRect& visible);
+    static int horizontalPanelWidth(int cardsAcross);
+    // The panel frame for an edge, from the screen's full and visible frames;
+    // never larger than the visible frame.
     static QRect windowRect(PanelDockEdge edge, const QRect& full, const QRect& visible);
     QRect getWindowRect(QScreen* screen) const;
 

@@ -73,6 +73,12 @@ QString withProductName(const QString& key) {
 MenuBarService::MenuBarService(QObject* parent) : QObject(parent) {
     openWindow = [](const QString&) {};
     statusItemGeometry = [this]() -> QRect { return statusItem_ ? TrayItemGeometry::of(statusItem_) : QRect(); };
+    statusItemPlaceKnowable = [this] { return TrayItemGeometry::isKnowable(statusItem_); };
+    showNotification = [this](const QString& title, const QString& message, int lifetimeMs) {
+        if (statusItem_) {
+            statusItem_->showMessage(title, message, QSystemTrayIcon::Information, lifetimeMs);
+        }
+    };
     connect(&ShortcutRegistry::shared(), &ShortcutRegistry::shortcutUnavailable, this,
             [this] { notifyUnavailableShortcutsWhenReady(kNotificationRetries); });
     // Notices that come while no tray item is up wait for it (install()).
@@ -395,6 +401,10 @@ void MenuBarService::showLaunchPopoverWhenReady(int retryCount) {
         return;
     }
     const QRect item = statusItemGeometry();
+    if (item.isEmpty() && !statusItemPlaceKnowable()) {
+        showLaunchNotification();
+        return;
+    }
     if (item.isEmpty()) {
         // The tray host has not embedded the item yet.
         if (retryCount >= 1) {
@@ -453,6 +463,12 @@ void MenuBarService::showLaunchPopoverWhenReady(int retryCount) {
     });
     launchPopoverCloseTimer_ = timer;
     timer->start(launchPopoverLifetimeMs);
+}
+
+void MenuBarService::showLaunchNotification() {
+    showNotification(kProductName, LaunchPopoverView::message(), launchPopoverLifetimeMs);
+    hasShownLaunchPopover_ = true;
+    qCInfo(lcMenuBar) << "💬 已展示应用启动提示";
 }
 
 void MenuBarService::scheduleLaunchPopoverRetry(int retryCount) {

@@ -64,6 +64,11 @@ public:
 
     // Where the tray item sits on the desktop; replaceable in tests.
     std::function<QRect()> statusItemGeometry;
+    // Whether that place can be known at all (not with a tray host that draws
+    // the item itself); replaceable in tests.
+    std::function<bool()> statusItemPlaceKnowable;
+    // Shows a notification from the tray item; replaceable in tests.
+    std::function<void(const QString& title, const QString& message, int lifetimeMs)> showNotification;
 
     static constexpr int launchPopoverRetryIntervalMs = 150;
     static constexpr int launchPopoverLifetimeMs = 10000;
@@ -79,6 +84,9 @@ private:
     // another program holds.
     void notifyUnavailableShortcutsWhenReady(int retryCount);
     void scheduleLaunchPopoverRetry(int retryCount);
+    // The launch hint as the tray item's own notification, where no pill can
+    // point at the item.
+    void showLaunchNotification();
     QWidget* makeLaunchPopoverPanel(const QPoint& origin, const QSize& size, bool pointsUp);
     void dismissLaunchPopover(const QString& reason);
 

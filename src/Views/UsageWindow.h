@@ -30,6 +30,9 @@ public:
     static constexpr int contentSpacing = 16;
     static constexpr int contentPadding = 20;
     static constexpr int topSectionHeight = 396;
+    static constexpr int minimumContentWidth = 800;
+    static constexpr int maximumContentWidth = 1200;
+    static constexpr QSize defaultSize{1024, 760};
 
     // The summary comes from the shared usage store unless a source is given.
     using SummarySource = std::function<QFuture<UsageStatsSummaryResult>()>;
@@ -46,8 +49,13 @@ public:
     static QList<UsageContentTypeStat> completeCopyTypeDistribution(const QList<UsageContentTypeStat>& rows);
     static QString displayContentType(ClipRecordType type);
 
+    // The window's size on a screen with this available area, when its
+    // decorations take `frame`: the size wanted, cut to what fits.
+    static QSize fittedSize(const QSize& wanted, const QRect& available, const QMargins& frame);
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -58,6 +66,8 @@ private:
     void render();
     QWidget* statistics(const UsageStatsSummary& summary, ColorScheme scheme);
     ColorScheme colorScheme() const;
+    // Never larger than the available area of its screen, decorations included.
+    void fitIntoScreen();
 
     SummarySource source_;
     std::optional<UsageStatsSummary> summary_;
@@ -68,4 +78,5 @@ private:
     QVBoxLayout* contentLayout_;
     QPointer<QWidget> stateArea_;
     std::optional<State> renderedState_;
+    QMargins fittedFrame_;
 };

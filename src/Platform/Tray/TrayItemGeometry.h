@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPoint>
 #include <QRect>
 
 class QSystemTrayIcon;
@@ -9,7 +11,16 @@ class QSystemTrayIcon;
 // this asks the X server instead.
 namespace TrayItemGeometry {
 
-// Empty while the item is not embedded in a tray.
+// Empty while the item is not embedded in a tray, and when the tray host
+// draws the item itself (a StatusNotifierItem host): no window of ours shows it.
 QRect of(const QSystemTrayIcon* icon);
+
+// Whether the point lies on a tray item of this process.
+bool isOnOwnItem(const QPoint& desktopPoint);
+
+// Whether the tray item's place on the desktop can be known at all: false
+// when a tray host draws the item itself (StatusNotifierItem over D-Bus) and
+// Qt tells no geometry. While an item waits to be embedded this is true.
+bool isKnowable(const QSystemTrayIcon* icon);
 
 }  // namespace TrayItemGeometry

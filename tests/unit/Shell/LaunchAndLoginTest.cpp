@@ -5,6 +5,7 @@
 #include "unit/Shell/ShellTestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -82,6 +83,28 @@ TEST(SingleInstance, AnythingElseOnTheSocketIsIgnored) {
     ASSERT_TRUE(pelutest::waitUntil([&] { return reopen.count() == 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(reopen.count(), 1);
+}
+
+// Only one holder of the lock at a time; letting it go (as Quit does before
+// the services are taken down) hands it to the next launch at once, and the
+// socket goes with it.
+TEST(SingleInstance, TheLockHasOneHolderAndReleaseHandsItOn) {
+    auto first = std::make_unique<PeluAppSingleInstance>();
+    ASSERT_EQ(first->start(), PeluAppSingleInstance::Role::running);
+    PeluAppSingleInstance second;
+    EXPECT_EQ(second.claim(), PeluAppSingleInstance::Claim::heldElsewhere);
+    QSignalSpy reopen(first.get(), &PeluAppSingleInstance::reopenRequested);
+    EXPECT_EQ(second.start(200), PeluAppSingleInstance::Role::handedOver);
+    EXPECT_TRUE(reopen.wait(5000));
+
+    first->release();
+    EXPECT_FALSE(QFileInfo::exists(PeluAppSingleInstance::serverPath()));
+    EXPECT_FALSE(PeluAppSingleInstance::notifyRunningInstance(200));
+    EXPECT_EQ(second.start(200), PeluAppSingleInstance::Role::running);
+    EXPECT_EQ(second.claim(), PeluAppSingleInstance::Claim::held);
+    first.reset();  // a released instance leaves the new one's socket alone
+    EXPECT_TRUE(QFileInfo::exists(PeluAppSingleInstance::serverPath()));
+    EXPECT_TRUE(PeluAppSingleInstance::notifyRunningInstance());
 }
 
 TEST(SingleInstance, OneSocketPerXDisplay) {

@@ -80,6 +80,43 @@ TEST(LaunchHint, SwitchingTheItemOffClosesTheHintWithoutADismissalLine) {
     SettingsStore::shared().remove(SettingsKeys::showInMenuBar);
 }
 
+// A tray host that draws the item itself tells nobody where it is: the hint
+// comes as the item's notification, once per process, and no pill is made.
+TEST(LaunchHint, ANotificationWhereTheItemsPlaceIsUnknown) {
+    MenuBarService menuBar;
+    bool knowable = false;
+    menuBar.statusItemGeometry = [] { return QRect(); };
+    menuBar.statusItemPlaceKnowable = [&] { return knowable; };
+    QList<QStringList> shown;
+    menuBar.showNotification = [&](const QString& title, const QString& message, int lifetimeMs) {
+        shown.append({title, message, QString::number(lifetimeMs)});
+    };
+    LogCapture log;
+    menuBar.install();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first(), (QStringList{QStringLiteral("Pelu"), LaunchPopoverView::message(),
+                                          QString::number(MenuBarService::launchPopoverLifetimeMs)}));
+    EXPECT_TRUE(menuBar.hasShownLaunchPopover());
+    EXPECT_EQ(menuBar.startupPopoverWindow(), nullptr);
+    EXPECT_EQ(log.count(QStringLiteral("💬 已展示应用启动提示")), 1);
+
+    // Taking the item down and up again tells it no second time.
+    menuBar.uninstall();
+    menuBar.install();
+    EXPECT_EQ(shown.size(), 1);
+
+    // An item that is still being taken in by its tray is waited for as before.
+    MenuBarService waiting;
+    waiting.statusItemGeometry = [] { return QRect(); };
+    waiting.statusItemPlaceKnowable = [] { return true; };
+    waiting.showNotification = menuBar.showNotification;
+    waiting.install();
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("菜单栏按钮窗口尚未就绪")); },
+                          std::chrono::milliseconds(4000)));
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_FALSE(waiting.hasShownLaunchPopover());
+}
+
 TEST(WindowScenes, TitlesFollowTheInterfaceLanguage) {
     std::unique_ptr<QWidget> window(PeluApp::makeSceneWindow(QStringLiteral("statistics")));
     L10n::shared().setLanguage(QStringLiteral("de"));

@@ -57,6 +57,53 @@ TEST(PanelGeometry, RightPanelMirrorsTheLeftOneAndStaysOnScreen) {
     EXPECT_EQ(left.x(), visible.x() + 4);
 }
 
+// Small screens and screens whose bars take much of them: no edge gives a
+// panel larger than the available area.
+TEST(PanelGeometry, ThePanelNeverExceedsTheAvailableArea) {
+    const struct {
+        const char* name;
+        QRect full;
+        QRect visible;
+    } screens[] = {
+        {"1280x720", QRect(0, 0, 1280, 720), QRect(0, 0, 1280, 720)},
+        {"1280x720, top bar", QRect(0, 0, 1280, 720), QRect(0, 30, 1280, 690)},
+        {"1280x800, top bar and taskbar", QRect(0, 0, 1280, 800), QRect(0, 30, 1280, 722)},
+        {"1316 wide, side dock", QRect(0, 0, 1316, 900), QRect(60, 0, 1256, 900)},
+        {"1366x768 right of another", QRect(1440, 0, 1366, 768), QRect(1440, 0, 1366, 728)},
+        {"640x300", QRect(0, 0, 640, 300), QRect(0, 0, 640, 300)},
+        {"200x100", QRect(0, 0, 200, 100), QRect(0, 0, 200, 100)},
+    };
+    for (const auto& screen : screens) {
+        for (const PanelDockEdge edge : {PanelDockEdge(PanelDockEdge::top), PanelDockEdge(PanelDockEdge::bottom),
+                                         PanelDockEdge(PanelDockEdge::left), PanelDockEdge(PanelDockEdge::right)}) {
+            const QRect frame = MainWindowManager::windowRect(edge, screen.full, screen.visible);
+            SCOPED_TRACE(std::string(screen.name) + ", " + edge.rawValue().toStdString());
+            EXPECT_LE(frame.width(), screen.visible.width());
+            EXPECT_LE(frame.height(), screen.visible.height());
+            EXPECT_TRUE(screen.full.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                                     << frame.height();
+        }
+    }
+}
+
+TEST(PanelGeometry, SmallScreensGetFewerCardsAndShorterPanels) {
+    // 1280 px: five cards would make the panel 1316 px wide; four fit.
+    const QRect full(0, 0, 1280, 720);
+    const QRect visible(0, 30, 1280, 690);
+    EXPECT_EQ(MainWindowManager::cardsAcross(full, visible), 4);
+    EXPECT_EQ(MainWindowManager::windowRect(PanelDockEdge::bottom, full, visible), QRect(112, 356, 1056, 360));
+    EXPECT_EQ(MainWindowManager::windowRect(PanelDockEdge::left, full, visible), QRect(4, 30, 272, 686));
+    // A 1440 px screen keeps five, and a dock at the side can take one away.
+    EXPECT_EQ(MainWindowManager::cardsAcross(QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)), 5);
+    EXPECT_EQ(MainWindowManager::cardsAcross(QRect(0, 0, 1366, 768), QRect(60, 0, 1306, 768)), 4);
+    // A taskbar below a top bar: the side panels are cut to the room between them.
+    const QRect barred(0, 30, 1280, 642);
+    EXPECT_EQ(MainWindowManager::windowRect(PanelDockEdge::right, full, barred), QRect(1004, 34, 272, 634));
+    // Too low for 360 px: the horizontal panel is cut too.
+    EXPECT_EQ(MainWindowManager::windowRect(PanelDockEdge::bottom, QRect(0, 0, 640, 300), QRect(0, 0, 640, 300)),
+              QRect(52, 4, 536, 292));
+}
+
 TEST(DottedGrid, OffsetsSpreadEvenlyBetweenTheInsets) {
     MainWindowDottedGridView grid;
     const QList<double> offsets = grid.dotCenters(1316.0);

@@ -12,6 +12,8 @@
 #include "Storage/ModelContainer.h"
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
+#include "Utils/NotificationCenter.h"
+#include "Utils/Notifications.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
 
@@ -224,6 +226,54 @@ TEST_F(ShellX11, TrayClicksShowThePanelAndOpenTheMenu) {
     EXPECT_EQ(entries[0]->shortcut().toString(QKeySequence::PortableText), QStringLiteral("Meta+Shift+V"));
     menuBar.openMenu()->close();
     EXPECT_TRUE(manager().isMainWindowVisible());  // a tray click never hides it
+}
+
+// A click on our own tray item is not a click outside the panel: with the
+// panel shown, neither button takes it away, and the right one opens the menu.
+TEST_F(ShellX11, TrayClicksWhileThePanelIsShownKeepIt) {
+    ASSERT_NO_FATAL_FAILURE(startWindowManager());
+    pelutest::BackgroundProgram tray;
+    ASSERT_TRUE(tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
+                                                      QStringLiteral("--align"), QStringLiteral("right"),
+                                                      QStringLiteral("--widthtype"), QStringLiteral("request")}));
+    ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, std::chrono::seconds(30)));
+    launch();
+    ASSERT_TRUE(waitUntil([this] { return panelMapped(); }));
+    MenuBarService& menuBar = *Services::shared()->menuBarService;
+    ASSERT_NE(menuBar.statusItem(), nullptr);
+    QRect item;
+    QRect previous;
+    ASSERT_TRUE(waitUntil([&] {
+        previous = item;
+        item = TrayItemGeometry::of(menuBar.statusItem());
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        return !item.isEmpty() && item == previous;
+    }));
+    int hides = 0;
+    const NotificationObserverToken hidden = NotificationCenter::defaultCenter().addObserver<Notifications::MainWindowHidden>(
+        nullptr, nullptr, [&](const Notifications::MainWindowHidden&) { ++hides; });
+    // Each click's press has been handled once the item's activation is in.
+    QList<QSystemTrayIcon::ActivationReason> activations;
+    QObject::connect(menuBar.statusItem(), &QSystemTrayIcon::activated, menuBar.statusItem(),
+                     [&](QSystemTrayIcon::ActivationReason reason) { activations.append(reason); });
+    const QPoint center = item.center();
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(center.x()), QString::number(center.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitUntil([&] { return activations.size() == 1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(hides, 0);
+    EXPECT_FALSE(manager().isAnimating());
+    EXPECT_TRUE(manager().isMainWindowVisible());
+
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
+    ASSERT_TRUE(waitUntil([&] { return activations.size() == 2; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil([&] { return menuBar.openMenu() && menuBar.openMenu()->isVisible(); }));
+    // No slide-out started: the panel stays, and with it the menu.
+    EXPECT_EQ(hides, 0);
+    EXPECT_FALSE(manager().isAnimating());
+    EXPECT_TRUE(manager().isMainWindowVisible());
+    EXPECT_TRUE(panelMapped());
+    menuBar.openMenu()->close();
+    EXPECT_TRUE(manager().isMainWindowVisible());
 }
 
 // The pelu program itself.
