@@ -293,6 +293,7 @@ void MainWindowManager::show(bool animated) {
 
     // A show wins over a hide that is still sliding out.
     ++showGeneration_;
+    slidingOut_ = false;
     stopRunningAnimation();
     window_->orderFrontAndMakeKey();
 
@@ -398,10 +399,12 @@ void MainWindowManager::hide(bool animated, bool hidesActionsPopover) {
         }
     });
     animation_ = group;
+    slidingOut_ = true;
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void MainWindowManager::finishHide() {
+    slidingOut_ = false;
     isMainWindowVisible_ = false;
     if (window_) {
         window_->orderOut();

@@ -58,6 +58,8 @@ public:
     const std::shared_ptr<ClipRecordQueries>& modelContext() const { return modelContext_; }
     PanelDockEdge panelDockEdge() const { return panelDockEdge_; }
     bool isAnimating() const;
+    // Whether a hide is still sliding the panel out (it still counts as visible).
+    bool isSlidingOut() const { return slidingOut_ && isAnimating(); }
 
     // Cards across a horizontally docked panel on the screen the panel is
     // placed on (the primary screen before it is placed anywhere).
@@ -134,6 +136,7 @@ private:
     QPointer<QWidget> contentContainer_;
     QPointer<QAbstractAnimation> animation_;
     quint64 showGeneration_ = 0;
+    bool slidingOut_ = false;
     bool shortcutMonitorInstalled_ = false;
     QPointer<QMenu> hiddenMenu_;
 };

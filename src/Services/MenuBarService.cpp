@@ -237,7 +237,11 @@ void MenuBarService::showMainWindow() {
     // A shortcut another program held may be free by now.
     ShortcutRegistry::shared().retryUnavailableShortcuts();
     Services* services = Services::shared();
-    if (services && services->mainWindowManager && !services->mainWindowManager->isMainWindowVisible()) {
+    // A tray host that draws the item itself hands the click to us after the
+    // press already counted as a click outside the panel: a panel that is
+    // sliding out because of it comes back.
+    if (services && services->mainWindowManager &&
+        (!services->mainWindowManager->isMainWindowVisible() || services->mainWindowManager->isSlidingOut())) {
         services->mainWindowManager->show(true);
     }
 }

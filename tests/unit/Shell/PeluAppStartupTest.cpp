@@ -146,6 +146,16 @@ TEST_F(AppFixture, TrayClicksShowThePanelAndNeverHideIt) {
     menuBar.statusItemClicked(QSystemTrayIcon::Trigger, Qt::NoModifier);
     EXPECT_TRUE(manager().isMainWindowVisible());
 
+    // Where the tray host draws the item, the press on it reaches us first as a
+    // click outside the panel and the item's activation arrives during the slide-out.
+    ASSERT_TRUE(waitUntil([this] { return !manager().isAnimating(); }));
+    manager().hide(true, true);
+    ASSERT_TRUE(manager().isSlidingOut());
+    menuBar.statusItemClicked(QSystemTrayIcon::Trigger, Qt::NoModifier);
+    ASSERT_TRUE(waitUntil([this] { return !manager().isAnimating(); }));
+    EXPECT_TRUE(manager().isMainWindowVisible());
+    EXPECT_TRUE(manager().window()->isVisible());
+
     menuBar.statusItemClicked(QSystemTrayIcon::Trigger, Qt::ControlModifier);
     ASSERT_NE(menuBar.openMenu(), nullptr);
     menuBar.openMenu()->close();
