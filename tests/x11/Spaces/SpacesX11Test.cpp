@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QAbstractAnimation>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -115,6 +116,17 @@ TEST_F(SpacesX11, ATabDraggedWithTheMouseMovesItsSpace) {
         services().clipSpaceStorageService->createSpace("Second", "🍕", IconType::emoji).result().value();
     ASSERT_TRUE(waitUntil([&] { return bar()->tab(second) && bar()->tab(second)->isVisible(); }, 10s));
     ASSERT_TRUE(waitUntil([&] { return bar()->tab(space)->x() < bar()->tab(second)->x(); }, 10s));
+    // The places are read once nothing slides any more: the panel coming in
+    // and the tabs moving to their new places (slow on a loaded machine).
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (manager().isAnimating()) return false;
+            for (auto* animation : bar()->findChildren<QAbstractAnimation*>()) {
+                if (animation->state() == QAbstractAnimation::Running) return false;
+            }
+            return true;
+        },
+        10s));
     const QPoint from = centreOf(bar()->tab(space));
     SpaceTabItem* target = bar()->tab(second);
     const QPoint to = target->mapToGlobal(QPoint(target->width() + 12, target->height() / 2));
