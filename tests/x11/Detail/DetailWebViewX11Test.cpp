@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QWebEnginePage>
 
+#include <memory>
 #include <utility>
 #include <gtest/gtest.h>
 
@@ -23,23 +24,30 @@ struct LoadedPage {
 };
 
 // Shows clip HTML and waits until the page finished loading and its text was read.
+// The state is shared with the callbacks: a refused navigation may report a
+// load after this returns, and a text read may answer after a time-out.
 LoadedPage show(ClipRecordDetailHTMLWebView& view, const QString& html) {
-    LoadedPage result;
-    bool loaded = false;
-    QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&](bool ok) {
-        // Only the page's own load counts; a refused navigation reports later.
-        if (std::exchange(loaded, true)) {
-            return;
-        }
-        result.ok = ok;
-        view.page()->toPlainText([&](const QString& text) {
-            result.text = text;
-            result.finished = true;
+    struct State {
+        bool loaded = false;
+        LoadedPage page;
+    };
+    const auto state = std::make_shared<State>();
+    const QMetaObject::Connection connection =
+        QObject::connect(&view, &QWebEngineView::loadFinished, &view, [state, &view](bool ok) {
+            // Only the page's own load counts; a refused navigation reports later.
+            if (std::exchange(state->loaded, true)) {
+                return;
+            }
+            state->page.ok = ok;
+            view.page()->toPlainText([state](const QString& text) {
+                state->page.text = text;
+                state->page.finished = true;
+            });
         });
-    });
     view.update(html, std::nullopt, std::nullopt, false, true);
-    EXPECT_TRUE(pelutest::waitUntil([&] { return result.finished; }, std::chrono::seconds(60)));
-    return result;
+    EXPECT_TRUE(pelutest::waitUntil([&] { return state->page.finished; }, std::chrono::seconds(60)));
+    QObject::disconnect(connection);
+    return state->page;
 }
 
 }  // namespace
@@ -117,8 +125,8 @@ TEST(DetailURLWebView, LoadsEachAddressOnceAndOnlyWebAddresses) {
         return paths;
     };
 
+    int finished = 0;  // declared first: it outlives the view and its signals
     ClipRecordDetailURLWebView view;
-    int finished = 0;
     QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&] { ++finished; });
     const QUrl first(QStringLiteral("http://127.0.0.1:%1/a").arg(server.port()));
     view.update(first);
