@@ -3,6 +3,7 @@
 #include "Services/CatCompanionActionSelection.h"
 #include "Services/CatCompanionPanel.h"
 #include "Services/CatCompanionWindowPlacement.h"
+#include "Services/PanelEasingCurves.h"
 #include "Storage/SettingsKeys.h"
 #include "Utils/Logging.h"
 #include "Utils/MainWindowPerformanceSignposts.h"
@@ -19,15 +20,6 @@
 PELU_LOGGING_CATEGORY(lcCatCompanionWindow, "cat-companion.window")
 
 namespace {
-
-QEasingCurve cubicBezier(QPointF c1, QPointF c2) {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(c1, c2, QPointF(1, 1));
-    return curve;
-}
-
-QEasingCurve easeOut() { return cubicBezier(QPointF(0, 0), QPointF(0.58, 1)); }
-QEasingCurve easeIn() { return cubicBezier(QPointF(0.42, 0), QPointF(1, 1)); }
 
 QScreen* screenOf(QWidget* window) {
     if (!window) {
@@ -177,11 +169,11 @@ void CatCompanionWindowManager::showWindow(CatCompanionPanel* panel, QWidget* pa
     auto* frame = new QPropertyAnimation(panel, "geometry", group);
     frame->setEndValue(target);
     frame->setDuration(milliseconds(showDuration));
-    frame->setEasingCurve(easeOut());
+    frame->setEasingCurve(PanelEasingCurves::easeOut());
     auto* alpha = new QPropertyAnimation(panel, "alpha", group);
     alpha->setEndValue(1.0);
     alpha->setDuration(milliseconds(showDuration));
-    alpha->setEasingCurve(easeOut());
+    alpha->setEasingCurve(PanelEasingCurves::easeOut());
     QPointer<CatCompanionWindowManager> self(this);
     QPointer<CatCompanionPanel> guardedPanel(panel);
     connect(group, &QAbstractAnimation::finished, this, [self, guardedPanel, token, target] {
@@ -218,11 +210,11 @@ void CatCompanionWindowManager::hideWindow(bool animated) {
         auto* frame = new QPropertyAnimation(panel, "geometry", group);
         frame->setEndValue(end);
         frame->setDuration(milliseconds(hideDuration));
-        frame->setEasingCurve(easeIn());
+        frame->setEasingCurve(PanelEasingCurves::easeIn());
         auto* alpha = new QPropertyAnimation(panel, "alpha", group);
         alpha->setEndValue(0.0);
         alpha->setDuration(milliseconds(hideDuration));
-        alpha->setEasingCurve(easeIn());
+        alpha->setEasingCurve(PanelEasingCurves::easeIn());
         QPointer<CatCompanionWindowManager> self(this);
         connect(group, &QAbstractAnimation::finished, this, [self, token] {
             if (!self || self->animationID_ != token || !self->window_) {

@@ -4,6 +4,9 @@
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Services/CatCompanionWindowManager.h"
 #include "Services/DockIconVisibilityService.h"
+#include "Services/MainWindowFrame.h"
+#include "Services/PanelEasingCurves.h"
+#include "Services/PanelSlideAnimation.h"
 #include "Services/Services.h"
 #include "Services/UsageStatsStorageService.h"
 #include "States/AppState.h"
@@ -19,17 +22,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QParallelAnimationGroup>
-#include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-
-#include <algorithm>
 
 PELU_LOGGING_CATEGORY(lcMainWindowManager, "main-window.manager")
 
@@ -44,15 +42,6 @@ QPointer<QScreen>& panelScreen() {
     static QPointer<QScreen> screen;
     return screen;
 }
-
-QEasingCurve cubicBezier(QPointF c1, QPointF c2) {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(c1, c2, QPointF(1, 1));
-    return curve;
-}
-
-QEasingCurve easeOut() { return cubicBezier(QPointF(0, 0), QPointF(0.58, 1)); }
-QEasingCurve easeIn() { return cubicBezier(QPointF(0.42, 0), QPointF(1, 1)); }
 
 // The panel's rounded content view: it clips the sliding content to itself
 // and keeps the content as large as itself.
@@ -102,21 +91,16 @@ MainWindowManager::~MainWindowManager() {
 void MainWindowManager::setRootViewFactory(RootViewFactory factory) { rootViewFactory() = std::move(factory); }
 
 int MainWindowManager::horizontalCardCount(double screenWidth) {
-    const double available = screenWidth - 16 - 24;
-    const int count = available > 0 ? int(available / 248) : 0;
-    return std::min(count, 5);
+    return MainWindowFrame::horizontalCardCount(screenWidth);
 }
 
 int MainWindowManager::cardsAcross(const QRect& full, const QRect& visible) {
-    int count = horizontalCardCount(full.width());
-    // Never wider than the screen's available area: a 1280-px screen holds four.
-    while (count > 0 && horizontalPanelWidth(count) > visible.width()) {
-        --count;
-    }
-    return count;
+    return MainWindowFrame::cardsAcross(full, visible);
 }
 
-int MainWindowManager::horizontalPanelWidth(int cardsAcross) { return cardsAcross * 248 + cardsAcross * 12 + 16; }
+int MainWindowManager::horizontalPanelWidth(int cardsAcross) {
+    return MainWindowFrame::horizontalPanelWidth(cardsAcross);
+}
 
 int MainWindowManager::getHorizontalCardCount() {
     QScreen* screen = panelScreen() ? panelScreen().data() : QGuiApplication::primaryScreen();
@@ -124,42 +108,7 @@ int MainWindowManager::getHorizontalCardCount() {
 }
 
 QRect MainWindowManager::windowRect(PanelDockEdge edge, const QRect& full, const QRect& visible) {
-    const int n = cardsAcross(full, visible);
-    const int horizontalWidth = horizontalPanelWidth(n);
-    const int margin = int(edgeMargin);
-    const int verticalWidth = 272;
-    const int verticalHeight = full.height() - 30 - margin;
-    // Qt's y grows downwards: "above the bottom" is a smaller y.
-    QRect frame;
-    switch (edge.value) {
-    case PanelDockEdge::top:
-        frame = QRect(full.x() + (full.width() - horizontalWidth) / 2, visible.y() + margin, horizontalWidth, 360);
-        break;
-    case PanelDockEdge::bottom:
-        frame = QRect(full.x() + (full.width() - horizontalWidth) / 2, full.y() + full.height() - margin - 360,
-                      horizontalWidth, 360);
-        break;
-    case PanelDockEdge::left:
-        frame = QRect(visible.x() + margin, full.y() + full.height() - margin - verticalHeight, verticalWidth,
-                      verticalHeight);
-        break;
-    case PanelDockEdge::right:
-        // Placed like the left panel, mirrored: a right panel never runs off the top.
-        frame = QRect(visible.x() + visible.width() - verticalWidth - margin,
-                      full.y() + full.height() - margin - verticalHeight, verticalWidth, verticalHeight);
-        break;
-    }
-    // Never larger than the available area: a side that does not fit is cut
-    // to it, less the margins, and the panel moved inside it along that side.
-    if (frame.width() > visible.width()) {
-        frame.setWidth(std::max(0, visible.width() - 2 * margin));
-        frame.moveLeft(visible.x() + margin);
-    }
-    if (frame.height() > visible.height()) {
-        frame.setHeight(std::max(0, visible.height() - 2 * margin));
-        frame.moveTop(visible.y() + margin);
-    }
-    return frame;
+    return MainWindowFrame::windowRect(edge, full, visible);
 }
 
 QRect MainWindowManager::getWindowRect(QScreen* screen) const {
@@ -319,20 +268,8 @@ void MainWindowManager::show(bool animated) {
     if (content) {
         content->move(0, 0);
         if (animated) {
-            auto* effect = new QGraphicsOpacityEffect(content);
-            effect->setOpacity(1.0);
-            content->setGraphicsEffect(effect);
-            auto* group = new QParallelAnimationGroup(this);
-            auto* position = new QPropertyAnimation(content, "pos", group);
-            position->setStartValue(offEdgePoint());
-            position->setEndValue(QPoint(0, 0));
-            position->setDuration(showDurationMs);
-            position->setEasingCurve(easeOut());
-            auto* opacity = new QPropertyAnimation(effect, "opacity", group);
-            opacity->setStartValue(0.0);
-            opacity->setEndValue(1.0);
-            opacity->setDuration(showDurationMs);
-            opacity->setEasingCurve(easeOut());
+            auto* group = PanelSlideAnimation::make(content, offEdgePoint(), QPoint(0, 0), 0.0, 1.0, showDurationMs,
+                                                    PanelEasingCurves::easeOut(), this);
             QPointer<QWidget> guardedContent(content);
             connect(group, &QAbstractAnimation::finished, this, [guardedContent] {
                 // Drawing through the effect costs; it is only needed while fading.
@@ -376,20 +313,8 @@ void MainWindowManager::hide(bool animated, bool hidesActionsPopover) {
     const QPoint start = content->pos();
     const QPoint end = offEdgePoint();
     stopRunningAnimation();
-    auto* effect = new QGraphicsOpacityEffect(content);
-    effect->setOpacity(1.0);
-    content->setGraphicsEffect(effect);
-    auto* group = new QParallelAnimationGroup(this);
-    auto* position = new QPropertyAnimation(content, "pos", group);
-    position->setStartValue(start);
-    position->setEndValue(end);
-    position->setDuration(hideDurationMs);
-    position->setEasingCurve(easeIn());
-    auto* opacity = new QPropertyAnimation(effect, "opacity", group);
-    opacity->setStartValue(1.0);
-    opacity->setEndValue(0.0);
-    opacity->setDuration(hideDurationMs);
-    opacity->setEasingCurve(easeIn());
+    auto* group =
+        PanelSlideAnimation::make(content, start, end, 1.0, 0.0, hideDurationMs, PanelEasingCurves::easeIn(), this);
     const quint64 generation = showGeneration_;
     QPointer<MainWindowManager> self(this);
     connect(group, &QAbstractAnimation::finished, this, [self, generation] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/MainWindowFrame.h"
 #include "Services/PasteFocusHandOff.h"
 #include "Storage/PanelDockEdge.h"
 #include "Utils/NotificationObserverToken.h"
@@ -99,7 +100,7 @@ public:
     QMenu* hiddenMenu() const { return hiddenMenu_; }
     static std::optional<MainWindowShortcutCommand> matching(const QKeyEvent* event);
 
-    static constexpr double edgeMargin = 4;
+    static constexpr double edgeMargin = MainWindowFrame::edgeMargin;
     static constexpr int showDurationMs = 220;
     static constexpr int hideDurationMs = 200;
 
