@@ -4,7 +4,6 @@
 #include "Storage/ClipRecordQueries.h"
 #include "Utils/ImageRenderCache.h"
 #include "Utils/Logging.h"
-#include "Utils/RegionPainting.h"
 #include "Views/Cards/AppKitClipRecordCardNSView.h"
 #include "Views/Cards/AppKitCardImageCacheKey.h"
 #include "Views/Cards/AppKitClipRecordCardSnapshotCache.h"
@@ -17,60 +16,16 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPaintEvent>
 #include <QPointer>
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
-#include <QWheelEvent>
 
 #include <cmath>
 
 PELU_LOGGING_CATEGORY(lcList, "main-window-list")
-
-// ---- Scroll view ----
-
-AppKitClipRecordListScrollView::AppKitClipRecordListScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-    viewport()->setAttribute(Qt::WA_TranslucentBackground);
-    verticalScrollBar()->setSingleStep(24);
-}
-
-void AppKitClipRecordListScrollView::paintEvent(QPaintEvent* event) {
-    if (onPaintBeneathItems) {
-        QPainter painter(viewport());
-        paintPerRectangle(painter, event->region(), [&](const QRect& rect) { onPaintBeneathItems(painter, rect); });
-    }
-}
-
-void AppKitClipRecordListScrollView::scrollContentsBy(int, int) {
-    if (onScroll) {
-        onScroll();
-    }
-}
-
-void AppKitClipRecordListScrollView::resizeEvent(QResizeEvent* event) {
-    QAbstractScrollArea::resizeEvent(event);
-    if (onViewportResize) {
-        onViewportResize();
-    }
-}
-
-void AppKitClipRecordListScrollView::wheelEvent(QWheelEvent* event) {
-    if (onLiveScroll) {
-        onLiveScroll();
-    }
-    QAbstractScrollArea::wheelEvent(event);
-}
-
-// ---- Container ----
 
 AppKitClipRecordListContainerView::AppKitClipRecordListContainerView(QWidget* parent) : QWidget(parent) {
     scrollView_ = new AppKitClipRecordListScrollView(this);

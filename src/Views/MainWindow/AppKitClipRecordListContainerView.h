@@ -4,6 +4,7 @@
 #include "Utils/ColorScheme.h"
 #include "Views/MainWindow/AppKitClipRecordListDataSource.h"
 #include "Views/MainWindow/AppKitClipRecordListScrollCommand.h"
+#include "Views/MainWindow/AppKitClipRecordListScrollView.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -25,25 +26,6 @@ class QLabel;
 class QPainter;
 class QTimer;
 class QVariantAnimation;
-
-// The grid's scroll area: it never shows a scroller.
-class AppKitClipRecordListScrollView : public QAbstractScrollArea {
-    Q_OBJECT
-public:
-    explicit AppKitClipRecordListScrollView(QWidget* parent = nullptr);
-
-    std::function<void()> onScroll;
-    std::function<void()> onViewportResize;
-    std::function<void()> onLiveScroll;
-    // Paints on the viewport beneath the cells (their shadows).
-    std::function<void(QPainter&, const QRect&)> onPaintBeneathItems;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-};
 
 // The clip grid: fixed 248 x 224 cards in rows (one column when docked left or
 // right), with the list's spacing and insets, an optional back-to-top footer

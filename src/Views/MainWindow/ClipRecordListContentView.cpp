@@ -14,6 +14,7 @@
 #include "Utils/Logging.h"
 #include "Utils/Notifications.h"
 #include "Views/MainWindow/AppKitClipRecordListContainerView.h"
+#include "Views/MainWindow/ClipListNeighbours.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -28,8 +29,8 @@ PELU_LOGGING_CATEGORY(lcScroll, "scroll")
 ClipRecordListContentView::ClipRecordListContentView(AppState* appState,
                                                      std::shared_ptr<ClipRecordQueries> modelContext, QWidget* parent)
     : QWidget(parent), appState_(appState), modelContext_(std::move(modelContext)),
-      selectedClipSpace_(appState ? appState->selectedClipSpace() : historyClipSpace()),
-      searchQuery_(appState ? appState->searchQuery() : QString()),
+      query_{appState ? appState->selectedClipSpace() : historyClipSpace(),
+             appState ? appState->searchQuery() : QString()},
       panelDockEdge_(SettingsStore::shared().value(SettingsKeys::panelDockEdge)) {
     pasteAction = [](const ClipRecord& record) {
         if (Services* services = Services::shared(); services && services->pasteService) {
@@ -61,17 +62,17 @@ ClipRecordListContentView::ClipRecordListContentView(AppState* appState,
     connect(&L10n::shared(), &L10n::languageChanged, this, [this] { refresh(); });
     if (appState_) {
         connect(appState_, &AppState::selectedClipSpaceChanged, this, [this] {
-            if (appState_->selectedClipSpace().id == selectedClipSpace_.id) {
-                selectedClipSpace_ = appState_->selectedClipSpace();
+            if (appState_->selectedClipSpace().id == query_.space.id) {
+                query_.space = appState_->selectedClipSpace();
                 return;
             }
-            selectedClipSpace_ = appState_->selectedClipSpace();
+            query_.space = appState_->selectedClipSpace();
             qCInfo(lcScroll) << "🧭 Space changed; reset selection and scroll to top (no animation)";
             reloadFromFirstPage();
             resetSelectionSoon();
         });
         connect(appState_, &AppState::searchQueryChanged, this, [this] {
-            searchQuery_ = appState_->searchQuery();
+            query_.searchText = appState_->searchQuery();
             qCInfo(lcScroll) << "🔍 Search query changed; reset selection and scroll to top (no animation)";
             reloadFromFirstPage();
             resetSelectionSoon();
@@ -121,7 +122,7 @@ void ClipRecordListContentView::setPanelDockEdge(PanelDockEdge edge) {
     refresh();
 }
 
-bool ClipRecordListContentView::isHistoryView() const { return selectedClipSpace_.id == historyClipSpaceID(); }
+bool ClipRecordListContentView::isHistoryView() const { return query_.isHistory(); }
 
 bool ClipRecordListContentView::isHorizontal() const { return !panelDockEdge_.isVertical(); }
 
@@ -176,15 +177,7 @@ void ClipRecordListContentView::scheduleReload() {
 
 QList<ClipRecord> ClipRecordListContentView::read(qsizetype limit) {
     const int count = int(std::min<qsizetype>(limit + 1, std::numeric_limits<int>::max()));
-    if (!modelContext_) {
-        return {};
-    }
-    if (isHistoryView()) {
-        return searchQuery_.isEmpty() ? modelContext_->history(count) : modelContext_->searchHistory(searchQuery_, count);
-    }
-    // While searching a space, the hits are listed newest paste first.
-    return searchQuery_.isEmpty() ? modelContext_->spaceRecords(selectedClipSpace_.id, count)
-                                  : modelContext_->searchSpace(selectedClipSpace_.id, searchQuery_, count);
+    return modelContext_ ? query_.read(*modelContext_, count) : QList<ClipRecord>();
 }
 
 void ClipRecordListContentView::reloadFromFirstPage() {
@@ -261,15 +254,9 @@ void ClipRecordListContentView::refresh() {
     const QList<ClipRecord> displayed = displayedRecords();
     keepSelectionOnDisplayedClip(displayed);
 
-    std::optional<QString> emptyMessage;
+    const std::optional<QString> emptyMessage =
+        displayed.isEmpty() ? std::optional<QString>(query_.emptyMessage()) : std::nullopt;
     L10n& l10n = L10n::shared();
-    if (displayed.isEmpty()) {
-        // The history's name in the language shown now.
-        const QString spaceName = isHistoryView() ? l10n.text(QStringLiteral("general.history_space_name"))
-                                                  : selectedClipSpace_.name;
-        emptyMessage = searchQuery_.isEmpty() ? l10n.text(QStringLiteral("card_list.space_is_empty"), spaceName)
-                                              : l10n.text(QStringLiteral("card_list.no_results_found"));
-    }
     std::optional<QUuid> selectedID;
     std::optional<QUuid> detailID;
     std::optional<QUuid> actionsID;
@@ -301,14 +288,10 @@ void ClipRecordListContentView::keepSelectionOnDisplayedClip(const QList<ClipRec
         return;
     }
     const QUuid selected = appState_->selectedClipRecord()->id;
-    QHash<QUuid, qsizetype> positions;
-    positions.reserve(displayed.size());
-    for (qsizetype i = 0; i < displayed.size(); ++i) {
-        positions.insert(displayed[i].id, i);
-    }
-    if (const auto it = positions.constFind(selected); it != positions.cend()) {
+    const ClipListNeighbours neighbours(displayed);
+    if (std::optional<ClipRecord> current = neighbours.find(selected)) {
         // Keep the freshest copy of the selected clip.
-        appState_->setSelectedClipRecord(displayed[it.value()]);
+        appState_->setSelectedClipRecord(*current);
         return;
     }
     // A deletion of this list moves the selection itself once the store answers.
@@ -324,23 +307,7 @@ void ClipRecordListContentView::keepSelectionOnDisplayedClip(const QList<ClipRec
     if (appState_->actionsPopoverClipRecordID() == selected) {
         appState_->setActionsPopoverClipRecordID(std::nullopt);
     }
-    std::optional<ClipRecord> replacement;
-    const qsizetype previousIndex = lastDisplayedIDs_.indexOf(selected);
-    if (previousIndex >= 0) {
-        for (qsizetype i = previousIndex + 1; i < lastDisplayedIDs_.size() && !replacement; ++i) {
-            if (const auto it = positions.constFind(lastDisplayedIDs_[i]); it != positions.cend()) {
-                replacement = displayed[it.value()];
-            }
-        }
-        for (qsizetype i = previousIndex - 1; i >= 0 && !replacement; --i) {
-            if (const auto it = positions.constFind(lastDisplayedIDs_[i]); it != positions.cend()) {
-                replacement = displayed[it.value()];
-            }
-        }
-    } else if (!displayed.isEmpty()) {
-        replacement = displayed.first();
-    }
-    appState_->selectClipRecord(replacement, false);
+    appState_->selectClipRecord(neighbours.replacementFor(selected, lastDisplayedIDs_), false);
 }
 
 // ---- Selection ----
@@ -590,17 +557,7 @@ void ClipRecordListContentView::deleteClipRecord(const ClipRecord& record) {
 
 std::optional<QUuid> ClipRecordListContentView::selectionTargetIDAfterDeletingRecord(const QUuid& id,
                                                                                     const QList<ClipRecord>& list) {
-    qsizetype k = -1;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list[i].id == id) {
-            k = i;
-            break;
-        }
-    }
-    if (k < 0 || list.size() == 1) {
-        return std::nullopt;
-    }
-    return k + 1 < list.size() ? list[k + 1].id : list[k - 1].id;
+    return ClipListNeighbours::afterDeleting(id, list);
 }
 
 void ClipRecordListContentView::updateSelectionAfterDeletingRecord(const QUuid& id,

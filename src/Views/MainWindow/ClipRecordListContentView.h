@@ -6,6 +6,7 @@
 #include "Storage/PanelDockEdge.h"
 #include "Utils/NotificationObserverToken.h"
 #include "Views/MainWindow/AppKitClipRecordListScrollCommand.h"
+#include "Views/MainWindow/ClipListQuery.h"
 
 #include <QFuture>
 #include <QList>
@@ -122,8 +123,7 @@ private:
     std::shared_ptr<ClipRecordQueries> modelContext_;
     AppKitClipRecordListContainerView* grid_ = nullptr;
     QList<ClipRecord> records_;
-    ClipSpace selectedClipSpace_;
-    QString searchQuery_;
+    ClipListQuery query_;
     PanelDockEdge panelDockEdge_;
     std::optional<int> horizontalCardCountOverride_;
     std::optional<AppKitClipRecordListScrollCommand> scrollCommand_;
