@@ -17,7 +17,12 @@
 #include <QPainterPath>
 
 
-MainWindowBackdropView::MainWindowBackdropView(QWidget* parent) : QWidget(parent) {
+MainWindowBackdropView::MainWindowBackdropView(QWidget* parent)
+    : QWidget(parent), rendering_([](const QSize& pixels, qreal ratio) {
+          QImage image = HugePageImage::create(pixels, QImage::Format_ARGB32_Premultiplied);
+          image.setDevicePixelRatio(ratio);
+          return image;
+      }) {
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
     translucent_ = NonactivatingPanel::isCompositing();
@@ -41,7 +46,7 @@ MainWindowBackdropView::MainWindowBackdropView(QWidget* parent) : QWidget(parent
 MainWindowBackdropView::~MainWindowBackdropView() = default;
 
 void MainWindowBackdropView::configure() {
-    rendering_ = QImage();
+    rendering_.release();
     dark_ = MainWindowAppearance::isDarkAppearance(palette());
     tint_ = MainWindowAppearance::backdropTintColor(dark_);
     grid_->setSpacing(12);
@@ -52,7 +57,7 @@ void MainWindowBackdropView::configure() {
 
 void MainWindowBackdropView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    rendering_ = QImage();
+    rendering_.release();
     grid_->setGeometry(rect());
 }
 
@@ -65,19 +70,17 @@ void MainWindowBackdropView::changeEvent(QEvent* event) {
 
 void MainWindowBackdropView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    rendering_ = QImage();
+    rendering_.release();
 }
 
 void MainWindowBackdropView::paintEvent(QPaintEvent* event) {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (rendering_.isNull() || rendering_.size() != pixels || rendering_.devicePixelRatio() != ratio) {
-        // Drawn once per size and look; a repaint copies what it needs.
-        rendering_ = HugePageImage::create(pixels, QImage::Format_ARGB32_Premultiplied);
-        rendering_.setDevicePixelRatio(ratio);
-        QPainter painter(&rendering_);
+    // Drawn once per size and look; a repaint copies what it needs.
+    const QImage& rendering = rendering_.image(pixels, ratio, [&](QImage& image) {
+        QPainter painter(&image);
         if (translucent_) {
-            rendering_.fill(Qt::transparent);
+            image.fill(Qt::transparent);
         } else {
             // What the window's background would be below the outline's smoothed edge.
             painter.fillRect(rect(), window()->palette().brush(window()->backgroundRole()));
@@ -99,9 +102,9 @@ void MainWindowBackdropView::paintEvent(QPaintEvent* event) {
         painter.setBrush(Qt::NoBrush);
         const double r = MainWindowAppearance::insideBorderCornerRadius;
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-    }
+    });
     // A copy replaces what lies below: the window's background (opaque) or nothing (translucent).
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    paintPerRectangle(painter, event->region(), [&](const QRect&) { painter.drawImage(QPointF(0, 0), rendering_); });
+    paintPerRectangle(painter, event->region(), [&](const QRect&) { painter.drawImage(QPointF(0, 0), rendering); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Utils/KeptImage.h"
 #include "Utils/NotificationObserverToken.h"
 
 #include <QImage>
@@ -38,7 +39,7 @@ private:
     bool translucent_ = false;
     QColor tint_;
     // The backdrop as drawn for the current size and look (dropped while hidden).
-    QImage rendering_;
+    KeptImage rendering_;
     NotificationObserverToken lightObservation_;
     NotificationObserverToken darkObservation_;
 };

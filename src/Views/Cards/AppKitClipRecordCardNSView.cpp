@@ -133,7 +133,8 @@ QColor withAlpha(QColor color, double alpha) {
 
 }  // namespace
 
-AppKitClipRecordCardNSView::AppKitClipRecordCardNSView(QWidget* parent) : QWidget(parent) {
+AppKitClipRecordCardNSView::AppKitClipRecordCardNSView(QWidget* parent)
+    : QWidget(parent), m_rendering(&CardRenderingPool::take, &CardRenderingPool::give) {
     setFixedSize(cardWidth, cardHeight);
     // Clicks, drags and right clicks all reach the cell below.
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -182,12 +183,9 @@ void AppKitClipRecordCardNSView::configure(std::shared_ptr<const AppKitClipRecor
     }
 }
 
-void AppKitClipRecordCardNSView::invalidateRendering() { m_renderingStale = true; }
+void AppKitClipRecordCardNSView::invalidateRendering() { m_rendering.invalidate(); }
 
-void AppKitClipRecordCardNSView::releaseCachedRendering() {
-    CardRenderingPool::give(std::move(m_rendering));
-    m_renderingStale = true;
-}
+void AppKitClipRecordCardNSView::releaseCachedRendering() { m_rendering.release(); }
 
 void AppKitClipRecordCardNSView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -498,19 +496,15 @@ bool insideCardShape(const QRectF& frame) {
 QSize cardBackgroundSize(qreal ratio) { return (QSizeF(Card::cardWidth, Card::cardHeight) * ratio).toSize(); }
 
 const QImage& cardBackgroundImage(const QColor& color, qreal ratio) {
-    static QHash<QPair<QRgb, qreal>, QImage> images;
-    QImage& image = images[qMakePair(color.rgba(), ratio)];
-    if (image.isNull()) {
-        image = QImage(cardBackgroundSize(ratio), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
+    static QHash<QPair<QRgb, qreal>, KeptImage> images;
+    return images[qMakePair(color.rgba(), ratio)].image(cardBackgroundSize(ratio), ratio, [&](QImage& image) {
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(0, 0, Card::cardWidth, Card::cardHeight), Card::cornerRadius, Card::cornerRadius);
         painter.fillPath(shape, color);
-    }
-    return image;
+    });
 }
 
 }  // namespace
@@ -564,23 +558,17 @@ void AppKitClipRecordCardNSView::render(QPainter& painter, bool replacesPixels) 
 void AppKitClipRecordCardNSView::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (m_rendering.isNull() || m_rendering.size() != pixels || m_rendering.devicePixelRatio() != ratio) {
-        CardRenderingPool::give(std::move(m_rendering));
-        m_rendering = CardRenderingPool::take(pixels, ratio);
-        m_renderingStale = true;
-    }
-    if (m_renderingStale) {
-        m_renderingStale = false;
+    const QImage& rendering = m_rendering.image(pixels, ratio, [&](QImage& image) {
         ++m_renderCount;
         // The card's background image covers every pixel (its corners are
         // transparent in it): it replaces the old rendering, with no fill first.
-        const bool backgroundCovers = m_layerConfigured && m_rendering.size() == cardBackgroundSize(ratio);
+        const bool backgroundCovers = m_layerConfigured && image.size() == cardBackgroundSize(ratio);
         if (!backgroundCovers) {
-            m_rendering.fill(Qt::transparent);
+            image.fill(Qt::transparent);
         }
-        QPainter cache(&m_rendering);
+        QPainter cache(&image);
         render(cache, backgroundCovers);
-    }
+    });
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), m_rendering);
+    painter.drawImage(QPointF(0, 0), rendering);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Utils/KeptImage.h"
 #include "Views/Cards/AppKitCardFooterView.h"
 #include "Views/Cards/AppKitClipRecordCardSnapshot.h"
 #include "Views/Cards/AppKitFilePathTitleRenderer.h"
@@ -107,7 +108,7 @@ public:
     int renderCount() const { return m_renderCount; }
     // Whether a rendering is kept, and dropping it (a card put aside for reuse).
     bool hasCachedRendering() const { return !m_rendering.isNull(); }
-    const QImage& cachedRendering() const { return m_rendering; }
+    const QImage& cachedRendering() const { return m_rendering.current(); }
     void releaseCachedRendering();
 
 protected:
@@ -150,9 +151,9 @@ private:
     QColor m_borderColor = Qt::transparent;
     ColorScheme m_appearance = ColorScheme::light;
     // The kept rendering, at the device pixel ratio it was made for; stale
-    // after a change until the next paint draws the card into it again.
-    QImage m_rendering;
-    bool m_renderingStale = true;
+    // after a change until the next paint draws the card into it again. Its
+    // buffers come from and go back to the CardRenderingPool.
+    KeptImage m_rendering;
     bool m_countedShown = false;
     int m_renderCount = 0;
 };
