@@ -41,27 +41,13 @@ void paintAppIcon(QPainter& painter, const QRectF& square, const UsageAppStat& a
 }  // namespace
 
 AppTopChart::AppTopChart(QList<UsageAppStat> items, ColorScheme scheme, QWidget* parent)
-    : QWidget(parent), items_(std::move(items)), scheme_(scheme) {
+    : UsageBarChart(400, chartHeight, scheme, parent), items_(std::move(items)) {
     setObjectName(QStringLiteral("AppTopChart"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumWidth(0);
 }
 
-QSize AppTopChart::sizeHint() const { return QSize(400, items_.isEmpty() ? 20 : chartHeight); }
-
-QSize AppTopChart::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
-
-void AppTopChart::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    if (items_.isEmpty()) {
-        UsageStatisticsChartPainting::paintNoData(painter, rect(), scheme_);
-        return;
-    }
-    qint64 largest = 0;
-    for (const UsageAppStat& item : items_) {
-        largest = std::max(largest, item.count);
-    }
+void AppTopChart::paintBars(QPainter& painter, qint64 largest) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QFont nameFont = painter.font();
     nameFont.setPixelSize(10);
     nameFont.setWeight(QFont::DemiBold);
@@ -78,16 +64,16 @@ void AppTopChart::paintEvent(QPaintEvent*) {
         const QRectF bar(x, base - barHeight, column, barHeight);
         UsageStatisticsChartPainting::paintBar(painter, bar, 10);
         const QRectF icon(x + (column - iconSide) / 2, bar.top() - 8 - iconSide, iconSide, iconSide);
-        paintAppIcon(painter, icon, item, scheme_);
+        paintAppIcon(painter, icon, item, scheme());
 
         const QRectF nameRect(x, base + 8, column, lineHeight);
         painter.setFont(nameFont);
-        painter.setPen(C::primaryText(scheme_));
+        painter.setPen(C::primaryText(scheme()));
         painter.drawText(nameRect, Qt::AlignHCenter | Qt::AlignTop,
                          QFontMetrics(nameFont).elidedText(item.appName, Qt::ElideRight, int(column)));
         const QRectF countRect(x, base + 8 + lineHeight + 8, column, lineHeight);
         painter.setFont(countFont);
-        painter.setPen(C::secondaryText(scheme_));
+        painter.setPen(C::secondaryText(scheme()));
         painter.drawText(countRect, Qt::AlignHCenter | Qt::AlignTop,
                          QFontMetrics(countFont).elidedText(usageStatisticsCountText(item.count), Qt::ElideRight,
                                                             int(column)));

@@ -2,15 +2,15 @@
 
 #include "Services/UsageAppStat.h"
 #include "Utils/ColorScheme.h"
+#include "Views/UsageBarChart.h"
 
 #include <QList>
-#include <QWidget>
 
 // The ten applications most copied from (or pasted into) as bars: above each
 // bar the application's icon (or its initial on a tile), below it the name and
 // the count. The bars share the width and stand on one base line; at narrow
 // widths the icons shrink to the column's width. No rows: "No Data".
-class AppTopChart : public QWidget {
+class AppTopChart : public UsageBarChart {
     Q_OBJECT
 public:
     AppTopChart(QList<UsageAppStat> items, ColorScheme scheme, QWidget* parent = nullptr);
@@ -18,13 +18,11 @@ public:
     static constexpr int chartHeight = 208;
     static constexpr int columnSpacing = 10;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    qsizetype barCount() const override { return items_.size(); }
+    qint64 barValue(qsizetype index) const override { return items_[index].count; }
+    void paintBars(QPainter& painter, qint64 largest) override;
 
 private:
     QList<UsageAppStat> items_;
-    ColorScheme scheme_;
 };

@@ -28,16 +28,8 @@ private:
     QColor colour_;
 };
 
-QLabel* legendText(const QString& text, QFont::Weight weight, QColor colour, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(12);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
+QLabel* legendText(const QString& text, QFont::Weight weight, const QColor& colour, QWidget* parent) {
+    return usageStatisticsLabel(text, 12, weight, colour, parent);
 }
 }  // namespace
 

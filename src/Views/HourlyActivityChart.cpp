@@ -9,33 +9,16 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
-
 namespace G = UsageStatisticsChartGeometry;
 namespace C = UsageStatisticsColors;
 
 HourlyActivityChart::HourlyActivityChart(QList<UsageHourStat> items, ColorScheme scheme, QWidget* parent)
-    : QWidget(parent), items_(std::move(items)), scheme_(scheme) {
+    : UsageBarChart(700, chartHeight, scheme, parent), items_(std::move(items)) {
     setObjectName(QStringLiteral("HourlyActivityChart"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize HourlyActivityChart::sizeHint() const { return QSize(700, items_.isEmpty() ? 20 : chartHeight); }
-
-QSize HourlyActivityChart::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
-
-void HourlyActivityChart::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+void HourlyActivityChart::paintBars(QPainter& painter, qint64 largest) {
     const L10n& l10n = L10n::shared();
-    if (items_.isEmpty()) {
-        UsageStatisticsChartPainting::paintNoData(painter, rect(), scheme_);
-        return;
-    }
-    qint64 largest = 0;
-    for (const UsageHourStat& item : items_) {
-        largest = std::max(largest, item.count);
-    }
     QFont labelFont = painter.font();
     labelFont.setPixelSize(9);
     labelFont.setWeight(QFont::Medium);
@@ -48,7 +31,7 @@ void HourlyActivityChart::paintEvent(QPaintEvent*) {
         const double barHeight = G::hourBarHeight(items_[i].count, largest);
         const QRectF bar(x, base - barHeight, column, barHeight);
         UsageStatisticsChartPainting::paintBar(painter, bar, 8);
-        painter.setPen(C::secondaryText(scheme_));
+        painter.setPen(C::secondaryText(scheme()));
         painter.drawText(QRectF(x - columnSpacing / 2.0, base + 6, column + columnSpacing, labelHeight), Qt::AlignCenter,
                          l10n.text(QStringLiteral("usage_stats.value.hour"), QString::number(items_[i].hour)));
     }

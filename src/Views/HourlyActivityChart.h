@@ -2,12 +2,12 @@
 
 #include "Services/UsageHourStat.h"
 #include "Utils/ColorScheme.h"
+#include "Views/UsageBarChart.h"
 
 #include <QList>
-#include <QWidget>
 
 // Activity by hour of day: 24 bars labelled "0h" to "23h". No rows: "No Data".
-class HourlyActivityChart : public QWidget {
+class HourlyActivityChart : public UsageBarChart {
     Q_OBJECT
 public:
     HourlyActivityChart(QList<UsageHourStat> items, ColorScheme scheme, QWidget* parent = nullptr);
@@ -15,13 +15,11 @@ public:
     static constexpr int chartHeight = 156;
     static constexpr int columnSpacing = 6;
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    qsizetype barCount() const override { return items_.size(); }
+    qint64 barValue(qsizetype index) const override { return items_[index].count; }
+    void paintBars(QPainter& painter, qint64 largest) override;
 
 private:
     QList<UsageHourStat> items_;
-    ColorScheme scheme_;
 };

@@ -2,6 +2,8 @@
 
 #include "Utils/L10n.h"
 
+#include <QLabel>
+
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
@@ -48,4 +50,17 @@ QString usageStatisticsStartText(const std::optional<QDateTime>& date, const QLo
     }
     return L10n::shared().text(QStringLiteral("usage_stats.start.since"),
                                usageStatisticsLongDate(date->toLocalTime().date(), locale));
+}
+
+QLabel* usageStatisticsLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour,
+                             QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
 }

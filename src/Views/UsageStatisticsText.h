@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QColor>
 #include <QDate>
 #include <QDateTime>
+#include <QFont>
 #include <QLocale>
 #include <QString>
 
 #include <optional>
+
+class QLabel;
+class QWidget;
 
 // The wording of the statistics window. Numbers are grouped as the locale
 // groups digits ("1,234,567 times"); one and several pick their own text.
@@ -18,3 +23,6 @@ QString usageStatisticsDayText(qint64 days, const QLocale& locale = QLocale());
 QString usageStatisticsStartText(const std::optional<QDateTime>& date, const QLocale& locale = QLocale());
 // The locale's long date without a weekday ("March 14, 2026" in US English, "14. März 2026" in German).
 QString usageStatisticsLongDate(const QDate& date, const QLocale& locale = QLocale());
+// A label of the statistics window: its text at a pixel size, weight and colour.
+QLabel* usageStatisticsLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& colour,
+                             QWidget* parent = nullptr);

@@ -29,20 +29,6 @@
 
 namespace C = UsageStatisticsColors;
 
-namespace {
-QLabel* makeText(const QString& text, int pixelSize, QFont::Weight weight, QColor colour, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-}  // namespace
-
 UsageWindow::UsageWindow(SummarySource source, QWidget* parent) : QWidget(parent, Qt::Window), source_(std::move(source)) {
     setObjectName(QStringLiteral("statistics"));
     setWindowIcon(QApplication::windowIcon());
@@ -74,7 +60,7 @@ UsageWindow::UsageWindow(SummarySource source, QWidget* parent) : QWidget(parent
     contentLayout_ = new QVBoxLayout(content);
     contentLayout_->setContentsMargins(contentPadding, contentPadding, contentPadding, contentPadding);
     contentLayout_->setSpacing(contentSpacing);
-    header_ = makeText(QString(), 46, QFont::Bold, C::primaryText(colorScheme()), content);
+    header_ = usageStatisticsLabel(QString(), 46, QFont::Bold, C::primaryText(colorScheme()), content);
     header_->setObjectName(QStringLiteral("UsageHeader"));
     header_->setContentsMargins(0, 10, 0, 10);
     contentLayout_->addWidget(header_);
@@ -255,7 +241,7 @@ void UsageWindow::render() {
     }
     QWidget* area = nullptr;
     const auto note = [&](const QString& text) {
-        QLabel* label = makeText(text, 13, QFont::Medium, C::secondaryText(scheme));
+        QLabel* label = usageStatisticsLabel(text, 13, QFont::Medium, C::secondaryText(scheme));
         label->setWordWrap(true);
         return label;
     };
@@ -365,8 +351,8 @@ QWidget* UsageWindow::statistics(const UsageStatsSummary& summary, ColorScheme s
     hourly->setObjectName(QStringLiteral("UsageHourlyCard"));
     column->addWidget(hourly);
 
-    auto* footer = makeText(usageStatisticsStartText(summary.firstRecordedAt), 11, QFont::Normal,
-                            C::tertiaryText(scheme), blocks);
+    auto* footer = usageStatisticsLabel(usageStatisticsStartText(summary.firstRecordedAt), 11, QFont::Normal,
+                                        C::tertiaryText(scheme), blocks);
     footer->setObjectName(QStringLiteral("UsageFooter"));
     footer->setAlignment(Qt::AlignCenter);
     footer->setFixedHeight(56);
