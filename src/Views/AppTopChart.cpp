@@ -41,7 +41,7 @@ void paintAppIcon(QPainter& painter, const QRectF& square, const UsageAppStat& a
 }  // namespace
 
 AppTopChart::AppTopChart(QList<UsageAppStat> items, ColorScheme scheme, QWidget* parent)
-    : UsageBarChart(400, chartHeight, scheme, parent), items_(std::move(items)) {
+    : UsageRowsBarChart(std::move(items), 400, chartHeight, scheme, parent) {
     setObjectName(QStringLiteral("AppTopChart"));
     setMinimumWidth(0);
 }

@@ -13,7 +13,7 @@ namespace G = UsageStatisticsChartGeometry;
 namespace C = UsageStatisticsColors;
 
 HourlyActivityChart::HourlyActivityChart(QList<UsageHourStat> items, ColorScheme scheme, QWidget* parent)
-    : UsageBarChart(700, chartHeight, scheme, parent), items_(std::move(items)) {
+    : UsageRowsBarChart(std::move(items), 700, chartHeight, scheme, parent) {
     setObjectName(QStringLiteral("HourlyActivityChart"));
 }
 

@@ -1,13 +1,10 @@
 #pragma once
 
 #include "Services/UsageHourStat.h"
-#include "Utils/ColorScheme.h"
-#include "Views/UsageBarChart.h"
-
-#include <QList>
+#include "Views/UsageRowsBarChart.h"
 
 // Activity by hour of day: 24 bars labelled "0h" to "23h". No rows: "No Data".
-class HourlyActivityChart : public UsageBarChart {
+class HourlyActivityChart : public UsageRowsBarChart<UsageHourStat> {
     Q_OBJECT
 public:
     HourlyActivityChart(QList<UsageHourStat> items, ColorScheme scheme, QWidget* parent = nullptr);
@@ -16,10 +13,5 @@ public:
     static constexpr int columnSpacing = 6;
 
 protected:
-    qsizetype barCount() const override { return items_.size(); }
-    qint64 barValue(qsizetype index) const override { return items_[index].count; }
     void paintBars(QPainter& painter, qint64 largest) override;
-
-private:
-    QList<UsageHourStat> items_;
 };
