@@ -17,12 +17,12 @@
 #include "Storage/SettingsStore.h"
 #include "Utils/PasteboardMarker.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 #include "support/XvfbServer.h"
 #include "x11/Capture/X11CaptureSupport.h"
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QBuffer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -61,13 +61,7 @@ struct X11Capture {
 };
 
 QByteArray pngBytes(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(QColor(20, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pelutest::encodedImage({width, height}, QColor(20, 120, 200), "png", QImage::Format_ARGB32);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include "Utils/L10n.h"
 #include "Views/Preferences/CustomShortcutRow.h"
 #include "Views/Preferences/ShortcutRecorder.h"
+#include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 
-#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -22,11 +22,7 @@ using pelutest::waitUntil;
 
 namespace {
 
-bool xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(5000) && process.exitCode() == 0;
-}
+using pelutest::xdotool;
 
 TEST(ShortcutRecorderX11, TheNewShortcutWorksAtOnceTheOldOneNoLongerAndAHeldOneIsRefused) {
     ASSERT_TRUE(X11HotkeyBackend::isAvailable());
