@@ -95,9 +95,7 @@ TEST(CaptureX11Road, EachKindOfContentBecomesItsClip) {
     const QString fileA = dir.filePath(QStringLiteral("notes one.txt"));
     const QString fileB = dir.filePath(QStringLiteral("notes-two.txt"));
     for (const QString& path : {fileA, fileB}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
+        ASSERT_TRUE(pelutest::writeFile(path, "x"));
     }
     const QByteArray uriList = QUrl::fromLocalFile(fileA).toEncoded() + "\r\n" + QUrl::fromLocalFile(fileB).toEncoded() + "\r\n";
     struct Case {
