@@ -4,6 +4,7 @@
 #include <xcb/xcb_keysyms.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace pelutest {
 
@@ -12,9 +13,6 @@ namespace pelutest {
 class OtherKeyClient {
 public:
     OtherKeyClient();
-    ~OtherKeyClient();
-    OtherKeyClient(const OtherKeyClient&) = delete;
-    OtherKeyClient& operator=(const OtherKeyClient&) = delete;
 
     bool connected() const;
 
@@ -24,8 +22,14 @@ public:
     int grab(std::uint32_t keysym, std::uint16_t modifiers);
 
 private:
-    xcb_connection_t* connection_ = nullptr;
-    xcb_key_symbols_t* symbols_ = nullptr;
+    struct Disconnect {
+        void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+    };
+    struct FreeSymbols {
+        void operator()(xcb_key_symbols_t* symbols) const { xcb_key_symbols_free(symbols); }
+    };
+    std::unique_ptr<xcb_connection_t, Disconnect> connection_;
+    std::unique_ptr<xcb_key_symbols_t, FreeSymbols> symbols_;
 };
 
 }  // namespace pelutest
