@@ -1,4 +1,5 @@
 // Card snapshots, the decoded-image cache and the RTF reader.
+#include "main/BenchClips.h"
 #include "Utils/ClipRecordRichTextAttributedStringResolver.h"
 #include "Utils/ClipRecordRichTextBackgroundResolver.h"
 #include "Utils/ImageRenderCache.h"
@@ -6,31 +7,15 @@
 #include "Views/Cards/AppKitClipRecordCardSnapshot.h"
 #include "Views/Cards/AppKitClipRecordCardSnapshotCache.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-// A photo-like picture: gradients and noise, so JPEG has real work to do.
+// A photo-like thumbnail, JPEG at 85.
 QByteArray photoThumbnail(int seed, int width = 437, int height = 328) {
-    QImage image(width, height, QImage::Format_RGB32);
-    QRandomGenerator random(quint32(seed) + 1);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int noise = int(random.bounded(24));
-            line[x] = qRgb((x * 255 / width + noise + seed) & 255, (y * 255 / height + noise) & 255,
-                           ((x + y) * 128 / (width + height) + noise * 2) & 255);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "jpeg", 85);
-    return bytes;
+    return BenchClips::photo(seed, width, height, 85);
 }
 
 QList<ClipRecord> mixedClips(int count) {

@@ -106,6 +106,27 @@ BENCHMARK(BM_GridApply10kOneInsertion)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
+// A grid of the panel's size (1,320 x 360) over the store's history, on screen.
+struct ShownGrid {
+    std::shared_ptr<ClipRecordQueries> queries;
+    AppState appState;
+    AppKitClipRecordListContainerView grid;
+    QList<ClipRecord> records;
+
+    explicit ShownGrid(const std::shared_ptr<ModelContainer>& container)
+        : queries(std::make_shared<ClipRecordQueries>(container)) {
+        grid.setContext(&appState, queries);
+        grid.resize(1320, 360);
+        grid.show();
+        records = queries->history();
+    }
+    // Lists these clips, nothing selected, in the light scheme.
+    void show(const QList<ClipRecord>& list) {
+        grid.configure(list, true, std::nullopt, true, QStringLiteral("BACK TO TOP"), QStringLiteral("en"),
+                       std::nullopt, std::nullopt, std::nullopt, ColorScheme::light);
+    }
+};
+
 void BM_GridPaintScrollFrame(benchmark::State& state) {
     auto container = ModelContainer::inMemory();
     auto clips = ClipRecordStorageService::create(container);
@@ -115,15 +136,9 @@ void BM_GridPaintScrollFrame(benchmark::State& state) {
         for (int l = 0; l < 1 + i % 12; ++l) lines.append(QStringLiteral("Line %1 of clip %2 with some text").arg(l).arg(i));
         clips->addText(source, lines.join(QLatin1Char('\n')), false).waitForFinished();
     }
-    auto queries = std::make_shared<ClipRecordQueries>(container);
-    AppState appState;
-    AppKitClipRecordListContainerView grid;
-    grid.setContext(&appState, queries);
-    grid.resize(1320, 360);
-    grid.show();
-    const QList<ClipRecord> records = queries->history();
-    grid.configure(records, true, std::nullopt, true, QStringLiteral("BACK TO TOP"), QStringLiteral("en"),
-                   std::nullopt, std::nullopt, std::nullopt, ColorScheme::light);
+    ShownGrid shown(container);
+    AppKitClipRecordListContainerView& grid = shown.grid;
+    shown.show(shown.records);
     QImage frame(grid.size(), QImage::Format_ARGB32_Premultiplied);
     const int maxOffset = grid.documentHeight() - 360;
     // Every card has been drawn once: the figure is the steady scrolling cost.
@@ -157,32 +172,12 @@ BENCHMARK(BM_GridPaintScrollFrame)->Unit(benchmark::kMillisecond);
 #include "Utils/ImageRenderCache.h"
 #include "Views/Cards/AppKitClipRecordCardSnapshotCache.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 
 #include <chrono>
 #include <thread>
 
 namespace {
-
-// A photo-like picture (gradients and noise), so that decoding has real work.
-QByteArray photo(int seed, int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    QRandomGenerator random(quint32(seed) + 1);
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int noise = int(random.bounded(24));
-            line[x] = qRgb((x * 255 / width + noise + seed * 13) & 255, (y * 255 / height + noise) & 255,
-                           ((x + y) * 128 / (width + height) + noise * 2 + seed) & 255);
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "jpeg", 90);
-    return bytes;
-}
 
 void BM_GridScrollImageCardsFrame(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
@@ -191,19 +186,12 @@ void BM_GridScrollImageCardsFrame(benchmark::State& state) {
     auto clips = ClipRecordStorageService::create(container);
     const ClipRecordSource source{QStringLiteral("Viewer"), QStringLiteral("org.example.viewer")};
     for (int i = 0; i < 120; ++i) {
-        clips->addImage(source, ImageInput::fromData(photo(i, 912, 656))).waitForFinished();
+        clips->addImage(source, ImageInput::fromData(BenchClips::photo(i, 912, 656, 90))).waitForFinished();
     }
-    auto queries = std::make_shared<ClipRecordQueries>(container);
-    AppState appState;
-    AppKitClipRecordListContainerView grid;
-    grid.setContext(&appState, queries);
-    grid.resize(1320, 360);
-    grid.show();
-    const QList<ClipRecord> records = queries->history();
-    auto show = [&](const QList<ClipRecord>& list) {
-        grid.configure(list, true, std::nullopt, true, QStringLiteral("BACK TO TOP"), QStringLiteral("en"),
-                       std::nullopt, std::nullopt, std::nullopt, ColorScheme::light);
-    };
+    ShownGrid shown(container);
+    AppKitClipRecordListContainerView& grid = shown.grid;
+    const QList<ClipRecord>& records = shown.records;
+    auto show = [&](const QList<ClipRecord>& list) { shown.show(list); };
     QImage frame(grid.size(), QImage::Format_ARGB32_Premultiplied);
     // A cold pass: no cell, no card, no decoded image; the top rows drawn.
     auto startPass = [&] {

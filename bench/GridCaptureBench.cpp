@@ -143,6 +143,20 @@ bool processUntil(Done done) {
     return true;
 }
 
+// The counters of a capture figure, each per capture: the process's CPU
+// time, the repaint passes, cards and paint events they painted, and the
+// cells configured.
+void reportPerCapture(benchmark::State& state, double processCpu, const CardPaintCounter& paints,
+                      int cellsConfigured) {
+    const double captures = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["process_cpu_ms"] = processCpu / captures;
+    state.counters["repaint_passes"] = double(paints.passes) / captures;
+    state.counters["cards_painted"] = double(paints.cards) / captures;
+    state.counters["paint_events"] = double(paints.all) / captures;
+    state.counters["paint_rects"] = double(paints.regionRects) / captures;
+    state.counters["cells_configured"] = double(cellsConfigured) / captures;
+}
+
 void BM_GridCaptureRepaint(benchmark::State& state) {
     quietLogs();
     Store store;
@@ -186,13 +200,7 @@ void BM_GridCaptureRepaint(benchmark::State& state) {
             break;
         }
     }
-    const double captures = double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["process_cpu_ms"] = processCpu / captures;
-    state.counters["repaint_passes"] = double(paints.passes) / captures;
-    state.counters["cards_painted"] = double(paints.cards) / captures;
-    state.counters["paint_events"] = double(paints.all) / captures;
-    state.counters["paint_rects"] = double(paints.regionRects) / captures;
-    state.counters["cells_configured"] = double(grid.cellConfigureCount() - configuresBefore) / captures;
+    reportPerCapture(state, processCpu, paints, grid.cellConfigureCount() - configuresBefore);
 }
 BENCHMARK(BM_GridCaptureRepaint)->Unit(benchmark::kMillisecond)->Iterations(150);
 
@@ -249,13 +257,7 @@ void BM_GridCapturePanel(benchmark::State& state) {
             break;
         }
     }
-    const double captures = double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    state.counters["process_cpu_ms"] = processCpu / captures;
-    state.counters["repaint_passes"] = double(paints.passes) / captures;
-    state.counters["cards_painted"] = double(paints.cards) / captures;
-    state.counters["paint_events"] = double(paints.all) / captures;
-    state.counters["paint_rects"] = double(paints.regionRects) / captures;
-    state.counters["cells_configured"] = double(grid->cellConfigureCount() - configuresBefore) / captures;
+    reportPerCapture(state, processCpu, paints, grid->cellConfigureCount() - configuresBefore);
 }
 BENCHMARK(BM_GridCapturePanel)->ArgName("shown")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(150);
 

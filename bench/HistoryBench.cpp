@@ -27,19 +27,9 @@ struct HistoryStore {
     QString path = folder.filePath(QStringLiteral("Pelu.store"));
 
     HistoryStore() {
-        auto container = ModelContainer::openFile(path);
-        auto db = container->openConnection();
         QRandomGenerator random(42);
-        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-300);
-        db->transaction([&] {
-            for (int i = 0; i < clipCount; ++i) {
-                ClipRecord record = BenchClips::textClip(random, i);
-                record.createdAt = start.addSecs(i * 60);
-                record.lastPasteAt = record.createdAt;
-                ClipRecordTable::insert(*db, record);
-            }
-        });
-        db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        BenchClips::writeStore(path, clipCount, QDateTime::currentDateTimeUtc().addDays(-300),
+                               [&](int i) { return BenchClips::textClip(random, i); });
     }
 
     static HistoryStore& shared() {

@@ -2,13 +2,13 @@
 // to panel on screen, and the idle cost (CPU and memory) with the panel hidden.
 #include "AppDelegate.h"
 #include "PeluApp.h"
+#include "main/BenchClips.h"
 #include "Platform/Hotkeys/FakeHotkeyBackend.h"
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Platform/LoginItem/LoginItem.h"
 #include "Services/MainWindowManager.h"
 #include "Services/MenuBarService.h"
 #include "Services/Services.h"
-#include "Storage/ClipRecordTable.h"
 #include "Storage/ModelContainer.h"
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
@@ -37,21 +37,13 @@ struct LargeShellStore {
     QString path = folder.filePath(QStringLiteral("Pelu.store"));
 
     LargeShellStore() {
-        auto container = ModelContainer::openFile(path);
-        auto db = container->openConnection();
-        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-200);
-        db->transaction([&] {
-            for (int i = 0; i < kStoreClips; ++i) {
-                ClipRecord record = ClipRecord::create(ClipRecordType::text);
-                record.createdAt = start.addSecs(i * 60);
-                record.lastPasteAt = record.createdAt;
-                record.text = QStringLiteral("clip number %1 with some ordinary text").arg(i);
-                record.textCount = record.text->size();
-                record.sourceApp = QStringLiteral("Editor");
-                ClipRecordTable::insert(*db, record);
-            }
+        BenchClips::writeStore(path, kStoreClips, QDateTime::currentDateTimeUtc().addDays(-200), [](int i) {
+            ClipRecord record = ClipRecord::create(ClipRecordType::text);
+            record.text = QStringLiteral("clip number %1 with some ordinary text").arg(i);
+            record.textCount = record.text->size();
+            record.sourceApp = QStringLiteral("Editor");
+            return record;
         });
-        db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
     }
 
     static LargeShellStore& shared() {

@@ -1,15 +1,7 @@
 // Entry of the unit and widget tests: Qt's offscreen platform and private
 // user folders for this process.
+#include "LinkedModules.h"
 #include "support/TestEnvironment.h"
-
-#include "Platform/Media/MediaModule.h"
-#include "Platform/Media/MediaProvider.h"
-#include "Platform/Network/NetworkModule.h"
-#include "Platform/Network/NetworkProvider.h"
-#include "Platform/Sound/SoundModule.h"
-#include "Platform/Sound/SoundProvider.h"
-#include "Platform/WebEngine/WebEngineModule.h"
-#include "Platform/WebEngine/WebEngineProvider.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -36,19 +28,6 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     MediaModule::prepareProcess();  // the media backend the application uses
     QApplication app(argc, argv);
-    // The modules are linked in rather than loaded.
-    WebEngineProvider webEngine;
-    MediaProvider media;
-    SoundProvider sound;
-    NetworkProvider network;
-    MediaModule::setProvider(&media);
-    SoundModule::setProvider(&sound);
-    WebEngineModule::setProvider(&webEngine);
-    NetworkModule::setProvider(&network);
-    const int result = RUN_ALL_TESTS();
-    NetworkModule::setProvider(nullptr);
-    WebEngineModule::setProvider(nullptr);
-    MediaModule::setProvider(nullptr);
-    SoundModule::setProvider(nullptr);
-    return result;
+    const LinkedModules modules;
+    return RUN_ALL_TESTS();
 }

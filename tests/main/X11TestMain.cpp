@@ -5,15 +5,7 @@
 #include "support/XvfbServer.h"
 #include "Utils/MetadataSpiderWebView.h"
 #include "Views/Cards/ClipRecordDetailHTMLSchemeHandler.h"
-
-#include "Platform/Media/MediaModule.h"
-#include "Platform/Media/MediaProvider.h"
-#include "Platform/Network/NetworkModule.h"
-#include "Platform/Network/NetworkProvider.h"
-#include "Platform/Sound/SoundModule.h"
-#include "Platform/Sound/SoundProvider.h"
-#include "Platform/WebEngine/WebEngineModule.h"
-#include "Platform/WebEngine/WebEngineProvider.h"
+#include "LinkedModules.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -39,20 +31,8 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         QApplication app(argc, argv);
-        // The modules are linked in rather than loaded.
-        WebEngineProvider webEngine;
-        MediaProvider media;
-        SoundProvider sound;
-        NetworkProvider network;
-        MediaModule::setProvider(&media);
-        SoundModule::setProvider(&sound);
-        WebEngineModule::setProvider(&webEngine);
-        NetworkModule::setProvider(&network);
+        const LinkedModules modules;
         result = RUN_ALL_TESTS();
-        NetworkModule::setProvider(nullptr);
-        WebEngineModule::setProvider(nullptr);
-        MediaModule::setProvider(nullptr);
-        SoundModule::setProvider(nullptr);
     }
     xvfb.stop();
     return result;

@@ -6,6 +6,7 @@
 #include "Storage/StoreChangeNotifier.h"
 #include "Utils/PasteboardMarker.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 #include "unit/Capture/CaptureTestSupport.h"
 
 #include <QSignalSpy>
@@ -244,10 +245,7 @@ TEST(CaptureMonitor, UndecodableImageFileFallsBackToAFilesClipFirst) {
     MonitorFixture f;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("broken.png"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("this is not a PNG");
-    file.close();
+    ASSERT_TRUE(pelutest::writeFile(path, "this is not a PNG"));
     f.clipboard.setContent({{QStringLiteral("text/uri-list"), QUrl::fromLocalFile(path).toEncoded() + "\r\n"},
                             {QStringLiteral("UTF8_STRING"), path.toUtf8()}},
                            CaptureFixture::editor.window);
@@ -300,9 +298,7 @@ TEST(CaptureMonitor, CopyStatisticOfFilesTellsOneVideoFromOtherLists) {
     const QString one = dir.filePath(QStringLiteral("one.mp4"));
     const QString two = dir.filePath(QStringLiteral("two.mp4"));
     for (const QString& path : {one, two}) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("v");
+        ASSERT_TRUE(pelutest::writeFile(path, "v"));
     }
     const auto uris = [](const QStringList& paths) {
         QByteArray list;

@@ -1,8 +1,9 @@
 #include "Platform/Clipboard/InMemoryClipboard.h"
 #include "Utils/PasteboardSnapshotResolver.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -46,8 +47,7 @@ TEST(CaptureResolver, FilesKeepClipboardOrderAndDropMissingOnes) {
     const QString a = dir.filePath(QStringLiteral("b file.txt"));
     const QString b = dir.filePath(QStringLiteral("a.txt"));
     for (const QString& path : {a, b}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(pelutest::writeFile(path, {}));
     }
     InMemoryClipboard clipboard;
     clipboard.setContent({{QStringLiteral("text/uri-list"),
@@ -79,9 +79,7 @@ TEST(CaptureResolver, FileListsNameRealFilesOnDiskOnly) {
     }
     QTemporaryDir dir;
     const QString real = dir.filePath(QStringLiteral("real.txt"));
-    QFile file(real);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    ASSERT_TRUE(pelutest::writeFile(real, {}));
     InMemoryClipboard clipboard;
     const QByteArray hostile = "file::/assets/MenuBarIcon.svg\r\nfile:///:/assets/colors.json\r\n" + deep + "\r\n";
     clipboard.setContent({{QStringLiteral("text/uri-list"), hostile}, {QStringLiteral("UTF8_STRING"), "names"}});

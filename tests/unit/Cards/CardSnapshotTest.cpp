@@ -1,5 +1,6 @@
 #include "Utils/ImageRenderCache.h"
 #include "Utils/L10n.h"
+#include "support/TestFiles.h"
 #include "Views/Cards/AppKitCardImageCacheKey.h"
 #include "Views/Cards/AppKitClipRecordCardSnapshot.h"
 #include "Views/Cards/AppKitClipRecordCardSnapshotCache.h"
@@ -23,13 +24,7 @@ ClipRecord clip(ClipRecordType type) {
 }
 
 QByteArray png(int width, int height, QColor color = Qt::green) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
+    return pelutest::encodedImage({width, height}, color);
 }
 
 AppKitClipRecordCardSnapshot build(const ClipRecord& record, bool plain = true,

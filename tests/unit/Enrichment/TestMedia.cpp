@@ -1,23 +1,18 @@
 #include "TestMedia.h"
 
-#include <QBuffer>
+#include "support/ExternalCommand.h"
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QImage>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace enrichtest {
 
 QByteArray TestMedia::png(int size, QColor color) {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pelutest::encodedImage({size, size}, color, "png", QImage::Format_ARGB32);
 }
 
 QString TestMedia::folder() {
@@ -26,10 +21,10 @@ QString TestMedia::folder() {
 }
 
 void TestMedia::ffmpeg(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("ffmpeg"), QStringList{"-y", "-v", "error", "-nostdin"} + arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        qFatal("ffmpeg failed: %s", process.readAllStandardError().constData());
+    const pelutest::CommandResult result = pelutest::runCommand(
+        QStringLiteral("ffmpeg"), QStringList{"-y", "-v", "error", "-nostdin"} + arguments, std::chrono::seconds(60));
+    if (!result.succeeded) {
+        qFatal("ffmpeg failed: %s", result.errors.constData());
     }
 }
 

@@ -1,15 +1,9 @@
-#include "Services/ClipRecordStorageService.h"
-#include "Services/ClipSpaceStorageService.h"
 #include "Services/ImageInput.h"
-#include "States/AppState.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
 #include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
 #include "Views/MainWindow/AppKitClipRecordListContainerView.h"
+#include "support/MemoryStore.h"
+#include "support/TestFiles.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImage>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -26,20 +20,16 @@ QAction* findAction(QMenu* menu, const QString& text) {
 }  // namespace
 
 TEST(GridCell, ContextMenuOffersPasteCopyDeleteAndTheSpacesOfTheMoment) {
-    auto container = ModelContainer::inMemory();
-    auto clips = ClipRecordStorageService::create(container);
-    ClipSpaceStorageService spaces(container);
-    auto queries = std::make_shared<ClipRecordQueries>(container);
-    AppState state;
-    const ClipRecordSource source{QStringLiteral("Editor"), QStringLiteral("org.example.editor")};
-    const QUuid work = spaces.createSpace(QStringLiteral("Work"), QStringLiteral("💼"), IconType::emoji).result().value();
-    const QUuid text = clips->addText(source, QStringLiteral("hello"), false).result().value();
-    spaces.moveRecordToSpace(text, work).waitForFinished();
+    pelutest::MemoryStore f;
+    const QUuid work =
+        f.spaces.createSpace(QStringLiteral("Work"), QStringLiteral("💼"), IconType::emoji).result().value();
+    const QUuid text = f.clips->addText(f.source, QStringLiteral("hello"), false).result().value();
+    f.spaces.moveRecordToSpace(text, work).waitForFinished();
 
     AppKitClipRecordCollectionItemView cell;
     int deletes = 0;
-    cell.configure(queries->recordRow(text).value(), &state, queries, ColorScheme::light, std::nullopt, std::nullopt,
-                   std::nullopt, [&](const ClipRecord&) { ++deletes; });
+    cell.configure(f.queries->recordRow(text).value(), &f.appState, f.queries, ColorScheme::light, std::nullopt,
+                   std::nullopt, std::nullopt, [&](const ClipRecord&) { ++deletes; });
     std::unique_ptr<QMenu> menu(cell.makeContextMenu());
     ASSERT_TRUE(findAction(menu.get(), QStringLiteral("Paste")));
     QAction* plain = findAction(menu.get(), QStringLiteral("Paste as Plain Text"));
@@ -57,8 +47,8 @@ TEST(GridCell, ContextMenuOffersPasteCopyDeleteAndTheSpacesOfTheMoment) {
 
     // A click selects the card at once.
     cell.selectCard();
-    ASSERT_TRUE(state.selectedClipRecord());
-    EXPECT_EQ(state.selectedClipRecord()->id, text);
+    ASSERT_TRUE(f.appState.selectedClipRecord());
+    EXPECT_EQ(f.appState.selectedClipRecord()->id, text);
     EXPECT_TRUE(cell.isSelectedCard());
 }
 
@@ -66,37 +56,24 @@ TEST(GridCell, ContextMenuOffersPasteCopyDeleteAndTheSpacesOfTheMoment) {
 // its plain text (and so does Control+Return, the key it shows), but offers
 // none for an image.
 TEST(GridCell, PasteAsPlainTextIsOfferedForEveryClipWithAPlainText) {
-    auto container = ModelContainer::inMemory();
-    auto clips = ClipRecordStorageService::create(container);
-    auto queries = std::make_shared<ClipRecordQueries>(container);
-    AppState state;
-    const ClipRecordSource source{QStringLiteral("Editor"), QStringLiteral("org.example.editor")};
+    pelutest::MemoryStore f;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("notes.txt"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("notes");
-    }
-    QImage picture(40, 30, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "png");
+    ASSERT_TRUE(pelutest::writeFile(path, "notes"));
+    const QByteArray png = pelutest::encodedImage({40, 30}, Qt::darkCyan);
     const struct {
         const char* kind;
         QUuid clip;
         bool offered;
     } cases[] = {
-        {"text", clips->addText(source, QStringLiteral("hello"), false).result().value(), true},
-        {"files", clips->addFiles(source, {QUrl::fromLocalFile(path)}).result().value(), true},
-        {"image", clips->addImage(source, ImageInput::fromData(png)).result().value(), false},
+        {"text", f.clips->addText(f.source, QStringLiteral("hello"), false).result().value(), true},
+        {"files", f.clips->addFiles(f.source, {QUrl::fromLocalFile(path)}).result().value(), true},
+        {"image", f.clips->addImage(f.source, ImageInput::fromData(png)).result().value(), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         AppKitClipRecordCollectionItemView cell;
-        cell.configure(queries->recordRow(c.clip).value(), &state, queries, ColorScheme::light, std::nullopt,
+        cell.configure(f.queries->recordRow(c.clip).value(), &f.appState, f.queries, ColorScheme::light, std::nullopt,
                        std::nullopt, std::nullopt, {});
         std::unique_ptr<QMenu> menu(cell.makeContextMenu());
         QAction* plain = findAction(menu.get(), QStringLiteral("Paste as Plain Text"));
@@ -107,41 +84,39 @@ TEST(GridCell, PasteAsPlainTextIsOfferedForEveryClipWithAPlainText) {
 }
 
 TEST(GridCell, DetailPopoverFollowsTheSharedStateAndClosesOnReuse) {
-    auto container = ModelContainer::inMemory();
-    auto clips = ClipRecordStorageService::create(container);
-    auto queries = std::make_shared<ClipRecordQueries>(container);
-    AppState state;
-    const ClipRecordSource source{QStringLiteral("Editor"), QStringLiteral("org.example.editor")};
-    clips->addText(source, QStringLiteral("first"), false).waitForFinished();
-    clips->addText(source, QStringLiteral("second"), false).waitForFinished();
-    const QList<ClipRecord> records = queries->history();
+    pelutest::MemoryStore f;
+    f.clips->addText(f.source, QStringLiteral("first"), false).waitForFinished();
+    f.clips->addText(f.source, QStringLiteral("second"), false).waitForFinished();
+    const QList<ClipRecord> records = f.queries->history();
 
     AppKitClipRecordListContainerView grid;
-    grid.setContext(&state, queries);
+    grid.setContext(&f.appState, f.queries);
     grid.resize(1320, 360);
     grid.show();
     auto configure = [&] {
         grid.configure(records, true, std::nullopt, false, QStringLiteral("BACK TO TOP"), QStringLiteral("en"),
-                       state.selectedClipRecord() ? std::optional(state.selectedClipRecord()->id) : std::nullopt,
-                       state.detailPopoverClipRecordID(), state.actionsPopoverClipRecordID(), ColorScheme::light);
+                       f.appState.selectedClipRecord() ? std::optional(f.appState.selectedClipRecord()->id)
+                                                       : std::nullopt,
+                       f.appState.detailPopoverClipRecordID(), f.appState.actionsPopoverClipRecordID(),
+                       ColorScheme::light);
     };
     configure();
     ASSERT_EQ(grid.visibleItems().size(), 2);
     const int configuresBefore = grid.cellConfigureCount();
 
     // Opening the popover reconfigures only the cell of that clip.
-    state.showDetailPopover(records[0]);
+    f.appState.showDetailPopover(records[0]);
     configure();
     AppKitClipRecordCollectionItemView* first = grid.itemView(records[0].id);
     ASSERT_TRUE(first && first->detailPopover());
     EXPECT_EQ(grid.cellConfigureCount(), configuresBefore + 1);
 
     // Moving the selection moves the popover; the old cell closes its own without touching the state.
-    state.selectClipRecord(records[1], false);
+    f.appState.selectClipRecord(records[1], false);
     configure();
     EXPECT_FALSE(first->detailPopover());
     EXPECT_TRUE(grid.itemView(records[1].id)->detailPopover());
-    EXPECT_EQ(state.detailPopoverClipRecordID(), records[1].id);
+    EXPECT_EQ(f.appState.detailPopoverClipRecordID(), records[1].id);
 
     // The clip leaves the list: its cell is recycled and the popover goes with it.
     grid.configure({records[0]}, true, std::nullopt, false, QStringLiteral("BACK TO TOP"), QStringLiteral("en"),

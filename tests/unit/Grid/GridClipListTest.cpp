@@ -6,7 +6,9 @@
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ClipRecordTable.h"
 #include "Storage/ModelContainer.h"
+#include "support/MemoryStore.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 #include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
 #include "Views/MainWindow/AppKitClipRecordListContainerView.h"
 #include "Views/MainWindow/ClipRecordListContentView.h"
@@ -14,9 +16,6 @@
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/MainWindow/VerticalBottomBar.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImage>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -31,13 +30,7 @@
 namespace {
 
 // An in-memory store, the shared state and a clip list over them.
-struct ClipListFixture {
-    std::shared_ptr<ModelContainer> container = ModelContainer::inMemory();
-    std::shared_ptr<ClipRecordStorageService> clips = ClipRecordStorageService::create(container);
-    ClipSpaceStorageService spaces{container};
-    std::shared_ptr<ClipRecordQueries> queries = std::make_shared<ClipRecordQueries>(container);
-    AppState appState;
-    ClipRecordSource source{QStringLiteral("Editor"), QStringLiteral("org.example.editor")};
+struct ClipListFixture : pelutest::MemoryStore {
     std::unique_ptr<ClipRecordListContentView> list;
     QList<QUuid> pasted;
 
@@ -444,17 +437,8 @@ TEST(GridClipList, ControlReturnPastesTheSelectionAsPlainText) {
     ClipListFixture f;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("notes.txt"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("notes");
-    }
-    QImage picture(40, 30, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "png");
+    ASSERT_TRUE(pelutest::writeFile(path, "notes"));
+    const QByteArray png = pelutest::encodedImage({40, 30}, Qt::darkCyan);
     const QUuid image = f.clips->addImage(f.source, ImageInput::fromData(png)).result().value();
     QThread::msleep(2);
     const QUuid files = f.clips->addFiles(f.source, {QUrl::fromLocalFile(path)}).result().value();

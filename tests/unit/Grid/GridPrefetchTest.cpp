@@ -10,9 +10,9 @@
 #include "Views/Cards/AppKitCardImageCacheKey.h"
 #include "Views/MainWindow/AppKitClipRecordListContainerView.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -22,13 +22,7 @@
 namespace {
 
 QByteArray picture(int seed) {
-    QImage image(160, 120, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv((seed * 37) % 360, 200, 220));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
+    return pelutest::encodedImage({160, 120}, QColor::fromHsv((seed * 37) % 360, 200, 220));
 }
 
 // A panel five cards across and a row and a half high, over 40 clips: image

@@ -1,14 +1,11 @@
 // What the grid repaints when its list changes: only the cards that came,
 // went, moved or changed, and a card that only moved shows its kept
 // rendering instead of being drawn again.
-#include "Services/ClipRecordStorageService.h"
-#include "States/AppState.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
 #include "Views/Cards/AppKitClipRecordCardNSView.h"
 #include "Views/Cards/CardRenderingPool.h"
 #include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
 #include "Views/MainWindow/AppKitClipRecordListContainerView.h"
+#include "support/MemoryStore.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -57,19 +54,14 @@ private:
     AppKitClipRecordListContainerView& grid_;
 };
 
-struct GridFixture {
-    std::shared_ptr<ModelContainer> container = ModelContainer::inMemory();
-    std::shared_ptr<ClipRecordStorageService> clips = ClipRecordStorageService::create(container);
-    std::shared_ptr<ClipRecordQueries> queries = std::make_shared<ClipRecordQueries>(container);
-    AppState state;
-    ClipRecordSource source{QStringLiteral("Editor"), QStringLiteral("org.example.editor")};
+struct GridFixture : pelutest::MemoryStore {
     AppKitClipRecordListContainerView grid;
     QList<ClipRecord> records;
     std::optional<QUuid> selected;
     ColorScheme scheme = ColorScheme::light;
 
     GridFixture() {
-        grid.setContext(&state, queries);
+        grid.setContext(&appState, queries);
         grid.resize(1320, 600);
     }
     QUuid add(const QString& text, const std::optional<QString>& html = std::nullopt) {
@@ -93,6 +85,18 @@ struct GridFixture {
             default: add(QStringLiteral("#%1").arg(0x204080 + i * 0x0a0b0c, 6, 16, QLatin1Char('0'))); break;
             }
         }
+    }
+    // Shows the grid over `n` mixed clips (the one at `selectedIndex`
+    // selected) and lets it settle.
+    void showMixed(int n, std::optional<int> selectedIndex = std::nullopt) {
+        addMixed(n);
+        grid.show();
+        configure();
+        if (selectedIndex) {
+            selected = records.at(*selectedIndex).id;
+            configure();
+        }
+        settle();
     }
     void configure() {
         records = queries->history();
@@ -154,7 +158,7 @@ std::string firstDifference(const QImage& a, const QImage& b) {
 // A grid built anew for the same list and state: what the updated one must look like.
 QImage freshPicture(GridFixture& f) {
     AppKitClipRecordListContainerView fresh;
-    fresh.setContext(&f.state, f.queries);
+    fresh.setContext(&f.appState, f.queries);
     fresh.resize(f.grid.size());
     fresh.show();
     fresh.configure(f.records, true, std::nullopt, false, QStringLiteral("BACK TO TOP"), QStringLiteral("en"),
@@ -167,12 +171,7 @@ QImage freshPicture(GridFixture& f) {
 
 TEST(GridRepaint, AnInsertionAtTheTopMovesTheShownCardsWithoutDrawingThemAgain) {
     GridFixture f;
-    f.addMixed(9);
-    f.grid.show();
-    f.configure();
-    f.selected = f.records.at(2).id;
-    f.configure();
-    GridFixture::settle();
+    f.showMixed(9, 2);
     ASSERT_EQ(f.grid.visibleItems().size(), 9);
     // Every card was drawn once, by its first paint.
     const QHash<QUuid, int> before = f.renderCounts();
@@ -216,12 +215,7 @@ TEST(GridRepaint, AnInsertionAtTheTopMovesTheShownCardsWithoutDrawingThemAgain) 
 
 TEST(GridRepaint, ASelectionChangeRepaintsOnlyTheTwoCards) {
     GridFixture f;
-    f.addMixed(9);
-    f.grid.show();
-    f.configure();
-    f.selected = f.records.at(0).id;
-    f.configure();
-    GridFixture::settle();
+    f.showMixed(9, 0);
     const QHash<QUuid, int> before = f.renderCounts();
 
     PaintLog paints(f.grid);
@@ -248,10 +242,7 @@ TEST(GridRepaint, ASelectionChangeRepaintsOnlyTheTwoCards) {
 
 TEST(GridRepaint, ARemovalRepaintsWhereTheCardWasAndWhereCardsMoved) {
     GridFixture f;
-    f.addMixed(12);
-    f.grid.show();
-    f.configure();
-    GridFixture::settle();
+    f.showMixed(12);
     ASSERT_EQ(f.records.size(), 12);
     // Twelve cards in five columns: the third row holds the two oldest.
     const QUuid gone = f.records.at(10).id;
@@ -286,12 +277,7 @@ TEST(GridRepaint, ARemovalRepaintsWhereTheCardWasAndWhereCardsMoved) {
 
 TEST(GridRepaint, KeptRenderingsFollowTheSchemeAndLookAsTheCardDrawnDirectly) {
     GridFixture f;
-    f.addMixed(6);
-    f.grid.show();
-    f.configure();
-    f.selected = f.records.at(1).id;
-    f.configure();
-    GridFixture::settle();
+    f.showMixed(6, 1);
 
     for (ColorScheme scheme : {ColorScheme::dark, ColorScheme::light}) {
         const QHash<QUuid, int> before = f.renderCounts();
@@ -320,10 +306,7 @@ TEST(GridRepaint, KeptRenderingsFollowTheSchemeAndLookAsTheCardDrawnDirectly) {
 
 TEST(GridRepaint, ACellPutAsideGivesItsPixelsToTheNextNewCardAndAHiddenGridKeepsNone) {
     GridFixture f;
-    f.addMixed(3);
-    f.grid.show();
-    f.configure();
-    GridFixture::settle();
+    f.showMixed(3);
     const QUuid gone = f.records.at(0).id;
     AppKitClipRecordCollectionItemView* cell = f.grid.itemView(gone);
     ASSERT_TRUE(cell && cell->visualView()->hasCachedRendering());

@@ -1,6 +1,7 @@
 #include "PermissionFlow/PermissionFlow/PermissionFlowController.h"
 #include "PermissionFlow/PermissionFlow/PermissionFlowPane.h"
 #include "PermissionFlow/PermissionFlow/Tracking/SettingsWindowTracker.h"
+#include "support/TrackedSettingsWindow.h"
 #include "PermissionFlow/PermissionFlow/UI/AppDragItemView.h"
 #include "PermissionFlow/PermissionFlow/UI/FloatingDropPanel.h"
 #include "PermissionFlow/PermissionFlow/UI/PermissionFlowPanelView.h"
@@ -119,12 +120,8 @@ protected:
 };
 
 TEST_F(PermissionFlowWorld, TrackerWaitsFollowsAndEndsAfterTwelveMisses) {
-    SettingsWindowTracker tracker;
-    QList<QRect> frames;
-    int ended = 0;
-    tracker.onFrameChange = [&](const QRect& frame) { frames.append(frame); };
-    tracker.onTrackingEnded = [&] { ++ended; };
-    tracker.startTracking(false);
+    pelutest::TrackedSettingsWindow tracked;
+    auto& [tracker, frames, ended] = tracked;
     for (int i = 0; i < 30; ++i) {
         tracker.attachIfNeeded();  // not running yet: waits without limit
     }

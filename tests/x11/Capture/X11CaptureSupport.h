@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 
 #include <QByteArray>
@@ -16,33 +17,8 @@
 
 namespace capturetest {
 
-// Another X client takes the clipboard: xclip offers `data` under `target`
-// and serves it from the background until someone else takes it.
-inline bool copyWithXclip(const QByteArray& data, const QString& target = QStringLiteral("UTF8_STRING")) {
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                         QStringLiteral("-t"), target, QStringLiteral("-i")});
-    if (!xclip.waitForStarted(5000)) {
-        return false;
-    }
-    xclip.write(data);
-    xclip.closeWriteChannel();
-    return xclip.waitForFinished(10000) && xclip.exitCode() == 0;
-}
-
-// What another X client reads from the clipboard in one target. Runs the event
-// loop meanwhile, so our own process can serve the selection.
-inline QByteArray readWithXclip(const QString& target) {
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                         QStringLiteral("-t"), target, QStringLiteral("-o")});
-    if (!pelutest::waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, std::chrono::seconds(10))) {
-        xclip.kill();
-        xclip.waitForFinished(1000);
-        return {};
-    }
-    return xclip.readAllStandardOutput();
-}
+using pelutest::copyWithXclip;
+using pelutest::readWithXclip;
 
 // One of the helper clients of CaptureHelperProcess.cpp, stopped when destroyed.
 class HelperClient {

@@ -17,12 +17,12 @@
 #include "Storage/SettingsStore.h"
 #include "Utils/PasteboardMarker.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 #include "support/XvfbServer.h"
 #include "x11/Capture/X11CaptureSupport.h"
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QBuffer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -57,17 +57,20 @@ struct X11Capture {
     bool waitForClips(int count) {
         return pelutest::waitUntil([&] { return queries.historyCount() >= count; }, 10s);
     }
+    // After `pause` still only `kept` clips are kept; the next copy, made by
+    // xclip, is then kept as the newest.
+    void expectOnlyTheNextCopyKept(int kept, std::chrono::milliseconds pause, const QByteArray& text) {
+        QTest::qWait(int(pause.count()));
+        EXPECT_EQ(queries.historyCount(), kept);
+        ASSERT_TRUE(capturetest::copyWithXclip(text));
+        ASSERT_TRUE(waitForClips(kept + 1));
+        EXPECT_EQ(newest().text, QString::fromUtf8(text));
+    }
     ClipRecord newest() { return queries.record(queries.history(1).first().id).value(); }
 };
 
 QByteArray pngBytes(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(QColor(20, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pelutest::encodedImage({width, height}, QColor(20, 120, 200), "png", QImage::Format_ARGB32);
 }
 
 }  // namespace
@@ -83,11 +86,7 @@ TEST(CaptureX11Road, ContentOnTheClipboardAtLaunchIsNotCapturedButTheNextCopyIs)
                clipboard.data(QStringLiteral("UTF8_STRING")).value_or(QByteArray()) == "already there";
     }));
     capture.startMonitor();
-    QTest::qWait(200);
-    EXPECT_EQ(capture.queries.historyCount(), 0);
-    ASSERT_TRUE(capturetest::copyWithXclip("copied later"));
-    ASSERT_TRUE(capture.waitForClips(1));
-    EXPECT_EQ(capture.newest().text, QStringLiteral("copied later"));
+    capture.expectOnlyTheNextCopyKept(0, 200ms, "copied later");
 }
 
 TEST(CaptureX11Road, EachKindOfContentBecomesItsClip) {
@@ -96,9 +95,7 @@ TEST(CaptureX11Road, EachKindOfContentBecomesItsClip) {
     const QString fileA = dir.filePath(QStringLiteral("notes one.txt"));
     const QString fileB = dir.filePath(QStringLiteral("notes-two.txt"));
     for (const QString& path : {fileA, fileB}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
+        ASSERT_TRUE(pelutest::writeFile(path, "x"));
     }
     const QByteArray uriList = QUrl::fromLocalFile(fileA).toEncoded() + "\r\n" + QUrl::fromLocalFile(fileB).toEncoded() + "\r\n";
     struct Case {
@@ -156,11 +153,7 @@ TEST(CaptureX11Road, IgnoredApplicationIsSkippedAndOurOwnWritesAreNeverCaptured)
     own.text = QStringLiteral("written by us");
     ASSERT_TRUE(paste.copyToPasteboard(own));
     ASSERT_TRUE(pelutest::waitUntil([&] { return capture.monitor->lastChangeCount() == Clipboard::general().changeCount(); }));
-    QTest::qWait(150);
-    EXPECT_EQ(capture.queries.historyCount(), 1);
-    ASSERT_TRUE(capturetest::copyWithXclip("from xclip"));
-    ASSERT_TRUE(capture.waitForClips(2));
-    EXPECT_EQ(capture.newest().text, QStringLiteral("from xclip"));
+    capture.expectOnlyTheNextCopyKept(1, 150ms, "from xclip");
 }
 
 // A copy made while the monitor still waits on a slow owner is read as soon

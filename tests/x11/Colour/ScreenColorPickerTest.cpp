@@ -12,6 +12,7 @@
 #include "Storage/SettingsStore.h"
 #include "Utils/PasteboardMarker.h"
 
+#include "support/ExternalCommand.h"
 #include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -171,15 +171,14 @@ TEST(ScreenColorPicker, FocusReturnsToThePreviousApplication)
     pelutest::BackgroundProgram other;
     ASSERT_TRUE(other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+700+400"),
                                                         QStringLiteral("another application")}));
-    QProcess find;
-    find.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                           QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                                           QStringLiteral("xmessage")});
-    ASSERT_TRUE(find.waitForFinished(10000));
-    const QString window = QString::fromLatin1(find.readAllStandardOutput()).split(QLatin1Char('\n')).first().trimmed();
+    const pelutest::CommandResult find =
+        pelutest::runCommand(QStringLiteral("xdotool"),
+                             {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--class"), QStringLiteral("xmessage")},
+                             std::chrono::seconds(10));
+    const QString window = QString::fromLatin1(find.output).split(QLatin1Char('\n')).first().trimmed();
     ASSERT_FALSE(window.isEmpty());
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}),
-              0);
+    ASSERT_TRUE(pelutest::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));
 
     Workspace &workspace = Workspace::shared();
     const std::optional<RunningApplication> before = workspace.frontmostApplication();

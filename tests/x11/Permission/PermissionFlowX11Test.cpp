@@ -1,6 +1,7 @@
 // The paste permission on a real X server: its answer is the XTEST
 // extension, and the guide follows the settings application's window.
 #include "PermissionFlow/PermissionFlow/Tracking/SettingsWindowTracker.h"
+#include "support/TrackedSettingsWindow.h"
 #include "Platform/KeyEvents/X11KeyEventPoster.h"
 #include "Services/AccessibilityPermissionService.h"
 #include "support/TestEnvironment.h"
@@ -47,12 +48,8 @@ TEST(PermissionFlowX11, WithoutXtestAPasteIsCopiedAndTheGuideOpens) {
 }
 
 TEST(PermissionFlowX11, TrackerFollowsTheSettingsWindowUntilItIsKilled) {
-    SettingsWindowTracker tracker;
-    QList<QRect> frames;
-    int ended = 0;
-    tracker.onFrameChange = [&](const QRect& frame) { frames.append(frame); };
-    tracker.onTrackingEnded = [&] { ++ended; };
-    tracker.startTracking(false);
+    pelutest::TrackedSettingsWindow tracked;
+    auto& [tracker, frames, ended] = tracked;
 
     QProcess standIn;
     standIn.start(QStringLiteral(PELU_SETTINGS_STANDIN),

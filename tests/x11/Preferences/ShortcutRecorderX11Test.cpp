@@ -6,15 +6,15 @@
 #include "Utils/L10n.h"
 #include "Views/Preferences/CustomShortcutRow.h"
 #include "Views/Preferences/ShortcutRecorder.h"
+#include "support/ExternalCommand.h"
+#include "support/OtherKeyClient.h"
 #include "support/TestEnvironment.h"
 
-#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
 
@@ -22,11 +22,7 @@ using pelutest::waitUntil;
 
 namespace {
 
-bool xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(5000) && process.exitCode() == 0;
-}
+using pelutest::xdotool;
 
 TEST(ShortcutRecorderX11, TheNewShortcutWorksAtOnceTheOldOneNoLongerAndAHeldOneIsRefused) {
     ASSERT_TRUE(X11HotkeyBackend::isAvailable());
@@ -59,34 +55,16 @@ TEST(ShortcutRecorderX11, TheNewShortcutWorksAtOnceTheOldOneNoLongerAndAHeldOneI
     EXPECT_EQ(activations, 2);
 
     // Another client holds Ctrl+Alt+J.
-    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(other));
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, XK_j);
-    ASSERT_NE(codes, nullptr);
-    ASSERT_EQ(xcb_request_check(other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1,
-                                                            codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)),
-              nullptr);
+    pelutest::OtherKeyClient other;
+    ASSERT_TRUE(other.connected());
+    ASSERT_EQ(other.grab(XK_j, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1), 0);
     recorder->startRecording();
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+j")}));
     ASSERT_TRUE(waitUntil([&] { return !recorder->isRecording(); }));
     EXPECT_EQ(registry.shortcut(ShortcutName::activateApp()), ctrlAltK);
     EXPECT_TRUE(row.message().contains(QStringLiteral("another application")));
     // The kept shortcut is grabbed again: the other client cannot take it.
-    xcb_keycode_t* kCodes = xcb_key_symbols_get_keycode(symbols, XK_k);
-    ASSERT_NE(kCodes, nullptr);
-    xcb_generic_error_t* error = xcb_request_check(
-        other, xcb_grab_key_checked(other, 1, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, kCodes[0],
-                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-    ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->error_code, XCB_ACCESS);
-    free(error);
-    free(kCodes);
-
-    free(codes);
-    xcb_key_symbols_free(symbols);
-    xcb_disconnect(other);
+    EXPECT_EQ(other.grab(XK_k, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1), XCB_ACCESS);
     L10n::shared().setLanguage(QStringLiteral("system"));
 }
 

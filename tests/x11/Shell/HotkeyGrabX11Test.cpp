@@ -1,6 +1,7 @@
 // Key grabs on a real X server: a combination another client holds is
 // refused with a warning and reported as a failure.
 #include "Platform/Hotkeys/X11HotkeyBackend.h"
+#include "support/OtherKeyClient.h"
 
 #include <QList>
 #include <QString>
@@ -8,9 +9,6 @@
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -25,16 +23,9 @@ void collect(QtMsgType type, const QMessageLogContext&, const QString& message) 
 TEST(HotkeyGrabX11, AKeyHeldByAnotherClientIsAWarningNotASuccess) {
     ASSERT_TRUE(X11HotkeyBackend::isAvailable());
     // Another client takes Super+Shift+V first.
-    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(other));
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
-    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
-    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, XK_v);
-    ASSERT_NE(codes, nullptr);
-    const uint16_t modifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4;
-    ASSERT_EQ(xcb_request_check(other, xcb_grab_key_checked(other, 1, root, modifiers, codes[0], XCB_GRAB_MODE_ASYNC,
-                                                            XCB_GRAB_MODE_ASYNC)),
-              nullptr);
+    pelutest::OtherKeyClient other;
+    ASSERT_TRUE(other.connected());
+    ASSERT_EQ(other.grab(XK_v, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4), 0);
 
     QList<QString> seen;
     warnings = &seen;
@@ -50,9 +41,6 @@ TEST(HotkeyGrabX11, AKeyHeldByAnotherClientIsAWarningNotASuccess) {
     ASSERT_EQ(seen.size(), 1);
     EXPECT_TRUE(seen.first().contains(QStringLiteral("全局快捷键注册失败")));
 
-    free(codes);
-    xcb_key_symbols_free(symbols);
-    xcb_disconnect(other);
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 // copy loads the sound module, a copied link the network module and a copied
 // video file the media module, each loaded cleanly into the real executable
 // (whose symbol table lists only what the modules use).
+#include "support/ExternalCommand.h"
 #include "support/LoopbackHttpServer.h"
 #include "x11/Capture/X11CaptureSupport.h"
 #include "x11/Shell/PeluProcess.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -87,10 +87,12 @@ TEST(ModulesProgram, LibrariesAreMappedOnFirstUseAndEachModuleLoads) {
     // A copied video file is probed with FFmpeg's libraries from the media module.
     QTemporaryDir videos;
     const QString video = videos.filePath(QStringLiteral("clip.mp4"));
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-y", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
-                                             "testsrc=size=64x48:rate=5:duration=1", "-pix_fmt", "yuv420p", video});
-    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().constData();
+    const pelutest::CommandResult ffmpeg =
+        pelutest::runCommand(QStringLiteral("ffmpeg"),
+                             {"-y", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
+                              "testsrc=size=64x48:rate=5:duration=1", "-pix_fmt", "yuv420p", video},
+                             std::chrono::seconds(60));
+    ASSERT_TRUE(ffmpeg.succeeded) << ffmpeg.errors.constData();
     ASSERT_TRUE(capturetest::copyWithXclip(QUrl::fromLocalFile(video).toEncoded() + "\r\n",
                                            QStringLiteral("text/uri-list")));
     ASSERT_TRUE(pelu.waitForLog("Media module loaded")) << pelu.log().constData();

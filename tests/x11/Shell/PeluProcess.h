@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 
 #include <QByteArray>
@@ -91,26 +92,7 @@ private:
     QList<std::pair<QString, QString>> home_;
 };
 
-// Runs xdotool with these arguments (on the given display, the test's own
-// when empty); true when it succeeded.
-inline bool xdotool(const QStringList& arguments, const QString& display = QString()) {
-    QProcess process;
-    if (!display.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display);
-        process.setProcessEnvironment(environment);
-    }
-    process.start(QStringLiteral("xdotool"), arguments);
-    return pelutest::waitUntil([&] { return process.state() == QProcess::NotRunning; },
-                               std::chrono::milliseconds(20000)) &&
-           process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// Presses the keys as a hand does: down, about 100 ms held, up.
-inline bool pressKeys(const QString& keys, double heldSeconds = 0.1, const QString& display = QString()) {
-    return xdotool({QStringLiteral("keydown"), keys, QStringLiteral("sleep"), QString::number(heldSeconds),
-                    QStringLiteral("keyup"), keys},
-                   display);
-}
+using pelutest::pressKeys;
+using pelutest::xdotool;
 
 }  // namespace shelltest

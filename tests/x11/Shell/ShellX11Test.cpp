@@ -14,6 +14,7 @@
 #include "Storage/SettingsStore.h"
 #include "Utils/NotificationCenter.h"
 #include "Utils/Notifications.h"
+#include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
 
@@ -37,11 +38,7 @@ using pelutest::waitUntil;
 
 namespace {
 
-bool xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(5000) && process.exitCode() == 0;
-}
+using pelutest::xdotool;
 
 // Counts the mouse-button releases a window receives: once the release of a
 // click is in, every event the click caused before it has been handled.
@@ -116,6 +113,28 @@ struct ShellX11 : ::testing::Test {
         app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
         app->appDelegate()->applicationDidFinishLaunching();
     }
+    // Starts a tray host along the top edge, its items at the right end, and
+    // waits until the tray is there.
+    static void startTray(pelutest::BackgroundProgram& tray) {
+        ASSERT_TRUE(tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
+                                                          QStringLiteral("--align"), QStringLiteral("right"),
+                                                          QStringLiteral("--widthtype"), QStringLiteral("request")}));
+        ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, std::chrono::seconds(30)));
+    }
+    // Where our tray item is once its place holds still (the tray host
+    // resizes and moves its bar as it takes the item in); empty when it never
+    // does.
+    static QRect settledTrayItem(MenuBarService& menuBar) {
+        QRect item;
+        QRect previous;
+        const bool still = waitUntil([&] {
+            previous = item;
+            item = TrayItemGeometry::of(menuBar.statusItem());
+            waitUntil([] { return false; }, std::chrono::milliseconds(100));
+            return !item.isEmpty() && item == previous;
+        });
+        return still ? item : QRect();
+    }
     MainWindowManager& manager() { return *Services::shared()->mainWindowManager; }
     bool panelMapped() { return manager().window() && manager().window()->isVisible(); }
 };
@@ -185,24 +204,13 @@ TEST_F(ShellX11, APressOutsideThePanelHidesItAndOneInsideDoesNot) {
 
 TEST_F(ShellX11, TrayClicksShowThePanelAndOpenTheMenu) {
     pelutest::BackgroundProgram tray;
-    ASSERT_TRUE(tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
-                                                      QStringLiteral("--align"), QStringLiteral("right"),
-                                                      QStringLiteral("--widthtype"), QStringLiteral("request")}));
-    ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
+    ASSERT_NO_FATAL_FAILURE(startTray(tray));
     loginItem.fromLoginItem = true;  // start hidden
     launch();
     MenuBarService& menuBar = *Services::shared()->menuBarService;
     ASSERT_NE(menuBar.statusItem(), nullptr);
-    // The tray host resizes and moves its bar as it takes the item in: wait
-    // until the item's place holds still.
-    QRect item;
-    QRect previous;
-    ASSERT_TRUE(waitUntil([&] {
-        previous = item;
-        item = TrayItemGeometry::of(menuBar.statusItem());
-        waitUntil([] { return false; }, std::chrono::milliseconds(100));
-        return !item.isEmpty() && item == previous;
-    }));
+    const QRect item = settledTrayItem(menuBar);
+    ASSERT_FALSE(item.isEmpty());
     // The launch hint sits under the item at the right end of the bar.
     ASSERT_TRUE(waitUntil([&] { return menuBar.startupPopoverWindow() != nullptr; }));
     const QRect hint = menuBar.startupPopoverWindow()->geometry();
@@ -233,22 +241,13 @@ TEST_F(ShellX11, TrayClicksShowThePanelAndOpenTheMenu) {
 TEST_F(ShellX11, TrayClicksWhileThePanelIsShownKeepIt) {
     ASSERT_NO_FATAL_FAILURE(startWindowManager());
     pelutest::BackgroundProgram tray;
-    ASSERT_TRUE(tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
-                                                      QStringLiteral("--align"), QStringLiteral("right"),
-                                                      QStringLiteral("--widthtype"), QStringLiteral("request")}));
-    ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, std::chrono::seconds(30)));
+    ASSERT_NO_FATAL_FAILURE(startTray(tray));
     launch();
     ASSERT_TRUE(waitUntil([this] { return panelMapped(); }));
     MenuBarService& menuBar = *Services::shared()->menuBarService;
     ASSERT_NE(menuBar.statusItem(), nullptr);
-    QRect item;
-    QRect previous;
-    ASSERT_TRUE(waitUntil([&] {
-        previous = item;
-        item = TrayItemGeometry::of(menuBar.statusItem());
-        waitUntil([] { return false; }, std::chrono::milliseconds(100));
-        return !item.isEmpty() && item == previous;
-    }));
+    const QRect item = settledTrayItem(menuBar);
+    ASSERT_FALSE(item.isEmpty());
     int hides = 0;
     const NotificationObserverToken hidden = NotificationCenter::defaultCenter().addObserver<Notifications::MainWindowHidden>(
         nullptr, nullptr, [&](const Notifications::MainWindowHidden&) { ++hides; });

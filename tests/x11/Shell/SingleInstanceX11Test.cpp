@@ -152,6 +152,18 @@ TEST(SingleInstanceX11, OnePeluPerDisplay) {
     elsewhere.stop();
 }
 
+// Launches `second` while `first` is still starting, and waits until it has
+// tried the lock: it has neither started nor ended.
+void launchWhileStarting(StartingLaunch& first, PeluProcess& second) {
+    ASSERT_TRUE(first.ready());
+    OpenWatch lockTried(PeluAppSingleInstance::lockPath());
+    ASSERT_TRUE(second.start());
+    ASSERT_TRUE(waitUntil([&] { return lockTried.opened() || second.count(kStarted) > 0 || !second.running(); },
+                          std::chrono::seconds(20)));
+    ASSERT_FALSE(second.count(kStarted) > 0) << second.log().constData();
+    ASSERT_TRUE(second.running()) << second.log().constData();
+}
+
 TEST(SingleInstanceX11, ALaunchWaitsForTheOneThatIsStillStarting) {
     if (!PeluProcess::isBuilt()) {
         GTEST_SKIP() << "pelu is not built beside the tests";
@@ -159,14 +171,8 @@ TEST(SingleInstanceX11, ALaunchWaitsForTheOneThatIsStillStarting) {
     // The one still starting answers once it listens: the new launch hands over to it.
     {
         StartingLaunch first;
-        ASSERT_TRUE(first.ready());
-        OpenWatch lockTried(PeluAppSingleInstance::lockPath());
         PeluProcess second;
-        ASSERT_TRUE(second.start());
-        ASSERT_TRUE(waitUntil([&] { return lockTried.opened() || second.count(kStarted) > 0 || !second.running(); },
-                              std::chrono::seconds(20)));
-        ASSERT_FALSE(second.count(kStarted) > 0) << second.log().constData();
-        ASSERT_TRUE(second.running()) << second.log().constData();
+        ASSERT_NO_FATAL_FAILURE(launchWhileStarting(first, second));
         EXPECT_EQ(first.listenAndRead(), QByteArray(PeluAppSingleInstance::reopenMessage));
         ASSERT_TRUE(second.finished()) << second.log().constData();
         EXPECT_EQ(second.exitCode(), 0);
@@ -174,14 +180,8 @@ TEST(SingleInstanceX11, ALaunchWaitsForTheOneThatIsStillStarting) {
     }
     // The one still starting dies without answering: the new launch runs.
     StartingLaunch first;
-    ASSERT_TRUE(first.ready());
-    OpenWatch lockTried(PeluAppSingleInstance::lockPath());
     PeluProcess second;
-    ASSERT_TRUE(second.start());
-    ASSERT_TRUE(waitUntil([&] { return lockTried.opened() || second.count(kStarted) > 0 || !second.running(); },
-                          std::chrono::seconds(20)));
-    ASSERT_FALSE(second.count(kStarted) > 0) << second.log().constData();
-    ASSERT_TRUE(second.running()) << second.log().constData();
+    ASSERT_NO_FATAL_FAILURE(launchWhileStarting(first, second));
     first.die();
     ASSERT_TRUE(second.waitForLog(kStarted)) << second.log().constData();
     EXPECT_TRUE(second.running());

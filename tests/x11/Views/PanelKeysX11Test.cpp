@@ -27,7 +27,9 @@
 #include "Views/MainWindow/MainWindowMenuButton.h"
 #include "Views/MainWindow/SearchBox.h"
 #include "Platform/Workspace/X11Workspace.h"
+#include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowManagerCheck.h"
 #include "support/XvfbServer.h"
 
 #include <QApplication>
@@ -35,7 +37,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtGui/qguiapplication_platform.h>
@@ -54,74 +55,16 @@ bool waitUntil(const std::function<bool()>& predicate,
     return pelutest::waitUntil(predicate, timeout);
 }
 
-bool xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    // Keep serving our own windows while xdotool runs.
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(10))) {
-        process.kill();
-        process.waitForFinished(1000);
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+using pelutest::clickAt;
 
 // A key (or a combination such as "ctrl+f") pressed and held about 100 ms, as a hand does.
-bool press(const QString& key) {
-    return xdotool({QStringLiteral("keydown"), key, QStringLiteral("sleep"), QStringLiteral("0.1"),
-                    QStringLiteral("keyup"), key});
-}
+bool press(const QString& key) { return pelutest::pressKeys(key); }
 
 // The clipboard as another program reads it (we serve it meanwhile).
-QString clipboardText() {
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
-    if (!waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, std::chrono::seconds(10))) {
-        xclip.kill();
-        xclip.waitForFinished(1000);
-        return {};
-    }
-    return QString::fromUtf8(xclip.readAllStandardOutput());
-}
+QString clipboardText() { return QString::fromUtf8(pelutest::readWithXclip()); }
 
 bool typeText(const QString& text) {
-    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), text});
-}
-
-bool clickAt(QPoint global, int button = 1) {
-    const QString b = QString::number(button);
-    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-                    QStringLiteral("mousedown"), b, QStringLiteral("sleep"), QStringLiteral("0.1"),
-                    QStringLiteral("mouseup"), b});
-}
-
-// Openbox gives the keyboard to its own window once it has started; a panel
-// shown before that would lose it.
-bool windowManagerHasStarted() {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c) {
-        return false;
-    }
-    const QByteArray name = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr);
-    if (!atom) {
-        return false;
-    }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_get_property_reply_t* property = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    free(atom);
-    xcb_window_t support = XCB_NONE;
-    if (property && xcb_get_property_value_length(property) == 4) {
-        support = *static_cast<xcb_window_t*>(xcb_get_property_value(property));
-    }
-    free(property);
-    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const bool started = support != XCB_NONE && focus && focus->focus == support;
-    free(focus);
-    return started;
+    return pelutest::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), text});
 }
 
 struct PanelKeysX11 : ::testing::Test {
@@ -136,7 +79,7 @@ struct PanelKeysX11 : ::testing::Test {
         SettingsStore::shared().remove(SettingsKeys::panelDockEdge);
         SettingsStore::shared().setValue(SettingsKeys::hasSeededSampleData, true);
         ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
-        ASSERT_TRUE(waitUntil(windowManagerHasStarted));
+        ASSERT_TRUE(waitUntil(pelutest::windowManagerHasStarted));
     }
     void TearDown() override {
         if (QWidget* popup = QApplication::activePopupWidget()) {
@@ -349,13 +292,7 @@ TEST_F(PanelKeysX11, ControlReturnPastesPlainTextFromTheGridAndFromTheCardsMenu)
         QFile file(received);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
-    auto clipboardTargets = [] {
-        QProcess xclip;
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                              QStringLiteral("-t"), QStringLiteral("TARGETS"), QStringLiteral("-o")});
-        waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, std::chrono::seconds(10));
-        return QString::fromUtf8(xclip.readAllStandardOutput());
-    };
+    auto clipboardTargets = [] { return QString::fromUtf8(pelutest::readWithXclip(QStringLiteral("TARGETS"))); };
 
     // On the grid: the selected clip.
     ASSERT_TRUE(press(QStringLiteral("ctrl+Return")));

@@ -17,12 +17,13 @@
 #include "Views/MainWindow/HorizontalToolbar.h"
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/MainWindow/MainWindowMenuButton.h"
+#include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowManagerCheck.h"
 #include "support/XvfbServer.h"
 
 #include <QApplication>
 #include <QMenu>
-#include <QProcess>
 #include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
 #include <gtest/gtest.h>
@@ -67,32 +68,6 @@ std::optional<QList<quint32>> cardinals(xcb_window_t window, const QByteArray& n
     return values;
 }
 
-bool windowManagerHasStarted() {
-    xcb_connection_t* c = connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_get_property_reply_t* property = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr);
-    xcb_window_t support = XCB_NONE;
-    if (property && xcb_get_property_value_length(property) == 4) {
-        support = *static_cast<xcb_window_t*>(xcb_get_property_value(property));
-    }
-    free(property);
-    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const bool started = support != XCB_NONE && focus && focus->focus == support;
-    free(focus);
-    return started;
-}
-
-bool clickAt(QPoint global, int button) {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-                   QStringLiteral("mousedown"), QString::number(button), QStringLiteral("sleep"),
-                   QStringLiteral("0.1"), QStringLiteral("mouseup"), QString::number(button)});
-    return waitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, std::chrono::seconds(10)) &&
-           xdotool.exitCode() == 0;
-}
-
 // How many pixels of what the X server shows differ from what the widget draws.
 double differingShare(QWidget* widget) {
     const QImage drawn = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -128,7 +103,7 @@ struct PanelLooksX11 : ::testing::Test {
         LoginItem::setShared(&loginItem);
         SettingsStore::shared().remove(SettingsKeys::panelDockEdge);
         ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
-        ASSERT_TRUE(waitUntil(windowManagerHasStarted));
+        ASSERT_TRUE(waitUntil(pelutest::windowManagerHasStarted));
     }
     void TearDown() override {
         if (QWidget* popup = QApplication::activePopupWidget()) {
@@ -177,7 +152,7 @@ TEST_F(PanelLooksX11, MenusOpenedFromThePanelDrawWithoutACompositor) {
         {"menu button", toolbar->menuButton(), 1},
     };
     for (const auto& m : menus) {
-        ASSERT_TRUE(clickAt(m.target->mapToGlobal(m.target->rect().center()), m.button)) << m.name;
+        ASSERT_TRUE(pelutest::clickAt(m.target->mapToGlobal(m.target->rect().center()), m.button)) << m.name;
         ASSERT_TRUE(waitUntil([] { return openMenu() && openMenu()->isVisible(); })) << m.name;
         QMenu* menu = openMenu();
         // What the server shows comes to match what the menu draws (not a black box).

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace pelutest {
+
+// The bytes of an image of one colour, encoded in `format` ("png", "jpeg"...).
+QByteArray encodedImage(QSize size, QColor color, const char* format = "png",
+                        QImage::Format pixels = QImage::Format_RGB32);
+
+// Writes `data` to a new file at `path`; false when it could not be opened.
+bool writeFile(const QString& path, const QByteArray& data);
+
+}  // namespace pelutest
