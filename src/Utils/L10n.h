@@ -16,9 +16,9 @@
 // then returns the key itself.
 //
 // The user's choice is "system" or a language code; LanguageSettingLink keeps
-// it in the settings under "appLanguage". "system" follows the system's preferred languages
-// (LANGUAGE, then LC_ALL / LC_MESSAGES / LANG), reduced to "zh", "ja", "ko",
-// "de", else "en".
+// it in the settings under "appLanguage". "system" follows the system's
+// preferred languages (LANGUAGE, then LC_ALL / LC_MESSAGES / LANG), reduced to
+// "zh", "ja", "ko", "de", else "en".
 //
 // Table texts hold placeholders (%@, %d, %lld, %1$@, %2$@). Fill them with
 // format() or text(key, args...), never with printf-style functions.
