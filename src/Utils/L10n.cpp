@@ -1,9 +1,7 @@
 #include "Utils/L10n.h"
 
-#include "Storage/SettingsStore.h"
 #include "Utils/Logging.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,25 +53,10 @@ QString integerText(const QVariant& argument) {
 
 }  // namespace
 
-L10n::L10n(SettingsStore& store, PreferredLanguages preferredLanguages, QObject* parent)
-    : QObject(parent), store_(store), preferredLanguages_(std::move(preferredLanguages)) {
-    const QString stored = store_.stringValue(SettingsKeys::appLanguage).value_or(systemLanguage);
-    language_ = normalizedLanguage(stored);
-    if (language_ != stored) {
-        store_.setStringValue(SettingsKeys::appLanguage, language_);
-    }
-    // A choice made elsewhere (an edit of the settings file, another part of
-    // the program writing the store) takes effect at once, as an assignment
-    // would. The store is read again on delivery: deliveries of our own
-    // writes may arrive after a newer assignment and must not undo it.
-    languageObservation_ = store_.observeString(SettingsKeys::appLanguage, this,
-                                                [this](const std::optional<QString>&) { followStoredLanguage(); });
-}
+L10n::L10n(QString language, PreferredLanguages preferredLanguages, QObject* parent)
+    : QObject(parent), preferredLanguages_(std::move(preferredLanguages)), language_(std::move(language)) {}
 
-L10n::~L10n() { languageObservation_.remove(); }
-
-void L10n::followStoredLanguage() {
-    const QString stored = store_.stringValue(SettingsKeys::appLanguage).value_or(systemLanguage);
+void L10n::followStoredLanguage(const QString& stored) {
     {
         QMutexLocker lock(&mutex_);
         if (stored == language_) {
@@ -83,18 +66,6 @@ void L10n::followStoredLanguage() {
     }
     qCInfo(lcL10n).noquote() << "🌐 Interface language from the settings: " + stored;
     Q_EMIT languageChanged();
-}
-
-L10n& L10n::shared() {
-    static L10n* instance = [] {
-        auto* l10n = new L10n(SettingsStore::shared());  // lives for the whole process
-        // Whoever touches it first, it belongs to the main thread like the views observing it.
-        if (QCoreApplication* app = QCoreApplication::instance(); app && app->thread() != l10n->thread()) {
-            l10n->moveToThread(app->thread());
-        }
-        return l10n;
-    }();
-    return *instance;
 }
 
 QString L10n::text(const QString& key) const {
@@ -134,7 +105,7 @@ void L10n::setLanguage(const QString& language) {
         QMutexLocker lock(&mutex_);
         language_ = language;
     }
-    store_.setStringValue(SettingsKeys::appLanguage, language);
+    Q_EMIT languageAssigned(language);
     Q_EMIT languageChanged();
 }
 

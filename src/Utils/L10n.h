@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Utils/NotificationObserverToken.h"
-
 #include <QHash>
 #include <QMutex>
 #include <QObject>
@@ -13,16 +11,14 @@
 #include <functional>
 #include <type_traits>
 
-class SettingsStore;
-
 // The single source of localised text. Five tables are built in: "en", "zh",
 // "de", "ja" and "ko". A lookup tries the effective language, then English,
 // then returns the key itself.
 //
-// The user's choice lives in the settings under "appLanguage" ("system" or a
-// language code). "system" follows the system's preferred languages
-// (LANGUAGE, then LC_ALL / LC_MESSAGES / LANG), reduced to "zh", "ja", "ko",
-// "de", else "en".
+// The user's choice is "system" or a language code; LanguageSettingLink keeps
+// it in the settings under "appLanguage". "system" follows the system's
+// preferred languages (LANGUAGE, then LC_ALL / LC_MESSAGES / LANG), reduced to
+// "zh", "ja", "ko", "de", else "en".
 //
 // Table texts hold placeholders (%@, %d, %lld, %1$@, %2$@). Fill them with
 // format() or text(key, args...), never with printf-style functions.
@@ -32,14 +28,13 @@ class L10n : public QObject {
 public:
     using PreferredLanguages = std::function<QStringList()>;
 
-    // Reads "appLanguage" from `store`, normalises it and writes the
-    // normalised value back when it changed. Later changes of the stored
-    // value (an edit of the settings file while running) count as assignments.
-    explicit L10n(SettingsStore& store, PreferredLanguages preferredLanguages = systemPreferredLanguages,
+    // Starts with `language` as the choice (LanguageSettingLink::makeL10n
+    // starts it with the stored one and keeps the two in step).
+    explicit L10n(QString language, PreferredLanguages preferredLanguages = systemPreferredLanguages,
                   QObject* parent = nullptr);
-    ~L10n() override;
 
-    // The process-wide instance over SettingsStore::shared(), created on first use.
+    // The process-wide instance over the shared settings, created on first
+    // use. It is made where the settings are known: LanguageSettingLink.cpp.
     static L10n& shared();
 
     // The key's text in the effective language, else in English, else the key.
@@ -56,10 +51,15 @@ public:
     // stored code (which then yields the English texts). Read afresh each time.
     QString effectiveLanguage() const;
 
-    // The stored choice; assigning stores it unchanged under "appLanguage"
-    // and emits languageChanged().
+    // The choice; assigning emits languageAssigned() (which stores it
+    // unchanged under "appLanguage"), then languageChanged().
     QString language() const;
     void setLanguage(const QString& language);
+
+    // The stored choice changed elsewhere (an edit of the settings file while
+    // running): it takes effect as an assignment would, without being stored
+    // again. Nothing happens when it is the choice already.
+    void followStoredLanguage(const QString& stored);
 
     // "auto" -> "system"; "zh-Hans"/"zh-Hant" -> "zh"; "ja-JP" -> "ja";
     // "ko-KR" -> "ko"; "de-DE"/"de-AT"/"de-CH" -> "de"; anything else unchanged.
@@ -83,6 +83,8 @@ public:
     static const QHash<QString, QHash<QString, QString>>& strings();
 
 Q_SIGNALS:
+    // Emitted by every assignment of language(), before languageChanged().
+    void languageAssigned(const QString& language);
     // Emitted after every assignment of language() and every change of the
     // stored choice: texts should be looked up again.
     void languageChanged();
@@ -97,11 +99,7 @@ private:
         }
     }
 
-    void followStoredLanguage();
-
-    SettingsStore& store_;
     PreferredLanguages preferredLanguages_;
     mutable QMutex mutex_;
     QString language_;
-    NotificationObserverToken languageObservation_;
 };

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-// Source applications (code editors and terminals) whose text is shown in a
-// monospaced font.
+// Source applications (code editors and terminals, from TextApps) whose text
+// is shown in a monospaced font.
 namespace MonospacedApps {
 
 const QStringList& apps();

@@ -1,57 +1,12 @@
 #include "Utils/TerminalApps.h"
 
-#include <QString>
-#include <QStringList>
+#include "Utils/TextApps.h"
 
 namespace {
 
-// Desktop-file ids and window classes, in lower case.
-const QStringList& primarySelectionTerminals() {
-    static const QStringList list = {
-        QStringLiteral("xterm"),         QStringLiteral("uxterm"), QStringLiteral("debian-xterm"),
-        QStringLiteral("debian-uxterm"), QStringLiteral("urxvt"),  QStringLiteral("rxvt"),
-        QStringLiteral("rxvt-unicode"),
-    };
-    return list;
-}
-
-const QStringList& clipboardShortcutTerminals() {
-    static const QStringList list = {
-        // VTE
-        QStringLiteral("org.gnome.terminal"),
-        QStringLiteral("gnome-terminal"),
-        QStringLiteral("gnome-terminal-server"),
-        QStringLiteral("org.gnome.console"),
-        QStringLiteral("kgx"),
-        QStringLiteral("xfce4-terminal"),
-        QStringLiteral("org.xfce.terminal"),
-        QStringLiteral("lxterminal"),
-        QStringLiteral("mate-terminal"),
-        QStringLiteral("tilix"),
-        QStringLiteral("com.gexperts.tilix"),
-        QStringLiteral("terminator"),
-        QStringLiteral("guake"),
-        QStringLiteral("sakura"),
-        // others
-        QStringLiteral("konsole"),
-        QStringLiteral("org.kde.konsole"),
-        QStringLiteral("yakuake"),
-        QStringLiteral("org.kde.yakuake"),
-        QStringLiteral("kitty"),
-        QStringLiteral("alacritty"),
-        QStringLiteral("qterminal"),
-        QStringLiteral("terminology"),
-        QStringLiteral("org.wezfurlong.wezterm"),
-        QStringLiteral("com.mitchellh.ghostty"),
-        QStringLiteral("st-256color"),
-        QStringLiteral("tabby"),
-    };
-    return list;
-}
-
-bool listed(const QStringList& list, const RunningApplication& application) {
+bool named(const TextApps::Program& program, const RunningApplication& application) {
     for (const QString& name : {application.identifier, application.windowClass}) {
-        if (!name.isEmpty() && list.contains(name.toLower())) {
+        if (!name.isEmpty() && program.names.contains(name, Qt::CaseInsensitive)) {
             return true;
         }
     }
@@ -66,11 +21,10 @@ PasteKeystroke pasteKeystroke(const std::optional<RunningApplication>& applicati
     if (!application) {
         return PasteKeystroke::controlV;
     }
-    if (listed(primarySelectionTerminals(), *application)) {
-        return PasteKeystroke::shiftInsert;
-    }
-    if (listed(clipboardShortcutTerminals(), *application)) {
-        return PasteKeystroke::controlShiftV;
+    for (const TextApps::Program& program : TextApps::programs()) {
+        if (program.kind == TextApps::Kind::terminal && named(program, *application)) {
+            return program.pasteKeystroke;
+        }
     }
     return PasteKeystroke::controlV;
 }

@@ -5,9 +5,10 @@
 
 #include <optional>
 
-// Terminal emulators and the keystroke each of them pastes with. A terminal
-// is recognised by its desktop-file id or its window class, without regard
-// to case; any other window pastes with Control+V.
+// Terminal emulators (the terminals of TextApps) and the keystroke each of
+// them pastes with. A terminal is recognised by its desktop-file id or its
+// window class, without regard to case; any other window pastes with
+// Control+V.
 namespace TerminalApps {
 
 // Shift+Insert for xterm and urxvt (they paste the PRIMARY selection),

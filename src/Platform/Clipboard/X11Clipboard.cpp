@@ -7,9 +7,6 @@
 
 #include <xcb/xfixes.h>
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -87,48 +84,24 @@ X11Clipboard::X11Clipboard() {
         }
     }
 
-    if (::pipe(wakePipe_) != 0) {
+    if (!watchThread_.isValid()) {
         return;
     }
     valid_ = true;
-    thread_ = std::thread([this] { watch(); });
+    watchThread_.start(c, [this] { readOwnerEvents(); });
 }
 
-X11Clipboard::~X11Clipboard() {
-    if (thread_.joinable()) {
-        const char byte = 0;
-        [[maybe_unused]] const auto written = ::write(wakePipe_[1], &byte, 1);
-        thread_.join();
-    }
-    for (int fd : wakePipe_) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-}
+X11Clipboard::~X11Clipboard() { watchThread_.stop(); }
 
-void X11Clipboard::watch() {
-    xcb_connection_t* c = watcher_.raw();
-    for (;;) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-            if ((event->response_type & 0x7f) == xfixesFirstEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
-                const auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
-                owner_ = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER ? notify->owner : 0;
-                ++changeCount_;
-                notifyChanged();
-            }
-            std::free(event);
+void X11Clipboard::readOwnerEvents() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(watcher_.raw())) {
+        if ((event->response_type & 0x7f) == xfixesFirstEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+            const auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
+            owner_ = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER ? notify->owner : 0;
+            ++changeCount_;
+            notifyChanged();
         }
-        if (xcb_connection_has_error(c)) {
-            return;
-        }
-        pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
-            return;
-        }
-        if (fds[1].revents) {
-            return;
-        }
+        std::free(event);
     }
 }
 

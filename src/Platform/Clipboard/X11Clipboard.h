@@ -2,11 +2,11 @@
 
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Workspace/XcbConnection.h"
+#include "Platform/Workspace/XcbEventThread.h"
 
 #include <QMutex>
 
 #include <atomic>
-#include <thread>
 
 // The CLIPBOARD selection of the X server.
 //
@@ -42,7 +42,8 @@ public:
     bool write(const ClipboardContent& content) override;
 
 private:
-    void watch();
+    // On the watch thread: counts the owner changes waiting on the watcher's connection.
+    void readOwnerEvents();
     bool ownedByUs(quint32 owner) const;
     std::optional<ClipboardContent> ownContentIfOwner();
     std::optional<QByteArray> convert(xcb_atom_t target);
@@ -57,8 +58,7 @@ private:
     uint8_t xfixesFirstEvent_ = 0;
     uint8_t readerXfixesFirstEvent_ = 0;
     bool valid_ = false;
-    int wakePipe_[2] = {-1, -1};
-    std::thread thread_;
+    XcbEventThread watchThread_;
 
     std::atomic<qint64> changeCount_{0};
     std::atomic<quint32> owner_{0};

@@ -1,5 +1,6 @@
 #include "Platform/LoginItem/XdgAutostartLoginItem.h"
 
+#include "Platform/Workspace/DesktopEntryFile.h"
 #include "Utils/Constants.h"
 #include "Utils/Logging.h"
 
@@ -82,22 +83,7 @@ bool XdgAutostartLoginItem::isEnabled() const {
 bool XdgAutostartLoginItem::isEntryEnabled(const QString& text) {
     // Only the main group counts; an entry that is hidden or switched off
     // (the desktop's own "don't start" toggle) starts nothing.
-    bool inMainGroup = false;
-    for (const QString& rawLine : text.split(QLatin1Char('\n'))) {
-        const QString line = rawLine.trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inMainGroup) {
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0) {
-            continue;
-        }
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
+    for (const auto& [key, value] : DesktopEntryFile::mainGroup(text)) {
         if (key == QLatin1String("Hidden") && value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
             return false;
         }

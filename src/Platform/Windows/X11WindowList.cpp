@@ -37,15 +37,7 @@ QList<xcb_window_t> X11WindowList::stackingOrder() {
             return windows;
         }
     }
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x_.raw(), xcb_query_tree(x_.raw(), x_.root()), nullptr);
-    if (tree) {
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            windows.append(children[i]);
-        }
-        std::free(tree);
-    }
-    return windows;
+    return x_.children(x_.root());
 }
 
 QRect X11WindowList::frameOf(xcb_window_t window, bool* viewable) {

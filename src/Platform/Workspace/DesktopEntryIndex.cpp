@@ -1,5 +1,7 @@
 #include "Platform/Workspace/DesktopEntryIndex.h"
 
+#include "Platform/Workspace/DesktopEntryFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -33,23 +35,8 @@ std::optional<DesktopEntryIndex::Entry> readEntry(const QString& path, const QSt
     }
     DesktopEntryIndex::Entry entry;
     entry.id = id;
-    bool inMainGroup = false;
     bool hidden = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inMainGroup) {
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0) {
-            continue;
-        }
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
+    for (const auto& [key, value] : DesktopEntryFile::mainGroup(QString::fromUtf8(file.readAll()))) {
         if (key == QLatin1String("Name")) {
             entry.name = value;
         } else if (key == QLatin1String("StartupWMClass")) {

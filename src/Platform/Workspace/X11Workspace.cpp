@@ -8,10 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -32,57 +28,34 @@ QString processName(qint64 pid) {
 }  // namespace
 
 X11Workspace::X11Workspace() {
-    if (!x_.isValid() || !follower_.isValid() || ::pipe(wakePipe_) != 0) {
+    if (!x_.isValid() || !follower_.isValid() || !followerThread_.isValid()) {
         return;
     }
     const uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_change_window_attributes(follower_.raw(), follower_.root(), XCB_CW_EVENT_MASK, mask);
     xcb_flush(follower_.raw());
     noteFrontmost(frontmostApplication());
-    followerThread_ = std::thread([this] { followActiveWindow(); });
+    followerThread_.start(follower_.raw(), [this, active = follower_.atom("_NET_ACTIVE_WINDOW")] {
+        readActiveWindowEvents(active);
+    });
 }
 
-X11Workspace::~X11Workspace() {
-    if (followerThread_.joinable()) {
-        const char byte = 0;
-        [[maybe_unused]] const auto written = ::write(wakePipe_[1], &byte, 1);
-        followerThread_.join();
-    }
-    for (int fd : wakePipe_) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-}
+X11Workspace::~X11Workspace() { followerThread_.stop(); }
 
-void X11Workspace::followActiveWindow() {
-    xcb_connection_t* c = follower_.raw();
-    const xcb_atom_t active = follower_.atom("_NET_ACTIVE_WINDOW");
-    for (;;) {
-        bool activeChanged = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-                const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
-                activeChanged = activeChanged || (notify->window == follower_.root() && notify->atom == active);
-            }
-            std::free(event);
+void X11Workspace::readActiveWindowEvents(xcb_atom_t active) {
+    bool activeChanged = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(follower_.raw())) {
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            activeChanged = activeChanged || (notify->window == follower_.root() && notify->atom == active);
         }
-        if (activeChanged) {
-            const xcb_window_t window =
-                follower_.windowProperty(follower_.root(), "_NET_ACTIVE_WINDOW").value_or(XCB_WINDOW_NONE);
-            if (window != XCB_WINDOW_NONE) {
-                noteFrontmost(applicationForWindow(window));
-            }
-        }
-        if (xcb_connection_has_error(c)) {
-            return;
-        }
-        pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
-            return;
-        }
-        if (fds[1].revents) {
-            return;
+        std::free(event);
+    }
+    if (activeChanged) {
+        const xcb_window_t window =
+            follower_.windowProperty(follower_.root(), "_NET_ACTIVE_WINDOW").value_or(XCB_WINDOW_NONE);
+        if (window != XCB_WINDOW_NONE) {
+            noteFrontmost(applicationForWindow(window));
         }
     }
 }
@@ -219,16 +192,7 @@ QList<xcb_window_t> X11Workspace::clientWindows() {
         }
     }
     // No window manager: the top-level windows.
-    xcb_query_tree_reply_t* tree =
-        xcb_query_tree_reply(x_.raw(), xcb_query_tree(x_.raw(), x_.root()), nullptr);
-    if (tree) {
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            windows.append(children[i]);
-        }
-        std::free(tree);
-    }
-    return windows;
+    return x_.children(x_.root());
 }
 
 std::optional<RunningApplication> X11Workspace::describe(xcb_window_t window) {

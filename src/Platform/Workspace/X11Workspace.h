@@ -2,10 +2,9 @@
 
 #include "Platform/Workspace/Workspace.h"
 #include "Platform/Workspace/XcbConnection.h"
+#include "Platform/Workspace/XcbEventThread.h"
 
 #include <QMutex>
-
-#include <thread>
 
 // The workspace on an X server: the active window from _NET_ACTIVE_WINDOW
 // (the input-focus window without a window manager), the application behind
@@ -38,14 +37,14 @@ private:
     std::optional<RunningApplication> applicationForWindowLocked(xcb_window_t window);
     bool isWindowManagerWindowLocked(xcb_window_t window);
     QList<xcb_window_t> clientWindows();
-    void followActiveWindow();
+    // On the follower thread: notes the application of a new active window.
+    void readActiveWindowEvents(xcb_atom_t active);
     void noteFrontmost(const std::optional<RunningApplication>& application);
 
     XcbConnection x_;
 
     XcbConnection follower_;
-    int wakePipe_[2] = {-1, -1};
-    std::thread followerThread_;
+    XcbEventThread followerThread_;
     QMutex lastOtherMutex_;
     std::optional<RunningApplication> lastOtherFrontmost_;
 };

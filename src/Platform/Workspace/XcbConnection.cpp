@@ -135,6 +135,22 @@ xcb_window_t XcbConnection::parentOf(xcb_window_t window) {
     return parent;
 }
 
+QList<xcb_window_t> XcbConnection::children(xcb_window_t window) {
+    QList<xcb_window_t> windows;
+    if (!connection_) {
+        return windows;
+    }
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            windows.append(children[i]);
+        }
+        std::free(tree);
+    }
+    return windows;
+}
+
 xcb_generic_event_t* XcbConnection::waitForEvent(const std::function<bool(xcb_generic_event_t*)>& accept,
                                                  std::chrono::steady_clock::time_point deadline) {
     if (!connection_) {

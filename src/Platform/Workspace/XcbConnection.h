@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QString>
 
@@ -36,6 +37,8 @@ public:
     std::optional<xcb_window_t> windowProperty(xcb_window_t window, const QByteArray& name);
     std::optional<quint32> cardinalProperty(xcb_window_t window, const QByteArray& name);
     xcb_window_t parentOf(xcb_window_t window);
+    // The window's children, bottom-most first; none when the query fails.
+    QList<xcb_window_t> children(xcb_window_t window);
 
     // Waits for the next event for which `accept` returns true, up to the
     // deadline; other events are dropped.

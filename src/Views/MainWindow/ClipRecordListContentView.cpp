@@ -9,10 +9,10 @@
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
 #include "Storage/StoreChangeNotifier.h"
-#include "Utils/KeyboardShortcut.h"
 #include "Utils/L10n.h"
 #include "Utils/Logging.h"
 #include "Utils/Notifications.h"
+#include "Views/Components/KeyboardShortcut.h"
 #include "Views/MainWindow/AppKitClipRecordListContainerView.h"
 #include "Views/MainWindow/ClipListNeighbours.h"
 

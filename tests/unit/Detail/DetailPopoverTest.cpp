@@ -5,7 +5,7 @@
 #include "Views/Cards/RTFTextView.h"
 #include "States/AppState.h"
 #include "Storage/StoreChangeNotifier.h"
-#include "Utils/KeyboardShortcut.h"
+#include "Views/Components/KeyboardShortcut.h"
 #include "Utils/L10n.h"
 #include "Utils/Notifications.h"
 #include "support/TestEnvironment.h"

@@ -1,4 +1,5 @@
 #include "Services/LanguageService.h"
+#include "Services/LanguageSettingLink.h"
 #include "Storage/SettingsStore.h"
 #include "Utils/KeyNameTranslator.h"
 #include "Utils/L10n.h"
@@ -24,7 +25,7 @@ protected:
     QString path() const { return dir.filePath(QStringLiteral("settings.json")); }
 
     std::unique_ptr<L10n> makeL10n(QStringList preferred = {QStringLiteral("en-US")}) {
-        return std::make_unique<L10n>(store, [preferred] { return preferred; });
+        return LanguageSettingLink::makeL10n(store, [preferred] { return preferred; });
     }
 
     QTemporaryDir dir;

@@ -1,5 +1,5 @@
 #include "States/AppState.h"
-#include "Utils/KeyboardShortcut.h"
+#include "Views/Components/KeyboardShortcut.h"
 
 #include <QApplication>
 #include <QKeyEvent>

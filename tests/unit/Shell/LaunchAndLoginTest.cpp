@@ -1,13 +1,16 @@
 #include "PeluAppSingleInstance.h"
 #include "Platform/LoginItem/XdgAutostartLoginItem.h"
+#include "Platform/Workspace/DesktopEntryIndex.h"
 #include "support/TestEnvironment.h"
 
 #include "unit/Shell/ShellTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -43,6 +46,55 @@ TEST(LoginItem, ExecArgumentsAreQuotedForTheDesktopEntry) {
     EXPECT_EQ(XdgAutostartLoginItem::quoteExecArgument(QStringLiteral("/x$y\"z%")),
               QStringLiteral("\"/x\\\\$y\\\\\"z%%\""));
     EXPECT_EQ(XdgAutostartLoginItem::quoteExecArgument(QStringLiteral("a\\b")), QStringLiteral("\"a\\\\\\\\b\""));
+}
+
+TEST(LoginItem, OnlyTheMainGroupCanSwitchTheEntryOff) {
+    const struct {
+        const char* text;
+        bool enabled;
+    } cases[] = {
+        {"[Desktop Entry]\nExec=pelu\n", true},
+        {"[Desktop Entry]\nHidden=true\n", false},
+        {"[Desktop Entry]\r\n  Hidden = TRUE  \r\n", false},
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", false},
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=true\nHidden=false\n", true},
+        // Another group's keys, and keys before any group, are not the entry's.
+        {"Hidden=true\n[Desktop Entry]\nExec=pelu\n[Desktop Action off]\nHidden=true\n", true},
+        {"[Desktop Entry]\n=true\nHidden\n", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(XdgAutostartLoginItem::isEntryEnabled(QString::fromUtf8(c.text)), c.enabled) << c.text;
+    }
+}
+
+TEST(DesktopEntryIndex, ReadsTheMainGroupOfEachFileAndLeavesHiddenEntriesOut) {
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(folder.filePath(name)).absolutePath());
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(QStringLiteral("org.example.Editor.desktop"),
+          "# Name=Comment\r\n[Desktop Entry]\r\nName = Example Editor \r\nExec=\"/opt/ex/editor\" %F\r\n"
+          "StartupWMClass=ExEdit\r\nIcon=ex-editor\r\n[Desktop Action new]\r\nName=New Window\r\nExec=other\r\n");
+    write(QStringLiteral("tools/helper.desktop"), "[Desktop Entry]\nName=Helper\nExec=helper\nNoDisplay=true\n");
+    write(QStringLiteral("gone.desktop"), "[Desktop Entry]\nName=Gone\nHidden=true\n");
+    write(QStringLiteral("nameless.desktop"), "[Desktop Action x]\nName=Only an action\n");
+
+    DesktopEntryIndex index({folder.path()});
+    const std::optional<DesktopEntryIndex::Entry> editor = index.find(QStringLiteral("exedit"), {}, {});
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->id, QStringLiteral("org.example.Editor"));
+    EXPECT_EQ(editor->name, QStringLiteral("Example Editor"));
+    EXPECT_EQ(editor->program, QStringLiteral("editor"));
+    EXPECT_EQ(editor->icon, QStringLiteral("ex-editor"));
+    EXPECT_FALSE(editor->noDisplay);
+    const std::optional<DesktopEntryIndex::Entry> helper = index.find({}, {}, QStringLiteral("helper"));
+    ASSERT_TRUE(helper);
+    EXPECT_EQ(helper->id, QStringLiteral("tools-helper"));
+    EXPECT_TRUE(helper->noDisplay);
+    EXPECT_EQ(index.entries().size(), 2);
 }
 
 TEST(SingleInstance, ASecondLaunchAsksTheFirstToReopen) {

@@ -1,4 +1,4 @@
-#include "Utils/KeyboardShortcut.h"
+#include "Views/Components/KeyboardShortcut.h"
 
 #include "States/AppState.h"
 
