@@ -1,4 +1,5 @@
 // Costs of the calls made on every card and every settings read.
+#include "Services/LanguageSettingLink.h"
 #include "Storage/SettingsStore.h"
 #include "Utils/L10n.h"
 
@@ -10,10 +11,10 @@ namespace {
 void BM_L10nLookup(benchmark::State& state) {
     QTemporaryDir dir;
     SettingsStore store(dir.filePath(QStringLiteral("settings.json")));
-    L10n l10n(store, [] { return QStringList{QStringLiteral("de-DE")}; });
+    const auto l10n = LanguageSettingLink::makeL10n(store, [] { return QStringList{QStringLiteral("de-DE")}; });
     const QString key = QStringLiteral("prefs.cat_companion");  // falls back to English
     for (auto _ : state) {
-        benchmark::DoNotOptimize(l10n.text(key));
+        benchmark::DoNotOptimize(l10n->text(key));
     }
 }
 BENCHMARK(BM_L10nLookup);
@@ -21,10 +22,10 @@ BENCHMARK(BM_L10nLookup);
 void BM_L10nLookupFromSystemLanguages(benchmark::State& state) {
     QTemporaryDir dir;
     SettingsStore store(dir.filePath(QStringLiteral("settings.json")));
-    L10n l10n(store);
+    const auto l10n = LanguageSettingLink::makeL10n(store);
     const QString key = QStringLiteral("card.title_files_with_count");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(l10n.text(key));
+        benchmark::DoNotOptimize(l10n->text(key));
     }
 }
 BENCHMARK(BM_L10nLookupFromSystemLanguages);
