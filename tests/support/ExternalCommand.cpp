@@ -24,7 +24,11 @@ CommandResult runCommand(const QString& program, const QStringList& arguments, s
         process.write(input);
     }
     process.closeWriteChannel();
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, timeout)) {
+    // waitForFinished reads the pipes without an event loop, so this also
+    // works from a plain job thread; between its short waits the calling
+    // thread's events keep being handled.
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning || process.waitForFinished(20); },
+                   timeout)) {
         process.kill();
         process.waitForFinished(1000);
         return {};
