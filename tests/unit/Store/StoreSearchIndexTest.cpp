@@ -1,4 +1,5 @@
 #include "Storage/ClipRecordSearchIndex.h"
+#include "Storage/ClipRecordSearchLookup.h"
 #include "Storage/ClipRecordTable.h"
 #include "StoreTestSupport.h"
 #include "Utils/ClipRecordSearchResultCache.h"
@@ -430,7 +431,7 @@ TEST(StoreSearchIndex, TheTrigramTableFollowsBatchesUpdatesAndDeletes) {
     const ClipRecord covered = add(QStringLiteral("Ångström units"), QStringLiteral("ÜBER title"));
     const ClipRecord gone = add(QStringLiteral("vanishing quokka"));
     db->transaction([&] {
-        for (int i = 0; i < int(ClipRecordSearchIndex::scanBudget) + 300; ++i) {
+        for (int i = 0; i < int(ClipRecordSearchLookup::scanBudget) + 300; ++i) {
             ClipRecord r = ClipRecord::create(ClipRecordType::text);
             r.text = QStringLiteral("filler %1").arg(i);
             r.lastPasteAt = newest.addSecs(++added);
