@@ -115,6 +115,11 @@ void writeBlobs(StoreDatabase& db, const ClipRecord& r, bool isNew) {
     s.bind(1, r.id).bind(2, r.imageThumbnail).bind(3, r.linkImage).bind(4, r.linkFavicon).run();
 }
 
+// Binds a file's id, path, size, createdAt, isDirectory and videoMetadata as ?1 to ?6.
+void bindFileColumns(StoreStatement& s, const FileRecord& f) {
+    s.bind(1, f.id).bind(2, f.path).bind(3, f.size).bind(4, f.createdAt).bind(5, f.isDirectory).bind(6, f.videoMetadata);
+}
+
 void writeFileThumbnail(StoreDatabase& db, const FileRecord& f) {
     if (!f.videoThumbnail) {
         db.prepare("DELETE FROM FileRecordExternalData WHERE file = ?").bind(1, f.id).run();
@@ -161,17 +166,10 @@ void insert(StoreDatabase& db, const ClipRecord& r) {
     if (r.files) {
         qint64 position = 0;
         for (const FileRecord& f : *r.files) {
-            db.prepare("INSERT INTO FileRecord(id, record, position, path, size, createdAt, isDirectory, "
-                       "videoMetadata) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-                .bind(1, f.id)
-                .bind(2, r.id)
-                .bind(3, position++)
-                .bind(4, f.path)
-                .bind(5, f.size)
-                .bind(6, f.createdAt)
-                .bind(7, f.isDirectory)
-                .bind(8, f.videoMetadata)
-                .run();
+            auto s = db.prepare("INSERT INTO FileRecord(id, path, size, createdAt, isDirectory, videoMetadata, record, "
+                                "position) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+            bindFileColumns(s, f);
+            s.bind(7, r.id).bind(8, position++).run();
             if (f.videoThumbnail) writeFileThumbnail(db, f);
         }
     }
@@ -223,15 +221,10 @@ void update(StoreDatabase& db, const ClipRecord& r) {
 }
 
 bool updateFile(StoreDatabase& db, const FileRecord& f, bool writeVideoThumbnail) {
-    db.prepare("UPDATE FileRecord SET path = ?2, size = ?3, createdAt = ?4, isDirectory = ?5, videoMetadata = ?6 "
-               "WHERE id = ?1")
-        .bind(1, f.id)
-        .bind(2, f.path)
-        .bind(3, f.size)
-        .bind(4, f.createdAt)
-        .bind(5, f.isDirectory)
-        .bind(6, f.videoMetadata)
-        .run();
+    auto s = db.prepare(
+        "UPDATE FileRecord SET path = ?2, size = ?3, createdAt = ?4, isDirectory = ?5, videoMetadata = ?6 WHERE id = ?1");
+    bindFileColumns(s, f);
+    s.run();
     if (db.changes() == 0) return false;
     if (writeVideoThumbnail) writeFileThumbnail(db, f);
     return true;
@@ -475,32 +468,43 @@ QList<ClipRecord> rowsOf(StoreDatabase& db, const std::vector<qint64>& rowids, i
     return out;
 }
 
+// A search of the clips that one list shows. `listed(limit, offset)` gives a
+// page of them as list rows in the search's order (every clip for a text that
+// folds to nothing, or to test one by one while the index is being filled);
+// `hits(query, wanted)` the rowids the index finds.
+template <typename Listed, typename Hits>
+QList<ClipRecord> search(StoreDatabase& db, const QString& searchText, int limit, int offset, Listed&& listed,
+                         Hits&& hits) {
+    using Kind = ClipRecordSearchLookup::Query::Kind;
+    const ClipRecordSearchLookup::Query q = ClipRecordSearchLookup::query(searchText);
+    if (q.kind == Kind::nothing) return {};
+    if (q.kind == Kind::everything) return listed(limit, offset);
+    if (!ClipRecordSearchIndex::isComplete(db)) return filtered(listed(-1, 0), q.folded, limit, offset);
+    const qint64 wanted = limit < 0 ? -1 : qint64(std::max(0, offset)) + limit;
+    return rowsOf(db, hits(q, wanted), limit, offset);
+}
+
 }  // namespace
 
 QList<ClipRecord> searchHistory(StoreDatabase& db, const QString& searchText, int limit, int offset) {
-    using Kind = ClipRecordSearchLookup::Query::Kind;
-    const ClipRecordSearchLookup::Query q = ClipRecordSearchLookup::query(searchText);
-    if (q.kind == Kind::everything) return history(db, limit, offset, Texts::prefix);
-    if (q.kind == Kind::nothing) return {};
-    if (!ClipRecordSearchIndex::isComplete(db)) return filtered(history(db, -1, 0, Texts::prefix), q.folded, limit, offset);
-    const qint64 wanted = limit < 0 ? -1 : qint64(std::max(0, offset)) + limit;
-    return rowsOf(db, ClipRecordSearchLookup::historyHits(db, q, wanted), limit, offset);
+    return search(
+        db, searchText, limit, offset, [&](int l, int o) { return history(db, l, o, Texts::prefix); },
+        [&](const ClipRecordSearchLookup::Query& q, qint64 wanted) {
+            return ClipRecordSearchLookup::historyHits(db, q, wanted);
+        });
 }
 
 QList<ClipRecord> searchSpace(StoreDatabase& db, const QUuid& spaceID, const QString& searchText, int limit,
                               int offset) {
-    using Kind = ClipRecordSearchLookup::Query::Kind;
-    const ClipRecordSearchLookup::Query q = ClipRecordSearchLookup::query(searchText);
-    if (q.kind == Kind::nothing) return {};
-    if (q.kind == Kind::everything || !ClipRecordSearchIndex::isComplete(db)) {
+    const auto listed = [&](int l, int o) {
         QList<ClipRecord> rows = inSpace(db, spaceID, -1, 0, Texts::prefix);
         std::stable_sort(rows.begin(), rows.end(),
                          [](const ClipRecord& a, const ClipRecord& b) { return a.lastPasteAt > b.lastPasteAt; });
-        if (q.kind == Kind::everything) return slice(std::move(rows), limit, offset);
-        return filtered(rows, q.folded, limit, offset);
-    }
-    const qint64 wanted = limit < 0 ? -1 : qint64(std::max(0, offset)) + limit;
-    return rowsOf(db, ClipRecordSearchLookup::spaceHits(db, spaceID, q, wanted), limit, offset);
+        return slice(std::move(rows), l, o);
+    };
+    return search(db, searchText, limit, offset, listed, [&](const ClipRecordSearchLookup::Query& q, qint64 wanted) {
+        return ClipRecordSearchLookup::spaceHits(db, spaceID, q, wanted);
+    });
 }
 
 std::optional<qint64> backfillSearchIndex(StoreDatabase& db, qint64 afterRowid, int batch) {
