@@ -93,7 +93,8 @@ public:
     QFuture<bool> isSearchIndexComplete();
 
     // ==== Image and file captures, background file jobs, link enrichment ====
-    // (kept together below; see ClipRecordStorageService.cpp's matching block)
+    // (the clips are made by ClipRecordCaptures, the file jobs' work is done by
+    // ClipRecordFileJobs on threads of ClipRecordBackgroundJobs)
 
     using LinkEnrichmentInput = ::LinkEnrichmentInput;
 
@@ -169,7 +170,6 @@ private:
     void backfillSearchIndex(qint64 afterRowid);
 
     // ==== Image and file captures, background file jobs, link enrichment ====
-    // (see the block in the .cpp)
     using FileInput = ClipRecordFileJobs::FileInput;
 
     std::optional<QUuid> insertImage(const ClipRecordSource& source, const ImageInput& imageInput);
