@@ -150,10 +150,12 @@ inline QList<SearchCase> searchCases() {
     };
 }
 
-// The number of clips the index lists.
+// The number of clips the index lists (-1, with a failure, when it cannot be read).
 inline qint64 indexRows(StoreDatabase& db) {
     auto s = db.prepare("SELECT count(*) FROM ClipRecordSearchText");
-    return s.step() ? s.int64(0) : -1;
+    const bool read = s.step();
+    EXPECT_TRUE(read);
+    return read ? s.int64(0) : -1;
 }
 
 // A store file holding the clips of clips(), which `age(db, ids)` then leaves
