@@ -29,8 +29,8 @@
 // store written before the index existed (or with an earlier form of it) gets
 // the tables when it is opened and is filled by
 // ClipRecordTable::backfillSearchIndex() in the background; until that has
-// run to its end, searches read the clips themselves (isComplete()). ClipRecordSearchLookup
-// reads the index.
+// run to its end, searches read the clips themselves (isComplete()). The
+// searches of the index are ClipRecordSearchLookup's.
 namespace ClipRecordSearchIndex {
 
 // The clips added after the trigram table's last batch go into it once this
@@ -38,6 +38,7 @@ namespace ClipRecordSearchIndex {
 // take pendingSize UTF-16 units or more (so that a batch is always quick).
 inline constexpr qint64 pendingBatch = 64;
 inline constexpr qint64 pendingSize = 1'024;
+
 // Creates the tables (an empty store: marked complete at once).
 void create(StoreDatabase& db);
 // Gives a store the tables in their present form when it has not got them; it
