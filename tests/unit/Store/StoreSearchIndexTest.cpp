@@ -35,7 +35,11 @@ TEST(StoreSearchIndex, FollowsInsertsUpdatesAndDeletes) {
     EXPECT_TRUE(found(QStringLiteral("angstrom")).isEmpty());
     EXPECT_EQ(found(QStringLiteral("other")), QList<QUuid>{link});
 
-    // A paste moves the clip up; the hits follow the history order.
+    // A paste moves the clip up; the hits follow the history order. (Paste
+    // times are whole milliseconds: the paste waits for a later one than the
+    // text's, or the two would tie.)
+    const QDateTime textPasted = f.record(text).lastPasteAt;
+    ASSERT_TRUE(pelutest::waitUntil([&] { return QDateTime::currentDateTimeUtc() > textPasted; }));
     f.clips->incrementPasteStats(link).waitForFinished();
     EXPECT_EQ(found(QStringLiteral("editor")), (QList<QUuid>{link, text}));
     EXPECT_EQ(indexRows(*db), 2);
