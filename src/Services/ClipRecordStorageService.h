@@ -7,8 +7,10 @@
 #include "Storage/StoreContext.h"
 #include "Storage/StoreWorker.h"
 #include "Services/ClipRecordBackgroundWorkLimiter.h"
+#include "Services/ClipRecordFileJobs.h"
 #include "Services/ImageInput.h"
 #include "Services/LinkEnrichmentQueue.h"
+#include "Services/LinkMetadataUpdate.h"
 #include "Utils/VideoFileMetadata.h"
 
 #include <QByteArray>
@@ -22,6 +24,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,11 +55,7 @@ public:
 
     // What a link enrichment writes: the page title, the stored 456x264 preview
     // and the favicon bytes as fetched (stored only as a file).
-    struct LinkMetadataUpdate {
-        std::optional<QString> title;
-        std::optional<QByteArray> image;
-        std::optional<QByteArray> favicon;
-    };
+    using LinkMetadataUpdate = ::LinkMetadataUpdate;
 
     static std::shared_ptr<ClipRecordStorageService> create(std::shared_ptr<ModelContainer> container);
     explicit ClipRecordStorageService(std::shared_ptr<ModelContainer> container);
@@ -94,7 +93,8 @@ public:
     QFuture<bool> isSearchIndexComplete();
 
     // ==== Image and file captures, background file jobs, link enrichment ====
-    // (kept together below; see ClipRecordStorageService.cpp's matching block)
+    // (the clips are made by ClipRecordCaptures, the file jobs' work is done by
+    // ClipRecordFileJobs on threads of ClipRecordBackgroundJobs)
 
     using LinkEnrichmentInput = ::LinkEnrichmentInput;
 
@@ -155,32 +155,22 @@ private:
         return m_worker->template submit<R>(std::forward<F>(fn));
     }
 
+    // Inserts a captured clip in one transaction (in the capture frame); a
+    // failed write runs `undoFiles` first, when given.
+    std::optional<QUuid> insertCaptured(const ClipRecord& record, const char* failure,
+                                        const std::function<void()>& undoFiles = nullptr);
     std::optional<QUuid> insertText(const ClipRecordSource& source, const QString& text, bool hiddenInHistory);
     std::optional<QUuid> insertColor(const ClipRecordSource& source, const QString& text, const QString& color,
                                      std::optional<ColorFormat> colorFormat);
     std::optional<CapturedTextInsertResult> insertCapturedText(const ClipRecordSource& source, const QString& text,
                                                                const std::optional<QString>& richText,
                                                                std::optional<RichTextFormat> richTextFormat);
-    bool deleteRecordNow(const QUuid& id, ClipRecordDeleteMode mode);
-    bool updateRecordToLinkNow(const QUuid& id, const LinkMetadataUpdate& metadata);
     void eraseHistoryNow(const std::optional<QDateTime>& before);
     // Indexes the next batch of clips after `afterRowid` and queues the one after it.
     void backfillSearchIndex(qint64 afterRowid);
 
-    // Files beside the store that belong to a removed clip: its favicon folder
-    // and its own managed image (never a user's file that it only points to).
-    void removeOwnFiles(const QUuid& id, const std::optional<QString>& imageFilePath);
-    // Writes the favicon file of a link clip; its path, or none.
-    std::optional<QString> saveLinkFavicon(const std::optional<QByteArray>& data, const QUuid& recordID);
-    void deleteLinkFavicon(const QUuid& recordID);
-
     // ==== Image and file captures, background file jobs, link enrichment ====
-    // (see the block in the .cpp)
-    struct FileMetadataInput {
-        QUuid id;
-        QString path;
-        bool isDirectory = false;
-    };
+    using FileInput = ClipRecordFileJobs::FileInput;
 
     std::optional<QUuid> insertImage(const ClipRecordSource& source, const ImageInput& imageInput);
     std::optional<QUuid> insertFiles(const ClipRecordSource& source, const QList<QUrl>& files);
@@ -188,10 +178,8 @@ private:
 
     // Background file jobs: started from the worker, measuring and extracting on
     // threads of their own, writing back through the worker.
-    void updateFileSize(const QUuid& recordId, const QList<FileMetadataInput>& files);
-    void updateVideoThumbnails(const QUuid& recordId, const QList<FileMetadataInput>& files);
-    static std::pair<QUuid, qint64> loadFileSize(const FileMetadataInput& input);
-    void applyFileSizes(const QUuid& recordId, const QHash<QUuid, qint64>& sizesById);
+    void updateFileSize(const QUuid& recordId, const QList<FileInput>& files);
+    void updateVideoThumbnails(const QUuid& recordId, const QList<FileInput>& files);
     void applyVideoThumbnail(const QUuid& recordId, const QUuid& fileID, const std::optional<QByteArray>& thumbnail,
                              const std::optional<VideoFileMetadata>& metadata);
 

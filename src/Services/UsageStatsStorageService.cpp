@@ -25,11 +25,21 @@ UsageStatsStorageService::UsageStatsStorageService(std::shared_ptr<ModelContaine
 // members, so the worker finishes them before any member goes.
 UsageStatsStorageService::~UsageStatsStorageService() { worker_->shutDown(); }
 
-QFuture<void> UsageStatsStorageService::recordCopy(const ClipRecordSource& source, ClipRecordType contentType,
-                                                   const std::optional<QUuid>& recordID) {
-    UsageEvent event = UsageEvent::create(UsageEventType::copy);
+namespace {
+
+// An event about one clip: its copy or its paste.
+UsageEvent clipEvent(UsageEventType type, ClipRecordType contentType, const std::optional<QUuid>& recordID) {
+    UsageEvent event = UsageEvent::create(type);
     event.recordID = recordID;
     event.contentType = contentType;
+    return event;
+}
+
+}  // namespace
+
+QFuture<void> UsageStatsStorageService::recordCopy(const ClipRecordSource& source, ClipRecordType contentType,
+                                                   const std::optional<QUuid>& recordID) {
+    UsageEvent event = clipEvent(UsageEventType::copy, contentType, recordID);
     event.sourceApp = source.name;
     event.sourceAppBundleId = source.bundleId;
     return record(std::move(event));
@@ -37,9 +47,7 @@ QFuture<void> UsageStatsStorageService::recordCopy(const ClipRecordSource& sourc
 
 QFuture<void> UsageStatsStorageService::recordPaste(const UsageAppTarget& target, ClipRecordType contentType,
                                                     const std::optional<QUuid>& recordID) {
-    UsageEvent event = UsageEvent::create(UsageEventType::paste);
-    event.recordID = recordID;
-    event.contentType = contentType;
+    UsageEvent event = clipEvent(UsageEventType::paste, contentType, recordID);
     event.targetApp = target.name;
     event.targetAppBundleId = target.bundleId;
     return record(std::move(event));

@@ -2,12 +2,10 @@
 
 #include "Storage/StoreDatabase.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
-#include <vector>
 
 // The store's search index of clips, in two tables.
 //
@@ -31,7 +29,8 @@
 // store written before the index existed (or with an earlier form of it) gets
 // the tables when it is opened and is filled by
 // ClipRecordTable::backfillSearchIndex() in the background; until that has
-// run to its end, searches read the clips themselves (isComplete()).
+// run to its end, searches read the clips themselves (isComplete()). The
+// searches of the index are ClipRecordSearchLookup's.
 namespace ClipRecordSearchIndex {
 
 // The clips added after the trigram table's last batch go into it once this
@@ -39,10 +38,6 @@ namespace ClipRecordSearchIndex {
 // take pendingSize UTF-16 units or more (so that a batch is always quick).
 inline constexpr qint64 pendingBatch = 64;
 inline constexpr qint64 pendingSize = 1'024;
-// A search walks this many clips (newest rowid first, and always those not in
-// the trigram table yet) through their folded texts before it asks the
-// trigram table for the rest.
-inline constexpr qint64 scanBudget = 2'000;
 
 // Creates the tables (an empty store: marked complete at once).
 void create(StoreDatabase& db);
@@ -66,6 +61,11 @@ void reopen(StoreDatabase& db);
 std::optional<qint64> backfillProgress(StoreDatabase& db);
 void setBackfillProgress(StoreDatabase& db, qint64 rowid);
 
+// The last rowid of ClipRecordSearchText that the trigram table covers: it
+// holds the rows up to it and no other. None in a store whose index is being
+// made anew (ensure() sets it).
+std::optional<qint64> trigramsTo(StoreDatabase& db);
+
 // Marks the index as holding every clip (ClipRecordTable::backfillSearchIndex
 // calls it once it has gone through the store).
 void markComplete(StoreDatabase& db);
@@ -84,34 +84,5 @@ void indexPending(StoreDatabase& db);
 // The part of a text the index holds: what a list row reads of it (the first
 // ClipRecordTable::prefixTextBytes of UTF-8, cut at a character boundary).
 QString indexedText(const QString& text);
-
-// How a search text is looked up, after folding.
-struct Query {
-    enum class Kind {
-        everything,  // the folded text is empty: every clip matches
-        nothing,     // it cannot occur in a field (it holds U+0000, or a
-                     // surrogate alone other than a first half at its end or a
-                     // second half at its start)
-        text,        // `needle` is looked for in the folded fields
-    };
-    Kind kind = Kind::everything;
-    QString folded;
-    QByteArray needle;  // the folded text in UTF-8
-    // Empty, or one byte per byte of `needle` when the text holds a surrogate
-    // without its other half: such a half is looked for as the matching half
-    // of any character of four UTF-8 bytes (as a search in UTF-16 would find
-    // it), so some of its bytes match only under this mask.
-    QByteArray mask;
-};
-Query query(const QString& searchText);
-
-// The rowids of the history's clips (those not hidden from it) that hold the
-// text of a Kind::text query, in history order (newest lastPasteAt, then
-// rowid, first): the first `wanted` of them, or all when `wanted` is negative.
-// The index must be complete.
-std::vector<qint64> historyHits(StoreDatabase& db, const Query& q, qint64 wanted);
-// The same for a space's clips, newest lastPasteAt first, then in the space's
-// order (spaceAddedAt, createdAt, rowid, newest first).
-std::vector<qint64> spaceHits(StoreDatabase& db, const QUuid& spaceID, const Query& q, qint64 wanted);
 
 }  // namespace ClipRecordSearchIndex

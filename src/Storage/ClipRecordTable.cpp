@@ -2,6 +2,8 @@
 
 #include "Models/ClipRecordAction.h"
 #include "Storage/ClipRecordSearchIndex.h"
+#include "Storage/ClipRecordSearchLookup.h"
+#include "Storage/ClipRecordTextPrefixReader.h"
 
 #include <sqlite3.h>
 
@@ -14,11 +16,19 @@
     "richText, richTextFormat, color, colorFormat, linkTitle, linkFaviconFilePath"
 // The same columns with the two texts replaced by their storage class (which
 // SQLite answers without loading the value) and the rowid added, so that
-// PrefixReader can read the first part of each text.
+// ClipRecordTextPrefixReader can read the first part of each text (it reads
+// the columns 11, 17 and 23).
 #define PREFIX_COLUMNS                                                                                     \
     "id, type, createdAt, lastPasteAt, pasteCount, renderRevision, space, spaceAddedAt, hiddenInHistory, " \
     "sourceApp, sourceAppBundleId, typeof(text), textCount, imageHeight, imageWidth, imageFilePath, "      \
     "imageFormat, typeof(richText), richTextFormat, color, colorFormat, linkTitle, linkFaviconFilePath, rowid"
+
+// "SELECT <the columns `texts` reads> FROM ClipRecord <rest>", `rest` a
+// literal: one statement for both reads (each text a constant, as the
+// connection's statement cache wants).
+#define SELECT_CLIPS(texts, rest)                                      \
+    ((texts) == Texts::prefix ? "SELECT " PREFIX_COLUMNS " FROM ClipRecord " rest \
+                              : "SELECT " CLIP_COLUMNS " FROM ClipRecord " rest)
 
 namespace ClipRecordTable {
 namespace {
@@ -105,6 +115,11 @@ void writeBlobs(StoreDatabase& db, const ClipRecord& r, bool isNew) {
     s.bind(1, r.id).bind(2, r.imageThumbnail).bind(3, r.linkImage).bind(4, r.linkFavicon).run();
 }
 
+// Binds a file's id, path, size, createdAt, isDirectory and videoMetadata as ?1 to ?6.
+void bindFileColumns(StoreStatement& s, const FileRecord& f) {
+    s.bind(1, f.id).bind(2, f.path).bind(3, f.size).bind(4, f.createdAt).bind(5, f.isDirectory).bind(6, f.videoMetadata);
+}
+
 void writeFileThumbnail(StoreDatabase& db, const FileRecord& f) {
     if (!f.videoThumbnail) {
         db.prepare("DELETE FROM FileRecordExternalData WHERE file = ?").bind(1, f.id).run();
@@ -117,71 +132,6 @@ void writeFileThumbnail(StoreDatabase& db, const FileRecord& f) {
         .run();
 }
 
-// Reads the first prefixTextBytes of the two texts of ClipRecord rows through
-// incremental blob handles, which load only the pages they read: a text of
-// hundreds of megabytes costs what its first part costs.
-class PrefixReader {
-public:
-    explicit PrefixReader(StoreDatabase& db) : m_db(db) {}
-    ~PrefixReader() {
-        for (sqlite3_blob* blob : m_blobs) {
-            if (blob) sqlite3_blob_close(blob);
-        }
-    }
-    PrefixReader(const PrefixReader&) = delete;
-    PrefixReader& operator=(const PrefixReader&) = delete;
-
-    // Fills text and richText of a row read with PREFIX_COLUMNS.
-    void fill(const StoreStatement& s, ClipRecord& r) {
-        const qint64 rowid = s.int64(23);
-        bool cut = false;
-        r.text = read(0, "text", s.text(11), rowid, &cut);
-        r.richText = read(1, "richText", s.text(17), rowid, &cut);
-        r.textIsPrefix = cut;
-    }
-
-private:
-    std::optional<QString> read(int slot, const char* column, const QString& storageClass, qint64 rowid, bool* cut) {
-        if (storageClass == QLatin1String("null")) return std::nullopt;
-        if (storageClass != QLatin1String("text") && storageClass != QLatin1String("blob")) {
-            // A number where a text belongs (a damaged row): read it whole, it is small.
-            auto s = m_db.prepare(slot == 0 ? "SELECT text FROM ClipRecord WHERE rowid = ?"
-                                            : "SELECT richText FROM ClipRecord WHERE rowid = ?");
-            s.bind(1, rowid);
-            return s.step() ? s.optText(0) : std::nullopt;
-        }
-        sqlite3_blob*& blob = m_blobs[slot];
-        int rc = SQLITE_OK;
-        if (blob) {
-            rc = sqlite3_blob_reopen(blob, rowid);
-            if (rc != SQLITE_OK) {
-                sqlite3_blob_close(blob);
-                blob = nullptr;
-            }
-        }
-        if (!blob) rc = sqlite3_blob_open(m_db.handle(), "main", "ClipRecord", column, rowid, 0, &blob);
-        if (rc != SQLITE_OK) {
-            if (blob) sqlite3_blob_close(blob);
-            blob = nullptr;
-            throw StoreError(QStringLiteral("read text: ") + m_db.lastError(), rc);
-        }
-        const qint64 size = sqlite3_blob_bytes(blob);
-        qint64 wanted = std::min(size, prefixTextBytes);
-        QByteArray bytes(wanted, Qt::Uninitialized);
-        rc = sqlite3_blob_read(blob, bytes.data(), int(wanted), 0);
-        if (rc != SQLITE_OK) throw StoreError(QStringLiteral("read text: ") + m_db.lastError(), rc);
-        if (size > wanted) {
-            *cut = true;
-            // Leave out a character whose bytes were not all read.
-            bytes.truncate(wholeCharacterBytes(bytes, wanted));
-        }
-        return QString::fromUtf8(bytes);
-    }
-
-    StoreDatabase& m_db;
-    sqlite3_blob* m_blobs[2] = {nullptr, nullptr};
-};
-
 QList<ClipRecord> readAll(StoreStatement& s) {
     QList<ClipRecord> out;
     while (s.step()) out.append(readRow(s));
@@ -189,13 +139,18 @@ QList<ClipRecord> readAll(StoreStatement& s) {
 }
 
 QList<ClipRecord> readAllPrefixed(StoreDatabase& db, StoreStatement& s) {
-    PrefixReader texts(db);
+    ClipRecordTextPrefixReader texts(db);
     QList<ClipRecord> out;
     while (s.step()) {
         out.append(readRow(s));
         texts.fill(s, out.last());
     }
     return out;
+}
+
+// The rows of a statement of SELECT_CLIPS, read as `texts` says.
+QList<ClipRecord> readClips(StoreDatabase& db, Texts texts, StoreStatement& s) {
+    return texts == Texts::prefix ? readAllPrefixed(db, s) : readAll(s);
 }
 
 }  // namespace
@@ -211,17 +166,10 @@ void insert(StoreDatabase& db, const ClipRecord& r) {
     if (r.files) {
         qint64 position = 0;
         for (const FileRecord& f : *r.files) {
-            db.prepare("INSERT INTO FileRecord(id, record, position, path, size, createdAt, isDirectory, "
-                       "videoMetadata) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-                .bind(1, f.id)
-                .bind(2, r.id)
-                .bind(3, position++)
-                .bind(4, f.path)
-                .bind(5, f.size)
-                .bind(6, f.createdAt)
-                .bind(7, f.isDirectory)
-                .bind(8, f.videoMetadata)
-                .run();
+            auto s = db.prepare("INSERT INTO FileRecord(id, path, size, createdAt, isDirectory, videoMetadata, record, "
+                                "position) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+            bindFileColumns(s, f);
+            s.bind(7, r.id).bind(8, position++).run();
             if (f.videoThumbnail) writeFileThumbnail(db, f);
         }
     }
@@ -273,15 +221,10 @@ void update(StoreDatabase& db, const ClipRecord& r) {
 }
 
 bool updateFile(StoreDatabase& db, const FileRecord& f, bool writeVideoThumbnail) {
-    db.prepare("UPDATE FileRecord SET path = ?2, size = ?3, createdAt = ?4, isDirectory = ?5, videoMetadata = ?6 "
-               "WHERE id = ?1")
-        .bind(1, f.id)
-        .bind(2, f.path)
-        .bind(3, f.size)
-        .bind(4, f.createdAt)
-        .bind(5, f.isDirectory)
-        .bind(6, f.videoMetadata)
-        .run();
+    auto s = db.prepare(
+        "UPDATE FileRecord SET path = ?2, size = ?3, createdAt = ?4, isDirectory = ?5, videoMetadata = ?6 WHERE id = ?1");
+    bindFileColumns(s, f);
+    s.run();
     if (db.changes() == 0) return false;
     if (writeVideoThumbnail) writeFileThumbnail(db, f);
     return true;
@@ -294,19 +237,11 @@ bool remove(StoreDatabase& db, const QUuid& id) {
 }
 
 std::optional<ClipRecord> fetch(StoreDatabase& db, const QUuid& id, Detail detail, Texts texts) {
-    std::optional<ClipRecord> record;
-    if (texts == Texts::prefix) {
-        auto s = db.prepare("SELECT " PREFIX_COLUMNS " FROM ClipRecord WHERE id = ?");
-        s.bind(1, id);
-        QList<ClipRecord> rows = readAllPrefixed(db, s);
-        if (rows.isEmpty()) return std::nullopt;
-        record = std::move(rows.first());
-    } else {
-        auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord WHERE id = ?");
-        s.bind(1, id);
-        if (!s.step()) return std::nullopt;
-        record = readRow(s);
-    }
+    auto s = db.prepare(SELECT_CLIPS(texts, "WHERE id = ?"));
+    s.bind(1, id);
+    QList<ClipRecord> rows = readClips(db, texts, s);
+    if (rows.isEmpty()) return std::nullopt;
+    std::optional<ClipRecord> record = std::move(rows.first());
     if (detail == Detail::full) {
         loadBlobs(db, *record);
         loadFiles(db, *record, true);
@@ -330,25 +265,19 @@ void loadBlobs(StoreDatabase& db, ClipRecord& r) {
 }
 
 QList<FileRecord> files(StoreDatabase& db, const QUuid& recordID, bool withVideoThumbnails) {
+    // Without covers, their table is not read at all.
+#define FILES_OF(cover, from) \
+    "SELECT f.id, f.path, f.size, f.createdAt, f.isDirectory, f.videoMetadata, " cover " FROM " from \
+    " WHERE f.record = ? ORDER BY f.position"
+    auto s = db.prepare(
+        withVideoThumbnails ? FILES_OF("x.videoThumbnail", "FileRecord f LEFT JOIN FileRecordExternalData x ON x.file = f.id")
+                            : FILES_OF("NULL", "FileRecord f"));
+#undef FILES_OF
+    s.bind(1, recordID);
     QList<FileRecord> out;
-    if (withVideoThumbnails) {
-        auto s = db.prepare(
-            "SELECT f.id, f.path, f.size, f.createdAt, f.isDirectory, f.videoMetadata, x.videoThumbnail "
-            "FROM FileRecord f LEFT JOIN FileRecordExternalData x ON x.file = f.id "
-            "WHERE f.record = ? ORDER BY f.position");
-        s.bind(1, recordID);
-        while (s.step()) {
-            out.append(FileRecord(s.uuid(0), s.text(1), s.int64(2), s.dateTime(3), s.int64(4) != 0, s.optBytes(6),
-                                  s.optText(5)));
-        }
-    } else {
-        auto s = db.prepare("SELECT id, path, size, createdAt, isDirectory, videoMetadata FROM FileRecord "
-                            "WHERE record = ? ORDER BY position");
-        s.bind(1, recordID);
-        while (s.step()) {
-            out.append(FileRecord(s.uuid(0), s.text(1), s.int64(2), s.dateTime(3), s.int64(4) != 0, std::nullopt,
-                                  s.optText(5)));
-        }
+    while (s.step()) {
+        out.append(FileRecord(s.uuid(0), s.text(1), s.int64(2), s.dateTime(3), s.int64(4) != 0, s.optBytes(6),
+                              s.optText(5)));
     }
     return out;
 }
@@ -364,18 +293,10 @@ void loadFiles(StoreDatabase& db, ClipRecord& r, bool withVideoThumbnails) {
 }
 
 QList<ClipRecord> history(StoreDatabase& db, int limit, int offset, Texts texts) {
-    if (texts == Texts::prefix) {
-        auto s = db.prepare("SELECT " PREFIX_COLUMNS " FROM ClipRecord "
-                            "WHERE hiddenInHistory IS NOT 1 "
-                            "ORDER BY lastPasteAt DESC, rowid DESC LIMIT ? OFFSET ?");
-        s.bind(1, static_cast<qint64>(limit)).bind(2, static_cast<qint64>(offset));
-        return readAllPrefixed(db, s);
-    }
-    auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord "
-                        "WHERE hiddenInHistory IS NOT 1 "
-                        "ORDER BY lastPasteAt DESC, rowid DESC LIMIT ? OFFSET ?");
+    auto s = db.prepare(
+        SELECT_CLIPS(texts, "WHERE hiddenInHistory IS NOT 1 ORDER BY lastPasteAt DESC, rowid DESC LIMIT ? OFFSET ?"));
     s.bind(1, static_cast<qint64>(limit)).bind(2, static_cast<qint64>(offset));
-    return readAll(s);
+    return readClips(db, texts, s);
 }
 
 qint64 historyCount(StoreDatabase& db) {
@@ -384,17 +305,10 @@ qint64 historyCount(StoreDatabase& db) {
 }
 
 QList<ClipRecord> inSpace(StoreDatabase& db, const QUuid& spaceID, int limit, int offset, Texts texts) {
-    if (texts == Texts::prefix) {
-        auto s = db.prepare(
-            "SELECT " PREFIX_COLUMNS " FROM ClipRecord WHERE space = ? "
-            "ORDER BY spaceAddedAt DESC, lastPasteAt DESC, createdAt DESC, rowid DESC LIMIT ? OFFSET ?");
-        s.bind(1, spaceID).bind(2, static_cast<qint64>(limit)).bind(3, static_cast<qint64>(offset));
-        return readAllPrefixed(db, s);
-    }
-    auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord WHERE space = ? "
-                        "ORDER BY spaceAddedAt DESC, lastPasteAt DESC, createdAt DESC, rowid DESC LIMIT ? OFFSET ?");
+    auto s = db.prepare(SELECT_CLIPS(
+        texts, "WHERE space = ? ORDER BY spaceAddedAt DESC, lastPasteAt DESC, createdAt DESC, rowid DESC LIMIT ? OFFSET ?"));
     s.bind(1, spaceID).bind(2, static_cast<qint64>(limit)).bind(3, static_cast<qint64>(offset));
-    return readAll(s);
+    return readClips(db, texts, s);
 }
 
 qint64 spaceCount(StoreDatabase& db, const QUuid& spaceID) {
@@ -404,16 +318,9 @@ qint64 spaceCount(StoreDatabase& db, const QUuid& spaceID) {
 }
 
 QList<ClipRecord> historyCreatedBefore(StoreDatabase& db, const QDateTime& cutoff, Texts texts) {
-    if (texts == Texts::prefix) {
-        auto s = db.prepare("SELECT " PREFIX_COLUMNS " FROM ClipRecord "
-                            "WHERE createdAt < ? AND hiddenInHistory IS NOT 1");
-        s.bind(1, cutoff);
-        return readAllPrefixed(db, s);
-    }
-    auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord "
-                        "WHERE createdAt < ? AND hiddenInHistory IS NOT 1");
+    auto s = db.prepare(SELECT_CLIPS(texts, "WHERE createdAt < ? AND hiddenInHistory IS NOT 1"));
     s.bind(1, cutoff);
-    return readAll(s);
+    return readClips(db, texts, s);
 }
 
 void setHiddenInHistory(StoreDatabase& db, const QUuid& id, bool hidden) {
@@ -518,12 +425,8 @@ bool bumpRenderRevision(StoreDatabase& db, const QUuid& id) {
 #undef BUMPED_REVISION
 
 QList<ClipRecord> all(StoreDatabase& db, Texts texts) {
-    if (texts == Texts::prefix) {
-        auto s = db.prepare("SELECT " PREFIX_COLUMNS " FROM ClipRecord");
-        return readAllPrefixed(db, s);
-    }
-    auto s = db.prepare("SELECT " CLIP_COLUMNS " FROM ClipRecord");
-    return readAll(s);
+    auto s = db.prepare(SELECT_CLIPS(texts, ""));
+    return readClips(db, texts, s);
 }
 
 namespace {
@@ -553,7 +456,7 @@ QList<ClipRecord> filtered(const QList<ClipRecord>& rows, const QString& folded,
 
 QList<ClipRecord> rowsOf(StoreDatabase& db, const std::vector<qint64>& rowids, int limit, int offset) {
     QList<ClipRecord> out;
-    PrefixReader texts(db);
+    ClipRecordTextPrefixReader texts(db);
     const qsizetype end = limit < 0 ? qsizetype(rowids.size()) : std::min<qsizetype>(rowids.size(), qsizetype(offset) + limit);
     for (qsizetype i = std::max(0, offset); i < end; ++i) {
         auto s = db.prepare("SELECT " PREFIX_COLUMNS " FROM ClipRecord WHERE rowid = ?");
@@ -565,39 +468,50 @@ QList<ClipRecord> rowsOf(StoreDatabase& db, const std::vector<qint64>& rowids, i
     return out;
 }
 
+// A search of the clips that one list shows. `listed(limit, offset)` gives a
+// page of them as list rows in the search's order (every clip for a text that
+// folds to nothing, or to test one by one while the index is being filled);
+// `hits(query, wanted)` the rowids the index finds.
+template <typename Listed, typename Hits>
+QList<ClipRecord> search(StoreDatabase& db, const QString& searchText, int limit, int offset, Listed&& listed,
+                         Hits&& hits) {
+    using Kind = ClipRecordSearchLookup::Query::Kind;
+    const ClipRecordSearchLookup::Query q = ClipRecordSearchLookup::query(searchText);
+    if (q.kind == Kind::nothing) return {};
+    if (q.kind == Kind::everything) return listed(limit, offset);
+    if (!ClipRecordSearchIndex::isComplete(db)) return filtered(listed(-1, 0), q.folded, limit, offset);
+    const qint64 wanted = limit < 0 ? -1 : qint64(std::max(0, offset)) + limit;
+    return rowsOf(db, hits(q, wanted), limit, offset);
+}
+
 }  // namespace
 
 QList<ClipRecord> searchHistory(StoreDatabase& db, const QString& searchText, int limit, int offset) {
-    using Kind = ClipRecordSearchIndex::Query::Kind;
-    const ClipRecordSearchIndex::Query q = ClipRecordSearchIndex::query(searchText);
-    if (q.kind == Kind::everything) return history(db, limit, offset, Texts::prefix);
-    if (q.kind == Kind::nothing) return {};
-    if (!ClipRecordSearchIndex::isComplete(db)) return filtered(history(db, -1, 0, Texts::prefix), q.folded, limit, offset);
-    const qint64 wanted = limit < 0 ? -1 : qint64(std::max(0, offset)) + limit;
-    return rowsOf(db, ClipRecordSearchIndex::historyHits(db, q, wanted), limit, offset);
+    return search(
+        db, searchText, limit, offset, [&](int l, int o) { return history(db, l, o, Texts::prefix); },
+        [&](const ClipRecordSearchLookup::Query& q, qint64 wanted) {
+            return ClipRecordSearchLookup::historyHits(db, q, wanted);
+        });
 }
 
 QList<ClipRecord> searchSpace(StoreDatabase& db, const QUuid& spaceID, const QString& searchText, int limit,
                               int offset) {
-    using Kind = ClipRecordSearchIndex::Query::Kind;
-    const ClipRecordSearchIndex::Query q = ClipRecordSearchIndex::query(searchText);
-    if (q.kind == Kind::nothing) return {};
-    if (q.kind == Kind::everything || !ClipRecordSearchIndex::isComplete(db)) {
+    const auto listed = [&](int l, int o) {
         QList<ClipRecord> rows = inSpace(db, spaceID, -1, 0, Texts::prefix);
         std::stable_sort(rows.begin(), rows.end(),
                          [](const ClipRecord& a, const ClipRecord& b) { return a.lastPasteAt > b.lastPasteAt; });
-        if (q.kind == Kind::everything) return slice(std::move(rows), limit, offset);
-        return filtered(rows, q.folded, limit, offset);
-    }
-    const qint64 wanted = limit < 0 ? -1 : qint64(std::max(0, offset)) + limit;
-    return rowsOf(db, ClipRecordSearchIndex::spaceHits(db, spaceID, q, wanted), limit, offset);
+        return slice(std::move(rows), l, o);
+    };
+    return search(db, searchText, limit, offset, listed, [&](const ClipRecordSearchLookup::Query& q, qint64 wanted) {
+        return ClipRecordSearchLookup::spaceHits(db, spaceID, q, wanted);
+    });
 }
 
 std::optional<qint64> backfillSearchIndex(StoreDatabase& db, qint64 afterRowid, int batch) {
     const bool earlierLeft = ClipRecordSearchIndex::discardEarlier(db);
     auto s = db.prepare("SELECT " PREFIX_COLUMNS " FROM ClipRecord WHERE rowid > ? ORDER BY rowid LIMIT ?");
     s.bind(1, afterRowid).bind(2, static_cast<qint64>(batch));
-    PrefixReader texts(db);
+    ClipRecordTextPrefixReader texts(db);
     std::optional<qint64> last;
     std::vector<std::pair<qint64, ClipRecord>> rows;
     while (s.step()) {

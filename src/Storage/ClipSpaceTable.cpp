@@ -1,5 +1,7 @@
 #include "Storage/ClipSpaceTable.h"
 
+#define SELECT_SPACES "SELECT id, name, icon, iconType, sortOrder, createdAt FROM ClipSpace "
+
 namespace ClipSpaceTable {
 namespace {
 
@@ -45,15 +47,14 @@ bool remove(StoreDatabase& db, const QUuid& id) {
 }
 
 std::optional<ClipSpace> fetch(StoreDatabase& db, const QUuid& id) {
-    auto s = db.prepare("SELECT id, name, icon, iconType, sortOrder, createdAt FROM ClipSpace WHERE id = ?");
+    auto s = db.prepare(SELECT_SPACES "WHERE id = ?");
     s.bind(1, id);
     if (!s.step()) return std::nullopt;
     return readRow(s);
 }
 
 QList<ClipSpace> all(StoreDatabase& db) {
-    auto s = db.prepare("SELECT id, name, icon, iconType, sortOrder, createdAt FROM ClipSpace "
-                        "ORDER BY sortOrder ASC, createdAt ASC, rowid ASC");
+    auto s = db.prepare(SELECT_SPACES "ORDER BY sortOrder ASC, createdAt ASC, rowid ASC");
     QList<ClipSpace> out;
     while (s.step()) out.append(readRow(s));
     return out;

@@ -1,200 +1,22 @@
 #include "Storage/ClipRecordSearchIndex.h"
+#include "Storage/ClipRecordSearchLookup.h"
 #include "Storage/ClipRecordTable.h"
+#include "StoreSearchTestSupport.h"
 #include "StoreTestSupport.h"
 #include "Utils/ClipRecordSearchResultCache.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "support/TestEnvironment.h"
 
-namespace {
+// How the search index follows the store: captures, changes and deletes, the
+// filling of a store written before it, its trigram batches and its text.
 
-struct Clip {
-    std::optional<QString> text;
-    std::optional<QString> linkTitle;
-    std::optional<QString> sourceApp;
-    bool hidden = false;
-};
-
-// Clips of every kind of field, newest paste first in the order given.
-const QList<Clip>& clips() {
-    static const QList<Clip> list = {
-        {QStringLiteral("Crème brûlée recipe"), std::nullopt, QStringLiteral("Editor")},
-        {std::nullopt, QStringLiteral("Résumé Tips"), QStringLiteral("Browser")},
-        {QStringLiteral("plain"), std::nullopt, QStringLiteral("TextEdit")},
-        {QStringLiteral("ÉCOLE"), std::nullopt, std::nullopt},
-        {std::nullopt, std::nullopt, std::nullopt},
-        {QStringLiteral("say \"hi\" * now"), std::nullopt, QStringLiteral("Terminal")},
-        {QStringLiteral("cats AND dogs"), std::nullopt, std::nullopt},
-        {QStringLiteral("pre-release: col:value"), std::nullopt, std::nullopt},
-        {QStringLiteral("NEAR(a b) OR c^d"), std::nullopt, std::nullopt},
-        {QStringLiteral("hidden résumé"), std::nullopt, std::nullopt, true},
-        {QStringLiteral("🙂 smile 🙂x"), std::nullopt, std::nullopt},
-        {QStringLiteral("İstanbul ǅ ß straße"), std::nullopt, std::nullopt},
-        {QString(70'000, QLatin1Char('a')) + QStringLiteral("farneedle"), std::nullopt, std::nullopt},
-        {QStringLiteral("nearneedle") + QString(70'000, QLatin1Char('b')), std::nullopt, std::nullopt},
-        {QStringLiteral("x"), QStringLiteral("ab"), QStringLiteral("cd")},
-    };
-    return list;
-}
-
-QList<QUuid> insertClips(StoreDatabase& db, const std::optional<QUuid>& space = std::nullopt) {
-    QList<QUuid> ids;
-    const QDateTime newest = QDateTime::currentDateTimeUtc();
-    db.transaction([&] {
-        for (qsizetype i = 0; i < clips().size(); ++i) {
-            const Clip& c = clips()[i];
-            ClipRecord r = ClipRecord::create(ClipRecordType::text, c.hidden);
-            r.text = c.text;
-            r.linkTitle = c.linkTitle;
-            r.sourceApp = c.sourceApp;
-            r.lastPasteAt = newest.addSecs(-60 * i);
-            if (space) {
-                r.space = space;
-                // The space's own order is the reverse of the paste order.
-                r.spaceAddedAt = newest.addSecs(60 * i);
-            }
-            ClipRecordTable::insert(db, r);
-            ids.append(r.id);
-        }
-    });
-    return ids;
-}
-
-// Older text clips, pasted `daysAgo` days ago, each text given by its number.
-template <typename TextOf>
-void insertOlderClips(StoreDatabase& db, int count, int daysAgo, TextOf&& textOf) {
-    db.transaction([&] {
-        for (int i = 0; i < count; ++i) {
-            ClipRecord r = ClipRecord::create(ClipRecordType::text);
-            r.text = textOf(i);
-            r.lastPasteAt = QDateTime::currentDateTimeUtc().addDays(-daysAgo);
-            ClipRecordTable::insert(db, r);
-        }
-    });
-}
-
-QList<QUuid> idsOf(const QList<ClipRecord>& records) {
-    QList<QUuid> ids;
-    for (const ClipRecord& r : records) ids.append(r.id);
-    return ids;
-}
-
-QList<QUuid> pick(const QList<QUuid>& ids, const QList<int>& indexes) {
-    QList<QUuid> out;
-    for (int i : indexes) out.append(ids[i]);
-    return out;
-}
-
-const QString kAccent = QString(QChar(0x0301));
-
-struct SearchCase {
-    QString query;
-    QList<int> expected;  // history hits, by index in clips()
-};
-
-QList<SearchCase> searchCases() {
-    return {
-        {QStringLiteral("creme"), {0}},
-        {QStringLiteral("BRÛLÉE"), {0}},
-        {QStringLiteral("resume"), {1}},  // a link title; the hidden clip is not in the history
-        {QStringLiteral("textedit"), {2}},  // a source app
-        {QStringLiteral("école"), {3}},
-        {QStringLiteral("e"), {0, 1, 2, 3, 5, 7, 8, 10, 11, 13}},
-        {QStringLiteral("ab"), {14}},
-        {QStringLiteral("bc"), {}},  // a hit never spans two fields
-        {QStringLiteral("xab"), {}},
-        {QStringLiteral(" recipe"), {0}},
-        {QStringLiteral("recipe "), {}},
-        {QStringLiteral("\""), {5}},
-        {QStringLiteral("\"hi\""), {5}},
-        {QStringLiteral("say \"hi"), {5}},
-        {QStringLiteral("*"), {5}},
-        {QStringLiteral("\" * "), {5}},
-        {QStringLiteral("hi\" OR \"plain"), {}},
-        {QStringLiteral("AND"), {6}},
-        {QStringLiteral("cats AND"), {6}},
-        {QStringLiteral("cats dogs"), {}},
-        {QStringLiteral("-"), {7}},
-        {QStringLiteral("pre-release"), {7}},
-        {QStringLiteral("col:value"), {7}},
-        {QStringLiteral(":"), {7}},
-        {QStringLiteral("NEAR(a"), {8}},
-        {QStringLiteral("c^d"), {8}},
-        {QStringLiteral("🙂"), {10}},
-        {QStringLiteral("🙂x"), {10}},
-        // Half an emoji (a surrogate alone, as while it is being typed) is
-        // found where the text holds that half, as in UTF-16.
-        {QString(QChar(0xD83D)), {10}},
-        {QStringLiteral("🙂 smile ") + QChar(0xD83D), {10}},
-        {QChar(0xDE42) + QStringLiteral(" smile"), {10}},
-        {QStringLiteral("SMILE ") + QChar(0xD83D), {10}},
-        {QChar(0xD83D) + QStringLiteral("x"), {}},
-        {QString(QChar(0xD83C)), {}},
-        {QString(QChar(0xDE43)), {}},
-        {QStringLiteral("strasse"), {}},
-        {QStringLiteral("straße"), {11}},
-        {QStringLiteral("istanbul"), {11}},
-        {QStringLiteral("farneedle"), {}},  // beyond the part of a long text that lists read
-        {QStringLiteral("nearneedle"), {13}},
-        {QStringLiteral("zzz"), {}},
-        {kAccent, {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14}},  // folds to nothing: everything
-        {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), {}},
-    };
-}
-
-}  // namespace
-
-TEST(StoreSearchIndex, FindsWhatTheListSearchFindsInHistoryOrder) {
-    auto container = ModelContainer::inMemory();
-    auto db = container->openConnection();
-    const QList<QUuid> ids = insertClips(*db);
-    ASSERT_TRUE(ClipRecordSearchIndex::isComplete(*db));
-    const QList<ClipRecord> history = ClipRecordTable::history(*db, -1, 0, ClipRecordTable::Texts::prefix);
-    for (const SearchCase& c : searchCases()) {
-        SCOPED_TRACE(c.query.toStdString());
-        const QList<QUuid> found = idsOf(ClipRecordTable::searchHistory(*db, c.query));
-        EXPECT_EQ(found, pick(ids, c.expected));
-        // The same hits, in the same order, as the in-memory search over the listed clips.
-        ClipRecordSearchResultCache reference;
-        EXPECT_EQ(found, idsOf(reference.records(c.query, history)));
-    }
-    // Pages of the hits.
-    EXPECT_EQ(idsOf(ClipRecordTable::searchHistory(*db, QStringLiteral("e"), 3, 2)), pick(ids, {2, 3, 5}));
-    EXPECT_EQ(idsOf(ClipRecordTable::searchHistory(*db, QStringLiteral("ee"), 1)), pick(ids, {0}));
-}
-
-TEST(StoreSearchIndex, SearchesASpaceNewestPasteFirst) {
-    StoreFixture f;
-    const QUuid space = f.createSpace(QStringLiteral("Saved"));
-    auto db = f.container->openConnection();
-    const QList<QUuid> ids = insertClips(*db, space);
-    // Not searching: the space's own order (newest added first).
-    QList<QUuid> spaceOrder = ids;
-    std::reverse(spaceOrder.begin(), spaceOrder.end());
-    EXPECT_EQ(f.spaceIds(space), spaceOrder);
-    for (const SearchCase& c : searchCases()) {
-        SCOPED_TRACE(c.query.toStdString());
-        QList<int> expected = c.expected;
-        // A space also lists clips hidden from the history.
-        const QString folded = ClipRecordSearchResultCache::folded(c.query);
-        if (!folded.contains(QChar(0)) && ClipRecordSearchResultCache::folded(*clips()[9].text).contains(folded)) {
-            expected.append(9);
-            std::sort(expected.begin(), expected.end());
-        }
-        EXPECT_EQ(idsOf(f.queries.searchSpace(space, c.query)), pick(ids, expected));
-    }
-    EXPECT_TRUE(f.queries.searchSpace(QUuid::createUuid(), QStringLiteral("creme")).isEmpty());
-}
+using namespace storesearch;
 
 TEST(StoreSearchIndex, FollowsInsertsUpdatesAndDeletes) {
     StoreFixture f;
     auto db = f.container->openConnection();
-    auto indexRows = [&] {
-        auto s = db->prepare("SELECT count(*) FROM ClipRecordSearchText");
-        return s.step() ? s.int64(0) : -1;
-    };
     auto found = [&](const QString& query) { return idsOf(f.queries.searchHistory(query)); };
 
     const QUuid link = f.addText(QStringLiteral("https://example.com/x"));
@@ -213,35 +35,34 @@ TEST(StoreSearchIndex, FollowsInsertsUpdatesAndDeletes) {
     EXPECT_TRUE(found(QStringLiteral("angstrom")).isEmpty());
     EXPECT_EQ(found(QStringLiteral("other")), QList<QUuid>{link});
 
-    // A paste moves the clip up; the hits follow the history order.
+    // A paste moves the clip up; the hits follow the history order. (Paste
+    // times are whole milliseconds: the paste waits for a later one than the
+    // text's, or the two would tie.)
+    const QDateTime textPasted = f.record(text).lastPasteAt;
+    ASSERT_TRUE(pelutest::waitUntil([&] { return QDateTime::currentDateTimeUtc() > textPasted; }));
     f.clips->incrementPasteStats(link).waitForFinished();
     EXPECT_EQ(found(QStringLiteral("editor")), (QList<QUuid>{link, text}));
-    EXPECT_EQ(indexRows(), 2);
+    EXPECT_EQ(indexRows(*db), 2);
 
     ASSERT_TRUE(f.clips->deleteRecord(text, ClipRecordDeleteMode::permanent).result());
     EXPECT_TRUE(found(QStringLiteral("koln")).isEmpty());
-    EXPECT_EQ(indexRows(), 1);
+    EXPECT_EQ(indexRows(*db), 1);
     f.clips->eraseHistory().waitForFinished();
-    EXPECT_EQ(indexRows(), 0);
+    EXPECT_EQ(indexRows(*db), 0);
     EXPECT_TRUE(found(QStringLiteral("editor")).isEmpty());
 }
 
 TEST(StoreSearchIndex, AStoreWrittenBeforeTheIndexGetsItWithoutLosingClips) {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("Pelu.store"));
-    QList<QUuid> ids;
-    {
-        auto container = ModelContainer::openFile(path);
-        auto db = container->openConnection();
-        ids = insertClips(*db);
+    const EarlierStoreFile earlier([](StoreDatabase& db, const QList<QUuid>&) {
         // Many more, so the background work takes several batches and a walk
         // of the list gives up on a rare text for the trigram table.
-        insertOlderClips(*db, 2'500, 1, [](int i) { return QStringLiteral("filler %1").arg(i); });
+        insertOlderClips(db, 2'500, 1, [](int i) { return QStringLiteral("filler %1").arg(i); });
         // As a store of the previous version holds it: no index.
-        db->exec("DROP TABLE ClipRecordSearchText");
-        db->exec("DELETE FROM PeluMetadata WHERE key = 'searchIndex'");
-    }
-    auto container = ModelContainer::openFile(path);
+        db.exec("DROP TABLE ClipRecordSearchText");
+        db.exec("DELETE FROM PeluMetadata WHERE key = 'searchIndex'");
+    });
+    const QList<QUuid>& ids = earlier.ids;
+    auto container = ModelContainer::openFile(earlier.path);
     ClipRecordQueries queries(container);
     const QList<ClipRecord> before = queries.history();
     ASSERT_EQ(before.size(), clips().size() - 1 + 2'500);
@@ -284,12 +105,7 @@ TEST(StoreSearchIndex, AStoreWrittenBeforeTheIndexGetsItWithoutLosingClips) {
     const QList<ClipRecord> fillers = queries.searchHistory(QStringLiteral("filler 1"));
     EXPECT_EQ(fillers.size(), 1 + 10 + 100 + 1'000);
     EXPECT_EQ(idsOf(queries.searchHistory(QStringLiteral("filler 1"), 5, 3)), idsOf(fillers.mid(3, 5)));
-    {
-        auto db = container->openConnection();
-        auto s = db->prepare("SELECT count(*) FROM ClipRecordSearchText");
-        ASSERT_TRUE(s.step());
-        EXPECT_EQ(s.int64(0), qint64(clips().size() + 2'500 + 1));
-    }
+    EXPECT_EQ(indexRows(*container->openConnection()), qint64(clips().size() + 2'500 + 1));
     // Every clip as it was.
     QList<ClipRecord> after = queries.history();
     after.removeIf([&](const ClipRecord& r) { return r.id == added; });
@@ -302,93 +118,28 @@ TEST(StoreSearchIndex, AStoreWrittenBeforeTheIndexGetsItWithoutLosingClips) {
     service.reset();
     // Opened again, the store is accepted and its index kept.
     container.reset();
-    auto reopened = ModelContainer::openFile(path);
+    auto reopened = ModelContainer::openFile(earlier.path);
     auto db = reopened->openConnection();
     EXPECT_TRUE(ClipRecordSearchIndex::isComplete(*db));
 }
 
 TEST(StoreSearchIndex, ClipsWrittenWithoutTheIndexAreIndexedAtTheNextStart) {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("Pelu.store"));
-    QList<QUuid> ids;
-    {
-        auto container = ModelContainer::openFile(path);
-        auto db = container->openConnection();
-        ids = insertClips(*db);
+    const EarlierStoreFile earlier([](StoreDatabase& db, const QList<QUuid>& ids) {
         // A version from before the index adds a clip and deletes one.
-        db->exec("INSERT INTO ClipRecord(id, type, createdAt, lastPasteAt, pasteCount, text) "
-                 "VALUES ('6F1C1F2E-0000-4000-8000-000000000001', 'text', 0, 9999999999999, 0, 'Written Élsewhere')");
-        db->prepare("DELETE FROM ClipRecord WHERE id = ?").bind(1, ids[0]).run();
-    }
-    auto container = ModelContainer::openFile(path);
-    auto service = ClipRecordStorageService::create(container);
+        db.exec("INSERT INTO ClipRecord(id, type, createdAt, lastPasteAt, pasteCount, text) "
+                "VALUES ('6F1C1F2E-0000-4000-8000-000000000001', 'text', 0, 9999999999999, 0, 'Written Élsewhere')");
+        db.prepare("DELETE FROM ClipRecord WHERE id = ?").bind(1, ids[0]).run();
+    });
+    const QList<QUuid>& ids = earlier.ids;
+    auto container = ModelContainer::openFile(earlier.path);
+    auto service = storeWithCompleteIndex(container);
+    ASSERT_TRUE(service);
     ClipRecordQueries queries(container);
-    ASSERT_TRUE(pelutest::waitUntil([&] { return service->isSearchIndexComplete().result(); }));
     const QUuid written = QUuid::fromString(QStringLiteral("6F1C1F2E-0000-4000-8000-000000000001"));
     EXPECT_EQ(idsOf(queries.searchHistory(QStringLiteral("elsewhere"))), QList<QUuid>{written});
     EXPECT_TRUE(queries.searchHistory(QStringLiteral("creme")).isEmpty());
     EXPECT_EQ(idsOf(queries.searchHistory(QStringLiteral("resume"))), pick(ids, {1}));
-    auto db = container->openConnection();
-    auto entries = db->prepare("SELECT count(*) FROM ClipRecordSearchText");
-    ASSERT_TRUE(entries.step());
-    EXPECT_EQ(entries.int64(0), qint64(clips().size()));
-}
-
-// Characters that SQLite's trigram tokenizer reads otherwise than the list
-// search compares them: it stops a text at U+0000 and reads U+FFFE and U+FFFF
-// as U+FFFD. Clips behind enough newer ones that a search does not find them by
-// walking the list are found (or not) as the in-memory search finds them.
-TEST(StoreSearchIndex, RareTextsAfterANullCharacterOrWithNoncharactersAreFoundAsTheListFindsThem) {
-    auto container = ModelContainer::inMemory();
-    auto db = container->openConnection();
-    const QDateTime newest = QDateTime::currentDateTimeUtc();
-    const QString texts[] = {
-        QStringLiteral("before") + QChar(0) + QStringLiteral("after the stop"),
-        QStringLiteral("x") + QChar(0xFFFF) + QStringLiteral("y one"),
-        QStringLiteral("x") + QChar(0xFFFD) + QStringLiteral("y two"),
-        QStringLiteral("q") + QChar(0) + QStringLiteral("k"),
-        QStringLiteral("mood 🙂 fine"),
-    };
-    QList<QUuid> ids;
-    db->transaction([&] {
-        for (const QString& text : texts) {
-            ClipRecord r = ClipRecord::create(ClipRecordType::text);
-            r.text = text;
-            r.lastPasteAt = newest.addDays(-1).addSecs(-60 * ids.size());
-            ClipRecordTable::insert(*db, r);
-            ids.append(r.id);
-        }
-        for (int i = 0; i < 2'500; ++i) {
-            ClipRecord r = ClipRecord::create(ClipRecordType::text);
-            r.text = QStringLiteral("filler %1").arg(i);
-            r.lastPasteAt = newest.addSecs(-i);
-            ClipRecordTable::insert(*db, r);
-        }
-    });
-    const QList<ClipRecord> history = ClipRecordTable::history(*db, -1, 0, ClipRecordTable::Texts::prefix);
-    const QList<std::pair<QString, QList<int>>> cases = {
-        {QStringLiteral("after"), {0}},
-        {QStringLiteral("the stop"), {0}},
-        {QStringLiteral("x") + QChar(0xFFFF) + QStringLiteral("y"), {1}},
-        {QStringLiteral("x") + QChar(0xFFFD) + QStringLiteral("y"), {2}},
-        {QChar(0xFFFF) + QStringLiteral("y"), {1}},
-        {QStringLiteral("k"), {3}},
-        {QStringLiteral("qk"), {}},
-        // Half an emoji: looked up by the whole part of the text, or in every clip.
-        {QStringLiteral("mood ") + QChar(0xD83D), {4}},
-        {QChar(0xDE42) + QStringLiteral(" fine"), {4}},
-        {QString(QChar(0xD83D)), {4}},
-        {QStringLiteral("mood ") + QChar(0xD83C), {}},
-    };
-    for (const auto& [query, expected] : cases) {
-        SCOPED_TRACE(query.toStdString());
-        const QList<QUuid> found = idsOf(ClipRecordTable::searchHistory(*db, query));
-        EXPECT_EQ(found, pick(ids, expected));
-        ClipRecordSearchResultCache reference;
-        EXPECT_EQ(found, idsOf(reference.records(query, history)));
-        // The first page alone.
-        EXPECT_EQ(idsOf(ClipRecordTable::searchHistory(*db, query, 121)), pick(ids, expected));
-    }
+    EXPECT_EQ(indexRows(*container->openConnection()), qint64(clips().size()));
 }
 
 namespace {
@@ -430,7 +181,7 @@ TEST(StoreSearchIndex, TheTrigramTableFollowsBatchesUpdatesAndDeletes) {
     const ClipRecord covered = add(QStringLiteral("Ångström units"), QStringLiteral("ÜBER title"));
     const ClipRecord gone = add(QStringLiteral("vanishing quokka"));
     db->transaction([&] {
-        for (int i = 0; i < int(ClipRecordSearchIndex::scanBudget) + 300; ++i) {
+        for (int i = 0; i < int(ClipRecordSearchLookup::scanBudget) + 300; ++i) {
             ClipRecord r = ClipRecord::create(ClipRecordType::text);
             r.text = QStringLiteral("filler %1").arg(i);
             r.lastPasteAt = newest.addSecs(++added);
@@ -551,30 +302,25 @@ TEST(StoreSearchIndex, HoldsTheFirstPartOfALongTextAsAListRowReadsIt) {
 // A store whose index is the earlier full-text table that held the folded
 // texts itself (ClipRecordSearchText) gets the index anew and is filled again.
 TEST(StoreSearchIndex, AStoreWithTheEarlierFullTextTableGetsTheIndexAnew) {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("Pelu.store"));
-    QList<QUuid> ids;
-    {
-        auto container = ModelContainer::openFile(path);
-        auto db = container->openConnection();
-        ids = insertClips(*db);
+    const EarlierStoreFile earlier([](StoreDatabase& db, const QList<QUuid>&) {
         // Older clips (of digits, which no search text holds), enough that the
         // earlier table is emptied in several steps.
-        insertOlderClips(*db, 4'500, 2, [](int i) { return QString::number(qint64(i) * 7'919); });
-        db->exec("DROP TABLE ClipRecordSearchText");
-        db->exec("DROP TABLE ClipRecordSearchTrigrams");
-        db->exec("DELETE FROM PeluMetadata WHERE key = 'searchTrigramsTo'");
-        db->exec("CREATE VIRTUAL TABLE ClipRecordSearchText USING fts5(text, linkTitle, sourceApp, "
-                 "tokenize = 'trigram case_sensitive 1', columnsize = 0)");
-        db->exec("INSERT INTO ClipRecordSearchText(rowid, text, linkTitle, sourceApp) "
-                 "SELECT rowid, lower(text), lower(linkTitle), lower(sourceApp) FROM ClipRecord");
-    }
+        insertOlderClips(db, 4'500, 2, [](int i) { return QString::number(qint64(i) * 7'919); });
+        db.exec("DROP TABLE ClipRecordSearchText");
+        db.exec("DROP TABLE ClipRecordSearchTrigrams");
+        db.exec("DELETE FROM PeluMetadata WHERE key = 'searchTrigramsTo'");
+        db.exec("CREATE VIRTUAL TABLE ClipRecordSearchText USING fts5(text, linkTitle, sourceApp, "
+                "tokenize = 'trigram case_sensitive 1', columnsize = 0)");
+        db.exec("INSERT INTO ClipRecordSearchText(rowid, text, linkTitle, sourceApp) "
+                "SELECT rowid, lower(text), lower(linkTitle), lower(sourceApp) FROM ClipRecord");
+    });
+    const QList<QUuid>& ids = earlier.ids;
     const auto tableExists = [](StoreDatabase& db, const char* name) {
         auto s = db.prepare("SELECT count(*) FROM sqlite_master WHERE name = ?");
         s.bind(1, QString::fromLatin1(name));
         return s.step() && s.int64(0) > 0;
     };
-    auto container = ModelContainer::openFile(path);
+    auto container = ModelContainer::openFile(earlier.path);
     {
         // The earlier table is put aside, not dropped while the store opens.
         auto db = container->openConnection();
@@ -582,9 +328,9 @@ TEST(StoreSearchIndex, AStoreWithTheEarlierFullTextTableGetsTheIndexAnew) {
         EXPECT_FALSE(tableExists(*db, "ClipRecordSearchText_content"));
         EXPECT_TRUE(tableExists(*db, "ClipRecordSearchTextEarlier"));
     }
-    auto service = ClipRecordStorageService::create(container);
+    auto service = storeWithCompleteIndex(container);
+    ASSERT_TRUE(service);
     ClipRecordQueries queries(container);
-    ASSERT_TRUE(pelutest::waitUntil([&] { return service->isSearchIndexComplete().result(); }));
     for (const SearchCase& c : searchCases()) {
         // (A text that folds to nothing lists the older clips as well.)
         if (ClipRecordSearchResultCache::folded(c.query).isEmpty()) continue;
@@ -592,9 +338,7 @@ TEST(StoreSearchIndex, AStoreWithTheEarlierFullTextTableGetsTheIndexAnew) {
         EXPECT_EQ(idsOf(queries.searchHistory(c.query)), pick(ids, c.expected));
     }
     auto db = container->openConnection();
-    auto entries = db->prepare("SELECT count(*) FROM ClipRecordSearchText");
-    ASSERT_TRUE(entries.step());
-    EXPECT_EQ(entries.int64(0), qint64(clips().size() + 4'500));
+    EXPECT_EQ(indexRows(*db), qint64(clips().size() + 4'500));
     // Filled, the index has no earlier table left.
     for (const char* name : {"ClipRecordSearchTextEarlier", "ClipRecordSearchTextEarlier_content",
                              "ClipRecordSearchTextEarlier_data", "ClipRecordSearchTextEarlier_idx"}) {
