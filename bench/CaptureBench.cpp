@@ -8,10 +8,10 @@
 // Elsewhere they skip.
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Workspace/XcbConnection.h"
-#include "Services/ClipRecordStorageService.h"
-#include "Services/IgnoreAppsService.h"
-#include "Services/PasteboardMonitor.h"
-#include "Services/UsageStatsStorageService.h"
+#include "Services/Store/ClipRecordStorageService.h"
+#include "Services/Capture/IgnoreAppsService.h"
+#include "Services/Capture/ClipboardMonitor.h"
+#include "Services/Store/UsageStatsStorageService.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
 #include "Storage/StoreChangeNotifier.h"
@@ -57,7 +57,7 @@ struct CaptureRoad {
     std::shared_ptr<UsageStatsStorageService> usage = UsageStatsStorageService::create(container);
     ClipRecordQueries queries{container};
     IgnoreAppsService ignoreApps;
-    PasteboardMonitor monitor;
+    ClipboardMonitor monitor;
 
     CaptureRoad() {
         monitor.setIgnoreAppsService(&ignoreApps);

@@ -1,11 +1,11 @@
 // Card snapshots, the decoded-image cache and the RTF reader.
 #include "main/BenchClips.h"
-#include "Utils/ClipRecordRichTextAttributedStringResolver.h"
-#include "Utils/ClipRecordRichTextBackgroundResolver.h"
-#include "Utils/ImageRenderCache.h"
-#include "Utils/RtfReader.h"
-#include "Views/Cards/AppKitClipRecordCardSnapshot.h"
-#include "Views/Cards/AppKitClipRecordCardSnapshotCache.h"
+#include "Utils/RichText/ClipRecordRichTextAttributedStringResolver.h"
+#include "Utils/RichText/ClipRecordRichTextBackgroundResolver.h"
+#include "Utils/Images/ImageRenderCache.h"
+#include "Utils/RichText/RtfReader.h"
+#include "Views/Cards/ClipCardSnapshot.h"
+#include "Views/Cards/ClipCardSnapshotCache.h"
 
 #include <QImage>
 #include <QPainter>
@@ -26,7 +26,7 @@ QList<ClipRecord> mixedClips(int count) {
         ClipRecord record;
         record.id = QUuid::createUuid();
         record.createdAt = now.addSecs(-i);
-        record.sourceAppBundleId = QStringLiteral("org.example.app%1").arg(i % 5);
+        record.sourceAppId = QStringLiteral("org.example.app%1").arg(i % 5);
         switch (i % 7) {
         case 0:
             record.type = ClipRecordType::text;
@@ -99,9 +99,9 @@ static void BM_CardsBuildSnapshotsFor1000MixedClips(benchmark::State& state) {
     const QList<ClipRecord> clips = mixedClips(1000);
     for (auto _ : state) {
         for (const ClipRecord& record : clips) {
-            AppKitClipRecordCardSnapshotFingerprint fingerprint(record, ColorScheme::light, true, std::nullopt,
+            ClipCardSnapshotFingerprint fingerprint(record, ColorScheme::light, true, std::nullopt,
                                                                 std::nullopt);
-            AppKitClipRecordCardSnapshot snapshot(record, ColorScheme::light, true, std::nullopt, std::nullopt,
+            ClipCardSnapshot snapshot(record, ColorScheme::light, true, std::nullopt, std::nullopt,
                                                   fingerprint);
             benchmark::DoNotOptimize(snapshot);
         }
@@ -114,7 +114,7 @@ BENCHMARK(BM_CardsBuildSnapshotsFor1000MixedClips)->Unit(benchmark::kMillisecond
 
 static void BM_CardsSnapshotCacheHit(benchmark::State& state) {
     const QList<ClipRecord> clips = mixedClips(7);
-    auto& cache = AppKitClipRecordCardSnapshotCache::shared();
+    auto& cache = ClipCardSnapshotCache::shared();
     for (const ClipRecord& record : clips) {
         cache.snapshot(record, ColorScheme::dark, true, std::nullopt, std::nullopt);
     }

@@ -1,7 +1,7 @@
 // Colour toolkit speed: classifying captured texts (most of them not colours) and
 // producing every conversion of a colour clip.
 #include "Services/ClipRecordActionResolver.h"
-#include "Utils/ColorUtils/ColorUtils.h"
+#include "Utils/Color/ColorUtils.h"
 
 #include <QList>
 #include <QRandomGenerator>

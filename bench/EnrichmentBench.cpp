@@ -1,10 +1,10 @@
 // Link and media enrichment: page metadata extraction of a 1 MB page, cover
 // and metadata of a 1080p H.264 file, and decoding the stored metadata text.
-#include "Utils/HTMLUtils.h"
-#include "Utils/HtmlDocument.h"
-#include "Utils/LinkFaviconFinder.h"
-#include "Utils/VideoFileMetadata.h"
-#include "Utils/VideoThumbnailGenerator.h"
+#include "Utils/Html/HTMLUtils.h"
+#include "Utils/Html/HtmlDocument.h"
+#include "Utils/Enrichment/LinkFaviconLocator.h"
+#include "Utils/Video/VideoFileMetadata.h"
+#include "Utils/Video/VideoThumbnailGenerator.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,7 +39,7 @@ void BM_EnrichmentPageMetadataOneMegabyte(benchmark::State& state) {
         const auto document = HtmlDocument::parse(page, QStringLiteral("https://example.com/a"), HtmlDocument::Scope::Metadata);
         auto title = HTMLUtils::getTitle(*document);
         auto image = HTMLUtils::getMetaImage(*document);
-        auto icons = LinkFaviconFinder::faviconCandidates(*document, root);
+        auto icons = LinkFaviconLocator::faviconCandidates(*document, root);
         benchmark::DoNotOptimize(title);
         benchmark::DoNotOptimize(image);
         benchmark::DoNotOptimize(icons);

@@ -3,7 +3,7 @@
 // differs by one insertion.
 #include "main/BenchClips.h"
 #include "Utils/ClipRecordSearchResultCache.h"
-#include "Views/MainWindow/AppKitClipRecordListDataSource.h"
+#include "Views/Grid/ClipGridDataSource.h"
 
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
@@ -81,7 +81,7 @@ void BM_GridApply10kOneInsertion(benchmark::State& state) {
     for (int i = 0; i < 10'000; ++i) ids.append(QUuid::createUuid());
     QList<QUuid> withNew = ids;
     withNew.prepend(QUuid::createUuid());
-    AppKitClipRecordListDataSource source;
+    ClipGridDataSource source;
     source.apply(ids);
     bool flip = false;
     for (auto _ : state) {
@@ -95,11 +95,11 @@ BENCHMARK(BM_GridApply10kOneInsertion)->Unit(benchmark::kMicrosecond);
 
 // One frame of a scroll through a full panel of cards (1,320 x 360, five
 // cards across): move the offset by 24 points, lay the cells out, paint.
-#include "Services/ClipRecordStorageService.h"
+#include "Services/Store/ClipRecordStorageService.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
-#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
+#include "Views/Grid/ClipGridView.h"
 
 #include <QImage>
 #include <QPainter>
@@ -110,7 +110,7 @@ namespace {
 struct ShownGrid {
     std::shared_ptr<ClipRecordQueries> queries;
     AppState appState;
-    AppKitClipRecordListContainerView grid;
+    ClipGridView grid;
     QList<ClipRecord> records;
 
     explicit ShownGrid(const std::shared_ptr<ModelContainer>& container)
@@ -137,7 +137,7 @@ void BM_GridPaintScrollFrame(benchmark::State& state) {
         clips->addText(source, lines.join(QLatin1Char('\n')), false).waitForFinished();
     }
     ShownGrid shown(container);
-    AppKitClipRecordListContainerView& grid = shown.grid;
+    ClipGridView& grid = shown.grid;
     shown.show(shown.records);
     QImage frame(grid.size(), QImage::Format_ARGB32_Premultiplied);
     const int maxOffset = grid.documentHeight() - 360;
@@ -168,9 +168,9 @@ BENCHMARK(BM_GridPaintScrollFrame)->Unit(benchmark::kMillisecond);
 // through the list every decoded image and card is dropped, so every pass
 // starts cold. Counters: the slowest frame, and the share of frames that
 // overran 16.7 ms.
-#include "Services/ImageInput.h"
-#include "Utils/ImageRenderCache.h"
-#include "Views/Cards/AppKitClipRecordCardSnapshotCache.h"
+#include "Services/Capture/ImageInput.h"
+#include "Utils/Images/ImageRenderCache.h"
+#include "Views/Cards/ClipCardSnapshotCache.h"
 
 #include <QCoreApplication>
 
@@ -189,7 +189,7 @@ void BM_GridScrollImageCardsFrame(benchmark::State& state) {
         clips->addImage(source, ImageInput::fromData(BenchClips::photo(i, 912, 656, 90))).waitForFinished();
     }
     ShownGrid shown(container);
-    AppKitClipRecordListContainerView& grid = shown.grid;
+    ClipGridView& grid = shown.grid;
     const QList<ClipRecord>& records = shown.records;
     auto show = [&](const QList<ClipRecord>& list) { shown.show(list); };
     QImage frame(grid.size(), QImage::Format_ARGB32_Premultiplied);
@@ -198,7 +198,7 @@ void BM_GridScrollImageCardsFrame(benchmark::State& state) {
         ImageRenderCache::shared().waitForPrefetches();
         show({});
         ImageRenderCache::shared().cache().removeAll();
-        AppKitClipRecordCardSnapshotCache::shared().cache().removeAll();
+        ClipCardSnapshotCache::shared().cache().removeAll();
         grid.setContentOffset(0, false);
         show(records);
         grid.render(&frame);

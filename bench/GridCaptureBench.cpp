@@ -19,13 +19,13 @@
 // (a region of more than one rectangle makes the raster engine fill span by
 // span) and how many cells were configured. (Only what main's code has too is
 // counted, so that the file builds on both for a comparison.)
-#include "Services/ClipRecordStorageService.h"
+#include "Services/Store/ClipRecordStorageService.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
-#include "Views/Cards/AppKitClipRecordCardNSView.h"
-#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
-#include "Views/MainWindow/ClipRecordListContentView.h"
+#include "Views/Cards/ClipCardView.h"
+#include "Views/Grid/ClipGridView.h"
+#include "Views/Grid/ClipRecordListContentView.h"
 #include "Views/MainWindow/MainWindow.h"
 
 #include <QApplication>
@@ -68,7 +68,7 @@ protected:
         } else if (event->type() == QEvent::Paint) {
             ++all;
             regionRects += static_cast<QPaintEvent*>(event)->region().rectCount();
-            if (qobject_cast<AppKitClipRecordCardNSView*>(watched)) {
+            if (qobject_cast<ClipCardView*>(watched)) {
                 ++cards;
             }
         }
@@ -162,7 +162,7 @@ void BM_GridCaptureRepaint(benchmark::State& state) {
     Store store;
     store.fill();
     AppState appState;
-    AppKitClipRecordListContainerView grid;
+    ClipGridView grid;
     grid.setContext(&appState, store.queries);
     grid.resize(panelWidth, panelHeight);
     grid.show();
@@ -220,7 +220,7 @@ void BM_GridCapturePanel(benchmark::State& state) {
     if (!shown) {
         panel.hide();
     }
-    const AppKitClipRecordListContainerView* grid = list->findChild<AppKitClipRecordListContainerView*>();
+    const ClipGridView* grid = list->findChild<ClipGridView*>();
     // The newest clip listed first, read as the list is asked for it (a hidden
     // panel reads then).
     auto listed = [&](const std::optional<QUuid>& id) {

@@ -7,7 +7,7 @@
 #include "Storage/ClipRecordSearchIndex.h"
 #include "Storage/ClipRecordTable.h"
 #include "Storage/ModelContainer.h"
-#include "Views/MainWindow/ClipRecordListContentView.h"
+#include "Views/Grid/ClipRecordListContentView.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // The bound on HTML for the tree builders over pages made of comments, up to
 // the 2 MiB a link fetch reads. It runs on link pages and on the GUI thread
 // when an HTML clip's detail opens, so it has to stay linear in the page.
-#include "Utils/HtmlParseBound.h"
+#include "Utils/Html/HtmlParseBound.h"
 
 #include <QByteArray>
 #include <benchmark/benchmark.h>

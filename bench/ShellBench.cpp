@@ -1,13 +1,13 @@
 // Shell figures: start to tray-ready over a 100,000-clip store, global hot key
 // to panel on screen, and the idle cost (CPU and memory) with the panel hidden.
-#include "AppDelegate.h"
+#include "AppLifecycle.h"
 #include "PeluApp.h"
 #include "main/BenchClips.h"
 #include "Platform/Hotkeys/FakeHotkeyBackend.h"
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Platform/LoginItem/LoginItem.h"
-#include "Services/MainWindowManager.h"
-#include "Services/MenuBarService.h"
+#include "Services/Shell/MainWindowManager.h"
+#include "Services/Shell/TrayService.h"
 #include "Services/Services.h"
 #include "Storage/ModelContainer.h"
 #include "Storage/SettingsKeys.h"
@@ -85,7 +85,7 @@ void BM_ShellStartToTrayReady100kClips(benchmark::State& state) {
         // From opening the store to the tray item being up.
         auto app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::openFile(path));
         app->appDelegate()->applicationDidFinishLaunching();
-        if (!Services::shared()->menuBarService->statusItem()) {
+        if (!Services::shared()->trayService->trayItem()) {
             state.SkipWithError("the tray item did not come up");
         }
         state.PauseTiming();

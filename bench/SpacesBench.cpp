@@ -3,14 +3,14 @@
 // first screen of the picker's grid (36 colour emoji cells). Spaces bar
 // figures: one typed search character with the bar on screen, and reading
 // and drawing the bar when a space's stored icon holds 100,000 emoji.
-#include "Services/ClipSpaceStorageService.h"
+#include "Services/Store/ClipSpaceStorageService.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
 #include "Views/Components/EmojiPicker/EmojiCategoryItem.h"
 #include "Views/Components/EmojiPicker/EmojiGridView.h"
 #include "Views/Components/EmojiPicker/EmojiPicker.h"
-#include "Views/MainWindow/SpaceTabBar.h"
+#include "Views/Spaces/SpaceTabBar.h"
 
 #include <QCoreApplication>
 

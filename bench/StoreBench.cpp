@@ -1,7 +1,7 @@
 // Clip store figures: inserts through the serialised service, the history page
 // and a space's list of a 100,000-clip store, the whole history with whole or
 // first-part texts, opening that store and checking its integrity.
-#include "Services/ClipRecordStorageService.h"
+#include "Services/Store/ClipRecordStorageService.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ClipRecordTable.h"
 #include "Storage/ClipSpaceTable.h"
@@ -44,7 +44,7 @@ struct LargeStore {
                 record.text = body + QString::number(i);
                 record.textCount = record.text->size();
                 record.sourceApp = QStringLiteral("Editor");
-                record.sourceAppBundleId = QStringLiteral("org.example.editor");
+                record.sourceAppId = QStringLiteral("org.example.editor");
                 if (i % 10 == 0) {
                     record.space = spaces[(i / 10) % largeStoreSpaces];
                     record.spaceAddedAt = record.createdAt.addSecs(30);

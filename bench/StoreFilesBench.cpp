@@ -1,7 +1,7 @@
 // Costs of the clip store's file work: thumbnails, measuring folders, paths.
-#include "Utils/DataSizeUtils.h"
+#include "Utils/Text/DataSizeUtils.h"
 #include "Utils/FileUtils.h"
-#include "Utils/ThumbnailDataFactory.h"
+#include "Utils/Images/ThumbnailDataFactory.h"
 
 #include <QBuffer>
 #include <QDir>

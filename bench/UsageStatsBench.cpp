@@ -1,6 +1,6 @@
 // Building the usage summary: the statistics window reads every event on
 // each opening, so the cost grows with the life of the installation.
-#include "Services/UsageStatsStorageService.h"
+#include "Services/Store/UsageStatsStorageService.h"
 #include "Storage/ModelContainer.h"
 #include "Storage/StoreContext.h"
 #include "Storage/UsageEventTable.h"
@@ -19,7 +19,7 @@ QList<UsageEvent> makeEvents(int count) {
         if (type == UsageEventType::copy) {
             e.contentType = ClipRecordType(i % 7);
             e.sourceApp = QStringLiteral("App %1").arg(i % 40);
-            e.sourceAppBundleId = QStringLiteral("org.example.app%1").arg(i % 40);
+            e.sourceAppId = QStringLiteral("org.example.app%1").arg(i % 40);
         } else if (type == UsageEventType::paste) {
             e.contentType = ClipRecordType::text;
             e.targetApp = QStringLiteral("Target %1").arg(i % 25);

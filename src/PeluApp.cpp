@@ -1,26 +1,26 @@
 #include "PeluApp.h"
 
-#include "AppDelegate.h"
+#include "AppLifecycle.h"
 #include "PeluAppSingleInstance.h"
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/Media/MediaModule.h"
-#include "Services/MainWindowManager.h"
-#include "Services/MenuBarService.h"
+#include "Services/Shell/MainWindowManager.h"
+#include "Services/Shell/TrayService.h"
 #include "Services/Services.h"
-#include "Services/TrayNotices.h"
-#include "Services/WindowPresenter.h"
+#include "Services/Shell/TrayNotices.h"
+#include "Services/Shell/WindowPresenter.h"
 #include "States/AppState.h"
 #include "Storage/ModelContainer.h"
 #include "Utils/Assets.h"
 #include "Utils/Constants.h"
-#include "Utils/KeyNameTranslator.h"
-#include "Utils/L10n.h"
-#include "Utils/L10nQtTranslator.h"
+#include "Utils/Localization/KeyNameTranslator.h"
+#include "Utils/Localization/L10n.h"
+#include "Utils/Localization/L10nQtTranslator.h"
 #include "Utils/Logging.h"
-#include "Utils/MetadataSpiderWebView.h"
+#include "Utils/Enrichment/WebPageMetadataFetcher.h"
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/Preferences/PreferencesWindow.h"
-#include "Views/UsageWindow.h"
+#include "Views/Statistics/UsageWindow.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -74,9 +74,9 @@ void leaveTheScreen(PeluApp& pelu) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         window->hide();
     }
-    if (Services* services = pelu.services(); services && services->menuBarService &&
-                                               services->menuBarService->statusItem()) {
-        services->menuBarService->statusItem()->hide();
+    if (Services* services = pelu.services(); services && services->trayService &&
+                                               services->trayService->trayItem()) {
+        services->trayService->trayItem()->hide();
     }
     if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
         if (xcb_connection_t* connection = x11->connection()) {
@@ -88,7 +88,7 @@ void leaveTheScreen(PeluApp& pelu) {
 }  // namespace
 
 PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> modelContainer)
-    : appDelegate_(new AppDelegate(this)) {
+    : appDelegate_(new AppLifecycle(this)) {
     LoginItem::setLaunchArguments(arguments);
     L10n::shared();
     // Qt's own texts in the interface language; the key names' translator is
@@ -108,7 +108,7 @@ PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> m
     appDelegate_->modelContainer = modelContainer_;
     services_ = std::make_unique<Services>(modelContainer_, appState_);
     Services::setShared(services_.get());
-    services_->menuBarService->openWindow = [](const QString& id) { openWindow(id); };
+    services_->trayService->openWindow = [](const QString& id) { openWindow(id); };
     // The panel shows the clip list.
     MainWindowManager::setRootViewFactory(
         [](MainWindowManager& manager) -> QWidget* { return new MainWindow(manager.appState(), manager.modelContext()); });
@@ -144,7 +144,7 @@ void PeluApp::openWindow(const QString& id) {
 }
 
 int PeluApp::run(int argc, char** argv) {
-    MetadataSpiderWebView::prepareProcess();  // web-engine switches must precede the application object
+    WebPageMetadataFetcher::prepareProcess();  // web-engine switches must precede the application object
     MediaModule::prepareProcess();
     int status = 0;
     {
@@ -163,7 +163,7 @@ int PeluApp::run(int argc, char** argv) {
         quitOnTerminationSignals(app);
 
         auto pelu = std::make_unique<PeluApp>(QApplication::arguments());
-        AppDelegate* delegate = pelu->appDelegate();
+        AppLifecycle* delegate = pelu->appDelegate();
         QObject::connect(&instance, &PeluAppSingleInstance::reopenRequested, delegate,
                          [delegate] { delegate->applicationShouldHandleReopen(); });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate,

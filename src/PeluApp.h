@@ -5,7 +5,7 @@
 
 #include <memory>
 
-class AppDelegate;
+class AppLifecycle;
 class AppState;
 class KeyNameTranslator;
 class L10nQtTranslator;
@@ -28,7 +28,7 @@ public:
     // The process entry: one instance per user, SIGTERM and SIGINT stop cleanly.
     static int run(int argc, char** argv);
 
-    AppDelegate* appDelegate() const { return appDelegate_; }
+    AppLifecycle* appDelegate() const { return appDelegate_; }
     AppState* appState() const { return appState_; }
     Services* services() const { return services_.get(); }
 
@@ -37,7 +37,7 @@ public:
     static QWidget* makeSceneWindow(const QString& id);
 
 private:
-    AppDelegate* appDelegate_;
+    AppLifecycle* appDelegate_;
     AppState* appState_;
     L10nQtTranslator* qtTexts_;
     KeyNameTranslator* keyNames_;

@@ -161,7 +161,7 @@ QString PeluAppSingleInstance::serverPath() {
     if (folder.isEmpty()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     }
-    QString name = Constants::bundleIdentifier();
+    QString name = Constants::appId();
     if (const QString display = displayKey(currentDisplayName()); !display.isEmpty()) {
         name += QLatin1Char('.') + display;
     }

@@ -21,7 +21,7 @@ public:
     // The same, at once: a launch after it becomes the running instance.
     void release();
 
-    // The socket's path: $XDG_RUNTIME_DIR/<bundle identifier>.<display>.instance
+    // The socket's path: $XDG_RUNTIME_DIR/<application id>.<display>.instance
     // ("com.bramblewick.pelu.:0.instance"); without a display the part is left out.
     static QString serverPath();
     // The display a running application is on: its X connection's, else $DISPLAY.

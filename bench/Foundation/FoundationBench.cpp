@@ -1,7 +1,7 @@
 // Costs of the calls made on every card and every settings read.
-#include "Services/LanguageSettingLink.h"
+#include "Services/Shell/LanguageSettingLink.h"
 #include "Storage/SettingsStore.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -34,7 +34,7 @@ struct ClipRecord {
     std::optional<QDateTime> spaceAddedAt;
     std::optional<bool> hiddenInHistory;   // absent reads as false
     std::optional<QString> sourceApp;
-    std::optional<QString> sourceAppBundleId;
+    std::optional<QString> sourceAppId;
     std::optional<QString> text;
     std::optional<qint64> textCount;       // user-perceived characters of `text`
     std::optional<QByteArray> imageThumbnail;

@@ -1,6 +1,6 @@
 #include "Models/ClipRecordAction.h"
 
-#include "Utils/ColorUtils/ColorUtils.h"
+#include "Utils/Color/ColorUtils.h"
 
 #include <QHash>
 

@@ -3,6 +3,6 @@
 #include "Utils/Constants.h"
 
 const ClipRecordSource& ClipRecordSource::pelu() {
-    static const ClipRecordSource source{QStringLiteral("Pelu"), Constants::bundleIdentifier()};
+    static const ClipRecordSource source{QStringLiteral("Pelu"), Constants::appId()};
     return source;
 }

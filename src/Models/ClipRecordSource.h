@@ -3,12 +3,12 @@
 #include <QString>
 
 // The application a clip came from; copied into the new clip's sourceApp and
-// sourceAppBundleId.
+// sourceAppId.
 struct ClipRecordSource {
     QString name;
-    QString bundleId;  // may be empty
+    QString appId;  // may be empty
 
-    // The program itself: "Pelu" with its own bundle identifier.
+    // The program itself: "Pelu" with its own application id.
     static const ClipRecordSource& pelu();
 
     bool operator==(const ClipRecordSource&) const = default;

@@ -1,6 +1,6 @@
 #include "Models/ClipSpace.h"
 
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 
 #include <QTextBoundaryFinder>
 

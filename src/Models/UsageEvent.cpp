@@ -2,11 +2,11 @@
 
 UsageEvent::UsageEvent(QUuid id, QDateTime timestamp, UsageEventType type, std::optional<QUuid> recordID,
                        std::optional<ClipRecordType> contentType, std::optional<QString> sourceApp,
-                       std::optional<QString> sourceAppBundleId, std::optional<QString> targetApp,
-                       std::optional<QString> targetAppBundleId)
+                       std::optional<QString> sourceAppId, std::optional<QString> targetApp,
+                       std::optional<QString> targetAppId)
     : id(id), timestamp(std::move(timestamp)), type(type), recordID(recordID), contentType(contentType),
-      sourceApp(std::move(sourceApp)), sourceAppBundleId(std::move(sourceAppBundleId)),
-      targetApp(std::move(targetApp)), targetAppBundleId(std::move(targetAppBundleId)) {
+      sourceApp(std::move(sourceApp)), sourceAppId(std::move(sourceAppId)),
+      targetApp(std::move(targetApp)), targetAppId(std::move(targetAppId)) {
     const QDateTime local = this->timestamp.toLocalTime();
     const QDate date = local.date();
     if (date.isValid()) {

@@ -23,9 +23,9 @@ struct UsageEvent {
     std::optional<QUuid> recordID;
     std::optional<ClipRecordType> contentType;
     std::optional<QString> sourceApp;
-    std::optional<QString> sourceAppBundleId;
+    std::optional<QString> sourceAppId;
     std::optional<QString> targetApp;
-    std::optional<QString> targetAppBundleId;
+    std::optional<QString> targetAppId;
 
     UsageEvent() = default;
     // Derives year, month, day, hour and dayKey from the timestamp in local time.
@@ -33,9 +33,9 @@ struct UsageEvent {
                std::optional<QUuid> recordID = std::nullopt,
                std::optional<ClipRecordType> contentType = std::nullopt,
                std::optional<QString> sourceApp = std::nullopt,
-               std::optional<QString> sourceAppBundleId = std::nullopt,
+               std::optional<QString> sourceAppId = std::nullopt,
                std::optional<QString> targetApp = std::nullopt,
-               std::optional<QString> targetAppBundleId = std::nullopt);
+               std::optional<QString> targetAppId = std::nullopt);
 
     // A new event stamped now with a random id.
     static UsageEvent create(UsageEventType type);

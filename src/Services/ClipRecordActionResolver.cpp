@@ -1,6 +1,6 @@
 #include "Services/ClipRecordActionResolver.h"
 
-#include "Utils/ColorUtils/ColorUtils.h"
+#include "Utils/Color/ColorUtils.h"
 
 #include <algorithm>
 

@@ -3,14 +3,14 @@
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/ScreenCapture/OverlayScreenColorSampler.h"
 #include "Platform/Workspace/Workspace.h"
-#include "Services/ClipRecordStorageService.h"
-#include "Services/SoundEffectService.h"
-#include "Services/UsageStatsStorageService.h"
+#include "Services/Store/ClipRecordStorageService.h"
+#include "Services/Capture/SoundEffectService.h"
+#include "Services/Store/UsageStatsStorageService.h"
 #include "Storage/SettingsStore.h"
-#include "Utils/ColorUtils/ColorUtils.h"
+#include "Utils/Color/ColorUtils.h"
 #include "Utils/Logging.h"
-#include "Utils/PasteboardMarker.h"
-#include "Utils/PasteboardWriter.h"
+#include "Utils/ClipboardData/ClipboardMarker.h"
+#include "Utils/ClipboardData/ClipboardWriter.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -33,8 +33,8 @@ ColorSamplerService::applicationDependencies(std::shared_ptr<ClipRecordStorageSe
     deps.clipStore = std::move(clipStore);
     // One plain-text item and our marker, so that the capture skips this change.
     deps.writeText = [](const QString &text) {
-        ClipboardContent content = PasteboardWriter::textContent(text);
-        content.append(PasteboardMarker::format());
+        ClipboardContent content = ClipboardWriter::textContent(text);
+        content.append(ClipboardMarker::format());
         return Clipboard::general().write(content);
     };
     QPointer<SoundEffectService> sound(soundEffects);

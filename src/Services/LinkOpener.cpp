@@ -1,7 +1,7 @@
 #include "Services/LinkOpener.h"
 
 #include "Platform/Workspace/Workspace.h"
-#include "Services/TrayNotices.h"
+#include "Services/Shell/TrayNotices.h"
 
 namespace LinkOpener {
 

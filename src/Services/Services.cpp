@@ -1,30 +1,30 @@
 #include "Services/Services.h"
 
-#include "Services/ActionsPanelManager.h"
+#include "Services/Shell/ActionsPanelManager.h"
 #include "Views/Actions/ActionsPanelView.h"
-#include "Services/CatCompanionWindowManager.h"
-#include "Services/ClipRecordStorageService.h"
-#include "Services/ClipSpaceStorageService.h"
+#include "Services/Cat/CatCompanionWindowManager.h"
+#include "Services/Store/ClipRecordStorageService.h"
+#include "Services/Store/ClipSpaceStorageService.h"
 #include "Services/ColorSamplerService.h"
-#include "Services/DefaultLinkMediaEnrichment.h"
-#include "Services/DockIconVisibilityService.h"
-#include "Services/GlobalShortcutsService.h"
-#include "Services/HistoryCleanupService.h"
-#include "Services/IgnoreAppsService.h"
-#include "Services/LanguageService.h"
-#include "Services/MainWindowClickOutsideMonitor.h"
-#include "Services/MainWindowManager.h"
-#include "Services/MenuBarService.h"
-#include "Services/PasteService.h"
-#include "Services/PasteboardMonitor.h"
-#include "Services/SoftwareUpdateService.h"
-#include "Services/SoundEffectService.h"
-#include "Services/UsageStatsStorageService.h"
+#include "Services/Enrichment/DefaultLinkMediaEnrichment.h"
+#include "Services/Shell/TaskbarVisibilityService.h"
+#include "Services/Shell/GlobalShortcutsService.h"
+#include "Services/Store/HistoryCleanupService.h"
+#include "Services/Capture/IgnoreAppsService.h"
+#include "Services/Shell/LanguageService.h"
+#include "Services/Shell/MainWindowClickOutsideMonitor.h"
+#include "Services/Shell/MainWindowManager.h"
+#include "Services/Shell/TrayService.h"
+#include "Services/Paste/PasteService.h"
+#include "Services/Capture/ClipboardMonitor.h"
+#include "Services/Shell/SoftwareUpdateService.h"
+#include "Services/Capture/SoundEffectService.h"
+#include "Services/Store/UsageStatsStorageService.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
 #include "Utils/Logging.h"
 #include "States/AppState.h"
-#include "Views/Cards/ClipRecordDetailPopoverView.h"
+#include "Views/Detail/ClipRecordDetailPopoverView.h"
 #include "Views/MainWindow/ClipRecordPopoverWindow.h"
 
 #include <QPointer>
@@ -48,7 +48,7 @@ Services::Services(std::shared_ptr<ModelContainer> modelContainer, AppState* sta
     appState = state;
 
     // The order is observable: members read their settings and start their
-    // observers as they are made, the pasteboard monitor takes the clipboard's
+    // observers as they are made, the clipboard monitor takes the clipboard's
     // current content as handled, and the global shortcuts work from their step on.
     ignoreAppsService = std::make_unique<IgnoreAppsService>();
     soundEffectService = std::make_unique<SoundEffectService>();
@@ -58,14 +58,14 @@ Services::Services(std::shared_ptr<ModelContainer> modelContainer, AppState* sta
         std::make_unique<HistoryCleanupService>(clipRecordStorageService, HistoryCleanupService::defaultCleanupInterval);
     clipSpaceStorageService = std::make_shared<ClipSpaceStorageService>(modelContainer);
     usageStatsStorageService = std::make_shared<UsageStatsStorageService>(modelContainer);
-    pasteboardMonitor = std::make_unique<PasteboardMonitor>();
+    clipboardMonitor = std::make_unique<ClipboardMonitor>();
     mainWindowManager = std::make_unique<MainWindowManager>(modelContext, appState);
     actionsPanelManager = std::make_unique<ActionsPanelManager>(appState);
     catCompanionWindowManager = std::make_unique<CatCompanionWindowManager>();
     pasteService = std::make_unique<PasteService>();
     mainWindowClickOutsideMonitor = std::make_unique<MainWindowClickOutsideMonitor>();
-    menuBarService = std::make_unique<MenuBarService>();
-    dockIconVisibilityService = std::make_unique<DockIconVisibilityService>();
+    trayService = std::make_unique<TrayService>();
+    taskbarVisibilityService = std::make_unique<TaskbarVisibilityService>();
     colorSamplerService = std::make_unique<ColorSamplerService>(clipRecordStorageService, usageStatsStorageService,
                                                                 soundEffectService.get());
     globalShortcutsService = std::make_unique<GlobalShortcutsService>();
@@ -90,11 +90,11 @@ void Services::setupDependencies() {
     pasteService->setClipRecordStorageService(clipRecordStorageService);
 
     clipRecordStorageService->setLinkMediaEnrichment(linkMediaEnrichment);
-    pasteboardMonitor->setLinkMediaEnrichment(linkMediaEnrichment);
-    pasteboardMonitor->setIgnoreAppsService(ignoreAppsService.get());
-    pasteboardMonitor->setSoundEffectService(soundEffectService.get());
-    pasteboardMonitor->setClipRecordStorageService(clipRecordStorageService);
-    pasteboardMonitor->setUsageStatsStorageService(usageStatsStorageService);
+    clipboardMonitor->setLinkMediaEnrichment(linkMediaEnrichment);
+    clipboardMonitor->setIgnoreAppsService(ignoreAppsService.get());
+    clipboardMonitor->setSoundEffectService(soundEffectService.get());
+    clipboardMonitor->setClipRecordStorageService(clipRecordStorageService);
+    clipboardMonitor->setUsageStatsStorageService(usageStatsStorageService);
 
     mainWindowManager->usageStatsStorageService = usageStatsStorageService;
     mainWindowManager->catCompanionWindowManager = catCompanionWindowManager.get();

@@ -1,7 +1,7 @@
 #include "States/AppState.h"
 
-#include "Utils/NotificationCenter.h"
-#include "Utils/Notifications.h"
+#include "Utils/Notifications/NotificationCenter.h"
+#include "Utils/Notifications/Notifications.h"
 
 AppState::AppState(QObject* parent) : QObject(parent), selectedClipSpace_(historyClipSpace()) {}
 

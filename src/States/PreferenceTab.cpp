@@ -1,6 +1,6 @@
 #include "States/PreferenceTab.h"
 
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 
 const QList<PreferenceTab>& allPreferenceTabs() {
     static const QList<PreferenceTab> tabs{PreferenceTab::general,      PreferenceTab::ignoreRules,

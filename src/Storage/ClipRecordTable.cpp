@@ -58,7 +58,7 @@ ClipRecord readRow(const StoreStatement& s) {
     r.spaceAddedAt = s.optDateTime(7);
     r.hiddenInHistory = s.optBool(8);
     r.sourceApp = s.optText(9);
-    r.sourceAppBundleId = s.optText(10);
+    r.sourceAppId = s.optText(10);
     r.text = s.optText(11);
     r.textCount = s.optInt64(12);
     r.imageHeight = s.optInt64(13);
@@ -87,7 +87,7 @@ void bindColumns(StoreStatement& s, const ClipRecord& r) {
     s.bind(8, r.spaceAddedAt);
     s.bind(9, r.hiddenInHistory);
     s.bind(10, r.sourceApp);
-    s.bind(11, r.sourceAppBundleId);
+    s.bind(11, r.sourceAppId);
     s.bind(12, r.text);
     s.bind(13, r.textCount);
     s.bind(14, r.imageHeight);

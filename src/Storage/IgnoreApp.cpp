@@ -5,7 +5,7 @@
 
 QString IgnoreApp::toJsonText() const {
     // QJsonObject keeps its keys sorted, which gives "bundleId" before "name".
-    const QJsonObject object{{QStringLiteral("bundleId"), bundleId}, {QStringLiteral("name"), name}};
+    const QJsonObject object{{QStringLiteral("bundleId"), appId}, {QStringLiteral("name"), name}};
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
@@ -16,10 +16,10 @@ std::optional<IgnoreApp> IgnoreApp::fromJsonText(const QString& text) {
         return std::nullopt;
     }
     const QJsonObject object = document.object();
-    const QJsonValue bundleId = object.value(QStringLiteral("bundleId"));
+    const QJsonValue appId = object.value(QStringLiteral("bundleId"));
     const QJsonValue name = object.value(QStringLiteral("name"));
-    if (!bundleId.isString() || !name.isString()) {
+    if (!appId.isString() || !name.isString()) {
         return std::nullopt;
     }
-    return IgnoreApp{bundleId.toString(), name.toString()};
+    return IgnoreApp{appId.toString(), name.toString()};
 }

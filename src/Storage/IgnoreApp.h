@@ -6,7 +6,7 @@
 
 // One application whose copies are not captured.
 struct IgnoreApp {
-    QString bundleId;
+    QString appId;
     QString name;
 
     bool operator==(const IgnoreApp&) const = default;
@@ -19,5 +19,5 @@ struct IgnoreApp {
 };
 
 inline size_t qHash(const IgnoreApp& app, size_t seed = 0) {
-    return qHashMulti(seed, app.bundleId, app.name);
+    return qHashMulti(seed, app.appId, app.name);
 }

@@ -1,7 +1,7 @@
 #include "Storage/ImageFileStorage.h"
 
 #include "Utils/Constants.h"
-#include "Utils/ImageUtils.h"
+#include "Utils/Images/ImageUtils.h"
 
 #include <QBuffer>
 #include <QDir>

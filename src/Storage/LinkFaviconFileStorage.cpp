@@ -1,7 +1,7 @@
 #include "Storage/LinkFaviconFileStorage.h"
 
 #include "Utils/Constants.h"
-#include "Utils/ImageRenderCache.h"
+#include "Utils/Images/ImageRenderCache.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "Utils/Constants.h"
 #include "Utils/Logging.h"
-#include "Utils/ObserverRegistry.h"
+#include "Utils/Notifications/ObserverRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -112,7 +112,7 @@ SettingsStore& SettingsStore::shared() {
 
 QString SettingsStore::defaultFilePath() {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return base + QLatin1Char('/') + Constants::bundleIdentifier() + QStringLiteral("/settings.json");
+    return base + QLatin1Char('/') + Constants::appId() + QStringLiteral("/settings.json");
 }
 
 QString SettingsStore::filePath() const { return d->path; }

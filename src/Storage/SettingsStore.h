@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Storage/SettingsKeys.h"
-#include "Utils/NotificationObserverToken.h"
+#include "Utils/Notifications/NotificationObserverToken.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -21,9 +21,9 @@ void insert(StoreDatabase& db, const UsageEvent& e) {
         .bind(9, e.recordID)
         .bind(10, contentType)
         .bind(11, e.sourceApp)
-        .bind(12, e.sourceAppBundleId)
+        .bind(12, e.sourceAppId)
         .bind(13, e.targetApp)
-        .bind(14, e.targetAppBundleId)
+        .bind(14, e.targetAppId)
         .run();
 }
 
@@ -52,9 +52,9 @@ QList<UsageEvent> fetch(StoreDatabase& db, const QDateTime& from, const QDateTim
         e.recordID = s.optUuid(8);
         if (!s.isNull(9)) e.contentType = clipRecordTypeFromRaw(s.text(9));
         e.sourceApp = s.optText(10);
-        e.sourceAppBundleId = s.optText(11);
+        e.sourceAppId = s.optText(11);
         e.targetApp = s.optText(12);
-        e.targetAppBundleId = s.optText(13);
+        e.targetAppId = s.optText(13);
         out.append(e);
     }
     return out;

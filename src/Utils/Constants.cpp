@@ -14,23 +14,23 @@
 
 namespace Constants {
 
-QString bundleIdentifierOr(const QString& buildValue) {
+QString appIdOr(const QString& buildValue) {
     const QString trimmed = buildValue.trimmed();
     // One path component and one label of log categories: no separators, no blanks.
     const bool usable = !trimmed.isEmpty() && trimmed != QLatin1String(".") &&
                         trimmed != QLatin1String("..") && !trimmed.contains(QLatin1Char('/')) &&
                         !trimmed.contains(QLatin1Char(' '));
-    return usable ? trimmed : QString::fromLatin1(fallbackBundleIdentifier);
+    return usable ? trimmed : QString::fromLatin1(fallbackAppId);
 }
 
-QString bundleIdentifier() {
-    static const QString value = bundleIdentifierOr(QString::fromUtf8(PELU_BUNDLE_IDENTIFIER));
+QString appId() {
+    static const QString value = appIdOr(QString::fromUtf8(PELU_BUNDLE_IDENTIFIER));
     return value;
 }
 
 QString appSupportURL() {
     static const QString value = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                                 QLatin1Char('/') + bundleIdentifier();
+                                 QLatin1Char('/') + appId();
     return value;
 }
 

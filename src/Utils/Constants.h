@@ -7,18 +7,18 @@
 namespace Constants {
 
 // The built-in identifier, used whenever the build carries none of its own.
-inline constexpr const char* fallbackBundleIdentifier = "com.bramblewick.pelu";
+inline constexpr const char* fallbackAppId = "com.bramblewick.pelu";
 
 // The application's identifier: the build's own (PELU_BUNDLE_IDENTIFIER), else
 // "com.bramblewick.pelu". It prefixes log categories, private clipboard types
 // and the support folder.
-QString bundleIdentifier();
+QString appId();
 
 // `buildValue` when it is a usable identifier, else the fallback.
-QString bundleIdentifierOr(const QString& buildValue);
+QString appIdOr(const QString& buildValue);
 
 // The application's support folder: $XDG_DATA_HOME (or ~/.local/share) joined
-// with the bundle identifier. It holds "Data", "PasteboardImages" and
+// with the application id. It holds "Data", "PasteboardImages" and
 // "LinkFavicons", which their owners create; this only names the path.
 QString appSupportURL();
 

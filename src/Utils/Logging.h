@@ -11,7 +11,7 @@
 // directly. PELU_DECLARE_LOGGING_CATEGORY declares one in a header.
 #define PELU_LOGGING_CATEGORY(name, component)                                                    \
     const QLoggingCategory& name() {                                                              \
-        static const QByteArray categoryName = Constants::bundleIdentifier().toUtf8() + "." component; \
+        static const QByteArray categoryName = Constants::appId().toUtf8() + "." component; \
         static const QLoggingCategory category(categoryName.constData());                         \
         return category;                                                                          \
     }

@@ -15,8 +15,8 @@ const QStringList& apps() {
     return list;
 }
 
-bool contains(const std::optional<QString>& sourceAppBundleId) {
-    const QString id = sourceAppBundleId.value_or(QString());
+bool contains(const std::optional<QString>& sourceAppId) {
+    const QString id = sourceAppId.value_or(QString());
     return !id.isEmpty() && apps().contains(id, Qt::CaseSensitive);
 }
 

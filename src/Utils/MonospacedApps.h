@@ -12,6 +12,6 @@ namespace MonospacedApps {
 const QStringList& apps();
 
 // Exact, case-sensitive membership; an absent identifier never matches.
-bool contains(const std::optional<QString>& sourceAppBundleId);
+bool contains(const std::optional<QString>& sourceAppId);
 
 }  // namespace MonospacedApps

@@ -3,8 +3,8 @@
 #include "support/SessionBus.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
-#include "Utils/MetadataSpiderWebView.h"
-#include "Views/Cards/ClipRecordDetailHTMLSchemeHandler.h"
+#include "Utils/Enrichment/WebPageMetadataFetcher.h"
+#include "Views/Detail/ClipRecordDetailHTMLSchemeHandler.h"
 #include "LinkedModules.h"
 
 #include <QApplication>
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     pelutest::SessionBus sessionBus;
     sessionBus.start();
-    MetadataSpiderWebView::prepareProcess();
+    WebPageMetadataFetcher::prepareProcess();
     ClipRecordDetailHTMLSchemeHandler::registerScheme();
     MediaModule::prepareProcess();  // the media backend the application uses
     int result = 0;

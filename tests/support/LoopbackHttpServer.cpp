@@ -1,6 +1,6 @@
 #include "support/LoopbackHttpServer.h"
 
-#include "Utils/EnrichmentSettings.h"
+#include "Utils/Enrichment/EnrichmentSettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Services/ClipRecordStorageService.h"
-#include "Services/ClipSpaceStorageService.h"
+#include "Services/Store/ClipRecordStorageService.h"
+#include "Services/Store/ClipSpaceStorageService.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PermissionFlow/PermissionFlow/Tracking/SettingsWindowTracker.h"
+#include "PermissionFlow/Tracking/SettingsWindowTracker.h"
 
 #include <QList>
 #include <QRect>

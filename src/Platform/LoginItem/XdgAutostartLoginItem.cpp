@@ -40,7 +40,7 @@ XdgAutostartLoginItem::XdgAutostartLoginItem(const QString& executablePath, cons
 
 QString XdgAutostartLoginItem::entryPath() const {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("autostart/") + Constants::bundleIdentifier() + QStringLiteral(".desktop"));
+        .filePath(QStringLiteral("autostart/") + Constants::appId() + QStringLiteral(".desktop"));
 }
 
 QString XdgAutostartLoginItem::quoteExecArgument(const QString& argument) {

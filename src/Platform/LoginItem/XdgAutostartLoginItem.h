@@ -3,7 +3,7 @@
 #include "Platform/LoginItem/LoginItem.h"
 
 // The login item as an XDG autostart entry
-// ($XDG_CONFIG_HOME/autostart/<bundle identifier>.desktop) whose command
+// ($XDG_CONFIG_HOME/autostart/<application id>.desktop) whose command
 // carries the login-item flag. An entry that is hidden or switched off counts
 // as off.
 class XdgAutostartLoginItem : public LoginItem {

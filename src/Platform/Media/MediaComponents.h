@@ -23,7 +23,7 @@ public:
     virtual bool hasDemuxer(const char* name) = 0;
 
     // The detail popover's inline player of a video file (see
-    // ClipRecordDetailAVPlayerView), and a new address for it.
+    // ClipRecordDetailVideoPlayerView), and a new address for it.
     virtual QWidget* createVideoPlayerView(const QUrl& url, QWidget* parent) = 0;
     virtual void setVideoPlayerSource(QWidget* view, const QUrl& url) = 0;
 };

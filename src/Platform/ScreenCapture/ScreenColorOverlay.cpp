@@ -1,6 +1,6 @@
 #include "Platform/ScreenCapture/ScreenColorOverlay.h"
 
-#include "Utils/ColorUtils/ColorUtils.h"
+#include "Utils/Color/ColorUtils.h"
 
 #include <QCursor>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utils/ColorScheme.h"
+#include "Utils/Color/ColorScheme.h"
 
 #include <QColor>
 #include <QString>

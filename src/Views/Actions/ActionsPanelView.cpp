@@ -1,7 +1,7 @@
 #include "Views/Actions/ActionsPanelView.h"
 
 #include "Services/ClipRecordActionResolver.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 #include "Views/Actions/ActionFooterButton.h"
 #include "Views/Actions/ActionResultList.h"
 #include "Views/Actions/ActionsPanelKeyMonitor.h"

@@ -1,8 +1,8 @@
 #include "Views/Cards/CardContextMenu.h"
 
-#include "Services/PasteService.h"
-#include "Utils/L10n.h"
-#include "Utils/SymbolImages.h"
+#include "Services/Paste/PasteService.h"
+#include "Utils/Localization/L10n.h"
+#include "Utils/Images/SymbolImages.h"
 #include "Views/Cards/CardMenuKeyEquivalents.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "Views/Cards/CardPalette.h"
 
-#include "Utils/ClipRecordRichTextFontResolver.h"
+#include "Utils/RichText/ClipRecordRichTextFontResolver.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #include "Views/Cards/CardRenderingPool.h"
 
-#include "Utils/HugePageImage.h"
+#include "Utils/Images/HugePageImage.h"
 
 #include <QList>
 

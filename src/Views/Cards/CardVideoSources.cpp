@@ -1,8 +1,8 @@
 #include "Views/Cards/CardVideoSources.h"
 
-#include "Utils/VideoDurationFormatter.h"
-#include "Utils/VideoFileMetadataCache.h"
-#include "Utils/VideoThumbnailCache.h"
+#include "Utils/Video/VideoDurationFormatter.h"
+#include "Utils/Video/VideoFileMetadataCache.h"
+#include "Utils/Video/VideoThumbnailCache.h"
 
 namespace CardVideoSources {
 

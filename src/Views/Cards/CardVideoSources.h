@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/FileRecord.h"
-#include "Utils/VideoFileMetadata.h"
+#include "Utils/Video/VideoFileMetadata.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "Views/Cards/FilesCardLocalization.h"
 
-#include "Utils/DataSizeUtils.h"
+#include "Utils/Text/DataSizeUtils.h"
 #include "Utils/FileUtils.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 
 
 namespace FilesCardLocalization {

@@ -1,7 +1,7 @@
 #include "Views/Cards/RTFTextView.h"
 
-#include "Utils/ClipRecordRichTextDefaultForegroundResolver.h"
-#include "Views/AppKitComponents/MainWindowAppearance.h"
+#include "Utils/RichText/ClipRecordRichTextDefaultForegroundResolver.h"
+#include "Views/Panel/MainWindowAppearance.h"
 
 #include <QTextDocument>
 

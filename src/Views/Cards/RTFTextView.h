@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Utils/ColorScheme.h"
-#include "Utils/RichTextAttributedString.h"
+#include "Utils/Color/ColorScheme.h"
+#include "Utils/RichText/RichTextAttributedString.h"
 
 #include <QColor>
 #include <QTextBrowser>

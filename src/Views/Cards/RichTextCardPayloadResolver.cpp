@@ -1,13 +1,13 @@
 #include "Views/Cards/RichTextCardPayloadResolver.h"
 
-#include "Utils/ClipRecordRichTextAttributedStringResolver.h"
-#include "Utils/ClipRecordRichTextBackgroundResolver.h"
-#include "Utils/ClipRecordRichTextColorMetrics.h"
-#include "Utils/ClipRecordRichTextDefaultForegroundResolver.h"
-#include "Utils/ClipRecordRichTextFontResolver.h"
+#include "Utils/RichText/ClipRecordRichTextAttributedStringResolver.h"
+#include "Utils/RichText/ClipRecordRichTextBackgroundResolver.h"
+#include "Utils/RichText/ClipRecordRichTextColorMetrics.h"
+#include "Utils/RichText/ClipRecordRichTextDefaultForegroundResolver.h"
+#include "Utils/RichText/ClipRecordRichTextFontResolver.h"
 #include "Utils/LruMemoryCache.h"
 #include "Utils/MonospacedApps.h"
-#include "Views/Cards/AppKitCardImageCacheKey.h"
+#include "Views/Cards/CardImageCacheKey.h"
 
 #include <QTextBoundaryFinder>
 
@@ -50,8 +50,8 @@ std::optional<QString> cacheKey(const ClipRecord& record) {
     const int taken = std::min(keyCharacters, count);
     const QString first = text.left(boundaries[taken]);
     const QString last = text.mid(boundaries[count - taken]);
-    return QStringList{AppKitCardImageCacheKey::idText(record.id), rawValue(*record.richTextFormat),
-                       record.sourceAppBundleId.value_or(QString()), QString::number(count),
+    return QStringList{CardImageCacheKey::idText(record.id), rawValue(*record.richTextFormat),
+                       record.sourceAppId.value_or(QString()), QString::number(count),
                        QString::number(taken) + u':' + first, QString::number(taken) + u':' + last}
         .join(u'|');
 }
@@ -101,7 +101,7 @@ std::optional<RichTextCardPayload> resolvePayload(const ClipRecord& record) {
     if (!parsed) {
         return std::nullopt;
     }
-    const bool monospaced = MonospacedApps::contains(record.sourceAppBundleId);
+    const bool monospaced = MonospacedApps::contains(record.sourceAppId);
     RichTextAttributedString text = ClipRecordRichTextFontResolver::fallbackFontAttributedString(
         parsed->attributedString, richText, format, monospaced);
     const int end = endIndex(lineLimit, text.text());

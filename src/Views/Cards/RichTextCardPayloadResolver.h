@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/ClipRecord.h"
-#include "Utils/ClipRecordRichTextResolvedStyle.h"
+#include "Utils/RichText/ClipRecordRichTextResolvedStyle.h"
 #include "Views/Cards/RichTextCardPayload.h"
 
 #include <QString>

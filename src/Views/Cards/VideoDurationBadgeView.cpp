@@ -1,6 +1,6 @@
 #include "Views/Cards/VideoDurationBadgeView.h"
 
-#include "Utils/SymbolImages.h"
+#include "Utils/Images/SymbolImages.h"
 #include "Views/Cards/CardPalette.h"
 #include "Views/Cards/RoundedFillView.h"
 

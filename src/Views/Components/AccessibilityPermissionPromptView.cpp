@@ -1,7 +1,7 @@
 #include "Views/Components/AccessibilityPermissionPromptView.h"
 
-#include "Utils/L10n.h"
-#include "Utils/SymbolImages.h"
+#include "Utils/Localization/L10n.h"
+#include "Utils/Images/SymbolImages.h"
 #include "Views/Components/WindowDragRegion.h"
 
 #include <QApplication>
@@ -45,9 +45,9 @@ QPushButton* windowButton(QWidget* parent, const QColor& colour, bool enabled) {
 }  // namespace
 
 AccessibilityPermissionPromptView::AccessibilityPermissionPromptView(std::function<void()> onDirectPaste,
-                                                                     std::function<void()> onCopyToPasteboard,
+                                                                     std::function<void()> onCopyToClipboard,
                                                                      QWidget* parent)
-    : QWidget(parent), onDirectPaste_(std::move(onDirectPaste)), onCopyToPasteboard_(std::move(onCopyToPasteboard)) {
+    : QWidget(parent), onDirectPaste_(std::move(onDirectPaste)), onCopyToClipboard_(std::move(onCopyToClipboard)) {
     setFixedWidth(330);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -124,8 +124,8 @@ AccessibilityPermissionPromptView::AccessibilityPermissionPromptView(std::functi
     directPasteButton_->setAutoDefault(true);
     copyButton_->setAutoDefault(false);
     connect(copyButton_, &QPushButton::clicked, this, [this] {
-        if (onCopyToPasteboard_) {
-            onCopyToPasteboard_();
+        if (onCopyToClipboard_) {
+            onCopyToClipboard_();
         }
     });
     connect(directPasteButton_, &QPushButton::clicked, this, [this] {

@@ -15,7 +15,7 @@ class AccessibilityPermissionPromptView : public QWidget {
     Q_OBJECT
 
 public:
-    AccessibilityPermissionPromptView(std::function<void()> onDirectPaste, std::function<void()> onCopyToPasteboard,
+    AccessibilityPermissionPromptView(std::function<void()> onDirectPaste, std::function<void()> onCopyToClipboard,
                                       QWidget* parent = nullptr);
 
     // The message split at blank lines, trimmed, empty parts dropped.
@@ -33,7 +33,7 @@ private:
     void retranslate();
 
     std::function<void()> onDirectPaste_;
-    std::function<void()> onCopyToPasteboard_;
+    std::function<void()> onCopyToClipboard_;
     QWidget* dragRegion_ = nullptr;
     QLabel* title_ = nullptr;
     QWidget* paragraphs_ = nullptr;

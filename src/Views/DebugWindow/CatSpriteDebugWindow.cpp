@@ -1,7 +1,7 @@
 #include "Models/ClipSpace.h"
 #include "Views/DebugWindow/CatSpriteDebugWindow.h"
 
-#include "Utils/SymbolImages.h"
+#include "Utils/Images/SymbolImages.h"
 #include "Views/DebugWindow/DebugCaption.h"
 
 #include <QButtonGroup>

@@ -5,7 +5,7 @@
 #include "Models/ImageFormat.h"
 #include "Models/RichTextFormat.h"
 #include "Models/UsageEventType.h"
-#include "Utils/DataSizeUtils.h"
+#include "Utils/Text/DataSizeUtils.h"
 
 #include <QLocale>
 
@@ -63,7 +63,7 @@ KeyValueItems baseItems(const ClipRecord& r, const std::optional<QString>& space
 KeyValueItems sourceItems(const ClipRecord& r) {
     return {
         {QStringLiteral("sourceApp"), orDash(r.sourceApp)},
-        {QStringLiteral("sourceAppBundleId"), orDash(r.sourceAppBundleId)},
+        {QStringLiteral("sourceAppBundleId"), orDash(r.sourceAppId)},
     };
 }
 
@@ -157,9 +157,9 @@ KeyValueItems makeItems(const UsageEvent& event) {
         {QStringLiteral("recordID"), event.recordID ? uuidText(*event.recordID) : QStringLiteral("-")},
         {QStringLiteral("contentType"), raw(event.contentType).value_or(QStringLiteral("-"))},
         {QStringLiteral("sourceApp"), orDash(event.sourceApp)},
-        {QStringLiteral("sourceAppBundleId"), orDash(event.sourceAppBundleId)},
+        {QStringLiteral("sourceAppBundleId"), orDash(event.sourceAppId)},
         {QStringLiteral("targetApp"), orDash(event.targetApp)},
-        {QStringLiteral("targetAppBundleId"), orDash(event.targetAppBundleId)},
+        {QStringLiteral("targetAppBundleId"), orDash(event.targetAppId)},
     };
 }
 

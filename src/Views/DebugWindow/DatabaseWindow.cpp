@@ -9,8 +9,8 @@
 #include "Storage/StoreDatabase.h"
 #include "Storage/StoreError.h"
 #include "Storage/UsageEventTable.h"
-#include "Utils/ColorUtils/ColorUtils.h"
-#include "Utils/DataSizeUtils.h"
+#include "Utils/Color/ColorUtils.h"
+#include "Utils/Text/DataSizeUtils.h"
 #include "Utils/Logging.h"
 #include "Views/DebugWindow/DatabaseDetailMapping.h"
 #include "Views/DebugWindow/KeyValueDetailView.h"
@@ -234,9 +234,9 @@ QString DatabaseWindow::summary(const ClipRecord& r) {
     return {};
 }
 
-QString DatabaseWindow::displayApp(const std::optional<QString>& name, const std::optional<QString>& bundleId) {
+QString DatabaseWindow::displayApp(const std::optional<QString>& name, const std::optional<QString>& appId) {
     const QString n = name && !name->isEmpty() ? *name : QStringLiteral("-");
-    const QString b = bundleId && !bundleId->isEmpty() ? *bundleId : QStringLiteral("-");
+    const QString b = appId && !appId->isEmpty() ? *appId : QStringLiteral("-");
     return n + QStringLiteral(" (") + b + QLatin1Char(')');
 }
 
@@ -279,7 +279,7 @@ void DatabaseWindow::fillTable() {
                 table_->item(row, 2)->setIcon(QIcon(colourDot(QColor::fromRgbF(
                     float(colour->red), float(colour->green), float(colour->blue), float(colour->alpha)))));
             }
-            set(row, 3, orDash(r.sourceApp) + QStringLiteral(" (") + orDash(r.sourceAppBundleId) + QLatin1Char(')'),
+            set(row, 3, orDash(r.sourceApp) + QStringLiteral(" (") + orDash(r.sourceAppId) + QLatin1Char(')'),
                 r.id);
             set(row, 4, spaceName(r.space).value_or(QStringLiteral("-")), r.id);
             set(row, 5, dateText(r.createdAt), r.id);
@@ -309,8 +309,8 @@ void DatabaseWindow::fillTable() {
             set(row, 0, rawValue(e.type), e.id);
             set(row, 1, dateText(e.timestamp), e.id);
             set(row, 2, e.contentType ? rawValue(*e.contentType) : QStringLiteral("-"), e.id);
-            set(row, 3, displayApp(e.sourceApp, e.sourceAppBundleId), e.id);
-            set(row, 4, displayApp(e.targetApp, e.targetAppBundleId), e.id);
+            set(row, 3, displayApp(e.sourceApp, e.sourceAppId), e.id);
+            set(row, 4, displayApp(e.targetApp, e.targetAppId), e.id);
             set(row, 5, e.dayKey, e.id);
             ++row;
         }

@@ -44,7 +44,7 @@ public:
     // A clip's content on one line.
     static QString summary(const ClipRecord& record);
     // "name (identifier)", each part "-" when absent or empty.
-    static QString displayApp(const std::optional<QString>& name, const std::optional<QString>& bundleId);
+    static QString displayApp(const std::optional<QString>& name, const std::optional<QString>& appId);
 
     KeyValueItems detailItems() const;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/LanguageService.h"
+#include "Services/Shell/LanguageService.h"
 
 #include <QPointer>
 #include <QTimer>

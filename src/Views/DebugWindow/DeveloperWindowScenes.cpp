@@ -4,7 +4,7 @@
 #include "Views/DebugWindow/CatSpriteDebugWindow.h"
 #include "Views/DebugWindow/DatabaseWindow.h"
 #include "Views/DebugWindow/DebugWindow.h"
-#include "Views/DebugWindow/UserDefaultsWindow.h"
+#include "Views/DebugWindow/SettingsFileWindow.h"
 
 QWidget* DeveloperWindowScenes::make(const QString& id, std::shared_ptr<ModelContainer> container) {
     QWidget* window = nullptr;
@@ -23,7 +23,7 @@ QWidget* DeveloperWindowScenes::make(const QString& id, std::shared_ptr<ModelCon
     } else if (id == QLatin1String("cat-sprite-debug")) {
         window = new CatSpriteDebugWindow();
     } else if (id == QLatin1String("userdefaults")) {
-        window = new UserDefaultsWindow();
+        window = new SettingsFileWindow();
     }
     if (window) {
         window->setAttribute(Qt::WA_DeleteOnClose);

@@ -2,8 +2,8 @@
 
 #include "Platform/Clipboard/Clipboard.h"
 #include "Utils/Logging.h"
-#include "Utils/PasteboardMarker.h"
-#include "Utils/PasteboardWriter.h"
+#include "Utils/ClipboardData/ClipboardMarker.h"
+#include "Utils/ClipboardData/ClipboardWriter.h"
 
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -144,8 +144,8 @@ void KeyValueDetailView::copyAllJSON() {
 }
 
 void KeyValueDetailView::copy(const QString& text) {
-    ClipboardContent content = PasteboardWriter::textContent(text);
-    content.append(PasteboardMarker::format());
+    ClipboardContent content = ClipboardWriter::textContent(text);
+    content.append(ClipboardMarker::format());
     Clipboard::general().write(content);
     // Copied values can be anything a user copied, passwords included: the
     // log names only the length.

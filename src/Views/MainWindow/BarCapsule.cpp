@@ -1,6 +1,6 @@
 #include "Views/MainWindow/BarCapsule.h"
 
-#include "Views/AppKitComponents/MainWindowAppearance.h"
+#include "Views/Panel/MainWindowAppearance.h"
 
 #include <QPalette>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "Views/MainWindow/MainWindowMenuButton.h"
 #include "Views/MainWindow/SearchBox.h"
-#include "Views/MainWindow/SpaceTabBar.h"
+#include "Views/Spaces/SpaceTabBar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Storage/PanelDockEdge.h"
-#include "Utils/NotificationObserverToken.h"
+#include "Utils/Notifications/NotificationObserverToken.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -3,14 +3,14 @@
 
 #include "PeluApp.h"
 #include "Services/LinkOpener.h"
-#include "Services/MainWindowManager.h"
+#include "Services/Shell/MainWindowManager.h"
 #include "Services/Services.h"
-#include "Services/SoftwareUpdateService.h"
-#include "Services/WindowPresenter.h"
+#include "Services/Shell/SoftwareUpdateService.h"
+#include "Services/Shell/WindowPresenter.h"
 #include "States/AppState.h"
 #include "Utils/Constants.h"
-#include "Utils/L10n.h"
-#include "Utils/SymbolImages.h"
+#include "Utils/Localization/L10n.h"
+#include "Utils/Images/SymbolImages.h"
 
 #include <QCoreApplication>
 #include <QMenu>

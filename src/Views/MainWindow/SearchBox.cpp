@@ -2,11 +2,11 @@
 #include "Views/MainWindow/BarCapsule.h"
 
 #include "Services/Services.h"
-#include "Services/UsageStatsStorageService.h"
+#include "Services/Store/UsageStatsStorageService.h"
 #include "States/AppState.h"
-#include "Utils/L10n.h"
-#include "Utils/Notifications.h"
-#include "Utils/SymbolImages.h"
+#include "Utils/Localization/L10n.h"
+#include "Utils/Notifications/Notifications.h"
+#include "Utils/Images/SymbolImages.h"
 
 #include <QEasingCurve>
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utils/NotificationObserverToken.h"
+#include "Utils/Notifications/NotificationObserverToken.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,13 +1,13 @@
 #include "Views/MainWindow/VerticalBottomBar.h"
 
-#include "Services/ClipSpaceStorageService.h"
+#include "Services/Store/ClipSpaceStorageService.h"
 #include "Services/Services.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/StoreChangeNotifier.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 #include "Utils/Logging.h"
-#include "Utils/SymbolImages.h"
+#include "Utils/Images/SymbolImages.h"
 #include "Views/MainWindow/BarCapsule.h"
 #include "Views/MainWindow/HorizontalToolbar.h"
 

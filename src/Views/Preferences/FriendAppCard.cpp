@@ -1,7 +1,7 @@
 #include "Views/Preferences/FriendAppCard.h"
 
 #include "Platform/Workspace/Workspace.h"
-#include "Utils/SymbolImages.h"
+#include "Utils/Images/SymbolImages.h"
 #include "Views/Preferences/FriendAppIconView.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "Views/Preferences/FriendAppIconView.h"
 
 #include "Utils/Assets.h"
-#include "Utils/SymbolImages.h"
+#include "Utils/Images/SymbolImages.h"
 
 #include <QPainter>
 #include <QPainterPath>

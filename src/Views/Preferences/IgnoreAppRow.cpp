@@ -1,8 +1,8 @@
 #include "Views/Preferences/IgnoreAppRow.h"
 
-#include "Services/IgnoreAppsService.h"
-#include "Utils/AppIconProvider.h"
-#include "Utils/SymbolImages.h"
+#include "Services/Capture/IgnoreAppsService.h"
+#include "Utils/Images/AppIconProvider.h"
+#include "Utils/Images/SymbolImages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +19,7 @@ IgnoreAppRow::IgnoreAppRow(IgnoreApp app, IgnoreAppsService* service, QWidget* p
     auto* icon = new QLabel(this);
     icon->setFixedSize(24, 24);
     icon->setAlignment(Qt::AlignCenter);
-    const QImage image = AppIconProvider::icon(app_.bundleId);
+    const QImage image = AppIconProvider::icon(app_.appId);
     if (!image.isNull()) {
         // Drawn at the screen's pixel density: 24 points are 48 pixels at a
         // ratio of 2, and the pixmap must say so or it shows at twice the size.
@@ -34,7 +34,7 @@ IgnoreAppRow::IgnoreAppRow(IgnoreApp app, IgnoreAppsService* service, QWidget* p
     }
     layout->addWidget(icon);
     auto* name = new QLabel(app_.name, this);
-    name->setToolTip(app_.bundleId);
+    name->setToolTip(app_.appId);
     layout->addWidget(name);
     layout->addStretch(1);
     remove_ = new QToolButton(this);

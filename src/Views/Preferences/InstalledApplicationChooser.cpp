@@ -1,8 +1,8 @@
 #include "Views/Preferences/InstalledApplicationChooser.h"
 
-#include "Utils/AppIconProvider.h"
-#include "Utils/L10n.h"
-#include "Utils/SymbolImages.h"
+#include "Utils/Images/AppIconProvider.h"
+#include "Utils/Localization/L10n.h"
+#include "Utils/Images/SymbolImages.h"
 
 #include <QCollator>
 #include <QDialogButtonBox>

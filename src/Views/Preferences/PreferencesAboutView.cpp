@@ -3,10 +3,10 @@
 
 #include "Services/LinkOpener.h"
 #include "Services/Services.h"
-#include "Services/SoftwareUpdateService.h"
+#include "Services/Shell/SoftwareUpdateService.h"
 #include "Utils/Assets.h"
 #include "Utils/Constants.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "Views/Preferences/PreferencesCatCompanionView.h"
 
 #include "Storage/SettingsKeys.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 #include "Utils/Logging.h"
 #include "Views/DebugWindow/CatSpriteCatalog.h"
 #include "Views/DebugWindow/CatSpriteSheet.h"

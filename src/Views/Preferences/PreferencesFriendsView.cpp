@@ -1,7 +1,7 @@
 #include "Views/Preferences/PreferencesPaneColumn.h"
 #include "Views/Preferences/PreferencesFriendsView.h"
 
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 #include "Views/Preferences/FriendAppCard.h"
 
 #include <QLabel>

@@ -2,11 +2,11 @@
 #include "Views/Preferences/PreferencesGeneralView.h"
 
 #include "Models/ColorFormat.h"
-#include "Services/ClipRecordStorageService.h"
-#include "Services/LanguageService.h"
+#include "Services/Store/ClipRecordStorageService.h"
+#include "Services/Shell/LanguageService.h"
 #include "Services/Services.h"
 #include "Storage/SettingsStore.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 #include "Views/Preferences/LaunchAtLoginToggle.h"
 #include "Views/Preferences/PreferencesFormSection.h"
 

@@ -1,10 +1,10 @@
 #include "Views/Preferences/PreferencesPaneColumn.h"
 #include "Views/Preferences/PreferencesIgnoreRulesView.h"
 
-#include "Services/IgnoreAppsService.h"
+#include "Services/Capture/IgnoreAppsService.h"
 #include "Services/Services.h"
 #include "Storage/SettingsStore.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 #include "Utils/Logging.h"
 #include "Views/Preferences/IgnoreAppRow.h"
 #include "Views/Preferences/InstalledApplicationChooser.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Platform/Workspace/DesktopEntryIndex.h"
-#include "Services/IgnoreAppsService.h"
+#include "Services/Capture/IgnoreAppsService.h"
 #include "Views/Preferences/InstalledApplicationChooser.h"
-#include "Utils/NotificationObserverToken.h"
+#include "Utils/Notifications/NotificationObserverToken.h"
 
 #include <QList>
 #include <QPointer>

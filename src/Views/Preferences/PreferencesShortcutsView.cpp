@@ -1,7 +1,7 @@
 #include "Views/Preferences/PreferencesShortcutsView.h"
 
 #include "Platform/Hotkeys/ShortcutRegistry.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 #include "Views/Preferences/CustomShortcutRow.h"
 #include "Views/Preferences/PreferencesFormSection.h"
 

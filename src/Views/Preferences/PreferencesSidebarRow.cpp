@@ -1,7 +1,7 @@
 #include "Views/Preferences/PreferencesSidebarRow.h"
 
-#include "Utils/L10n.h"
-#include "Utils/SymbolImages.h"
+#include "Utils/Localization/L10n.h"
+#include "Utils/Images/SymbolImages.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

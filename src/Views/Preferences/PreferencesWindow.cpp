@@ -2,7 +2,7 @@
 
 #include "States/AppState.h"
 #include "Utils/Assets.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 #include "Views/Preferences/PreferencesAboutView.h"
 #include "Views/Preferences/PreferencesCatCompanionView.h"
 #include "Views/Preferences/PreferencesFriendsView.h"

@@ -1,8 +1,8 @@
 #include "Views/Preferences/ShortcutRecorder.h"
 
 #include "Platform/Hotkeys/ShortcutRegistry.h"
-#include "Utils/L10n.h"
-#include "Utils/SymbolImages.h"
+#include "Utils/Localization/L10n.h"
+#include "Utils/Images/SymbolImages.h"
 
 #include <QKeyEvent>
 #include <QTimer>

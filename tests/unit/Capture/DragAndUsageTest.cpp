@@ -1,6 +1,6 @@
-#include "Services/UsageStatsStorageService.h"
-#include "Utils/ClipRecordDragItemProvider.h"
-#include "Utils/ClipRecordInternalDrag.h"
+#include "Services/Store/UsageStatsStorageService.h"
+#include "Utils/ClipboardData/ClipRecordDragItemProvider.h"
+#include "Utils/ClipboardData/ClipRecordInternalDrag.h"
 #include "unit/Capture/CaptureTestSupport.h"
 
 #include <QFile>
@@ -83,7 +83,7 @@ TEST(CaptureUsageStats, RecordsCopyAndPasteWithTheirOwnFields) {
     EXPECT_EQ(events[0].dayKey, events[0].timestamp.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")));
     EXPECT_EQ(events[1].type, UsageEventType::paste);
     EXPECT_EQ(events[1].targetApp, QStringLiteral("Editor"));
-    EXPECT_FALSE(events[1].targetAppBundleId.has_value());
+    EXPECT_FALSE(events[1].targetAppId.has_value());
     EXPECT_FALSE(events[1].recordID.has_value());
     EXPECT_EQ(events[2].type, UsageEventType::windowOpen);
     EXPECT_FALSE(events[2].contentType.has_value());

@@ -2,8 +2,8 @@
 #include "Platform/Sound/ModuleSoundPlayer.h"
 #include "Platform/Sound/SoundComponents.h"
 #include "Platform/Sound/SoundModule.h"
-#include "Services/IgnoreAppsService.h"
-#include "Services/SoundEffectService.h"
+#include "Services/Capture/IgnoreAppsService.h"
+#include "Services/Capture/SoundEffectService.h"
 #include "support/TestEnvironment.h"
 #include "unit/Capture/CaptureTestSupport.h"
 
@@ -45,7 +45,7 @@ TEST(CaptureIgnoreApps, RemoveMatchesByIdentifierAndAnEmptiedListStaysEmpty) {
         service.removeIgnoreApp({QStringLiteral("not.listed"), QStringLiteral("Nobody")});
         EXPECT_EQ(changed.count(), 1);
         for (const IgnoreApp& app : QList<IgnoreApp>(service.ignoreApps())) {
-            service.removeIgnoreApp({app.bundleId, QString()});
+            service.removeIgnoreApp({app.appId, QString()});
         }
         EXPECT_TRUE(service.ignoreApps().isEmpty());
     }

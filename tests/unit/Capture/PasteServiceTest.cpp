@@ -1,8 +1,8 @@
 #include "Platform/Clipboard/PrimarySelection.h"
-#include "Services/PasteFocusHandOff.h"
-#include "Services/AccessibilityPermissionService.h"
-#include "Services/PasteService.h"
-#include "Utils/PasteboardMarker.h"
+#include "Services/Paste/PasteFocusHandOff.h"
+#include "Services/Paste/AccessibilityPermissionService.h"
+#include "Services/Paste/PasteService.h"
+#include "Utils/ClipboardData/ClipboardMarker.h"
 #include "support/TestEnvironment.h"
 #include "unit/Capture/CaptureTestSupport.h"
 
@@ -63,7 +63,7 @@ struct PasteFixture : CaptureFixture {
     QString clipboardText() {
         return QString::fromUtf8(clipboard.data(QStringLiteral("text/plain")).value_or(QByteArray()));
     }
-    bool marked() { return PasteboardMarker::hasMarker(clipboard); }
+    bool marked() { return ClipboardMarker::hasMarker(clipboard); }
 };
 
 ClipRecord record(ClipRecordType type) {
@@ -91,7 +91,7 @@ TEST(CapturePaste, DirectPasteHandsFocusBackWritesRecordsAndSendsTheKeys) {
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].type, UsageEventType::paste);
     EXPECT_EQ(events[0].targetApp, QStringLiteral("Editor"));
-    EXPECT_EQ(events[0].targetAppBundleId, QStringLiteral("org.example.Editor"));
+    EXPECT_EQ(events[0].targetAppId, QStringLiteral("org.example.Editor"));
     EXPECT_EQ(events[0].recordID, clip.id);
 }
 
@@ -115,7 +115,7 @@ TEST(CapturePaste, NoRememberedTargetSkipsTheWaitAndRecordsNoTarget) {
     const QList<UsageEvent> events = f.usageEvents();
     ASSERT_EQ(events.size(), 1);
     EXPECT_FALSE(events[0].targetApp.has_value());
-    EXPECT_FALSE(events[0].targetAppBundleId.has_value());
+    EXPECT_FALSE(events[0].targetAppId.has_value());
 }
 
 TEST(CapturePaste, WithoutKeysTheClipIsCopiedOnlyAndNothingIsRecorded) {
@@ -128,7 +128,7 @@ TEST(CapturePaste, WithoutKeysTheClipIsCopiedOnlyAndNothingIsRecorded) {
         int guides;
     };
     const Case cases[] = {
-        {"copy chosen", PastePermissionChoice::copyToPasteboard, true, 0},
+        {"copy chosen", PastePermissionChoice::copyToClipboard, true, 0},
         {"paste chosen", PastePermissionChoice::directPaste, true, 1},
         {"prompt closed", PastePermissionChoice::dismissed, false, 0},
     };
@@ -177,7 +177,7 @@ TEST(CapturePaste, PlainTextPasteOfRichTextWritesOnlyItsTextAndCountsForTheClip)
     ASSERT_EQ(clip.type, ClipRecordType::richText);
     f.service.pasteAsPlainText(clip);
     const QStringList types = f.clipboard.types();
-    EXPECT_EQ(types, (QStringList{QStringLiteral("text/plain"), PasteboardMarker::markerType()}));
+    EXPECT_EQ(types, (QStringList{QStringLiteral("text/plain"), ClipboardMarker::markerType()}));
     EXPECT_EQ(f.clipboardText(), QStringLiteral("bold words"));
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries.record(id)->pasteCount == 1; }));
     ASSERT_EQ(f.usageEvents().size(), 1);
@@ -224,7 +224,7 @@ TEST(CapturePaste, WritersOfferEachKindInItsTypesFollowedByTheMarker) {
     files.files = QList<FileRecord>{FileRecord(QUuid::createUuid(), a, 0, QDateTime::currentDateTime(), false),
                                     FileRecord(QUuid::createUuid(), dir.filePath(QStringLiteral("gone")), 0,
                                                QDateTime::currentDateTime(), false)};
-    const QString marker = PasteboardMarker::markerType();
+    const QString marker = ClipboardMarker::markerType();
     const QList<Case> cases = {
         {text, {QStringLiteral("text/plain"), marker}},
         {rtf, {QStringLiteral("text/rtf"), QStringLiteral("text/plain"), marker}},
@@ -234,7 +234,7 @@ TEST(CapturePaste, WritersOfferEachKindInItsTypesFollowedByTheMarker) {
         {files, {QStringLiteral("text/uri-list"), QStringLiteral("x-special/gnome-copied-files"), QStringLiteral("text/plain"), marker}},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(f.service.copyToPasteboard(c.clip)) << rawValue(c.clip.type).toStdString();
+        ASSERT_TRUE(f.service.copyToClipboard(c.clip)) << rawValue(c.clip.type).toStdString();
         EXPECT_EQ(f.clipboard.types(), c.types) << rawValue(c.clip.type).toStdString();
         EXPECT_EQ(f.clipboard.data(marker), QByteArray("pelu"));
     }
@@ -254,7 +254,7 @@ TEST(CapturePaste, ClipsWithoutTheirContentLeaveTheClipboardUntouched) {
                                                    QDateTime::currentDateTime(), false)};
     for (const ClipRecord& clip : {record(ClipRecordType::text), record(ClipRecordType::image),
                                    record(ClipRecordType::files), record(ClipRecordType::richText), goneImage, goneFiles}) {
-        EXPECT_FALSE(f.service.copyToPasteboard(clip)) << rawValue(clip.type).toStdString();
+        EXPECT_FALSE(f.service.copyToClipboard(clip)) << rawValue(clip.type).toStdString();
     }
     EXPECT_EQ(f.clipboard.writeCount(), 0);
     EXPECT_EQ(f.clipboard.content(), CaptureFixture::text(QStringLiteral("previous")));

@@ -1,9 +1,9 @@
 #include "Models/ClipRecordSource.h"
-#include "Utils/AppIconProvider.h"
-#include "Utils/FileIconProvider.h"
-#include "Utils/SymbolImages.h"
-#include "Views/AppKitComponents/CardMouseDownMonitor.h"
-#include "Views/Cards/AppKitClipRecordCardNSView.h"
+#include "Utils/Images/AppIconProvider.h"
+#include "Utils/Images/FileIconProvider.h"
+#include "Utils/Images/SymbolImages.h"
+#include "Views/Panel/CardMouseDownMonitor.h"
+#include "Views/Cards/ClipCardView.h"
 #include "Views/Cards/CardContextMenu.h"
 #include "Views/Cards/RichTextCardPayloadResolver.h"
 
@@ -21,7 +21,7 @@ ClipRecord richClip(const QString& richText, std::optional<RichTextFormat> forma
     record.type = ClipRecordType::richText;
     record.richText = richText;
     record.richTextFormat = format;
-    record.sourceAppBundleId = source;
+    record.sourceAppId = source;
     return record;
 }
 
@@ -63,7 +63,7 @@ TEST(AppIconProvider, MissesAreRememberedForAMinute) {
 
 TEST(AppIconProvider, UniversalClipboardHasOurOwnIcon) {
     AppIconProvider provider;
-    const QImage icon = provider.iconFor(QString::fromLatin1(AppIconProvider::universalClipboardBundleId));
+    const QImage icon = provider.iconFor(QString::fromLatin1(AppIconProvider::syncedClipboardAppId));
     EXPECT_FALSE(icon.isNull());
     EXPECT_GT(qAlpha(icon.pixel(icon.width() / 2, icon.height() / 2)), 0);
 }
@@ -72,7 +72,7 @@ TEST(AppIconProvider, UniversalClipboardHasOurOwnIcon) {
 // own identifier: their cards show Pelu's icon, not the "?" of an unknown
 // application (no desktop entry carries that identifier).
 TEST(AppIconProvider, PelusOwnClipsShowPelusIcon) {
-    const QString own = ClipRecordSource::pelu().bundleId;
+    const QString own = ClipRecordSource::pelu().appId;
     const QImage expected = AppIconProvider::ownIcon();
     ASSERT_FALSE(expected.isNull());
     const QImage icon = AppIconProvider().iconFor(own);
@@ -80,11 +80,11 @@ TEST(AppIconProvider, PelusOwnClipsShowPelusIcon) {
     EXPECT_EQ(icon, expected);
     EXPECT_NE(icon, AppIconProvider::universalClipboardIcon());
 
-    AppKitClipRecordCardNSView card;
-    auto snapshot = std::make_shared<AppKitClipRecordCardSnapshot>();
+    ClipCardView card;
+    auto snapshot = std::make_shared<ClipCardSnapshot>();
     snapshot->fingerprint.cacheKey = QStringLiteral("own-clip");
-    snapshot->content = AppKitCardContentSnapshot{AppKitCardContentSnapshot::Text{QStringLiteral("#0000FF"), false}};
-    snapshot->bottom = AppKitCardBottomSnapshot{own, QStringLiteral("Color"), QDateTime::currentDateTimeUtc(),
+    snapshot->content = CardContentSnapshot{CardContentSnapshot::Text{QStringLiteral("#0000FF"), false}};
+    snapshot->bottom = CardBottomSnapshot{own, QStringLiteral("Color"), QDateTime::currentDateTimeUtc(),
                                                 std::nullopt};
     card.configure(snapshot, false);
     EXPECT_FALSE(card.footerView().showsFallbackIcon());
@@ -96,12 +96,12 @@ TEST(FileIconProvider, KeysAndSizes) {
     EXPECT_EQ(FileIconProvider::cacheKey(QStringLiteral("/tmp/b.txt"), 72.0),
               FileIconProvider::cacheKey(QStringLiteral("/tmp//b.txt"), 72.5));
     EXPECT_NO_THROW(FileIconProvider::cacheKey(QStringLiteral("/x"), qQNaN()));
-    const QImage icon = FileIconProvider::finderIcon(QStringLiteral("/no/such/report.pdf"), 72);
+    const QImage icon = FileIconProvider::fileManagerIcon(QStringLiteral("/no/such/report.pdf"), 72);
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(icon.deviceIndependentSize(), QSizeF(72, 72));
     // The entry keeps the size of the call that made it.
-    EXPECT_EQ(FileIconProvider::finderIcon(QStringLiteral("/no/such/report.pdf"), 72.9).cacheKey(), icon.cacheKey());
-    EXPECT_FALSE(FileIconProvider::finderIcon(QStringLiteral("/tmp"), 24).isNull());
+    EXPECT_EQ(FileIconProvider::fileManagerIcon(QStringLiteral("/no/such/report.pdf"), 72.9).cacheKey(), icon.cacheKey());
+    EXPECT_FALSE(FileIconProvider::fileManagerIcon(QStringLiteral("/tmp"), 24).isNull());
 }
 
 TEST(SymbolImages, NamedSymbolsAndFallback) {

@@ -1,5 +1,5 @@
-#include "Views/Cards/AppKitClipRecordCardNSView.h"
-#include "Views/Cards/AppKitClipRecordCardSnapshot.h"
+#include "Views/Cards/ClipCardView.h"
+#include "Views/Cards/ClipCardSnapshot.h"
 #include "Views/Cards/CardPalette.h"
 
 #include <QFontMetricsF>
@@ -9,14 +9,14 @@
 
 namespace {
 
-using Card = AppKitClipRecordCardNSView;
-using Content = AppKitCardContentSnapshot;
+using Card = ClipCardView;
+using Content = CardContentSnapshot;
 
-std::shared_ptr<const AppKitClipRecordCardSnapshot> snapshot(const QString& key, Content content,
-                                                             std::optional<AppKitCardBottomSnapshot> bottom =
-                                                                 AppKitCardBottomSnapshot{std::nullopt, "Text", QDateTime::currentDateTimeUtc(), std::nullopt},
+std::shared_ptr<const ClipCardSnapshot> snapshot(const QString& key, Content content,
+                                                             std::optional<CardBottomSnapshot> bottom =
+                                                                 CardBottomSnapshot{std::nullopt, "Text", QDateTime::currentDateTimeUtc(), std::nullopt},
                                                              ColorScheme scheme = ColorScheme::light) {
-    auto result = std::make_shared<AppKitClipRecordCardSnapshot>();
+    auto result = std::make_shared<ClipCardSnapshot>();
     result->fingerprint.cacheKey = key;
     result->colorScheme = scheme;
     result->content = std::move(content);
@@ -118,7 +118,7 @@ TEST(CardView, FooterFollowsTheBottomSnapshot) {
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels[0].frame, QRectF(0, 0, 248, 22));
 
-    AppKitCardBottomSnapshot bottom{QStringLiteral("no.such.application"), "Image", QDateTime::currentDateTimeUtc(),
+    CardBottomSnapshot bottom{QStringLiteral("no.such.application"), "Image", QDateTime::currentDateTimeUtc(),
                                     QStringLiteral("640x480")};
     card.configure(snapshot("b", text("x"), bottom), false);
     EXPECT_FALSE(card.footerView().isHidden());
@@ -134,7 +134,7 @@ TEST(CardView, FooterFollowsTheBottomSnapshot) {
 TEST(CardView, ContentShapes) {
     Card card;
     // Multiple files: six rows at most; the sixth reaches into the footer area.
-    QList<AppKitMultipleFileSnapshot> files;
+    QList<MultipleFileSnapshot> files;
     for (int i = 0; i < 8; ++i) files.append({QStringLiteral("f%1").arg(i), "TXT · 1 KB", QImage()});
     card.configure(snapshot("files", Content{Content::MultipleFiles{files}}), false);
     const auto icons = elementsOf<CardImageDrawingView>(card);
@@ -145,7 +145,7 @@ TEST(CardView, ContentShapes) {
     QImage exact(228, 164, QImage::Format_RGB32);
     card.configure(snapshot("img1", Content{Content::Image{exact, QSizeF(228, 164), "failed"}}), false);
     EXPECT_EQ(elementsOf<CardImageDrawingView>(card)[0].mode(), CardImageDrawingView::Mode::center);
-    EXPECT_EQ(elementsOf<MosaicBackgroundNSView>(card).size(), 1);
+    EXPECT_EQ(elementsOf<MosaicBackgroundView>(card).size(), 1);
     QImage wide(229, 10, QImage::Format_RGB32);
     card.configure(snapshot("img2", Content{Content::Image{wide, QSizeF(229, 10), "failed"}}), false);
     EXPECT_EQ(elementsOf<CardImageDrawingView>(card)[0].mode(), CardImageDrawingView::Mode::aspectFit);
@@ -155,7 +155,7 @@ TEST(CardView, ContentShapes) {
 
     // Colour: corner radii from the bits; missing bits give 10; the pill is at most 228 wide.
     card.configure(snapshot("color", Content{Content::Color{QString(200, u'W'), Qt::red, {1, 0, 0, 1, 0}}}), false);
-    const auto swatches = elementsOf<AppKitVariableRoundedColorView>(card);
+    const auto swatches = elementsOf<VariableRoundedColorView>(card);
     ASSERT_EQ(swatches.size(), 2);
     EXPECT_EQ(swatches[0].radii().topLeft, 124);
     EXPECT_EQ(swatches[0].radii().topRight, 10);
@@ -163,7 +163,7 @@ TEST(CardView, ContentShapes) {
     EXPECT_EQ(swatches[1].radii().topLeft, 10);
     EXPECT_EQ(swatches[1].radii().bottomRight, 10);
     EXPECT_EQ(swatches[1].frame(), QRectF(114, 42, 124, 124));
-    EXPECT_EQ(elementsOf<AppKitPillTextView>(card)[0].frame().width(), 228);
+    EXPECT_EQ(elementsOf<PillTextView>(card)[0].frame().width(), 228);
 
     // Link: without favicon the title starts at the margin; without preview the globe placeholder.
     card.configure(snapshot("link", Content{Content::Link{"Title", "sub", QImage(), QImage()}}), false);
@@ -196,25 +196,25 @@ TEST(CardDrawingViews, Geometry) {
               QRectF(26, 26, 20, 20));
     EXPECT_TRUE(CardImageDrawingView::targetRect({0, 20}, CardImageDrawingView::Mode::center, bounds).isEmpty());
 
-    const MosaicBackgroundNSView mosaic(bounds, ColorScheme::light);
+    const MosaicBackgroundView mosaic(bounds, ColorScheme::light);
     EXPECT_EQ(mosaic.columns(), 57);
     EXPECT_EQ(mosaic.rows(), 41);
-    EXPECT_FALSE(MosaicBackgroundNSView::isFilled(0, 0));
-    EXPECT_TRUE(MosaicBackgroundNSView::isFilled(1, 0));
-    EXPECT_EQ(MosaicBackgroundNSView(QRectF(0, 0, 7, 7), ColorScheme::dark).columns(), 1);
-    const QImage squares = paint(8, 8, [&](QPainter& p) { MosaicBackgroundNSView(QRectF(0, 0, 7, 7), ColorScheme::light).paint(p); });
+    EXPECT_FALSE(MosaicBackgroundView::isFilled(0, 0));
+    EXPECT_TRUE(MosaicBackgroundView::isFilled(1, 0));
+    EXPECT_EQ(MosaicBackgroundView(QRectF(0, 0, 7, 7), ColorScheme::dark).columns(), 1);
+    const QImage squares = paint(8, 8, [&](QPainter& p) { MosaicBackgroundView(QRectF(0, 0, 7, 7), ColorScheme::light).paint(p); });
     EXPECT_EQ(qAlpha(squares.pixel(1, 1)), 0);
     EXPECT_EQ(qAlpha(squares.pixel(5, 1)), 0);  // the partial column is not drawn
 
     QFont font;
     font.setPixelSize(12);
-    const AppKitPillTextView pill(QString(), font, Qt::black, Qt::white);
+    const PillTextView pill(QString(), font, Qt::black, Qt::white);
     const QFontMetricsF metrics(font);
     EXPECT_EQ(pill.fittingSize(), QSizeF(16, std::ceil(metrics.ascent() + metrics.descent() + metrics.leading()) + 8));
 }
 
 TEST(CardDrawingViews, SwatchCorners) {
-    const AppKitVariableRoundedColorView swatch(Qt::red, {124, 10, 10, 124}, QRectF(0, 0, 124, 124));
+    const VariableRoundedColorView swatch(Qt::red, {124, 10, 10, 124}, QRectF(0, 0, 124, 124));
     const QImage image = paint(124, 124, [&](QPainter& p) { swatch.paint(p); });
     auto filled = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 200; };
     // Top-left and bottom-right: quarter circles of radius 62.

@@ -1,10 +1,10 @@
-#include "Views/Cards/AppKitFilePathTitleRenderer.h"
+#include "Views/Cards/FilePathTitleRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace Renderer = AppKitFilePathTitleRenderer;
+namespace Renderer = FilePathTitleRenderer;
 
 namespace {
 

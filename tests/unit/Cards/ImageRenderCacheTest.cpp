@@ -1,5 +1,5 @@
-#include "Utils/ImageCacheCost.h"
-#include "Utils/ImageRenderCache.h"
+#include "Utils/Images/ImageCacheCost.h"
+#include "Utils/Images/ImageRenderCache.h"
 
 #include <QBuffer>
 #include <QImageReader>

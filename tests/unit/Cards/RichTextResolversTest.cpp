@@ -1,12 +1,12 @@
-#include "Utils/ClipRecordRichTextAttributedStringResolver.h"
-#include "Utils/ClipRecordRichTextBackgroundResolver.h"
-#include "Utils/ClipRecordRichTextColorMetrics.h"
-#include "Utils/ClipRecordRichTextDefaultForegroundResolver.h"
-#include "Utils/ClipRecordRichTextFontResolver.h"
-#include "Utils/ClipRecordRichTextReadabilityResolver.h"
-#include "Utils/ClipRecordRichTextTextColorResolver.h"
-#include "Utils/HtmlParseBound.h"
-#include "Utils/RichTextHtmlDocument.h"
+#include "Utils/RichText/ClipRecordRichTextAttributedStringResolver.h"
+#include "Utils/RichText/ClipRecordRichTextBackgroundResolver.h"
+#include "Utils/RichText/ClipRecordRichTextColorMetrics.h"
+#include "Utils/RichText/ClipRecordRichTextDefaultForegroundResolver.h"
+#include "Utils/RichText/ClipRecordRichTextFontResolver.h"
+#include "Utils/RichText/ClipRecordRichTextReadabilityResolver.h"
+#include "Utils/RichText/ClipRecordRichTextTextColorResolver.h"
+#include "Utils/Html/HtmlParseBound.h"
+#include "Utils/RichText/RichTextHtmlDocument.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

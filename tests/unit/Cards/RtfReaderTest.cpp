@@ -1,5 +1,5 @@
 #include "Utils/MonospacedApps.h"
-#include "Utils/RtfReader.h"
+#include "Utils/RichText/RtfReader.h"
 
 #include <gtest/gtest.h>
 

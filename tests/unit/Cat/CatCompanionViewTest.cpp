@@ -2,8 +2,8 @@
 // loop runs.
 #include "Views/DebugWindow/CatSpriteCatalog.h"
 #include "Views/DebugWindow/CatSpriteSheet.h"
-#include "Views/MainWindow/CatCompanionAnimation.h"
-#include "Views/MainWindow/CatCompanionView.h"
+#include "Views/Cat/CatCompanionAnimation.h"
+#include "Views/Cat/CatCompanionView.h"
 #include "support/TestEnvironment.h"
 #include "unit/Shell/ShellTestSupport.h"
 

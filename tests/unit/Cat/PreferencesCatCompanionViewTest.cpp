@@ -2,7 +2,7 @@
 // and their settings, and its previews.
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 #include "Views/DebugWindow/CatSpriteSheet.h"
 #include "Views/Preferences/CatCompanionVariantButton.h"
 #include "Views/Preferences/PreferencesCatCompanionView.h"

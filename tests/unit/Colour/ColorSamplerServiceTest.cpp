@@ -6,12 +6,12 @@
 #include "Platform/Workspace/InMemoryWorkspace.h"
 #include "Services/ColorSamplerService.h"
 #include "Storage/ClipRecordQueries.h"
-#include "Services/ClipRecordStorageService.h"
+#include "Services/Store/ClipRecordStorageService.h"
 #include "Storage/ModelContainer.h"
-#include "Services/SoundEffectService.h"
-#include "Services/UsageStatsStorageService.h"
+#include "Services/Capture/SoundEffectService.h"
+#include "Services/Store/UsageStatsStorageService.h"
 #include "Storage/SettingsStore.h"
-#include "Utils/PasteboardMarker.h"
+#include "Utils/ClipboardData/ClipboardMarker.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -93,7 +93,7 @@ TEST(ColorSampler, PickWritesSoundsStoresAndCounts)
     EXPECT_EQ(record->color, QStringLiteral("rgba(51, 102, 153, 1)"));
     EXPECT_EQ(record->colorFormat, ColorFormat::hex);
     EXPECT_EQ(record->sourceApp, QStringLiteral("Pelu"));
-    EXPECT_EQ(record->sourceAppBundleId, ClipRecordSource::pelu().bundleId);
+    EXPECT_EQ(record->sourceAppId, ClipRecordSource::pelu().appId);
 
     ASSERT_EQ(f.copies.size(), 1);
     EXPECT_EQ(f.copies[0].source, ClipRecordSource::pelu());
@@ -236,7 +236,7 @@ TEST(ColorSampler, ApplicationWiringWritesTheMarkerAndFollowsPlaySound)
 
     pick(QColor(255, 0, 0));
     EXPECT_EQ(clipboard.data(QStringLiteral("text/plain")), QByteArray("rgb(255, 0, 0)"));
-    EXPECT_TRUE(PasteboardMarker::hasMarker(clipboard));
+    EXPECT_TRUE(ClipboardMarker::hasMarker(clipboard));
     EXPECT_EQ(InMemorySoundPlayer::playCount, 1);
 
     SettingsStore::shared().setValue(SettingsKeys::playSound, false);

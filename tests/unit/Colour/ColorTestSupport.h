@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utils/ColorUtils/ColorUtils.h"
+#include "Utils/Color/ColorUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "../Shell/ShellTestSupport.h"
+#include "unit/Shell/ShellTestSupport.h"
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Workspace/InMemoryWorkspace.h"
 #include "Storage/ClipRecordTable.h"
@@ -8,15 +8,15 @@
 #include "Storage/SettingsStore.h"
 #include "Storage/StoreChangeNotifier.h"
 #include "Storage/StoreDatabase.h"
-#include "Services/LanguageService.h"
-#include "Utils/L10n.h"
-#include "Utils/PasteboardMarker.h"
+#include "Services/Shell/LanguageService.h"
+#include "Utils/Localization/L10n.h"
+#include "Utils/ClipboardData/ClipboardMarker.h"
 #include "Views/DebugWindow/DatabaseDetailMapping.h"
 #include "Views/DebugWindow/DatabaseWindow.h"
 #include "Views/DebugWindow/DebugWindow.h"
 #include "Views/DebugWindow/DeveloperWindowScenes.h"
 #include "Views/DebugWindow/KeyValueDetailView.h"
-#include "Views/DebugWindow/UserDefaultsWindow.h"
+#include "Views/DebugWindow/SettingsFileWindow.h"
 #include "support/TestEnvironment.h"
 
 #include <QJsonArray>
@@ -73,7 +73,7 @@ TEST(KeyValueDetail, CopiesCarryTheMarkerAndTheLogNamesOnlyTheLength) {
     LogCapture log;
     view.copy(QStringLiteral("hunter2-secret"));
     EXPECT_EQ(Clipboard::general().data(QStringLiteral("text/plain")).value_or(QByteArray()), "hunter2-secret");
-    EXPECT_TRUE(PasteboardMarker::hasMarker(Clipboard::general()));
+    EXPECT_TRUE(ClipboardMarker::hasMarker(Clipboard::general()));
     EXPECT_TRUE(log.contains(QStringLiteral("📋 已复制到剪贴板：14 个字符")));
     EXPECT_FALSE(log.contains(QStringLiteral("hunter2")));
 }
@@ -85,7 +85,7 @@ FileRecord fileAt(const char* path) {
 ClipRecord clip(ClipRecordType type) {
     ClipRecord r = ClipRecord::create(type);
     r.sourceApp = QStringLiteral("Editor");
-    r.sourceAppBundleId = QStringLiteral("org.example.Editor");
+    r.sourceAppId = QStringLiteral("org.example.Editor");
     return r;
 }
 
@@ -101,7 +101,7 @@ TEST(DatabaseDetailMapping, ClipRowsFollowTheStoredFields) {
 
     ClipRecord bare = clip(ClipRecordType::text);
     bare.sourceApp.reset();
-    bare.sourceAppBundleId = QString();
+    bare.sourceAppId = QString();
     EXPECT_EQ(valueOf(sourceItems(bare), "sourceApp"), "-");
     EXPECT_EQ(valueOf(sourceItems(bare), "sourceAppBundleId"), "");
 
@@ -194,7 +194,7 @@ TEST(DatabaseWindow, BrowsesTheLiveStore) {
     ASSERT_TRUE(pelutest::waitUntil([&] { return window.countText() == QStringLiteral("共 3 条"); }));
 }
 
-TEST(UserDefaultsWindow, ListsSortsDescribesAndFilters) {
+TEST(SettingsFileWindow, ListsSortsDescribesAndFilters) {
     QJsonObject stored;
     stored.insert("cherry", true);
     stored.insert("Banana", QJsonArray{"a", "b"});
@@ -202,7 +202,7 @@ TEST(UserDefaultsWindow, ListsSortsDescribesAndFilters) {
     stored.insert("NSWindow Frame main", "0 0 10 10");
     stored.insert("NSSplitView state", "x");
     stored.insert("nswindow lower", 2.5);
-    const QList<UserDefaultsWindow::Item> items = UserDefaultsWindow::itemsFrom(stored);
+    const QList<SettingsFileWindow::Item> items = SettingsFileWindow::itemsFrom(stored);
     QStringList order;
     for (const auto& item : items) order.append(item.key);
     EXPECT_EQ(order, (QStringList{"apple", "Banana", "cherry", "nswindow lower"}));
@@ -211,9 +211,9 @@ TEST(UserDefaultsWindow, ListsSortsDescribesAndFilters) {
     EXPECT_EQ(items[2].valueDescription, QStringLiteral("true"));
     EXPECT_EQ(items[2].typeName, QStringLiteral("Bool"));
     EXPECT_EQ(items[3].valueDescription, QStringLiteral("2.5"));
-    EXPECT_EQ(UserDefaultsWindow::describe(QJsonArray{}), QStringLiteral("[0] "));
-    EXPECT_EQ(UserDefaultsWindow::filter(items, QStringLiteral("TRUE")).size(), 1);
-    EXPECT_TRUE(UserDefaultsWindow::filter(items, QStringLiteral("Bool")).isEmpty());  // type names are not searched
+    EXPECT_EQ(SettingsFileWindow::describe(QJsonArray{}), QStringLiteral("[0] "));
+    EXPECT_EQ(SettingsFileWindow::filter(items, QStringLiteral("TRUE")).size(), 1);
+    EXPECT_TRUE(SettingsFileWindow::filter(items, QStringLiteral("Bool")).isEmpty());  // type names are not searched
 }
 
 TEST(DebugWindow, BackdropWipeAndStatus) {

@@ -1,9 +1,9 @@
 #include "Models/ClipRecord.h"
-#include "Utils/L10n.h"
-#include "Utils/SymbolImages.h"
-#include "Views/Cards/ClipRecordDetailAction.h"
-#include "Views/Cards/ClipRecordDetailURLResolver.h"
-#include "Views/Cards/ClipRecordDetailWorkspace.h"
+#include "Utils/Localization/L10n.h"
+#include "Utils/Images/SymbolImages.h"
+#include "Views/Detail/ClipRecordDetailAction.h"
+#include "Views/Detail/ClipRecordDetailURLResolver.h"
+#include "Views/Detail/ClipRecordDetailWorkspace.h"
 
 #include <QFile>
 #include <QTemporaryDir>

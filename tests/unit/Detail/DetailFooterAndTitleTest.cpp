@@ -1,10 +1,10 @@
 #include "Models/ClipRecord.h"
 #include "Utils/Constants.h"
-#include "Utils/DataSizeUtils.h"
-#include "Utils/L10n.h"
-#include "Views/Cards/ClipRecordDetailFooterFormatter.h"
-#include "Views/Cards/ClipRecordDetailFooterInfoView.h"
-#include "Views/Cards/ClipRecordDetailPresentation.h"
+#include "Utils/Text/DataSizeUtils.h"
+#include "Utils/Localization/L10n.h"
+#include "Views/Detail/ClipRecordDetailFooterFormatter.h"
+#include "Views/Detail/ClipRecordDetailFooterInfoView.h"
+#include "Views/Detail/ClipRecordDetailPresentation.h"
 
 #include <QDir>
 #include <QFile>

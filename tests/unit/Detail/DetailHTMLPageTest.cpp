@@ -1,4 +1,4 @@
-#include "Views/Cards/ClipRecordDetailHTMLWebView.h"
+#include "Views/Detail/ClipRecordDetailHTMLWebView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,33 +1,33 @@
 #include "Models/ClipRecord.h"
-#include "Services/ClipSpaceStorageService.h"
+#include "Services/Store/ClipSpaceStorageService.h"
 #include "unit/Store/StoreTestSupport.h"
-#include "Utils/ClipRecordRichTextAttributedStringResolver.h"
+#include "Utils/RichText/ClipRecordRichTextAttributedStringResolver.h"
 #include "Views/Cards/RTFTextView.h"
 #include "States/AppState.h"
 #include "Storage/StoreChangeNotifier.h"
 #include "Views/Components/KeyboardShortcut.h"
-#include "Utils/L10n.h"
-#include "Utils/Notifications.h"
+#include "Utils/Localization/L10n.h"
+#include "Utils/Notifications/Notifications.h"
 #include "support/TestEnvironment.h"
-#include "Views/Cards/ClipRecordDetailAVPlayerView.h"
-#include "Views/Cards/ClipRecordDetailActionButton.h"
-#include "Views/Cards/ClipRecordDetailCheckerboardView.h"
-#include "Views/Cards/ClipRecordDetailFooter.h"
-#include "Views/Cards/ClipRecordDetailHeader.h"
-#include "Views/Cards/ClipRecordDetailImageContent.h"
-#include "Views/Cards/ClipRecordDetailImageLoader.h"
-#include "Views/Cards/ClipRecordDetailMultipleFilesContent.h"
-#include "Views/Cards/ClipRecordDetailPlaceholder.h"
-#include "Views/Cards/ClipRecordDetailPlainTextView.h"
-#include "Views/Cards/ClipRecordDetailPopoverLayout.h"
-#include "Views/Cards/ClipRecordDetailPopoverView.h"
-#include "Views/Cards/ClipRecordDetailSingleFileContent.h"
-#include "Views/Cards/ClipRecordDetailSpaceMenu.h"
-#include "Views/Cards/ClipRecordDetailTextContent.h"
-#include "Views/Cards/ClipRecordDetailVideoContent.h"
-#include "Views/Cards/ClipRecordDetailVideoPoster.h"
-#include "Views/Cards/ClipRecordDetailWarning.h"
-#include "Views/Cards/ClipRecordDetailWorkspace.h"
+#include "Views/Detail/ClipRecordDetailVideoPlayerView.h"
+#include "Views/Detail/ClipRecordDetailActionButton.h"
+#include "Views/Detail/ClipRecordDetailCheckerboardView.h"
+#include "Views/Detail/ClipRecordDetailFooter.h"
+#include "Views/Detail/ClipRecordDetailHeader.h"
+#include "Views/Detail/ClipRecordDetailImageContent.h"
+#include "Views/Detail/ClipRecordDetailImageLoader.h"
+#include "Views/Detail/ClipRecordDetailMultipleFilesContent.h"
+#include "Views/Detail/ClipRecordDetailPlaceholder.h"
+#include "Views/Detail/ClipRecordDetailPlainTextView.h"
+#include "Views/Detail/ClipRecordDetailPopoverLayout.h"
+#include "Views/Detail/ClipRecordDetailPopoverView.h"
+#include "Views/Detail/ClipRecordDetailSingleFileContent.h"
+#include "Views/Detail/ClipRecordDetailSpaceMenu.h"
+#include "Views/Detail/ClipRecordDetailTextContent.h"
+#include "Views/Detail/ClipRecordDetailVideoContent.h"
+#include "Views/Detail/ClipRecordDetailVideoPoster.h"
+#include "Views/Detail/ClipRecordDetailWarning.h"
+#include "Views/Detail/ClipRecordDetailWorkspace.h"
 #include "Views/MainWindow/ClipRecordPopoverWindow.h"
 
 #include <QBuffer>
@@ -169,7 +169,7 @@ TEST(DetailSpaceMenu, MenuKeepsEightFromTheContentEdges) {
 TEST_F(DetailPopover, EachKindGetsItsContentFooterAndAction) {
     ClipRecord text = clip(ClipRecordType::text);
     text.text = QStringLiteral("one\r\ntwo");
-    text.sourceAppBundleId = QStringLiteral("org.gnome.Terminal");
+    text.sourceAppId = QStringLiteral("org.gnome.Terminal");
     ClipRecordDetailPopoverView textView(stored(text), nullptr);
     EXPECT_EQ(textView.size(), QSize(760, 560));
     auto* textContent = contentOf<ClipRecordDetailTextContent>(textView);
@@ -495,7 +495,7 @@ TEST(DetailAVPlayerView, KeepsItsPlayerForTheSameFileOnly) {
     QTemporaryDir dir;
     const QUrl first = QUrl::fromLocalFile(dir.filePath(QStringLiteral("a.mp4")));
     const QUrl second = QUrl::fromLocalFile(dir.filePath(QStringLiteral("b.mp4")));
-    ClipRecordDetailAVPlayerView view(first);
+    ClipRecordDetailVideoPlayerView view(first);
     QPointer<QMediaPlayer> player = view.player();
     ASSERT_TRUE(player);
     EXPECT_EQ(player->playbackState(), QMediaPlayer::StoppedState);  // nothing plays by itself

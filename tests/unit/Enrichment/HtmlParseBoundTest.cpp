@@ -1,7 +1,7 @@
 // Where the bound on HTML for the tree builders falls when comments, raw text
 // elements and look-alikes of both stand in the way, and that pages made of
 // comments are scanned in linear time.
-#include "Utils/HtmlParseBound.h"
+#include "Utils/Html/HtmlParseBound.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>

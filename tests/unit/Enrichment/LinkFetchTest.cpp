@@ -3,15 +3,15 @@
 #include "support/LoopbackHttpServer.h"
 #include "TestMedia.h"
 
-#include "Services/DefaultLinkMediaEnrichment.h"
-#include "Utils/EnrichmentSettings.h"
-#include "Utils/HTMLUtils.h"
-#include "Utils/IcoImageUtils.h"
-#include "Utils/LinkFaviconFinder.h"
-#include "Utils/MetadataSpider.h"
-#include "Utils/Request.h"
-#include "Utils/SpiderBoys/TwitterSpiderBoy.h"
-#include "Utils/SpiderBoys/YouTubeSpiderBoy.h"
+#include "Services/Enrichment/DefaultLinkMediaEnrichment.h"
+#include "Utils/Enrichment/EnrichmentSettings.h"
+#include "Utils/Html/HTMLUtils.h"
+#include "Utils/Images/IcoImageUtils.h"
+#include "Utils/Enrichment/LinkFaviconLocator.h"
+#include "Utils/Enrichment/PageMetadataFetcher.h"
+#include "Utils/Enrichment/Request.h"
+#include "Utils/Enrichment/Fetchers/TwitterPageFetcher.h"
+#include "Utils/Enrichment/Fetchers/YouTubePageFetcher.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -93,7 +93,7 @@ TEST_F(LinkFetch, WorksFromPlainJobThreads) {
     std::vector<std::thread> jobs;
     for (auto& result : results) {
         jobs.emplace_back([&result, &server] {
-            result = MetadataSpider::getWebpageMetaViaURLSession(server.origin() + QStringLiteral("/page"));
+            result = PageMetadataFetcher::getWebpageMetaViaURLSession(server.origin() + QStringLiteral("/page"));
         });
     }
     for (std::thread& job : jobs) {
@@ -228,7 +228,7 @@ TEST_F(LinkFetch, PrivateHostsAreRefusedWhenNotAllowed) {
     EnrichmentSettings::setAllowsPrivateHosts(false);
     EXPECT_FALSE(Request::fetchHTML(server.origin() + QStringLiteral("/page")));
     EXPECT_FALSE(Request::fetchHTML(QStringLiteral("http://localhost:%1/page").arg(server.port())));
-    EXPECT_FALSE(MetadataSpider::getWebpageMetaViaURLSession(server.origin() + QStringLiteral("/page")));
+    EXPECT_FALSE(PageMetadataFetcher::getWebpageMetaViaURLSession(server.origin() + QStringLiteral("/page")));
     EXPECT_TRUE(server.requests().isEmpty());
 
     // A named public host that redirects to a private address is stopped at the hop.
@@ -272,7 +272,7 @@ TEST_F(LinkFetch, FaviconFallsBackToTheSiteIcoFile) {
     tls.route("/favicon.ico", HttpResponse::bytes(ico({16}), "image/x-icon"));
 
     // The root page itself: its own document is searched, no second fetch.
-    const auto metadata = MetadataSpider::getWebpageMetaViaURLSession(QStringLiteral("https://www.site.test/"));
+    const auto metadata = PageMetadataFetcher::getWebpageMetaViaURLSession(QStringLiteral("https://www.site.test/"));
     ASSERT_TRUE(metadata);
     EXPECT_EQ(metadata->title, QStringLiteral("Home"));
     ASSERT_TRUE(metadata->favicon);
@@ -286,11 +286,11 @@ TEST_F(LinkFetch, NothingPresentableGivesNothing) {
     LoopbackHttpServer tls(true);
     serveHostsFrom(tls, {QStringLiteral("www.site.test")});
     tls.route("/blank", HttpResponse::html("<head><meta name=title content='   '></head>"));
-    EXPECT_FALSE(MetadataSpider::getWebpageMetaViaURLSession(QStringLiteral("https://www.site.test/blank")));
-    EXPECT_FALSE(MetadataSpider::getWebpageMetaViaURLSession(QStringLiteral("https://www.site.test/absent")));
+    EXPECT_FALSE(PageMetadataFetcher::getWebpageMetaViaURLSession(QStringLiteral("https://www.site.test/blank")));
+    EXPECT_FALSE(PageMetadataFetcher::getWebpageMetaViaURLSession(QStringLiteral("https://www.site.test/absent")));
 
     tls.route("/favicon.ico", HttpResponse::bytes(png(16), "image/png"));
-    const auto withIcon = MetadataSpider::getWebpageMetaViaURLSession(QStringLiteral("https://www.site.test/blank"));
+    const auto withIcon = PageMetadataFetcher::getWebpageMetaViaURLSession(QStringLiteral("https://www.site.test/blank"));
     ASSERT_TRUE(withIcon);
     EXPECT_EQ(withIcon->title, QStringLiteral("   "));
     EXPECT_FALSE(withIcon->hasMetadataSufficientToSkipWebView());
@@ -314,7 +314,7 @@ TEST_F(LinkFetch, VideoSiteUsesOEmbed) {
     tls.route("/vi/abc123/hq.jpg", HttpResponse::bytes(png(48), "image/jpeg"));
     tls.route("/favicon.ico", HttpResponse::bytes(png(16), "image/x-icon"));
 
-    const auto metadata = MetadataSpider::getWebpageMetaViaURLSession(QStringLiteral("https://short.video.test/abc123"));
+    const auto metadata = PageMetadataFetcher::getWebpageMetaViaURLSession(QStringLiteral("https://short.video.test/abc123"));
     ASSERT_TRUE(metadata);
     EXPECT_EQ(metadata->title, QStringLiteral("A video"));
     EXPECT_EQ(metadata->image, png(48));  // the largest cover is missing, so the thumbnail
@@ -326,13 +326,13 @@ TEST_F(LinkFetch, VideoSiteUsesOEmbed) {
 
     // The largest cover wins when it exists, and the thumbnail is then never asked for.
     tls.route("/vi/abc123/maxresdefault.jpg", HttpResponse::bytes(png(96), "image/jpeg"));
-    const auto larger = YouTubeSpiderBoy::getYoutubeVideoMetadata(QStringLiteral("https://www.video.test/watch?v=abc123"));
+    const auto larger = YouTubePageFetcher::getYoutubeVideoMetadata(QStringLiteral("https://www.video.test/watch?v=abc123"));
     ASSERT_TRUE(larger);
     EXPECT_EQ(larger->image, png(96));
     EXPECT_EQ(tls.requestsFor("/vi/abc123/hq.jpg").size(), 1);
 
     // No id on a video-site link: nothing, whatever the page says.
-    EXPECT_FALSE(MetadataSpider::getWebpageMetaViaURLSession(QStringLiteral("https://www.video.test/watch?v=")));
+    EXPECT_FALSE(PageMetadataFetcher::getWebpageMetaViaURLSession(QStringLiteral("https://www.video.test/watch?v=")));
 }
 
 TEST_F(LinkFetch, SocialNetworkPagesComeFromTheCrawlerRequest) {
@@ -348,7 +348,7 @@ TEST_F(LinkFetch, SocialNetworkPagesComeFromTheCrawlerRequest) {
     });
     tls.route("/card.png", HttpResponse::bytes(png(32), "image/png"));
 
-    const auto metadata = MetadataSpider::getWebpageMetaViaURLSession(QStringLiteral("https://sho.test/someone/status/1"));
+    const auto metadata = PageMetadataFetcher::getWebpageMetaViaURLSession(QStringLiteral("https://sho.test/someone/status/1"));
     ASSERT_TRUE(metadata);
     EXPECT_EQ(metadata->title, QString::fromUtf8("Crawler café"));
     EXPECT_EQ(metadata->image, png(32));
@@ -365,7 +365,7 @@ TEST_F(LinkFetch, SocialNetworkPagesComeFromTheCrawlerRequest) {
         }
         return HttpResponse::html("<title>First page</title>");
     });
-    const auto fallback = MetadataSpider::getWebpageMetaViaURLSession(QStringLiteral("https://social.test/other/status/2"));
+    const auto fallback = PageMetadataFetcher::getWebpageMetaViaURLSession(QStringLiteral("https://social.test/other/status/2"));
     ASSERT_TRUE(fallback);
     EXPECT_EQ(fallback->title, QStringLiteral("First page"));
 }

@@ -1,14 +1,14 @@
 // Address resolution, HTML extraction, favicon ranking, site recognition and
 // the public-host guard: everything of link enrichment that needs no server.
-#include "Utils/EnrichmentSettings.h"
-#include "Utils/HTMLUtils.h"
-#include "Utils/HtmlParseBound.h"
-#include "Utils/LinkFaviconFinder.h"
-#include "Utils/MetadataSpider.h"
-#include "Utils/PublicHostGuard.h"
-#include "Utils/Request.h"
-#include "Utils/SpiderBoys/TwitterSpiderBoy.h"
-#include "Utils/SpiderBoys/YouTubeSpiderBoy.h"
+#include "Utils/Enrichment/EnrichmentSettings.h"
+#include "Utils/Html/HTMLUtils.h"
+#include "Utils/Html/HtmlParseBound.h"
+#include "Utils/Enrichment/LinkFaviconLocator.h"
+#include "Utils/Enrichment/PageMetadataFetcher.h"
+#include "Utils/Enrichment/PublicHostGuard.h"
+#include "Utils/Enrichment/Request.h"
+#include "Utils/Enrichment/Fetchers/TwitterPageFetcher.h"
+#include "Utils/Enrichment/Fetchers/YouTubePageFetcher.h"
 
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -94,7 +94,7 @@ TEST(HtmlExtraction, MetadataScopeSeesWhatTheWholeDocumentShows) {
         const auto scoped = *HtmlDocument::parse(QByteArray(page), QString(), HtmlDocument::Scope::Metadata);
         EXPECT_EQ(HTMLUtils::getTitle(scoped), HTMLUtils::getTitle(whole)) << page;
         EXPECT_EQ(HTMLUtils::getMetaImage(scoped), HTMLUtils::getMetaImage(whole)) << page;
-        EXPECT_EQ(LinkFaviconFinder::faviconCandidates(scoped, root), LinkFaviconFinder::faviconCandidates(whole, root))
+        EXPECT_EQ(LinkFaviconLocator::faviconCandidates(scoped, root), LinkFaviconLocator::faviconCandidates(whole, root))
             << page;
     }
 }
@@ -187,16 +187,16 @@ TEST(HtmlExtraction, LargeButShallowPagesAreReadWhole) {
 }
 
 TEST(FaviconRanking, SizesRelationsAndOrder) {
-    EXPECT_EQ(LinkFaviconFinder::sizeScore(QStringLiteral("16x16 32x32")), 1024);
-    EXPECT_EQ(LinkFaviconFinder::sizeScore(QStringLiteral("32X32")), 1024);
-    EXPECT_EQ(LinkFaviconFinder::sizeScore(QStringLiteral("180x180")), 32400);
+    EXPECT_EQ(LinkFaviconLocator::sizeScore(QStringLiteral("16x16 32x32")), 1024);
+    EXPECT_EQ(LinkFaviconLocator::sizeScore(QStringLiteral("32X32")), 1024);
+    EXPECT_EQ(LinkFaviconLocator::sizeScore(QStringLiteral("180x180")), 32400);
     for (const char* zero : {"16x16x16", "x32", "16", "any", ""}) {
-        EXPECT_EQ(LinkFaviconFinder::sizeScore(QString::fromLatin1(zero)), 0) << zero;
+        EXPECT_EQ(LinkFaviconLocator::sizeScore(QString::fromLatin1(zero)), 0) << zero;
     }
-    EXPECT_TRUE(LinkFaviconFinder::isFaviconRel(QStringLiteral("SHORTCUT ICON")));
-    EXPECT_TRUE(LinkFaviconFinder::isFaviconRel(QStringLiteral("Apple-Touch-Icon")));
-    EXPECT_FALSE(LinkFaviconFinder::isFaviconRel(QStringLiteral("icon-large")));
-    EXPECT_FALSE(LinkFaviconFinder::isFaviconRel(QStringLiteral("preload")));
+    EXPECT_TRUE(LinkFaviconLocator::isFaviconRel(QStringLiteral("SHORTCUT ICON")));
+    EXPECT_TRUE(LinkFaviconLocator::isFaviconRel(QStringLiteral("Apple-Touch-Icon")));
+    EXPECT_FALSE(LinkFaviconLocator::isFaviconRel(QStringLiteral("icon-large")));
+    EXPECT_FALSE(LinkFaviconLocator::isFaviconRel(QStringLiteral("preload")));
 
     const HtmlDocument document = parse(
         "<head><link rel=stylesheet href=s.css><link rel=icon sizes=16x16 href=/small.png>"
@@ -204,7 +204,7 @@ TEST(FaviconRanking, SizesRelationsAndOrder) {
         "<link rel=icon sizes=any href=any.svg><link rel=preload href=/pre.png></head>"
         "<body><link rel=icon sizes=512x512 href=/body.png></body>");
     const QUrl root(QStringLiteral("https://example.com/"));
-    const auto candidates = LinkFaviconFinder::faviconCandidates(document, root);
+    const auto candidates = LinkFaviconLocator::faviconCandidates(document, root);
     ASSERT_EQ(candidates.size(), 3);
     EXPECT_EQ(candidates[0].url, QUrl(QStringLiteral("https://example.com/touch.png")));
     EXPECT_EQ(candidates[0].sourceOrder, 3);
@@ -213,9 +213,9 @@ TEST(FaviconRanking, SizesRelationsAndOrder) {
 }
 
 TEST(FaviconRanking, SiteRoot) {
-    EXPECT_EQ(LinkFaviconFinder::siteURL(QUrl(QStringLiteral("https://u:p@example.com:8443/a/b?q=1#f"))),
+    EXPECT_EQ(LinkFaviconLocator::siteURL(QUrl(QStringLiteral("https://u:p@example.com:8443/a/b?q=1#f"))),
               QUrl(QStringLiteral("https://example.com:8443/")));
-    EXPECT_FALSE(LinkFaviconFinder::siteURL(QUrl(QStringLiteral("file:///tmp/x.html"))));
+    EXPECT_FALSE(LinkFaviconLocator::siteURL(QUrl(QStringLiteral("file:///tmp/x.html"))));
 }
 
 TEST(VideoSiteLinks, HostsAndIds) {
@@ -228,7 +228,7 @@ TEST(VideoSiteLinks, HostsAndIds) {
         {"https://notyoutube.com/watch?v=a", false}, {"not a url", false},
     };
     for (const auto& [url, expected] : hosts) {
-        EXPECT_EQ(YouTubeSpiderBoy::isYouTubeURL(QString::fromLatin1(url)), expected) << url;
+        EXPECT_EQ(YouTubePageFetcher::isYouTubeURL(QString::fromLatin1(url)), expected) << url;
     }
     const std::pair<const char*, std::optional<QString>> ids[] = {
         {"https://youtu.be/abc123", QStringLiteral("abc123")},
@@ -241,9 +241,9 @@ TEST(VideoSiteLinks, HostsAndIds) {
         {"https://www.youtube.com/watch?v=&v=second", std::nullopt},
     };
     for (const auto& [url, expected] : ids) {
-        EXPECT_EQ(YouTubeSpiderBoy::extractVideoId(QString::fromLatin1(url)), expected) << url;
+        EXPECT_EQ(YouTubePageFetcher::extractVideoId(QString::fromLatin1(url)), expected) << url;
     }
-    const auto oembed = YouTubeSpiderBoy::makeOEmbedURL(QStringLiteral("https://youtu.be/abc123"));
+    const auto oembed = YouTubePageFetcher::makeOEmbedURL(QStringLiteral("https://youtu.be/abc123"));
     ASSERT_TRUE(oembed);
     EXPECT_EQ(oembed->host(), QStringLiteral("www.youtube.com"));
     EXPECT_EQ(oembed->path(), QStringLiteral("/oembed"));
@@ -261,22 +261,22 @@ TEST(SocialNetworkLinks, HostsAndRewrite) {
         {"https://faketwitter.com/a", false},
     };
     for (const auto& [url, expected] : hosts) {
-        EXPECT_EQ(TwitterSpiderBoy::isTwitterURL(QString::fromLatin1(url)), expected) << url;
+        EXPECT_EQ(TwitterPageFetcher::isTwitterURL(QString::fromLatin1(url)), expected) << url;
     }
-    EXPECT_EQ(TwitterSpiderBoy::rewriteShortHostIfNeeded(QStringLiteral("https://X.com/a/status/1?s=20")),
+    EXPECT_EQ(TwitterPageFetcher::rewriteShortHostIfNeeded(QStringLiteral("https://X.com/a/status/1?s=20")),
               QUrl(QStringLiteral("https://twitter.com/a/status/1?s=20")));
-    EXPECT_EQ(TwitterSpiderBoy::rewriteShortHostIfNeeded(QStringLiteral("https://www.x.com/a")),
+    EXPECT_EQ(TwitterPageFetcher::rewriteShortHostIfNeeded(QStringLiteral("https://www.x.com/a")),
               QUrl(QStringLiteral("https://twitter.com/a")));
-    EXPECT_EQ(TwitterSpiderBoy::rewriteShortHostIfNeeded(QStringLiteral("https://mobile.x.com/a")),
+    EXPECT_EQ(TwitterPageFetcher::rewriteShortHostIfNeeded(QStringLiteral("https://mobile.x.com/a")),
               QUrl(QStringLiteral("https://mobile.x.com/a")));
-    EXPECT_FALSE(TwitterSpiderBoy::rewriteShortHostIfNeeded(QStringLiteral("no url at all")));
-    EXPECT_EQ(TwitterSpiderBoy::decodeHTMLData(QByteArray("caf\xe9")), QString::fromUtf8("café"));
+    EXPECT_FALSE(TwitterPageFetcher::rewriteShortHostIfNeeded(QStringLiteral("no url at all")));
+    EXPECT_EQ(TwitterPageFetcher::decodeHTMLData(QByteArray("caf\xe9")), QString::fromUtf8("café"));
 }
 
 TEST(CdnSuffix, RemovedOnlyOnTheCdnDomain) {
-    EXPECT_EQ(MetadataSpider::strippingCdnThumbnailSuffix(QStringLiteral("https://i0.hdslb.com/a.jpg@100w_100h_1c.png")),
+    EXPECT_EQ(PageMetadataFetcher::strippingCdnThumbnailSuffix(QStringLiteral("https://i0.hdslb.com/a.jpg@100w_100h_1c.png")),
               QStringLiteral("https://i0.hdslb.com/a.jpg"));
-    EXPECT_EQ(MetadataSpider::strippingCdnThumbnailSuffix(QStringLiteral("https://other.com/a.jpg@100w_100h_1c.png")),
+    EXPECT_EQ(PageMetadataFetcher::strippingCdnThumbnailSuffix(QStringLiteral("https://other.com/a.jpg@100w_100h_1c.png")),
               QStringLiteral("https://other.com/a.jpg@100w_100h_1c.png"));
 }
 

@@ -1,10 +1,10 @@
 // The stored video metadata text, the preview-data rules, the duration text
 // and the two process-wide caches.
-#include "Utils/VideoDurationFormatter.h"
-#include "Utils/VideoFileMetadata.h"
-#include "Utils/VideoFileMetadataCache.h"
-#include "Utils/VideoThumbnailCache.h"
-#include "Utils/WebpageMetadata.h"
+#include "Utils/Video/VideoDurationFormatter.h"
+#include "Utils/Video/VideoFileMetadata.h"
+#include "Utils/Video/VideoFileMetadataCache.h"
+#include "Utils/Video/VideoThumbnailCache.h"
+#include "Utils/Enrichment/WebpageMetadata.h"
 
 #include <QList>
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // probe text, and what counts as a video.
 #include "TestMedia.h"
 
-#include "Services/DefaultLinkMediaEnrichment.h"
-#include "Utils/FFmpegToolRunner.h"
-#include "Utils/MediaFile.h"
-#include "Utils/VideoFileMetadataReader.h"
-#include "Utils/VideoThumbnailGenerator.h"
+#include "Services/Enrichment/DefaultLinkMediaEnrichment.h"
+#include "Utils/Video/FFmpegToolRunner.h"
+#include "Utils/Video/MediaFile.h"
+#include "Utils/Video/VideoFileMetadataReader.h"
+#include "Utils/Video/VideoThumbnailGenerator.h"
 
 #include <QDir>
 #include <QElapsedTimer>

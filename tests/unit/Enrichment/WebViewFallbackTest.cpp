@@ -3,9 +3,9 @@
 #include "support/LoopbackHttpServer.h"
 #include "TestMedia.h"
 
-#include "Services/DefaultLinkMediaEnrichment.h"
-#include "Utils/EnrichmentSettings.h"
-#include "Utils/MetadataSpiderWebView.h"
+#include "Services/Enrichment/DefaultLinkMediaEnrichment.h"
+#include "Utils/Enrichment/EnrichmentSettings.h"
+#include "Utils/Enrichment/WebPageMetadataFetcher.h"
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -22,7 +22,7 @@ namespace {
 
 // The web engine needs its switches before the application object exists.
 const bool webEnginePrepared = [] {
-    MetadataSpiderWebView::prepareProcess();
+    WebPageMetadataFetcher::prepareProcess();
     return true;
 }();
 
@@ -108,7 +108,7 @@ TEST_F(WebViewFallback, HungPagesFreeTheirSlot) {
     QElapsedTimer timer;
     timer.start();
     const auto metadata = fromJobThread(server.origin() + QStringLiteral("/hang"), 2);
-    EXPECT_LT(timer.elapsed(), 2000 + 2 * MetadataSpiderWebView::kScriptTimeoutMs + 4000);
+    EXPECT_LT(timer.elapsed(), 2000 + 2 * WebPageMetadataFetcher::kScriptTimeoutMs + 4000);
     ASSERT_TRUE(metadata);  // a value, with what could be read
     EXPECT_FALSE(metadata->title && *metadata->title != QLatin1String("Stuck"));
 }
@@ -132,7 +132,7 @@ TEST_F(WebViewFallback, DocumentsOverTwoMebibytesAreNotParsed) {
     LoopbackHttpServer small;
     small.route("/", page(1000));
     LoopbackHttpServer large;
-    large.route("/", page(MetadataSpiderWebView::kMaxDocumentBytes + 1000));
+    large.route("/", page(WebPageMetadataFetcher::kMaxDocumentBytes + 1000));
 
     const auto fromSmall = fromJobThread(small.origin() + QStringLiteral("/"), kUntilLoaded);
     ASSERT_TRUE(fromSmall);

@@ -3,7 +3,7 @@
 #include "Storage/PanelDockEdge.h"
 #include "Utils/Assets.h"
 #include "Utils/Constants.h"
-#include "Utils/MainWindowPerformanceSignposts.h"
+#include "Utils/TraceMarks.h"
 
 #include <QStandardPaths>
 #include <QTimeZone>
@@ -14,10 +14,10 @@
 namespace {
 
 TEST(Constants, IdentifierFolderAndAddresses) {
-    EXPECT_EQ(Constants::bundleIdentifier(), QStringLiteral("com.bramblewick.pelu"));
-    EXPECT_EQ(Constants::bundleIdentifierOr(QString()), QStringLiteral("com.bramblewick.pelu"));
-    EXPECT_EQ(Constants::bundleIdentifierOr(QStringLiteral("../x")), QStringLiteral("com.bramblewick.pelu"));
-    EXPECT_EQ(Constants::bundleIdentifierOr(QStringLiteral("org.example.app")), QStringLiteral("org.example.app"));
+    EXPECT_EQ(Constants::appId(), QStringLiteral("com.bramblewick.pelu"));
+    EXPECT_EQ(Constants::appIdOr(QString()), QStringLiteral("com.bramblewick.pelu"));
+    EXPECT_EQ(Constants::appIdOr(QStringLiteral("../x")), QStringLiteral("com.bramblewick.pelu"));
+    EXPECT_EQ(Constants::appIdOr(QStringLiteral("org.example.app")), QStringLiteral("org.example.app"));
 
     const QString dataHome = QString::fromLocal8Bit(std::getenv("XDG_DATA_HOME"));
     EXPECT_EQ(Constants::appSupportURL(), dataHome + QStringLiteral("/com.bramblewick.pelu"));
@@ -136,7 +136,7 @@ TEST(AssetsDeathTest, MissingEntriesStopWithTheirMessage) {
     EXPECT_DEATH(PeluImages(QStringLiteral("Missing")).image(), "Unable to load image asset named Missing\\.");
 }
 
-TEST(Signposter, IntervalsAreTimedUnderTheSharedCategory) {
+TEST(TraceMarker, IntervalsAreTimedUnderTheSharedCategory) {
     static QStringList lines;
     lines.clear();
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context,
@@ -144,15 +144,15 @@ TEST(Signposter, IntervalsAreTimedUnderTheSharedCategory) {
         lines.append(QString::fromUtf8(context.category) + QLatin1Char(' ') + message);
     });
     QLoggingCategory::setFilterRules(QStringLiteral("pelu.main-window-performance.debug=true"));
-    Signposter& signposter = MainWindowPerformanceSignposts::signposter();
-    const quint64 first = signposter.makeSignpostID();
-    EXPECT_NE(first, signposter.makeSignpostID());
+    TraceMarker& traceMarker = TraceMarks::traceMarker();
+    const quint64 first = traceMarker.makeTraceId();
+    EXPECT_NE(first, traceMarker.makeTraceId());
     {
-        SignpostInterval interval(signposter, "Pasteboard Snapshot");
+        TraceInterval interval(traceMarker, "Pasteboard Snapshot");
     }
-    signposter.emitEvent("Cat Animation Started");
+    traceMarker.emitEvent("Cat Animation Started");
     QLoggingCategory::setFilterRules(QString());
-    signposter.emitEvent("Not Logged By Default");
+    traceMarker.emitEvent("Not Logged By Default");
     qInstallMessageHandler(previous);
 
     ASSERT_EQ(lines.size(), 3);

@@ -1,6 +1,6 @@
 // Images whose pixels live in their own huge-page mapping: usable as any
 // image, copied on write, unmapped with their last copy.
-#include "Utils/HugePageImage.h"
+#include "Utils/Images/HugePageImage.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,7 +1,7 @@
 // An image drawn once and copied afterwards: drawn again only for another
 // pixel size or ratio, or once invalidated; its buffers come from the
 // allocator given and go back to the recycler.
-#include "Utils/KeptImage.h"
+#include "Utils/Images/KeptImage.h"
 
 #include <gtest/gtest.h>
 

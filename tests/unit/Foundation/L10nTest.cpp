@@ -1,9 +1,9 @@
-#include "Services/LanguageService.h"
-#include "Services/LanguageSettingLink.h"
+#include "Services/Shell/LanguageService.h"
+#include "Services/Shell/LanguageSettingLink.h"
 #include "Storage/SettingsStore.h"
-#include "Utils/KeyNameTranslator.h"
-#include "Utils/L10n.h"
-#include "Utils/L10nQtTranslator.h"
+#include "Utils/Localization/KeyNameTranslator.h"
+#include "Utils/Localization/L10n.h"
+#include "Utils/Localization/L10nQtTranslator.h"
 
 #include <QFile>
 #include <QKeySequence>

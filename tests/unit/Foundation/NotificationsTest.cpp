@@ -1,4 +1,4 @@
-#include "Utils/Notifications.h"
+#include "Utils/Notifications/Notifications.h"
 #include "support/TestEnvironment.h"
 
 #include <QThread>

@@ -8,13 +8,13 @@
 #include "Platform/KeyEvents/InMemoryKeyEventPoster.h"
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/Workspace/InMemoryWorkspace.h"
-#include "Services/ClipRecordStorageService.h"
+#include "Services/Store/ClipRecordStorageService.h"
 #include "Services/Services.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
 #include "support/TestEnvironment.h"
-#include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
+#include "Views/Grid/ClipGridCell.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -61,10 +61,10 @@ struct CellReread : ::testing::Test {
                              .value();
         return services().modelContext->recordRow(id).value();
     }
-    void configure(AppKitClipRecordCollectionItemView& cell, const ClipRecord& record) {
+    void configure(ClipGridCell& cell, const ClipRecord& record) {
         cell.configure(record, services().appState, services().modelContext, ColorScheme::light, std::nullopt,
                        std::nullopt, std::nullopt, {});
-        cell.resize(AppKitClipRecordCollectionItemView::itemWidth, AppKitClipRecordCollectionItemView::itemHeight);
+        cell.resize(ClipGridCell::itemWidth, ClipGridCell::itemHeight);
     }
     static void send(QWidget& target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
         QMouseEvent event(type, QPointF(at), QPointF(target.mapToGlobal(at)),
@@ -81,14 +81,14 @@ struct CellReread : ::testing::Test {
         }
         return false;
     }
-    bool triggerInNewMenu(AppKitClipRecordCollectionItemView& cell, const QString& text) {
+    bool triggerInNewMenu(ClipGridCell& cell, const QString& text) {
         std::unique_ptr<QMenu> menu(cell.makeContextMenu());
         return trigger(*menu, text);
     }
 };
 
 TEST_F(CellReread, ACardOfAClipDeletedElsewhereDoesNothing) {
-    AppKitClipRecordCollectionItemView cell;
+    ClipGridCell cell;
     configure(cell, addText(QStringLiteral("gone meanwhile")));
     ASSERT_TRUE(services().clipRecordStorageService->deleteRecord(cell.record()->id, ClipRecordDeleteMode::permanent)
                     .result());
@@ -123,7 +123,7 @@ TEST_F(CellReread, ACardOfAClipDeletedElsewhereDoesNothing) {
 }
 
 TEST_F(CellReread, ACardOfAStoredClipPastesAndCopiesIt) {
-    AppKitClipRecordCollectionItemView cell;
+    ClipGridCell cell;
     configure(cell, addText(QStringLiteral("still here")));
     int writes = clipboard.writeCount();
     send(cell, QEvent::MouseButtonDblClick, QPoint(20, 20), Qt::LeftButton);

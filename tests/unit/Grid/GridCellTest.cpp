@@ -1,6 +1,6 @@
-#include "Services/ImageInput.h"
-#include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
-#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
+#include "Services/Capture/ImageInput.h"
+#include "Views/Grid/ClipGridCell.h"
+#include "Views/Grid/ClipGridView.h"
 #include "support/MemoryStore.h"
 #include "support/TestFiles.h"
 
@@ -26,7 +26,7 @@ TEST(GridCell, ContextMenuOffersPasteCopyDeleteAndTheSpacesOfTheMoment) {
     const QUuid text = f.clips->addText(f.source, QStringLiteral("hello"), false).result().value();
     f.spaces.moveRecordToSpace(text, work).waitForFinished();
 
-    AppKitClipRecordCollectionItemView cell;
+    ClipGridCell cell;
     int deletes = 0;
     cell.configure(f.queries->recordRow(text).value(), &f.appState, f.queries, ColorScheme::light, std::nullopt,
                    std::nullopt, std::nullopt, [&](const ClipRecord&) { ++deletes; });
@@ -72,7 +72,7 @@ TEST(GridCell, PasteAsPlainTextIsOfferedForEveryClipWithAPlainText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        AppKitClipRecordCollectionItemView cell;
+        ClipGridCell cell;
         cell.configure(f.queries->recordRow(c.clip).value(), &f.appState, f.queries, ColorScheme::light, std::nullopt,
                        std::nullopt, std::nullopt, {});
         std::unique_ptr<QMenu> menu(cell.makeContextMenu());
@@ -89,7 +89,7 @@ TEST(GridCell, DetailPopoverFollowsTheSharedStateAndClosesOnReuse) {
     f.clips->addText(f.source, QStringLiteral("second"), false).waitForFinished();
     const QList<ClipRecord> records = f.queries->history();
 
-    AppKitClipRecordListContainerView grid;
+    ClipGridView grid;
     grid.setContext(&f.appState, f.queries);
     grid.resize(1320, 360);
     grid.show();
@@ -107,7 +107,7 @@ TEST(GridCell, DetailPopoverFollowsTheSharedStateAndClosesOnReuse) {
     // Opening the popover reconfigures only the cell of that clip.
     f.appState.showDetailPopover(records[0]);
     configure();
-    AppKitClipRecordCollectionItemView* first = grid.itemView(records[0].id);
+    ClipGridCell* first = grid.itemView(records[0].id);
     ASSERT_TRUE(first && first->detailPopover());
     EXPECT_EQ(grid.cellConfigureCount(), configuresBefore + 1);
 
@@ -127,7 +127,7 @@ TEST(GridCell, DetailPopoverFollowsTheSharedStateAndClosesOnReuse) {
 
 TEST(GridCell, RelativeDatesTickOnlyWhileTheGridIsShown) {
     QWidget window;
-    auto* grid = new AppKitClipRecordListContainerView(&window);
+    auto* grid = new ClipGridView(&window);
     EXPECT_FALSE(grid->isRelativeDateTickRunning());
     window.show();
     EXPECT_TRUE(grid->isRelativeDateTickRunning());
@@ -159,7 +159,7 @@ TEST(GridCell, ContextMenuEndsWithTheActionsPanelForEveryKindWithConversions) {
     };
     for (const auto& c : cases) {
         AppState state;
-        AppKitClipRecordCollectionItemView cell;
+        ClipGridCell cell;
         cell.configure(c.record, &state, nullptr, ColorScheme::light, std::nullopt, std::nullopt, std::nullopt, {});
         std::unique_ptr<QMenu> menu(cell.makeContextMenu());
         const QList<QAction*> items = menu->actions();

@@ -1,7 +1,7 @@
-#include "Services/ClipRecordStorageService.h"
-#include "Services/ClipSpaceStorageService.h"
-#include "Services/ImageInput.h"
-#include "Services/PasteService.h"
+#include "Services/Store/ClipRecordStorageService.h"
+#include "Services/Store/ClipSpaceStorageService.h"
+#include "Services/Capture/ImageInput.h"
+#include "Services/Paste/PasteService.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ClipRecordTable.h"
@@ -9,9 +9,9 @@
 #include "support/MemoryStore.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
-#include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
-#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
-#include "Views/MainWindow/ClipRecordListContentView.h"
+#include "Views/Grid/ClipGridCell.h"
+#include "Views/Grid/ClipGridView.h"
+#include "Views/Grid/ClipRecordListContentView.h"
 #include "Views/MainWindow/HorizontalToolbar.h"
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/MainWindow/VerticalBottomBar.h"
@@ -97,17 +97,17 @@ TEST(GridClipList, ArrowKeysMoveByColumnsAndRowsAndStayAtTheEnds) {
         int from;
         Move move;
         int expected;
-        std::optional<AppKitClipRecordListScrollTarget::Kind> scroll;
+        std::optional<ClipGridScrollTarget::Kind> scroll;
     } cases[] = {
-        {6, down, 11, AppKitClipRecordListScrollTarget::Kind::bottom},
-        {8, down, 11, AppKitClipRecordListScrollTarget::Kind::bottom},  // the last row is shorter: the last clip
-        {10, down, 10, AppKitClipRecordListScrollTarget::Kind::bottom}, // last row: stays
+        {6, down, 11, ClipGridScrollTarget::Kind::bottom},
+        {8, down, 11, ClipGridScrollTarget::Kind::bottom},  // the last row is shorter: the last clip
+        {10, down, 10, ClipGridScrollTarget::Kind::bottom}, // last row: stays
         {11, up, 6, std::nullopt},                                      // into the middle row: scrolls to the card
-        {3, up, 3, AppKitClipRecordListScrollTarget::Kind::top},        // first row: stays
-        {4, right, 5, AppKitClipRecordListScrollTarget::Kind::record},  // row changed
+        {3, up, 3, ClipGridScrollTarget::Kind::top},        // first row: stays
+        {4, right, 5, ClipGridScrollTarget::Kind::record},  // row changed
         {5, right, 6, std::nullopt},                                    // same row: no scroll
-        {11, right, 11, AppKitClipRecordListScrollTarget::Kind::bottom},
-        {0, left, 0, AppKitClipRecordListScrollTarget::Kind::top},
+        {11, right, 11, ClipGridScrollTarget::Kind::bottom},
+        {0, left, 0, ClipGridScrollTarget::Kind::top},
         {7, left, 6, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -127,7 +127,7 @@ TEST(GridClipList, ArrowKeysMoveByColumnsAndRowsAndStayAtTheEnds) {
             EXPECT_TRUE(after->animated);
         } else if (c.from == 11 && c.move == up) {
             ASSERT_TRUE(after);
-            EXPECT_EQ(after->target, AppKitClipRecordListScrollTarget::record(f.shown().at(6).id));
+            EXPECT_EQ(after->target, ClipGridScrollTarget::record(f.shown().at(6).id));
         } else {
             EXPECT_EQ(after, before) << "from " << c.from;
         }
@@ -485,7 +485,7 @@ TEST(GridClipList, EveryShowOfThePanelStartsAtTheNewestClipAndTheTop) {
     window.resize(1320, 360);
     window.show();
     ClipRecordListContentView* list = window.listView()->contentView();
-    AppKitClipRecordListContainerView* grid = list->grid();
+    ClipGridView* grid = list->grid();
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.selectedID() == list->displayedRecords().first().id; }));
 
     // The user walks down three rows; the grid follows.
@@ -503,7 +503,7 @@ TEST(GridClipList, EveryShowOfThePanelStartsAtTheNewestClipAndTheTop) {
     EXPECT_EQ(f.selectedID(), newest);
     EXPECT_EQ(list->displayedRecords().first().id, newest);
     ASSERT_TRUE(list->scrollCommand());
-    EXPECT_EQ(list->scrollCommand()->target, AppKitClipRecordListScrollTarget::top());
+    EXPECT_EQ(list->scrollCommand()->target, ClipGridScrollTarget::top());
     EXPECT_FALSE(list->scrollCommand()->animated);
 }
 
@@ -512,7 +512,7 @@ TEST(GridClipList, AHiddenPanelReadsItsListWhenItAppearsOrIsAskedForIt) {
     f.addTexts(2);
     const std::unique_ptr<MainWindow> window = f.shownPanel();
     ClipRecordListContentView* list = window->listView()->contentView();
-    AppKitClipRecordListContainerView* grid = list->grid();
+    ClipGridView* grid = list->grid();
     ASSERT_TRUE(pelutest::waitUntil([&] { return grid->representedRecordIDs().size() == 2; }));
 
     // Commits while the panel is hidden leave the list unread.
@@ -540,7 +540,7 @@ TEST(GridClipList, ACardsDeleteDecidesByTheClipAsStoredNow) {
     const QList<QUuid> ids = f.addTexts(2);
     f.makeList();
     f.list->show();
-    AppKitClipRecordListContainerView* grid = f.list->grid();
+    ClipGridView* grid = f.list->grid();
     ASSERT_TRUE(pelutest::waitUntil([&] { return grid->itemView(ids[0]) && grid->itemView(ids[1]); }));
     QList<ClipRecordDeleteMode> modes;
     f.list->deleteAction = [&](const QUuid& id, ClipRecordDeleteMode mode) {
@@ -551,7 +551,7 @@ TEST(GridClipList, ACardsDeleteDecidesByTheClipAsStoredNow) {
     // Filed into a space elsewhere; the card still shows the clip as it was.
     const QUuid space = f.createSpace(QStringLiteral("Work"));
     f.spaces.moveRecordToSpace(ids[0], space).waitForFinished();
-    AppKitClipRecordCollectionItemView* filed = grid->itemView(ids[0]);
+    ClipGridCell* filed = grid->itemView(ids[0]);
     ASSERT_FALSE(filed->record()->space);
     std::unique_ptr<QMenu> menu(filed->makeContextMenu());
     for (QAction* action : menu->actions()) {

@@ -1,4 +1,4 @@
-#include "Views/MainWindow/AppKitClipRecordListDataSource.h"
+#include "Views/Grid/ClipGridDataSource.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ QList<QUuid> makeIds(int n) {
 }  // namespace
 
 TEST(GridDataSource, ReportsOnlyTheNeededRemovalsInsertionsAndMoves) {
-    AppKitClipRecordListDataSource source;
+    ClipGridDataSource source;
     const QList<QUuid> ids = makeIds(6);
     auto first = source.apply(ids);
     EXPECT_EQ(first.inserted, ids);
@@ -50,7 +50,7 @@ TEST(GridDataSource, ReportsOnlyTheNeededRemovalsInsertionsAndMoves) {
 }
 
 TEST(GridDataSource, ReversedListMovesAllButOne) {
-    AppKitClipRecordListDataSource source;
+    ClipGridDataSource source;
     QList<QUuid> ids = makeIds(5);
     source.apply(ids);
     std::reverse(ids.begin(), ids.end());

@@ -1,17 +1,17 @@
 // The panel follows the interface language while it is on screen: a choice
 // written to the settings file by hand (or by any other writer) redraws it.
-#include "Services/ClipRecordStorageService.h"
+#include "Services/Store/ClipRecordStorageService.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
 #include "support/TestEnvironment.h"
-#include "Utils/L10n.h"
-#include "Views/Cards/AppKitClipRecordCardNSView.h"
-#include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
-#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
-#include "Views/MainWindow/ClipRecordListContentView.h"
+#include "Utils/Localization/L10n.h"
+#include "Views/Cards/ClipCardView.h"
+#include "Views/Grid/ClipGridCell.h"
+#include "Views/Grid/ClipGridView.h"
+#include "Views/Grid/ClipRecordListContentView.h"
 #include "Views/MainWindow/HorizontalToolbar.h"
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/MainWindow/SearchBox.h"
@@ -63,8 +63,8 @@ TEST_F(LanguageFixture, AHandEditOfTheSettingsFileRedrawsThePanelInTheNewLanguag
     ClipRecordListContentView* list = window.listView()->contentView();
     auto* toolbar = qobject_cast<HorizontalToolbar*>(window.listView()->bar());
     ASSERT_TRUE(toolbar);
-    auto card = [&]() -> const AppKitCardFooterView* {
-        AppKitClipRecordCollectionItemView* cell = list->grid()->itemView(text);
+    auto card = [&]() -> const CardFooterView* {
+        ClipGridCell* cell = list->grid()->itemView(text);
         return cell ? &cell->visualView()->footerView() : nullptr;
     };
     ASSERT_TRUE(pelutest::waitUntil([&] { return card() != nullptr; }));

@@ -1,17 +1,17 @@
 // What the panel paints around the cards: their drop shadows, and bar
 // capsules that hide the cards scrolled beneath them.
-#include "Services/ClipRecordStorageService.h"
+#include "Services/Store/ClipRecordStorageService.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
 #include "support/TestEnvironment.h"
-#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
+#include "Views/Grid/ClipGridView.h"
 #include "Views/MainWindow/BarCapsule.h"
 #include "Views/MainWindow/HorizontalToolbar.h"
 #include "Views/MainWindow/MainWindowMenuButton.h"
-#include "Views/MainWindow/NewSpaceButton.h"
+#include "Views/Spaces/NewSpaceButton.h"
 #include "Views/MainWindow/SearchBox.h"
-#include "Views/MainWindow/SpaceTabBar.h"
+#include "Views/Spaces/SpaceTabBar.h"
 #include "Views/MainWindow/VerticalBottomBar.h"
 
 #include <QImage>
@@ -43,7 +43,7 @@ TEST(GridPainting, CardsCastAShadowBelowThemInEitherScheme) {
         int least;  // how much darker, at least, the gap below the card is
     } cases[] = {{ColorScheme::light, 2}, {ColorScheme::dark, 10}};
     for (const auto& c : cases) {
-        AppKitClipRecordListContainerView grid;
+        ClipGridView grid;
         grid.setContext(&state, queries);
         grid.resize(1320, 600);
         grid.show();

@@ -1,14 +1,14 @@
 // The grid decodes the images of the cards it will show next in the
 // background, ahead of them: list rows carry no image bytes, so the grid reads
 // what those cards need from the store first.
-#include "Services/ClipRecordStorageService.h"
-#include "Services/ImageInput.h"
+#include "Services/Store/ClipRecordStorageService.h"
+#include "Services/Capture/ImageInput.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
-#include "Utils/ImageRenderCache.h"
-#include "Views/Cards/AppKitCardImageCacheKey.h"
-#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
+#include "Utils/Images/ImageRenderCache.h"
+#include "Views/Cards/CardImageCacheKey.h"
+#include "Views/Grid/ClipGridView.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 
@@ -32,7 +32,7 @@ struct GridPrefetch : ::testing::Test {
     std::shared_ptr<ClipRecordStorageService> clips = ClipRecordStorageService::create(container);
     std::shared_ptr<ClipRecordQueries> queries = std::make_shared<ClipRecordQueries>(container);
     AppState state;
-    AppKitClipRecordListContainerView grid;
+    ClipGridView grid;
     QList<ClipRecord> records;
 
     void SetUp() override {
@@ -64,8 +64,8 @@ struct GridPrefetch : ::testing::Test {
     // The key of the card's picture in the decoded-image cache.
     QString keyOf(qsizetype index) const {
         const ClipRecord& record = records.at(index);
-        return record.type == ClipRecordType::image ? AppKitCardImageCacheKey::imageThumbnail(record)
-                                                    : AppKitCardImageCacheKey::linkPreview(record);
+        return record.type == ClipRecordType::image ? CardImageCacheKey::imageThumbnail(record)
+                                                    : CardImageCacheKey::linkPreview(record);
     }
     bool decoded(qsizetype index) const { return ImageRenderCache::shared().cache().contains(keyOf(index)); }
     bool hasCell(qsizetype index) const { return grid.itemView(records.at(index).id) != nullptr; }
@@ -106,7 +106,7 @@ TEST_F(GridPrefetch, ScrollingDecodesTheNextCardsPicturesAheadOfThem) {
     }
 
     // Two rows further down: the cards after the new last cell.
-    grid.setContentOffset(2 * (AppKitClipRecordListContainerView::itemHeight + AppKitClipRecordListContainerView::spacing),
+    grid.setContentOffset(2 * (ClipGridView::itemHeight + ClipGridView::spacing),
                           false);
     ImageRenderCache::shared().waitForPrefetches();
     end = endOfCells();
@@ -119,7 +119,7 @@ TEST_F(GridPrefetch, ScrollingDecodesTheNextCardsPicturesAheadOfThem) {
     // Scrolling back up from the end: the cards before the first cell.
     grid.setContentOffset(grid.documentHeight(), false);
     forgetPicturesWithoutCells();
-    grid.setContentOffset(grid.contentOffset() - 2 * AppKitClipRecordListContainerView::itemHeight, false);
+    grid.setContentOffset(grid.contentOffset() - 2 * ClipGridView::itemHeight, false);
     ImageRenderCache::shared().waitForPrefetches();
     const qsizetype first = firstCell();
     ASSERT_GE(first, 5);

@@ -1,10 +1,10 @@
 // What the grid repaints when its list changes: only the cards that came,
 // went, moved or changed, and a card that only moved shows its kept
 // rendering instead of being drawn again.
-#include "Views/Cards/AppKitClipRecordCardNSView.h"
+#include "Views/Cards/ClipCardView.h"
 #include "Views/Cards/CardRenderingPool.h"
-#include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
-#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
+#include "Views/Grid/ClipGridCell.h"
+#include "Views/Grid/ClipGridView.h"
 #include "support/MemoryStore.h"
 
 #include <QCoreApplication>
@@ -24,7 +24,7 @@ namespace {
 // Paint events of the grid's viewport (their regions) and of its cards.
 class PaintLog : public QObject {
 public:
-    explicit PaintLog(AppKitClipRecordListContainerView& grid) : grid_(grid) {
+    explicit PaintLog(ClipGridView& grid) : grid_(grid) {
         qApp->installEventFilter(this);
     }
     ~PaintLog() override { qApp->removeEventFilter(this); }
@@ -40,7 +40,7 @@ protected:
         if (watched == grid_.scrollView()->viewport()) {
             viewport += static_cast<QPaintEvent*>(event)->region();
             ++viewportPaints;
-        } else if (auto* card = qobject_cast<AppKitClipRecordCardNSView*>(watched)) {
+        } else if (auto* card = qobject_cast<ClipCardView*>(watched)) {
             for (auto it = grid_.visibleItems().cbegin(); it != grid_.visibleItems().cend(); ++it) {
                 if (it.value()->visualView() == card) {
                     ++cards[it.key()];
@@ -51,11 +51,11 @@ protected:
     }
 
 private:
-    AppKitClipRecordListContainerView& grid_;
+    ClipGridView& grid_;
 };
 
 struct GridFixture : pelutest::MemoryStore {
-    AppKitClipRecordListContainerView grid;
+    ClipGridView grid;
     QList<ClipRecord> records;
     std::optional<QUuid> selected;
     ColorScheme scheme = ColorScheme::light;
@@ -109,8 +109,8 @@ struct GridFixture : pelutest::MemoryStore {
             QCoreApplication::processEvents();
         }
     }
-    AppKitClipRecordCardNSView* card(const QUuid& id) const {
-        AppKitClipRecordCollectionItemView* item = grid.itemView(id);
+    ClipCardView* card(const QUuid& id) const {
+        ClipGridCell* item = grid.itemView(id);
         return item ? item->visualView() : nullptr;
     }
     QHash<QUuid, int> renderCounts() const {
@@ -157,7 +157,7 @@ std::string firstDifference(const QImage& a, const QImage& b) {
 
 // A grid built anew for the same list and state: what the updated one must look like.
 QImage freshPicture(GridFixture& f) {
-    AppKitClipRecordListContainerView fresh;
+    ClipGridView fresh;
     fresh.setContext(&f.appState, f.queries);
     fresh.resize(f.grid.size());
     fresh.show();
@@ -179,7 +179,7 @@ TEST(GridRepaint, AnInsertionAtTheTopMovesTheShownCardsWithoutDrawingThemAgain) 
         ASSERT_EQ(it.value(), 1) << "a card was not painted, or drawn more than once";
     }
     QHash<QUuid, QRect> frames;
-    QHash<QUuid, AppKitClipRecordCollectionItemView*> cells;
+    QHash<QUuid, ClipGridCell*> cells;
     for (auto it = f.grid.visibleItems().cbegin(); it != f.grid.visibleItems().cend(); ++it) {
         frames.insert(it.key(), it.value()->geometry());
         cells.insert(it.key(), it.value());
@@ -285,7 +285,7 @@ TEST(GridRepaint, KeptRenderingsFollowTheSchemeAndLookAsTheCardDrawnDirectly) {
         f.configure();
         GridFixture::settle();
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
-            AppKitClipRecordCardNSView* card = f.card(it.key());
+            ClipCardView* card = f.card(it.key());
             EXPECT_EQ(card->renderCount(), it.value() + 1) << "a new scheme draws every card again";
             EXPECT_EQ(card->appearance(), scheme);
             // The kept rendering is the card as render() draws it.
@@ -308,7 +308,7 @@ TEST(GridRepaint, ACellPutAsideGivesItsPixelsToTheNextNewCardAndAHiddenGridKeeps
     GridFixture f;
     f.showMixed(3);
     const QUuid gone = f.records.at(0).id;
-    AppKitClipRecordCollectionItemView* cell = f.grid.itemView(gone);
+    ClipGridCell* cell = f.grid.itemView(gone);
     ASSERT_TRUE(cell && cell->visualView()->hasCachedRendering());
     const uchar* pixels = cell->visualView()->cachedRendering().constBits();
     f.clips->deleteRecord(gone, ClipRecordDeleteMode::permanent).waitForFinished();
@@ -325,7 +325,7 @@ TEST(GridRepaint, ACellPutAsideGivesItsPixelsToTheNextNewCardAndAHiddenGridKeeps
     const QUuid added = f.add(QStringLiteral("A new clip"));
     f.configure();
     GridFixture::settle();
-    AppKitClipRecordCardNSView* card = f.card(added);
+    ClipCardView* card = f.card(added);
     ASSERT_TRUE(card && card->hasCachedRendering());
     EXPECT_EQ(card->cachedRendering().constBits(), pixels);
     EXPECT_EQ(CardRenderingPool::keptCount(), 0);
@@ -345,7 +345,7 @@ TEST(GridRepaint, ACellPutAsideGivesItsPixelsToTheNextNewCardAndAHiddenGridKeeps
     f.grid.hide();
     EXPECT_EQ(CardRenderingPool::keptCount(), 0);
     EXPECT_EQ(CardRenderingPool::hugePageBlockCount(), 0) << "a hidden grid holds no pixel memory";
-    for (AppKitClipRecordCollectionItemView* item : f.grid.visibleItems()) {
+    for (ClipGridCell* item : f.grid.visibleItems()) {
         EXPECT_FALSE(item->visualView()->hasCachedRendering());
     }
 }

@@ -1,6 +1,6 @@
 #include "States/AppState.h"
 #include "support/TestEnvironment.h"
-#include "Utils/Notifications.h"
+#include "Utils/Notifications/Notifications.h"
 #include "Views/MainWindow/SearchBox.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "../Shell/ShellTestSupport.h"
-#include "Services/AccessibilityPermissionPromptPresenter.h"
-#include "Services/AccessibilityPermissionService.h"
-#include "Services/PasteService.h"
+#include "unit/Shell/ShellTestSupport.h"
+#include "Services/Paste/AccessibilityPermissionPromptPresenter.h"
+#include "Services/Paste/AccessibilityPermissionService.h"
+#include "Services/Paste/PasteService.h"
 #include "unit/Capture/CaptureTestSupport.h"
 #include "Views/Components/AccessibilityPermissionPromptView.h"
 
@@ -31,12 +31,12 @@ TEST(PastePermissionService, DecisionTable) {
     const DecisionCase cases[] = {
         {"granted", true, std::nullopt, false, false, C::directPaste, 0, nullptr, 0},
         {"prompt closed", false, C::dismissed, false, false, C::dismissed, 0, "❌ 用户关闭直接粘贴权限引导弹窗", 0},
-        {"copy chosen", false, C::copyToPasteboard, false, false, C::copyToPasteboard, 0, "📋 用户选择复制内容到剪贴板", 0},
+        {"copy chosen", false, C::copyToClipboard, false, false, C::copyToClipboard, 0, "📋 用户选择复制内容到剪贴板", 0},
         {"request grants", false, C::directPaste, true, false, C::directPaste, 1, "✅ 用户确认请求直接粘贴权限", 0},
         {"granted on the second look", false, C::directPaste, false, true, C::directPaste, 1, "✅ 用户确认请求直接粘贴权限", 0},
         // Choosing to paste never ends with nothing: the clip is copied, and
         // the guide, which says so, opens once it is.
-        {"still refused", false, C::directPaste, false, false, C::copyToPasteboard, 1, "✅ 用户确认请求直接粘贴权限", 1},
+        {"still refused", false, C::directPaste, false, false, C::copyToClipboard, 1, "✅ 用户确认请求直接粘贴权限", 1},
     };
     for (const DecisionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,9 +71,9 @@ TEST(PastePermissionService, DecisionTable) {
             EXPECT_TRUE(log.contains(QStringLiteral("🔒 显示直接粘贴权限引导弹窗")));
             EXPECT_TRUE(log.contains(QString::fromUtf8(c.lastLogLine)));
         }
-        service.pasteboardWritten(true);
+        service.clipboardWritten(true);
         EXPECT_EQ(guides, c.guidesOnceWritten);
-        service.pasteboardWritten(true);  // one guide per refused paste
+        service.clipboardWritten(true);  // one guide per refused paste
         EXPECT_EQ(guides, c.guidesOnceWritten);
     }
 }
@@ -130,7 +130,7 @@ TEST(PastePermissionPrompt, ButtonsAndEscapeAnswer) {
          [](QDialog* w) {
              w->findChild<AccessibilityPermissionPromptView*>()->copyButton()->click();
          },
-         PastePermissionChoice::copyToPasteboard},
+         PastePermissionChoice::copyToClipboard},
         {"Escape", [](QDialog* w) { QTest::keyClick(w, Qt::Key_Escape); }, PastePermissionChoice::dismissed},
         {"close button",
          [](QDialog* w) { w->findChild<AccessibilityPermissionPromptView*>()->closeButton()->click(); },

@@ -1,15 +1,15 @@
-#include "PermissionFlow/PermissionFlow/PermissionFlowController.h"
-#include "PermissionFlow/PermissionFlow/PermissionFlowPane.h"
-#include "PermissionFlow/PermissionFlow/Tracking/SettingsWindowTracker.h"
+#include "PermissionFlow/PermissionFlowController.h"
+#include "PermissionFlow/PermissionFlowPane.h"
+#include "PermissionFlow/Tracking/SettingsWindowTracker.h"
 #include "support/TrackedSettingsWindow.h"
-#include "PermissionFlow/PermissionFlow/UI/AppDragItemView.h"
-#include "PermissionFlow/PermissionFlow/UI/FloatingDropPanel.h"
-#include "PermissionFlow/PermissionFlow/UI/PermissionFlowPanelView.h"
-#include "PermissionFlow/SystemSettingsKit/SystemSettings.h"
-#include "PermissionFlow/SystemSettingsKit/SystemSettingsDestination.h"
+#include "PermissionFlow/UI/AppDragItemView.h"
+#include "PermissionFlow/UI/FloatingDropPanel.h"
+#include "PermissionFlow/UI/PermissionFlowPanelView.h"
+#include "PermissionFlow/DesktopSettings/DesktopSettings.h"
+#include "PermissionFlow/DesktopSettings/DesktopSettingsDestination.h"
 #include "Platform/Windows/InMemoryWindowList.h"
 #include "Platform/Workspace/InMemoryWorkspace.h"
-#include "Services/AccessibilityPermissionService.h"
+#include "Services/Paste/AccessibilityPermissionService.h"
 #include "support/TestEnvironment.h"
 
 #include <QMimeData>
@@ -23,15 +23,15 @@ using pelutest::waitUntil;
 
 namespace {
 
-TEST(SystemSettingsDestination, AddressesAreBuiltAsWritten) {
-    EXPECT_EQ(SystemSettingsDestination(QStringLiteral("pane"), QStringLiteral("a b")).url.toString(QUrl::FullyEncoded),
+TEST(DesktopSettingsDestination, AddressesAreBuiltAsWritten) {
+    EXPECT_EQ(DesktopSettingsDestination(QStringLiteral("pane"), QStringLiteral("a b")).url.toString(QUrl::FullyEncoded),
               QStringLiteral("x-apple.systempreferences:pane?a%20b"));
-    const SystemSettingsDestination spaced(QStringLiteral("pane"), QStringLiteral("a b"));
+    const DesktopSettingsDestination spaced(QStringLiteral("pane"), QStringLiteral("a b"));
     EXPECT_EQ(spaced.anchor, QStringLiteral("a b"));
-    EXPECT_EQ(SystemSettingsDestination(QStringLiteral("pane"), QString()).url.toString(),
+    EXPECT_EQ(DesktopSettingsDestination(QStringLiteral("pane"), QString()).url.toString(),
               QStringLiteral("x-apple.systempreferences:pane"));
-    EXPECT_EQ(SystemSettingsDestination::privacy(QStringLiteral("Privacy_Camera")),
-              SystemSettingsDestination::privacy(PrivacySecurityAnchor::privacyCamera));
+    EXPECT_EQ(DesktopSettingsDestination::privacy(QStringLiteral("Privacy_Camera")),
+              DesktopSettingsDestination::privacy(PrivacySecurityAnchor::privacyCamera));
     EXPECT_EQ(PermissionFlowPanes::settingsURL(PermissionFlowPane::accessibility).toString(),
               QStringLiteral("x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?Privacy_Accessibility"));
     EXPECT_EQ(PrivacySecurityAnchors::allCases().size(), 34);
@@ -242,7 +242,7 @@ TEST_F(PermissionFlowWorld, TheGearOnlyWhereASettingsWindowCanOpenAndNoAddressFo
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, gearCorner);
     EXPECT_TRUE(workspace.openedUrls().isEmpty());
     EXPECT_TRUE(workspace.activations().isEmpty());
-    EXPECT_FALSE(SystemSettings::open(PermissionFlowPanes::settingsURL(PermissionFlowPane::accessibility)));
+    EXPECT_FALSE(DesktopSettings::open(PermissionFlowPanes::settingsURL(PermissionFlowPane::accessibility)));
     EXPECT_TRUE(workspace.openedUrls().isEmpty());
 
     // The settings application runs, another one is in front: the gear brings it forward.

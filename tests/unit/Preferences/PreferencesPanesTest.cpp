@@ -2,11 +2,11 @@
 // the ignore list chooser, the General pane's settings and clearing the history.
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/LoginItem/XdgAutostartLoginItem.h"
-#include "Services/IgnoreAppsService.h"
-#include "Utils/AppIconProvider.h"
+#include "Services/Capture/IgnoreAppsService.h"
+#include "Utils/Images/AppIconProvider.h"
 #include "States/AppState.h"
 #include "Storage/SettingsStore.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 #include "Views/Preferences/FriendAppCard.h"
 #include "Views/Preferences/IgnoreAppRow.h"
 #include "Views/Preferences/InstalledApplicationChooser.h"
@@ -168,7 +168,7 @@ TEST_F(IgnoreFixture, TheChooserAddsTheChosenDesktopIdOnce) {
     ASSERT_EQ(chooser->list()->count(), 1);
     chooser->addButton()->click();
     ASSERT_EQ(ignore.ignoreApps().size(), 1);
-    EXPECT_EQ(ignore.ignoreApps()[0].bundleId, QStringLiteral("org.keepassxc.KeePassXC"));
+    EXPECT_EQ(ignore.ignoreApps()[0].appId, QStringLiteral("org.keepassxc.KeePassXC"));
     EXPECT_EQ(ignore.ignoreApps()[0].name, QStringLiteral("KeePassXC"));
     EXPECT_TRUE(ignore.shouldIgnoreApp(QStringLiteral("org.keepassxc.KeePassXC")));
     ASSERT_TRUE(waitUntil([&] { return pane.rows().size() == 1; }));

@@ -1,7 +1,7 @@
 // The shortcut recorder and the Shortcuts pane over a registry with a fake backend.
 #include "Platform/Hotkeys/FakeHotkeyBackend.h"
 #include "Platform/Hotkeys/ShortcutRegistry.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 #include "Views/Preferences/CustomShortcutRow.h"
 #include "Views/Preferences/PreferencesShortcutsView.h"
 #include "Views/Preferences/ShortcutRecorder.h"

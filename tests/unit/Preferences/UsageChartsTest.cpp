@@ -1,10 +1,10 @@
 // The statistics charts' geometry and the statistics wording.
-#include "Utils/L10n.h"
-#include "Views/MetricCard.h"
-#include "Views/UsageStatisticsChartGeometry.h"
-#include "Views/UsageStatisticsColors.h"
-#include "Views/UsageStatisticsText.h"
-#include "Views/UsageWindow.h"
+#include "Utils/Localization/L10n.h"
+#include "Views/Statistics/MetricCard.h"
+#include "Views/Statistics/UsageStatisticsChartGeometry.h"
+#include "Views/Statistics/UsageStatisticsColors.h"
+#include "Views/Statistics/UsageStatisticsText.h"
+#include "Views/Statistics/UsageWindow.h"
 
 #include <gtest/gtest.h>
 

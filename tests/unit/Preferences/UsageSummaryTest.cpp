@@ -1,6 +1,6 @@
 // The usage summary: counts, rankings, distribution, hours and the peak day,
 // from plain event lists and from the store.
-#include "Services/UsageStatsStorageService.h"
+#include "Services/Store/UsageStatsStorageService.h"
 #include "Storage/ModelContainer.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +13,19 @@ UsageEvent event(UsageEventType type, int day = 14, int hour = 9) {
     return UsageEvent(QUuid::createUuid(), at(day, hour), type);
 }
 
-UsageEvent copyFrom(const char* name, const char* bundleId, ClipRecordType type = ClipRecordType::text, int day = 14) {
+UsageEvent copyFrom(const char* name, const char* appId, ClipRecordType type = ClipRecordType::text, int day = 14) {
     UsageEvent e = event(UsageEventType::copy, day);
     e.contentType = type;
     if (name) e.sourceApp = QString::fromUtf8(name);
-    if (bundleId) e.sourceAppBundleId = QString::fromUtf8(bundleId);
+    if (appId) e.sourceAppId = QString::fromUtf8(appId);
     return e;
 }
 
-UsageEvent pasteInto(const char* name, const char* bundleId, int day = 14) {
+UsageEvent pasteInto(const char* name, const char* appId, int day = 14) {
     UsageEvent e = event(UsageEventType::paste, day);
     e.contentType = ClipRecordType::text;
     if (name) e.targetApp = QString::fromUtf8(name);
-    if (bundleId) e.targetAppBundleId = QString::fromUtf8(bundleId);
+    if (appId) e.targetAppId = QString::fromUtf8(appId);
     return e;
 }
 

@@ -1,10 +1,10 @@
 // The statistics window's states: loading, error and retry, statistics kept
 // while reloading, and a window gone before its answer.
-#include "Services/UsageStatsStorageService.h"
-#include "Utils/L10n.h"
-#include "Views/AppTopChart.h"
-#include "Views/MetricCard.h"
-#include "Views/UsageWindow.h"
+#include "Services/Store/UsageStatsStorageService.h"
+#include "Utils/Localization/L10n.h"
+#include "Views/Statistics/AppTopChart.h"
+#include "Views/Statistics/MetricCard.h"
+#include "Views/Statistics/UsageWindow.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "States/AppState.h"
-#include "Utils/NotificationCenter.h"
-#include "Utils/Notifications.h"
+#include "Utils/Notifications/NotificationCenter.h"
+#include "Utils/Notifications/Notifications.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // primary screen: on a desktop of two screens of different widths the panel
 // opens on the screen under the pointer. Runs in a helper run of this program
 // whose offscreen platform has two screens side by side.
-#include "AppDelegate.h"
+#include "AppLifecycle.h"
 #include "PeluApp.h"
-#include "Services/MainWindowManager.h"
+#include "Services/Shell/MainWindowManager.h"
 #include "Services/Services.h"
 #include "Storage/ModelContainer.h"
 #include "support/TestEnvironment.h"

@@ -1,10 +1,10 @@
 #include "PeluApp.h"
-#include "Services/MenuBarService.h"
+#include "Services/Shell/TrayService.h"
 #include "ShellTestSupport.h"
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
-#include "Utils/L10n.h"
-#include "Views/LaunchPopoverView.h"
+#include "Utils/Localization/L10n.h"
+#include "Views/Components/LaunchPopoverView.h"
 #include "support/TestEnvironment.h"
 
 #include <QGuiApplication>
@@ -20,10 +20,10 @@ namespace {
 QRect screenRect() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
 TEST(LaunchHint, CentredUnderTheItemAndClosedByATap) {
-    MenuBarService menuBar;
+    TrayService menuBar;
     const QRect visible = screenRect();
     const QRect item(visible.x() + visible.width() / 2 - 11, visible.y(), 22, 22);
-    menuBar.statusItemGeometry = [item] { return item; };
+    menuBar.trayItemGeometry = [item] { return item; };
     LogCapture log;
     menuBar.install();
     ASSERT_NE(menuBar.startupPopoverWindow(), nullptr);
@@ -46,17 +46,17 @@ TEST(LaunchHint, CentredUnderTheItemAndClosedByATap) {
 TEST(LaunchHint, PushedLeftAtTheRightEndAndGivenUpNearTheLeftEnd) {
     const QRect visible = screenRect();
     {
-        MenuBarService menuBar;
+        TrayService menuBar;
         const QRect item(visible.x() + visible.width() - 12, visible.y(), 12, 22);
-        menuBar.statusItemGeometry = [item] { return item; };
+        menuBar.trayItemGeometry = [item] { return item; };
         menuBar.install();
         ASSERT_NE(menuBar.startupPopoverWindow(), nullptr);
         const QRect hint = menuBar.startupPopoverWindow()->geometry();
         EXPECT_EQ(hint.x() + hint.width(), visible.x() + visible.width() - 8);
     }
-    MenuBarService menuBar;
+    TrayService menuBar;
     const QRect item(visible.x() + 10, visible.y(), 22, 22);
-    menuBar.statusItemGeometry = [item] { return item; };
+    menuBar.trayItemGeometry = [item] { return item; };
     LogCapture log;
     menuBar.install();
     ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("菜单栏图标位置仍未就绪")); },
@@ -67,14 +67,14 @@ TEST(LaunchHint, PushedLeftAtTheRightEndAndGivenUpNearTheLeftEnd) {
 }
 
 TEST(LaunchHint, SwitchingTheItemOffClosesTheHintWithoutADismissalLine) {
-    MenuBarService menuBar;
+    TrayService menuBar;
     const QRect visible = screenRect();
-    menuBar.statusItemGeometry = [visible] { return QRect(visible.center().x(), visible.y(), 22, 22); };
+    menuBar.trayItemGeometry = [visible] { return QRect(visible.center().x(), visible.y(), 22, 22); };
     menuBar.setup();
     ASSERT_NE(menuBar.startupPopoverWindow(), nullptr);
     LogCapture log;
     SettingsStore::shared().setValue(SettingsKeys::showInMenuBar, false);
-    ASSERT_TRUE(waitUntil([&] { return menuBar.statusItem() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return menuBar.trayItem() == nullptr; }));
     EXPECT_EQ(menuBar.startupPopoverWindow(), nullptr);
     EXPECT_FALSE(log.contains(QStringLiteral("准备关闭启动提示")));
     SettingsStore::shared().remove(SettingsKeys::showInMenuBar);
@@ -83,10 +83,10 @@ TEST(LaunchHint, SwitchingTheItemOffClosesTheHintWithoutADismissalLine) {
 // A tray host that draws the item itself tells nobody where it is: the hint
 // comes as the item's notification, once per process, and no pill is made.
 TEST(LaunchHint, ANotificationWhereTheItemsPlaceIsUnknown) {
-    MenuBarService menuBar;
+    TrayService menuBar;
     bool knowable = false;
-    menuBar.statusItemGeometry = [] { return QRect(); };
-    menuBar.statusItemPlaceKnowable = [&] { return knowable; };
+    menuBar.trayItemGeometry = [] { return QRect(); };
+    menuBar.trayItemPlaceKnowable = [&] { return knowable; };
     QList<QStringList> shown;
     menuBar.showNotification = [&](const QString& title, const QString& message, int lifetimeMs) {
         shown.append({title, message, QString::number(lifetimeMs)});
@@ -95,7 +95,7 @@ TEST(LaunchHint, ANotificationWhereTheItemsPlaceIsUnknown) {
     menuBar.install();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.first(), (QStringList{QStringLiteral("Pelu"), LaunchPopoverView::message(),
-                                          QString::number(MenuBarService::launchPopoverLifetimeMs)}));
+                                          QString::number(TrayService::launchPopoverLifetimeMs)}));
     EXPECT_TRUE(menuBar.hasShownLaunchPopover());
     EXPECT_EQ(menuBar.startupPopoverWindow(), nullptr);
     EXPECT_EQ(log.count(QStringLiteral("💬 已展示应用启动提示")), 1);
@@ -106,9 +106,9 @@ TEST(LaunchHint, ANotificationWhereTheItemsPlaceIsUnknown) {
     EXPECT_EQ(shown.size(), 1);
 
     // An item that is still being taken in by its tray is waited for as before.
-    MenuBarService waiting;
-    waiting.statusItemGeometry = [] { return QRect(); };
-    waiting.statusItemPlaceKnowable = [] { return true; };
+    TrayService waiting;
+    waiting.trayItemGeometry = [] { return QRect(); };
+    waiting.trayItemPlaceKnowable = [] { return true; };
     waiting.showNotification = menuBar.showNotification;
     waiting.install();
     ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("菜单栏按钮窗口尚未就绪")); },

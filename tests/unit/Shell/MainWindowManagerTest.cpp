@@ -1,13 +1,13 @@
 #include "Platform/Hotkeys/FakeHotkeyBackend.h"
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Platform/Workspace/InMemoryWorkspace.h"
-#include "Services/MainWindowManager.h"
+#include "Services/Shell/MainWindowManager.h"
 #include "ShellTestSupport.h"
 #include "States/AppState.h"
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
-#include "Utils/NotificationCenter.h"
-#include "Utils/Notifications.h"
+#include "Utils/Notifications/NotificationCenter.h"
+#include "Utils/Notifications/Notifications.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "Services/MainWindowManager.h"
-#include "Views/AppKitComponents/MainWindowAppearance.h"
-#include "Views/AppKitComponents/MainWindowDottedGridView.h"
+#include "Services/Shell/MainWindowManager.h"
+#include "Views/Panel/MainWindowAppearance.h"
+#include "Views/Panel/MainWindowDottedGridView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,24 +1,24 @@
-#include "AppDelegate.h"
+#include "AppLifecycle.h"
 #include "PeluApp.h"
 #include "Platform/Hotkeys/FakeHotkeyBackend.h"
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Platform/LoginItem/LoginItem.h"
 #include "Services/ColorSamplerService.h"
-#include "Services/DockIconVisibilityService.h"
-#include "Services/MainWindowClickOutsideMonitor.h"
-#include "Services/MainWindowManager.h"
-#include "Services/MenuBarService.h"
-#include "Services/PasteService.h"
+#include "Services/Shell/TaskbarVisibilityService.h"
+#include "Services/Shell/MainWindowClickOutsideMonitor.h"
+#include "Services/Shell/MainWindowManager.h"
+#include "Services/Shell/TrayService.h"
+#include "Services/Paste/PasteService.h"
 #include "Services/Services.h"
-#include "Services/WindowPresenter.h"
+#include "Services/Shell/WindowPresenter.h"
 #include "ShellTestSupport.h"
 #include "States/AppState.h"
 #include "Storage/ModelContainer.h"
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 #include "Views/Preferences/PreferencesWindow.h"
-#include "Views/UsageWindow.h"
+#include "Views/Statistics/UsageWindow.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -76,7 +76,7 @@ TEST_F(AppFixture, StartUpBuildsTheContainerBeforeLaunchingAndStartsServicesInOr
 
     app->appDelegate()->applicationDidFinishLaunching();
     EXPECT_TRUE(manager().isMainWindowVisible());
-    EXPECT_TRUE(Services::shared()->dockIconVisibilityService->isStarted());
+    EXPECT_TRUE(Services::shared()->taskbarVisibilityService->isStarted());
     EXPECT_TRUE(Services::shared()->mainWindowClickOutsideMonitor->isLocalMonitorInstalled());
     expectOrder({QStringLiteral("🔧 初始化服务容器"), QStringLiteral("🧹 All keyboard shortcut handlers removed"),
                  QStringLiteral("✅ 服务容器初始化完成"), QStringLiteral("Pelu Application Support Directory"),
@@ -88,7 +88,7 @@ TEST_F(AppFixture, StartUpBuildsTheContainerBeforeLaunchingAndStartsServicesInOr
     app->appDelegate()->applicationWillTerminate();
     EXPECT_TRUE(backend->grabbed.isEmpty());
     EXPECT_FALSE(Services::shared()->mainWindowClickOutsideMonitor->isLocalMonitorInstalled());
-    EXPECT_FALSE(Services::shared()->dockIconVisibilityService->isStarted());
+    EXPECT_FALSE(Services::shared()->taskbarVisibilityService->isStarted());
     EXPECT_GT(log.indexOf(QStringLiteral("🧹 All keyboard shortcut handlers removed")), -1);
     const QList<LogCapture::Line> lines = log.lines().mid(stopAt);
     QStringList stopOrder;
@@ -139,11 +139,11 @@ TEST_F(AppFixture, TheActivateShortcutTogglesThePanelWithAnimation) {
 TEST_F(AppFixture, TrayClicksShowThePanelAndNeverHideIt) {
     start();
     app->appDelegate()->applicationDidFinishLaunching();
-    MenuBarService& menuBar = *Services::shared()->menuBarService;
+    TrayService& menuBar = *Services::shared()->trayService;
     manager().hide(false, true);
-    menuBar.statusItemClicked(QSystemTrayIcon::Trigger, Qt::NoModifier);
+    menuBar.trayItemClicked(QSystemTrayIcon::Trigger, Qt::NoModifier);
     EXPECT_TRUE(manager().isMainWindowVisible());
-    menuBar.statusItemClicked(QSystemTrayIcon::Trigger, Qt::NoModifier);
+    menuBar.trayItemClicked(QSystemTrayIcon::Trigger, Qt::NoModifier);
     EXPECT_TRUE(manager().isMainWindowVisible());
 
     // Where the tray host draws the item, the press on it reaches us first as a
@@ -151,22 +151,22 @@ TEST_F(AppFixture, TrayClicksShowThePanelAndNeverHideIt) {
     ASSERT_TRUE(waitUntil([this] { return !manager().isAnimating(); }));
     manager().hide(true, true);
     ASSERT_TRUE(manager().isSlidingOut());
-    menuBar.statusItemClicked(QSystemTrayIcon::Trigger, Qt::NoModifier);
+    menuBar.trayItemClicked(QSystemTrayIcon::Trigger, Qt::NoModifier);
     ASSERT_TRUE(waitUntil([this] { return !manager().isAnimating(); }));
     EXPECT_TRUE(manager().isMainWindowVisible());
     EXPECT_TRUE(manager().window()->isVisible());
 
-    menuBar.statusItemClicked(QSystemTrayIcon::Trigger, Qt::ControlModifier);
+    menuBar.trayItemClicked(QSystemTrayIcon::Trigger, Qt::ControlModifier);
     ASSERT_NE(menuBar.openMenu(), nullptr);
     menuBar.openMenu()->close();
-    menuBar.statusItemClicked(QSystemTrayIcon::Context, Qt::NoModifier);
+    menuBar.trayItemClicked(QSystemTrayIcon::Context, Qt::NoModifier);
     ASSERT_NE(menuBar.openMenu(), nullptr);
     menuBar.openMenu()->close();
 }
 
 TEST_F(AppFixture, TheMenuHasTwelveEntriesNamedAfterTheProductInEveryLanguage) {
     start();
-    MenuBarService& menuBar = *Services::shared()->menuBarService;
+    TrayService& menuBar = *Services::shared()->trayService;
     for (const QString& language : {QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("zh")}) {
         L10n::shared().setLanguage(language);
         std::unique_ptr<QMenu> menu(menuBar.buildMenu());
@@ -191,7 +191,7 @@ TEST_F(AppFixture, TheMenuHasTwelveEntriesNamedAfterTheProductInEveryLanguage) {
 
 TEST_F(AppFixture, PreferencesAndStatisticsOpenOnceAndTheAboutCommandPicksItsPane) {
     start();
-    MenuBarService& menuBar = *Services::shared()->menuBarService;
+    TrayService& menuBar = *Services::shared()->trayService;
     menuBar.openPreferences();
     menuBar.openPreferences();
     QWidget* preferences = WindowPresenter::findWindow(QStringLiteral("preferences"));
@@ -225,27 +225,27 @@ TEST_F(AppFixture, TheTrayItemFollowsTheSetting) {
     SettingsStore::shared().setValue(SettingsKeys::showInMenuBar, false);
     start();
     app->appDelegate()->applicationDidFinishLaunching();
-    MenuBarService& menuBar = *Services::shared()->menuBarService;
-    EXPECT_EQ(menuBar.statusItem(), nullptr);
+    TrayService& menuBar = *Services::shared()->trayService;
+    EXPECT_EQ(menuBar.trayItem(), nullptr);
     SettingsStore::shared().setValue(SettingsKeys::showInMenuBar, true);
-    ASSERT_TRUE(waitUntil([&] { return menuBar.statusItem() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return menuBar.trayItem() != nullptr; }));
     for (int i = 0; i < 3; ++i) {
         SettingsStore::shared().setValue(SettingsKeys::showInMenuBar, false);
         SettingsStore::shared().setValue(SettingsKeys::showInMenuBar, true);
     }
-    ASSERT_TRUE(waitUntil([&] { return menuBar.statusItem() != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return menuBar.trayItem() != nullptr; }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(menuBar.findChildren<QSystemTrayIcon*>().size(), 1);
     SettingsStore::shared().remove(SettingsKeys::showInMenuBar);
 }
 
-TEST_F(AppFixture, DockIconFollowsOrdinaryWindowsOnly) {
+TEST_F(AppFixture, TaskbarEntryFollowsOrdinaryWindowsOnly) {
     start();
     app->appDelegate()->applicationDidFinishLaunching();
-    DockIconVisibilityService& dock = *Services::shared()->dockIconVisibilityService;
+    TaskbarVisibilityService& dock = *Services::shared()->taskbarVisibilityService;
     ASSERT_TRUE(waitUntil([&] { return !dock.isRegular(); }));
     EXPECT_FALSE(dock.hasOpenNonFloatingWindow());  // the panel does not count
-    Services::shared()->menuBarService->openPreferences();
+    Services::shared()->trayService->openPreferences();
     ASSERT_TRUE(waitUntil([&] { return dock.isRegular(); }));
     WindowPresenter::findWindow(QStringLiteral("preferences"))->close();
     ASSERT_TRUE(waitUntil([&] { return !dock.isRegular(); }));

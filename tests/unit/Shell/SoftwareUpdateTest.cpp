@@ -1,5 +1,5 @@
-#include "Services/SoftwareUpdateService.h"
-#include "Services/UpdaterController.h"
+#include "Services/Shell/SoftwareUpdateService.h"
+#include "Services/Shell/UpdaterController.h"
 #include "ShellTestSupport.h"
 #include "support/TestEnvironment.h"
 #include "support/LoopbackHttpServer.h"

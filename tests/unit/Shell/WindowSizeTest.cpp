@@ -2,9 +2,9 @@
 // statistics window wants 1024 x 760 and at least 800 px of width, more than
 // a small screen has.
 #include "PeluApp.h"
-#include "Services/MainWindowManager.h"
+#include "Services/Shell/MainWindowManager.h"
 #include "States/AppState.h"
-#include "Views/UsageWindow.h"
+#include "Views/Statistics/UsageWindow.h"
 #include "support/TestEnvironment.h"
 
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "support/MemoryStore.h"
-#include "Views/MainWindow/SpaceStoreAccess.h"
-#include "Views/MainWindow/SpaceTabBar.h"
+#include "Views/Spaces/SpaceStoreAccess.h"
+#include "Views/Spaces/SpaceTabBar.h"
 
 #include <QCoreApplication>
 #include <QTest>

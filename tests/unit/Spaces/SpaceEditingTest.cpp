@@ -3,11 +3,11 @@
 // and the places that show the new name.
 #include "SpaceBarFixture.h"
 
-#include "Utils/Notifications.h"
-#include "Views/MainWindow/NewSpaceButton.h"
-#include "Views/MainWindow/SpaceNameView.h"
-#include "Views/MainWindow/SpaceTabItem.h"
-#include "Views/MainWindow/SpaceTabItemContextMenu.h"
+#include "Utils/Notifications/Notifications.h"
+#include "Views/Spaces/NewSpaceButton.h"
+#include "Views/Spaces/SpaceNameView.h"
+#include "Views/Spaces/SpaceTabItem.h"
+#include "Views/Spaces/SpaceTabItemContextMenu.h"
 #include "Views/MainWindow/VerticalBottomBar.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "Models/ClipSpace.h"
-#include "Services/ClipSpaceStorageService.h"
+#include "Services/Store/ClipSpaceStorageService.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
-#include "Views/MainWindow/SpaceIconView.h"
+#include "Views/Spaces/SpaceIconView.h"
 
 #include <QImage>
 

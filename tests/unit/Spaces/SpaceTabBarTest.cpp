@@ -3,12 +3,12 @@
 // that comes to rest and gives way when short of room.
 #include "SpaceBarFixture.h"
 
-#include "Utils/ClipRecordInternalDrag.h"
-#include "Utils/Notifications.h"
-#include "Views/MainWindow/NewSpaceButton.h"
-#include "Views/MainWindow/SpaceIconView.h"
-#include "Views/MainWindow/SpaceNameView.h"
-#include "Views/MainWindow/SpaceTabItem.h"
+#include "Utils/ClipboardData/ClipRecordInternalDrag.h"
+#include "Utils/Notifications/Notifications.h"
+#include "Views/Spaces/NewSpaceButton.h"
+#include "Views/Spaces/SpaceIconView.h"
+#include "Views/Spaces/SpaceNameView.h"
+#include "Views/Spaces/SpaceTabItem.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

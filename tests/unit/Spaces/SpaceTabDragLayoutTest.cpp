@@ -1,4 +1,4 @@
-#include "Views/MainWindow/SpaceTabDragLayout.h"
+#include "Views/Spaces/SpaceTabDragLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -80,7 +80,7 @@ TEST(StoreClipService, CapturedTextIsClassified) {
         EXPECT_EQ(record.text, c.text) << c.name;
         EXPECT_EQ(record.textCount, userPerceivedCharacterCount(c.text)) << c.name;
         EXPECT_EQ(record.sourceApp, f.source.name) << c.name;
-        EXPECT_EQ(record.sourceAppBundleId, f.source.bundleId) << c.name;
+        EXPECT_EQ(record.sourceAppId, f.source.appId) << c.name;
         EXPECT_EQ(record.isHiddenInHistory(), false) << c.name;
         if (c.expected == ClipRecordType::richText) {
             EXPECT_EQ(record.richText, c.richText) << c.name;

@@ -1,4 +1,4 @@
-#include "Services/ClipRecordStorageService.h"
+#include "Services/Store/ClipRecordStorageService.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
 

@@ -1,4 +1,4 @@
-#include "Services/TrayNotices.h"
+#include "Services/Shell/TrayNotices.h"
 #include "StoreTestSupport.h"
 #include "support/TestEnvironment.h"
 

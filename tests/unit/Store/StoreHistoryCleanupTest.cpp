@@ -1,4 +1,4 @@
-#include "Services/HistoryCleanupService.h"
+#include "Services/Store/HistoryCleanupService.h"
 #include "Storage/ClipRecordTable.h"
 #include "Storage/SettingsStore.h"
 #include "StoreTestSupport.h"

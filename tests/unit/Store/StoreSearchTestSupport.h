@@ -2,7 +2,7 @@
 
 // The clips and searches that the search index tests share.
 
-#include "Services/ClipRecordStorageService.h"
+#include "Services/Store/ClipRecordStorageService.h"
 #include "Storage/ClipRecordTable.h"
 #include "Storage/ModelContainer.h"
 

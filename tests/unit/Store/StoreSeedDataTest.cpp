@@ -1,11 +1,11 @@
-#include "Services/SeedDataService.h"
+#include "Services/Store/SeedDataService.h"
 #include "Storage/SettingsStore.h"
 #include "StoreTestSupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "Services/LinkMediaEnrichment.h"
+#include "Services/Enrichment/LinkMediaEnrichment.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "Storage/ClipSpaceTable.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 #include "StoreTestSupport.h"
 
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "Services/UsageStatsStorageService.h"
+#include "Services/Store/UsageStatsStorageService.h"
 #include "Storage/UsageEventTable.h"
 
 #include <gtest/gtest.h>

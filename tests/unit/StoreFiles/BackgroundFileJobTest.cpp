@@ -1,6 +1,6 @@
 #include "StoreFilesFixture.h"
 
-#include "Utils/Notifications.h"
+#include "Utils/Notifications/Notifications.h"
 
 #include <QObject>
 

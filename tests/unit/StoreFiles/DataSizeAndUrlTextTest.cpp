@@ -1,6 +1,6 @@
-#include "Utils/DataSizeUtils.h"
-#include "Utils/L10n.h"
-#include "Utils/URLUtils.h"
+#include "Utils/Text/DataSizeUtils.h"
+#include "Utils/Localization/L10n.h"
+#include "Utils/Text/URLUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/LinkMediaEnrichment.h"
+#include "Services/Enrichment/LinkMediaEnrichment.h"
 
 #include <QHash>
 #include <QStringList>

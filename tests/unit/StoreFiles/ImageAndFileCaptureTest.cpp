@@ -1,8 +1,8 @@
 #include "StoreFilesFixture.h"
 
-#include "Services/TrayNotices.h"
+#include "Services/Shell/TrayNotices.h"
 #include "Storage/ImageFileStorage.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 
 #include <QImage>
 #include <QSignalSpy>

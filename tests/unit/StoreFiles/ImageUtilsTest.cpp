@@ -1,4 +1,4 @@
-#include "Utils/ImageUtils.h"
+#include "Utils/Images/ImageUtils.h"
 
 #include "TestImages.h"
 

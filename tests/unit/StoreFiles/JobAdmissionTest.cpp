@@ -1,5 +1,5 @@
-#include "Services/ClipRecordBackgroundWorkLimiter.h"
-#include "Services/LinkEnrichmentQueue.h"
+#include "Services/Store/ClipRecordBackgroundWorkLimiter.h"
+#include "Services/Enrichment/LinkEnrichmentQueue.h"
 
 #include <gtest/gtest.h>
 

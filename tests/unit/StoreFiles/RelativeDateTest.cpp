@@ -1,5 +1,5 @@
-#include "Utils/DateUtils.h"
-#include "Utils/L10n.h"
+#include "Utils/Text/DateUtils.h"
+#include "Utils/Localization/L10n.h"
 
 #include <gtest/gtest.h>
 

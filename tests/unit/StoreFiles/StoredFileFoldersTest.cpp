@@ -1,6 +1,6 @@
 #include "Storage/ImageFileStorage.h"
 #include "Storage/LinkFaviconFileStorage.h"
-#include "Utils/ImageRenderCache.h"
+#include "Utils/Images/ImageRenderCache.h"
 
 #include "TestImages.h"
 

@@ -1,4 +1,4 @@
-#include "Utils/ThumbnailDataFactory.h"
+#include "Utils/Images/ThumbnailDataFactory.h"
 
 #include "TestImages.h"
 

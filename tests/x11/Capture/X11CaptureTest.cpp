@@ -4,18 +4,18 @@
 #include "Platform/Workspace/Workspace.h"
 #include "Platform/Workspace/X11Workspace.h"
 #include "Platform/Workspace/XcbConnection.h"
-#include "Services/ClipRecordStorageService.h"
-#include "Services/IgnoreAppsService.h"
-#include "Services/PasteFocusHandOff.h"
-#include "Services/AccessibilityPermissionService.h"
-#include "Services/PasteService.h"
-#include "Services/PasteboardMonitor.h"
-#include "Services/UsageStatsStorageService.h"
+#include "Services/Store/ClipRecordStorageService.h"
+#include "Services/Capture/IgnoreAppsService.h"
+#include "Services/Paste/PasteFocusHandOff.h"
+#include "Services/Paste/AccessibilityPermissionService.h"
+#include "Services/Paste/PasteService.h"
+#include "Services/Capture/ClipboardMonitor.h"
+#include "Services/Store/UsageStatsStorageService.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
-#include "Utils/PasteboardMarker.h"
+#include "Utils/ClipboardData/ClipboardMarker.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 #include "support/XvfbServer.h"
@@ -40,10 +40,10 @@ struct X11Capture {
     std::shared_ptr<UsageStatsStorageService> usage = UsageStatsStorageService::create(container);
     ClipRecordQueries queries{container};
     IgnoreAppsService ignoreApps;
-    std::unique_ptr<PasteboardMonitor> monitor;
+    std::unique_ptr<ClipboardMonitor> monitor;
 
     void startMonitor() {
-        monitor = std::make_unique<PasteboardMonitor>();
+        monitor = std::make_unique<ClipboardMonitor>();
         monitor->setIgnoreAppsService(&ignoreApps);
         monitor->setClipRecordStorageService(clips);
         monitor->setUsageStatsStorageService(usage);
@@ -141,7 +141,7 @@ TEST(CaptureX11Road, IgnoredApplicationIsSkippedAndOurOwnWritesAreNeverCaptured)
         ASSERT_TRUE(copier.startCopier({{QStringLiteral("text/plain"), "before the rule"}}));
         ASSERT_TRUE(capture.waitForClips(1));
         const ClipRecord clip = capture.newest();
-        capture.ignoreApps.addIgnoreApp(clip.sourceAppBundleId.value(), clip.sourceApp.value());
+        capture.ignoreApps.addIgnoreApp(clip.sourceAppId.value(), clip.sourceApp.value());
     }
     {
         HelperClient copier;
@@ -151,7 +151,7 @@ TEST(CaptureX11Road, IgnoredApplicationIsSkippedAndOurOwnWritesAreNeverCaptured)
     PasteService paste;
     ClipRecord own = ClipRecord::create(ClipRecordType::text);
     own.text = QStringLiteral("written by us");
-    ASSERT_TRUE(paste.copyToPasteboard(own));
+    ASSERT_TRUE(paste.copyToClipboard(own));
     ASSERT_TRUE(pelutest::waitUntil([&] { return capture.monitor->lastChangeCount() == Clipboard::general().changeCount(); }));
     capture.expectOnlyTheNextCopyKept(1, 150ms, "from xclip");
 }
@@ -290,7 +290,7 @@ TEST_F(CaptureX11Paste, PasteArrivesInTheTargetWithTheMarkerAndRaisedStatistics)
     paste.paste(clip);
     ASSERT_TRUE(pelutest::waitUntil([&] { return target.pasted() == "pasted across"; }, 10s)) << target.pasted().toStdString();
     EXPECT_TRUE(handOff.restored);
-    EXPECT_TRUE(capturetest::readWithXclip(QStringLiteral("TARGETS")).contains(PasteboardMarker::markerType().toUtf8()));
+    EXPECT_TRUE(capturetest::readWithXclip(QStringLiteral("TARGETS")).contains(ClipboardMarker::markerType().toUtf8()));
     ASSERT_TRUE(pelutest::waitUntil([&] { return capture.queries.record(clip.id)->pasteCount == 1; }));
     EXPECT_EQ(capture.queries.record(clip.id)->renderRevisionValue(), clip.renderRevisionValue());
     // The monitor saw our write and left it alone.
@@ -315,7 +315,7 @@ TEST_F(CaptureX11Paste, ACopyMadeWhileThePanelIsInFrontIsNotAttributedToUs) {
     const ClipRecord clip = capture.newest();
     EXPECT_EQ(clip.text, QStringLiteral("copied behind the panel"));
     EXPECT_EQ(clip.sourceApp.value_or(QString()).toLower(), QStringLiteral("capture-paste-target"));
-    EXPECT_EQ(clip.sourceAppBundleId, handOff.previous->identifier);
+    EXPECT_EQ(clip.sourceAppId, handOff.previous->identifier);
 }
 
 TEST_F(CaptureX11Paste, CopyOnlyLeavesTheClipOnTheClipboardAndSendsNothing) {
@@ -323,7 +323,7 @@ TEST_F(CaptureX11Paste, CopyOnlyLeavesTheClipOnTheClipboardAndSendsNothing) {
     noKeys.setAvailable(false);
     KeyEventPoster::setShared(&noKeys);
     AccessibilityPermissionService copyChosen(PastePermissionAccess::live(),
-                                              [] { return PastePermissionChoice::copyToPasteboard; });
+                                              [] { return PastePermissionChoice::copyToClipboard; });
     AccessibilityPermissionService::setShared(&copyChosen);
     const ClipRecord clip = store(QStringLiteral("only copied"));
     paste.paste(clip);

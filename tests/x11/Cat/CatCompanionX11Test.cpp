@@ -1,17 +1,17 @@
 // The cat on a real X server: it stands on the shown panel in a window of its
 // own that takes no clicks and is cut to the cat's shape, and it leaves with
 // the panel.
-#include "AppDelegate.h"
+#include "AppLifecycle.h"
 #include "PeluApp.h"
 #include "Platform/LoginItem/LoginItem.h"
-#include "Services/CatCompanionPanel.h"
-#include "Services/CatCompanionWindowManager.h"
-#include "Services/MainWindowManager.h"
+#include "Services/Cat/CatCompanionPanel.h"
+#include "Services/Cat/CatCompanionWindowManager.h"
+#include "Services/Shell/MainWindowManager.h"
 #include "Services/Services.h"
 #include "Storage/ModelContainer.h"
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
-#include "Views/MainWindow/CatCompanionView.h"
+#include "Views/Cat/CatCompanionView.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>

@@ -5,12 +5,12 @@
 #include "Platform/ScreenCapture/ScreenColorOverlay.h"
 #include "Platform/Workspace/InMemoryWorkspace.h"
 #include "Platform/Workspace/Workspace.h"
-#include "Services/ClipRecordStorageService.h"
+#include "Services/Store/ClipRecordStorageService.h"
 #include "Services/ColorSamplerService.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
 #include "Storage/SettingsStore.h"
-#include "Utils/PasteboardMarker.h"
+#include "Utils/ClipboardData/ClipboardMarker.h"
 
 #include "support/ExternalCommand.h"
 #include "support/XvfbServer.h"
@@ -152,7 +152,7 @@ TEST(ScreenColorPicker, PickLandsOnTheClipboardWithTheMarkerAndInTheHistory)
 
     const QString expected = QStringLiteral("hsl(210 65.38% 20.39%)");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
-    EXPECT_TRUE(PasteboardMarker::hasMarker(Clipboard::general()));
+    EXPECT_TRUE(ClipboardMarker::hasMarker(Clipboard::general()));
     const auto id = saved.first().first().value<std::optional<QUuid>>();
     ASSERT_TRUE(id.has_value());
     ClipRecordQueries queries(container);

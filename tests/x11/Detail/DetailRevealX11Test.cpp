@@ -2,7 +2,7 @@
 // process's private session bus: the GUI thread never waits for the file
 // manager, and its one answer decides whether the folder is opened instead.
 #include "support/TestEnvironment.h"
-#include "Views/Cards/ClipRecordDetailWorkspace.h"
+#include "Views/Detail/ClipRecordDetailWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

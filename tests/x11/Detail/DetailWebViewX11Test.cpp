@@ -1,8 +1,8 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
-#include "Views/Cards/ClipRecordDetailHTMLWebView.h"
-#include "Views/Cards/ClipRecordDetailURLWebView.h"
-#include "Views/Cards/ClipRecordDetailWebProfile.h"
+#include "Views/Detail/ClipRecordDetailHTMLWebView.h"
+#include "Views/Detail/ClipRecordDetailURLWebView.h"
+#include "Views/Detail/ClipRecordDetailWebProfile.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

@@ -1,9 +1,9 @@
 // The paste permission on a real X server: its answer is the XTEST
 // extension, and the guide follows the settings application's window.
-#include "PermissionFlow/PermissionFlow/Tracking/SettingsWindowTracker.h"
+#include "PermissionFlow/Tracking/SettingsWindowTracker.h"
 #include "support/TrackedSettingsWindow.h"
 #include "Platform/KeyEvents/X11KeyEventPoster.h"
-#include "Services/AccessibilityPermissionService.h"
+#include "Services/Paste/AccessibilityPermissionService.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
 
@@ -31,9 +31,9 @@ TEST(PermissionFlowX11, WithoutXtestAPasteIsCopiedAndTheGuideOpens) {
     int guides = 0;
     AccessibilityPermissionService service(
         PastePermissionAccess::live(), [] { return PastePermissionChoice::directPaste; }, [&] { ++guides; });
-    EXPECT_EQ(service.requestPastePermissionChoice(), PastePermissionChoice::copyToPasteboard);
+    EXPECT_EQ(service.requestPastePermissionChoice(), PastePermissionChoice::copyToClipboard);
     EXPECT_EQ(guides, 0);  // the guide says the clip was copied: it waits for the copy
-    service.pasteboardWritten(true);
+    service.clipboardWritten(true);
     EXPECT_EQ(guides, 1);
 
     KeyEventPoster::setShared(&withXtest);

@@ -3,7 +3,7 @@
 // and the old one no longer; a combination another client holds is refused.
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Platform/Hotkeys/X11HotkeyBackend.h"
-#include "Utils/L10n.h"
+#include "Utils/Localization/L10n.h"
 #include "Views/Preferences/CustomShortcutRow.h"
 #include "Views/Preferences/ShortcutRecorder.h"
 #include "support/ExternalCommand.h"

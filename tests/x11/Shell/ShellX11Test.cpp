@@ -1,19 +1,19 @@
 // The shell on a real X server: the panel's frames on a 1440x900 screen, the
 // global hot key, presses outside the panel, the tray item, and the pelu
 // program's start-up, single instance and stop.
-#include "AppDelegate.h"
+#include "AppLifecycle.h"
 #include "PeluApp.h"
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/Tray/TrayItemGeometry.h"
 #include "Platform/Workspace/X11Workspace.h"
-#include "Services/MainWindowManager.h"
-#include "Services/MenuBarService.h"
+#include "Services/Shell/MainWindowManager.h"
+#include "Services/Shell/TrayService.h"
 #include "Services/Services.h"
 #include "Storage/ModelContainer.h"
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
-#include "Utils/NotificationCenter.h"
-#include "Utils/Notifications.h"
+#include "Utils/Notifications/NotificationCenter.h"
+#include "Utils/Notifications/Notifications.h"
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
@@ -124,12 +124,12 @@ struct ShellX11 : ::testing::Test {
     // Where our tray item is once its place holds still (the tray host
     // resizes and moves its bar as it takes the item in); empty when it never
     // does.
-    static QRect settledTrayItem(MenuBarService& menuBar) {
+    static QRect settledTrayItem(TrayService& menuBar) {
         QRect item;
         QRect previous;
         const bool still = waitUntil([&] {
             previous = item;
-            item = TrayItemGeometry::of(menuBar.statusItem());
+            item = TrayItemGeometry::of(menuBar.trayItem());
             waitUntil([] { return false; }, std::chrono::milliseconds(100));
             return !item.isEmpty() && item == previous;
         });
@@ -207,8 +207,8 @@ TEST_F(ShellX11, TrayClicksShowThePanelAndOpenTheMenu) {
     ASSERT_NO_FATAL_FAILURE(startTray(tray));
     loginItem.fromLoginItem = true;  // start hidden
     launch();
-    MenuBarService& menuBar = *Services::shared()->menuBarService;
-    ASSERT_NE(menuBar.statusItem(), nullptr);
+    TrayService& menuBar = *Services::shared()->trayService;
+    ASSERT_NE(menuBar.trayItem(), nullptr);
     const QRect item = settledTrayItem(menuBar);
     ASSERT_FALSE(item.isEmpty());
     // The launch hint sits under the item at the right end of the bar.
@@ -244,8 +244,8 @@ TEST_F(ShellX11, TrayClicksWhileThePanelIsShownKeepIt) {
     ASSERT_NO_FATAL_FAILURE(startTray(tray));
     launch();
     ASSERT_TRUE(waitUntil([this] { return panelMapped(); }));
-    MenuBarService& menuBar = *Services::shared()->menuBarService;
-    ASSERT_NE(menuBar.statusItem(), nullptr);
+    TrayService& menuBar = *Services::shared()->trayService;
+    ASSERT_NE(menuBar.trayItem(), nullptr);
     const QRect item = settledTrayItem(menuBar);
     ASSERT_FALSE(item.isEmpty());
     int hides = 0;
@@ -253,7 +253,7 @@ TEST_F(ShellX11, TrayClicksWhileThePanelIsShownKeepIt) {
         nullptr, nullptr, [&](const Notifications::MainWindowHidden&) { ++hides; });
     // Each click's press has been handled once the item's activation is in.
     QList<QSystemTrayIcon::ActivationReason> activations;
-    QObject::connect(menuBar.statusItem(), &QSystemTrayIcon::activated, menuBar.statusItem(),
+    QObject::connect(menuBar.trayItem(), &QSystemTrayIcon::activated, menuBar.trayItem(),
                      [&](QSystemTrayIcon::ActivationReason reason) { activations.append(reason); });
     const QPoint center = item.center();
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(center.x()), QString::number(center.y()),

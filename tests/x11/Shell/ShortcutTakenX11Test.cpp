@@ -1,13 +1,13 @@
 // A global shortcut another program holds: the user is told in a tray
 // notification that names it, and the grab is tried again when the panel is
 // next shown from the tray.
-#include "AppDelegate.h"
+#include "AppLifecycle.h"
 #include "PeluApp.h"
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/Tray/TrayItemGeometry.h"
-#include "Services/MainWindowManager.h"
-#include "Services/MenuBarService.h"
+#include "Services/Shell/MainWindowManager.h"
+#include "Services/Shell/TrayService.h"
 #include "Services/Services.h"
 #include "Storage/ModelContainer.h"
 #include "support/TestEnvironment.h"
@@ -120,7 +120,7 @@ TEST(ShortcutTakenX11, TheTrayTellsTheUserAndShowingThePanelFromTheTrayTriesAgai
     auto app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
     app->appDelegate()->applicationDidFinishLaunching();
     MainWindowManager& manager = *Services::shared()->mainWindowManager;
-    MenuBarService& menuBar = *Services::shared()->menuBarService;
+    TrayService& menuBar = *Services::shared()->trayService;
 
     QStringList texts;
     ASSERT_TRUE(waitUntil([&] { return !(texts = notificationTexts()).isEmpty(); }, std::chrono::milliseconds(20000)));
@@ -141,7 +141,7 @@ TEST(ShortcutTakenX11, TheTrayTellsTheUserAndShowingThePanelFromTheTrayTriesAgai
     ASSERT_TRUE(waitUntil([] { return notificationTexts().isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return menuBar.startupPopoverWindow() == nullptr; }, std::chrono::milliseconds(30000)));
     QRect item;
-    ASSERT_TRUE(waitUntil([&] { return !(item = TrayItemGeometry::of(menuBar.statusItem())).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !(item = TrayItemGeometry::of(menuBar.trayItem())).isEmpty(); }));
     ASSERT_TRUE(shelltest::xdotool(
         {QStringLiteral("mousemove"), QString::number(item.center().x()), QString::number(item.center().y())}));
     // Windows that were over the item (the notice, the hint) may still be

@@ -3,13 +3,13 @@
 // Control+V. The clip must arrive in the program running in the terminal.
 // The terminal is also known by the identifier the workspace reports, which
 // is what shows its copied text in monospace.
-#include "AppDelegate.h"
+#include "AppLifecycle.h"
 #include "PeluApp.h"
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/Workspace/X11Workspace.h"
-#include "Services/ClipRecordStorageService.h"
-#include "Services/MainWindowManager.h"
-#include "Services/PasteService.h"
+#include "Services/Store/ClipRecordStorageService.h"
+#include "Services/Shell/MainWindowManager.h"
+#include "Services/Paste/PasteService.h"
 #include "Services/Services.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"

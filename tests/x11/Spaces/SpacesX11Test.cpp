@@ -1,14 +1,14 @@
 // The spaces bar on a real X server with a window manager: a card dragged with
 // the mouse onto a space's tab is filed there, and keys typed in the emoji
 // picker stay in the picker.
-#include "AppDelegate.h"
+#include "AppLifecycle.h"
 #include "PeluApp.h"
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/Workspace/Workspace.h"
 #include "Platform/Workspace/X11Workspace.h"
-#include "Services/ClipRecordStorageService.h"
-#include "Services/ClipSpaceStorageService.h"
-#include "Services/MainWindowManager.h"
+#include "Services/Store/ClipRecordStorageService.h"
+#include "Services/Store/ClipSpaceStorageService.h"
+#include "Services/Shell/MainWindowManager.h"
 #include "Services/Services.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
@@ -17,10 +17,10 @@
 #include "Storage/SettingsStore.h"
 #include "Views/Components/EmojiPicker/EmojiPickerPopover.h"
 #include "Views/Components/EmojiPicker/EmojiPickerView.h"
-#include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
-#include "Views/MainWindow/SpaceIconView.h"
-#include "Views/MainWindow/SpaceTabBar.h"
-#include "Views/MainWindow/SpaceTabItem.h"
+#include "Views/Grid/ClipGridCell.h"
+#include "Views/Spaces/SpaceIconView.h"
+#include "Views/Spaces/SpaceTabBar.h"
+#include "Views/Spaces/SpaceTabItem.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
 
@@ -80,8 +80,8 @@ protected:
     Services& services() { return *Services::shared(); }
     MainWindowManager& manager() { return *services().mainWindowManager; }
     SpaceTabBar* bar() { return manager().window()->findChild<SpaceTabBar*>(); }
-    AppKitClipRecordCollectionItemView* card(const QUuid& id) {
-        for (auto* view : manager().window()->findChildren<AppKitClipRecordCollectionItemView*>()) {
+    ClipGridCell* card(const QUuid& id) {
+        for (auto* view : manager().window()->findChildren<ClipGridCell*>()) {
             if (view->isVisible() && view->record() && view->record()->id == id) return view;
         }
         return nullptr;

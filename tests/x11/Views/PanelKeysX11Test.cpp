@@ -5,23 +5,23 @@
 // elsewhere; Control+F selects the search text; Control+Return, which the
 // card's menu shows beside Paste as Plain Text, does that on the grid and in
 // the open menu.
-#include "AppDelegate.h"
+#include "AppLifecycle.h"
 #include "PeluApp.h"
 #include "Platform/LoginItem/LoginItem.h"
-#include "Services/ActionsPanelManager.h"
-#include "Services/ClipRecordStorageService.h"
-#include "Services/MainWindowManager.h"
+#include "Services/Shell/ActionsPanelManager.h"
+#include "Services/Store/ClipRecordStorageService.h"
+#include "Services/Shell/MainWindowManager.h"
 #include "Services/Services.h"
 #include "States/AppState.h"
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ModelContainer.h"
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
-#include "Utils/Notifications.h"
+#include "Utils/Notifications/Notifications.h"
 #include "Views/Actions/ActionsPanelPopover.h"
-#include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
-#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
-#include "Views/MainWindow/ClipRecordListContentView.h"
+#include "Views/Grid/ClipGridCell.h"
+#include "Views/Grid/ClipGridView.h"
+#include "Views/Grid/ClipRecordListContentView.h"
 #include "Views/MainWindow/HorizontalToolbar.h"
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/MainWindow/MainWindowMenuButton.h"
@@ -121,7 +121,7 @@ struct PanelKeysX11 : ::testing::Test {
     AppState& state() { return *services().appState; }
     MainWindow* root() { return manager().contentView() ? qobject_cast<MainWindow*>(manager().contentView()) : nullptr; }
     ClipRecordListContentView* list() { return root() ? root()->listView()->contentView() : nullptr; }
-    AppKitClipRecordCollectionItemView* cell(int index) {
+    ClipGridCell* cell(int index) {
         const QList<ClipRecord> shown = list()->displayedRecords();
         return index < shown.size() ? list()->grid()->itemView(shown[index].id) : nullptr;
     }

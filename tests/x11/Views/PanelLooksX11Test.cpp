@@ -1,19 +1,19 @@
 // How the panel looks on a real X server: menus opened from it draw on a
 // plain server without a compositor, and under a compositor the panel asks
 // for the blur behind it.
-#include "AppDelegate.h"
+#include "AppLifecycle.h"
 #include "PeluApp.h"
 #include "Platform/LoginItem/LoginItem.h"
-#include "Services/ClipRecordStorageService.h"
-#include "Services/MainWindowManager.h"
+#include "Services/Store/ClipRecordStorageService.h"
+#include "Services/Shell/MainWindowManager.h"
 #include "Services/Services.h"
 #include "Storage/ModelContainer.h"
 #include "Storage/SettingsKeys.h"
 #include "Storage/SettingsStore.h"
-#include "Views/AppKitComponents/NonactivatingPanel.h"
-#include "Views/MainWindow/AppKitClipRecordCollectionItemView.h"
-#include "Views/MainWindow/AppKitClipRecordListContainerView.h"
-#include "Views/MainWindow/ClipRecordListContentView.h"
+#include "Views/Panel/NonactivatingPanel.h"
+#include "Views/Grid/ClipGridCell.h"
+#include "Views/Grid/ClipGridView.h"
+#include "Views/Grid/ClipRecordListContentView.h"
 #include "Views/MainWindow/HorizontalToolbar.h"
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/MainWindow/MainWindowMenuButton.h"
@@ -128,7 +128,7 @@ struct PanelLooksX11 : ::testing::Test {
     }
     MainWindowManager& manager() { return *Services::shared()->mainWindowManager; }
     MainWindow* root() { return qobject_cast<MainWindow*>(manager().contentView()); }
-    AppKitClipRecordCollectionItemView* firstCell() {
+    ClipGridCell* firstCell() {
         ClipRecordListContentView* list = root() ? root()->listView()->contentView() : nullptr;
         if (!list || list->displayedRecords().isEmpty()) {
             return nullptr;

@@ -1,7 +1,7 @@
 #include "Platform/Media/MediaProvider.h"
 
-#include "Utils/FFmpegMediaFile.h"
-#include "Views/Cards/ClipRecordDetailAVPlayerView.h"
+#include "Utils/Video/FFmpegMediaFile.h"
+#include "Views/Detail/ClipRecordDetailVideoPlayerView.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -16,11 +16,11 @@ bool MediaProvider::isSafeMediaInput(const QString& filePath) { return FFmpegMed
 bool MediaProvider::hasDemuxer(const char* name) { return name && av_find_input_format(name) != nullptr; }
 
 QWidget* MediaProvider::createVideoPlayerView(const QUrl& url, QWidget* parent) {
-    return new ClipRecordDetailAVPlayerView(url, parent);
+    return new ClipRecordDetailVideoPlayerView(url, parent);
 }
 
 void MediaProvider::setVideoPlayerSource(QWidget* view, const QUrl& url) {
-    if (auto* player = qobject_cast<ClipRecordDetailAVPlayerView*>(view)) {
+    if (auto* player = qobject_cast<ClipRecordDetailVideoPlayerView*>(view)) {
         player->update(url);
     }
 }

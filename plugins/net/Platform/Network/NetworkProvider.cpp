@@ -1,6 +1,6 @@
 #include "Platform/Network/NetworkProvider.h"
 
-#include "Utils/GuardedHttpTransfer.h"
+#include "Utils/Enrichment/GuardedHttpTransfer.h"
 
 #include <QHostAddress>
 #include <QHostInfo>

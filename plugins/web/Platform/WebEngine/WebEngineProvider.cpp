@@ -1,11 +1,11 @@
 #include "Platform/WebEngine/WebEngineProvider.h"
 
-#include "Utils/WebPageReader.h"
-#include "Views/Cards/ClipRecordDetailHTMLSchemeHandler.h"
-#include "Views/Cards/ClipRecordDetailHTMLWebView.h"
-#include "Views/Cards/ClipRecordDetailURLWebView.h"
+#include "Utils/Enrichment/WebPageReader.h"
+#include "Views/Detail/ClipRecordDetailHTMLSchemeHandler.h"
+#include "Views/Detail/ClipRecordDetailHTMLWebView.h"
+#include "Views/Detail/ClipRecordDetailURLWebView.h"
 
-#include "Utils/MetadataSpiderWebView.h"
+#include "Utils/Enrichment/WebPageMetadataFetcher.h"
 
 #include <QOpenGLContext>
 #include <QQuickWindow>
@@ -15,7 +15,7 @@ Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 QT_END_NAMESPACE
 
 WebEngineProvider::WebEngineProvider() {
-    MetadataSpiderWebView::prepareProcess();
+    WebPageMetadataFetcher::prepareProcess();
     ClipRecordDetailHTMLSchemeHandler::registerScheme();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // The engine reads the format of the application's shared GL context

@@ -46,7 +46,7 @@ QThreadPool& loadQueue() {
     static QPointer<QThreadPool> pool;
     if (!pool) {
         pool = new QThreadPool(QCoreApplication::instance());
-        pool->setObjectName(Constants::bundleIdentifier() + QStringLiteral(".emojipicker.load"));
+        pool->setObjectName(Constants::appId() + QStringLiteral(".emojipicker.load"));
         pool->setMaxThreadCount(1);
         pool->setExpiryTimeout(-1);
     }

@@ -1,6 +1,6 @@
 #include "Views/Components/EmojiPicker/EmojiPickerView.h"
 
-#include "Utils/SymbolImages.h"
+#include "Utils/Images/SymbolImages.h"
 #include "Views/Components/EmojiPicker/EmojiCategoryItem.h"
 #include "Views/Components/EmojiPicker/EmojiGridView.h"
 #include "Views/Components/EmojiPicker/EmojiPicker.h"

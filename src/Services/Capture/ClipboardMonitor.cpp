@@ -1,0 +1,420 @@
+#include "Services/Capture/ClipboardMonitor.h"
+
+#include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Workspace/Workspace.h"
+#include "Services/Store/ClipRecordStorageService.h"
+#include "Services/Capture/IgnoreAppsService.h"
+#include "Services/Capture/ImageInput.h"
+#include "Services/Enrichment/LinkMediaEnrichment.h"
+#include "Services/Capture/SoundEffectService.h"
+#include "Services/Shell/TrayNotices.h"
+#include "Services/Store/UsageStatsStorageService.h"
+#include "Storage/SettingsKeys.h"
+#include "Storage/SettingsStore.h"
+#include "Utils/Images/ImageUtils.h"
+#include "Utils/Logging.h"
+#include "Utils/TraceMarks.h"
+#include "Utils/ClipboardData/ClipboardMarker.h"
+
+#include <QFileInfo>
+#include <QtConcurrent>
+
+#include <cmath>
+
+PELU_LOGGING_CATEGORY(lcMonitor, "pasteboard-monitor")
+
+namespace Resolver = ClipboardSnapshotResolver;
+
+
+ClipboardMonitor::ClipboardMonitor(QObject* parent) : ClipboardMonitor(Clipboard::general(), parent) {
+    // The workspace follows which application is in front from now on, so a
+    // copy made while our panel is in front can be given to the one before it.
+    Workspace::shared();
+}
+
+ClipboardMonitor::ClipboardMonitor(Clipboard& clipboard, QObject* parent)
+    : QObject(parent), clipboard_(clipboard), lastChangeCount_(clipboard.changeCount()) {
+    pollTimer_.setSingleShot(true);
+    pollTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&pollTimer_, &QTimer::timeout, this, &ClipboardMonitor::pollClipboard);
+    reader_.setMaxThreadCount(1);
+    reader_.setExpiryTimeout(-1);
+    // Posted to the main thread; posted calls die with the monitor.
+    changeListener_ = clipboard_.setChangeListener(
+        [this] { QMetaObject::invokeMethod(this, &ClipboardMonitor::clipboardChanged, Qt::QueuedConnection); });
+}
+
+ClipboardMonitor::~ClipboardMonitor() {
+    clipboard_.removeChangeListener(changeListener_);
+    stopMonitoring();
+    reader_.waitForDone();
+}
+
+ClipRecordSource ClipboardMonitor::remoteClipboardSource() {
+    return {QStringLiteral("Universal Clipboard"), QStringLiteral("com.bramblewick.pelu.universal-clipboard")};
+}
+
+void ClipboardMonitor::setIgnoreAppsService(IgnoreAppsService* service) {
+    ignoreAppsService_ = service;
+}
+
+void ClipboardMonitor::setClipRecordStorageService(std::weak_ptr<ClipRecordStorageService> service) {
+    clipRecordStorageService_ = std::move(service);
+}
+
+void ClipboardMonitor::setSoundEffectService(SoundEffectService* service) {
+    soundEffectService_ = service;
+}
+
+void ClipboardMonitor::setUsageStatsStorageService(std::weak_ptr<UsageStatsStorageService> service) {
+    usageStatsStorageService_ = std::move(service);
+}
+
+void ClipboardMonitor::setLinkMediaEnrichment(std::weak_ptr<LinkMediaEnrichment> enrichment) {
+    linkMediaEnrichment_ = std::move(enrichment);
+}
+
+// ---- Polling ----
+
+void ClipboardMonitor::startMonitoring(double interval) {
+    if (isMonitoring_) {
+        qCWarning(lcMonitor) << "⚠️ 剪贴板监听已在运行";
+        return;
+    }
+    const double seconds = std::isfinite(interval) && interval > 0 ? interval : 0.5;
+    intervalMs_ = int(std::lround(seconds * 1000));
+    qCInfo(lcMonitor).noquote() << QStringLiteral("🚀 开始监听剪贴板，间隔 %1 秒，当前 changeCount: %2")
+                                       .arg(seconds)
+                                       .arg(clipboard_.changeCount());
+    isMonitoring_ = true;
+    if (!pollInFlight_) {
+        scheduleNextPoll(0);  // the first poll at once
+    }
+    qCInfo(lcMonitor) << "✅ 剪贴板轮询已启动";
+}
+
+void ClipboardMonitor::stopMonitoring() {
+    qCInfo(lcMonitor) << "🛑 停止监听剪贴板";
+    isMonitoring_ = false;
+    pollTimer_.stop();
+    qCInfo(lcMonitor) << "✅ 剪贴板监听已停止";
+}
+
+void ClipboardMonitor::scheduleNextPoll(int delayMs) {
+    if (isMonitoring_) {
+        pollTimer_.start(delayMs);
+    }
+}
+
+void ClipboardMonitor::scheduleIdlePoll() {
+    // A clipboard that tells of every change is not polled while nothing
+    // happens: the process sleeps until the next copy.
+    if (clipboard_.reportsChanges()) {
+        pollTimer_.stop();
+        return;
+    }
+    scheduleNextPoll(intervalMs_);
+}
+
+void ClipboardMonitor::clipboardChanged() {
+    // While a change is being handled, finishChange() polls again at once.
+    if (isMonitoring_ && !pollInFlight_) {
+        scheduleNextPoll(0);
+    }
+}
+
+void ClipboardMonitor::pollClipboard() {
+    if (!isMonitoring_ || pollInFlight_) {
+        return;
+    }
+    const qint64 count = clipboard_.changeCount();
+    if (count == lastChangeCount_) {
+        scheduleIdlePoll();
+        return;
+    }
+    qCInfo(lcMonitor).noquote() << QStringLiteral("📋 剪贴板变化: %1 → %2").arg(lastChangeCount_).arg(count);
+    lastChangeCount_ = count;
+
+    SampleInputs inputs;
+    inputs.saveRemoteClipboardContent = SettingsStore::shared().value(SettingsKeys::saveRemoteClipboardContent);
+    inputs.hasIgnoreList = !ignoreAppsService_.isNull();
+    if (ignoreAppsService_) {
+        inputs.ignoreApps = ignoreAppsService_->ignoreApps();
+    }
+    pollInFlight_ = true;
+    QtConcurrent::run(&reader_, [this, inputs] { return makeSnapshot(inputs); })
+        .then(this, [this](const SampleResult& result) {
+            // The count of the content actually sampled is the one handled, so a
+            // change between the poll's read and the sample is not taken twice.
+            if (result.sampledChangeCount) {
+                lastChangeCount_ = *result.sampledChangeCount;
+            }
+            if (result.refusedAnswerSize > 0) {
+                TrayNotices::shared().reportOversizedCopy();
+            }
+            if (!result.snapshot) {
+                finishChange();
+                return;
+            }
+            qCInfo(lcMonitor) << "💾 开始保存剪贴板内容";
+            handleSnapshot(*result.snapshot, result.snapshot->content, result.snapshot->fallbackKinds,
+                           [this] { finishChange(); });
+        });
+}
+
+void ClipboardMonitor::finishChange() {
+    pollInFlight_ = false;
+    Q_EMIT changeHandled(lastChangeCount_);
+    // A copy made while this one was stored is sampled now, before the next
+    // copy can replace it.
+    if (clipboard_.changeCount() != lastChangeCount_) {
+        scheduleNextPoll(0);
+    } else {
+        scheduleIdlePoll();
+    }
+}
+
+// ---- Sampling (reader thread) ----
+
+ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs& inputs) {
+    TraceInterval signpost(TraceMarks::traceMarker(), "Pasteboard Snapshot");
+    SampleResult result;
+    clipboard_.takeRefusedAnswerSize();  // forget refusals of earlier reads
+    const qint64 changeCount = clipboard_.changeCount();
+    const QStringList types = clipboard_.types();
+    result.sampledChangeCount = changeCount;
+    if (clipboard_.changeCount() != changeCount) {
+        // A new owner took over while the old one was asked (the read ends
+        // at once then): the new content is sampled by the next poll.
+        qCInfo(lcMonitor) << "⚠️ 采样期间剪贴板已变化，丢弃本次快照";
+        return result;
+    }
+
+    if (ClipboardMarker::hasMarker(types)) {
+        qCInfo(lcMonitor) << "⏭️ 发现内部标记，跳过本次变化";
+        return result;
+    }
+    if (Resolver::isMarkedSecret(clipboard_, types)) {
+        qCInfo(lcMonitor) << "🔒 密码管理器标记为机密的内容，不保存";
+        return result;
+    }
+
+    const bool isRemote = Resolver::isRemoteClipboard(types);
+    ClipRecordSource source;
+    if (isRemote) {
+        if (!inputs.saveRemoteClipboardContent) {
+            qCInfo(lcMonitor) << "⏭️ 设置已关闭通用剪贴板内容的保存，跳过";
+            return result;
+        }
+        source = remoteClipboardSource();
+    } else {
+        source = getSourceApplication().value_or(ClipRecordSource{QStringLiteral("Unknown"), QStringLiteral("Unknown")});
+    }
+    qCInfo(lcMonitor).noquote() << QStringLiteral("📱 来源应用: %1 (%2)").arg(source.name, source.appId);
+
+    if (!isRemote) {
+        if (!inputs.hasIgnoreList) {
+            qCCritical(lcMonitor) << "❌ 忽略应用服务未初始化";
+            return result;
+        }
+        if (IgnoreAppsService::listContains(inputs.ignoreApps, source.appId)) {
+            qCInfo(lcMonitor).noquote() << "🙈 应用在忽略列表中，跳过:" << source.name;
+            return result;
+        }
+    }
+
+    const QList<ContentKind> kinds = Resolver::advertisedContentKinds(types);
+    std::optional<ResolvedContent> content = Resolver::resolvedContent(clipboard_, types, kinds);
+    if (const qint64 refused = clipboard_.takeRefusedAnswerSize(); !content && refused > 0) {
+        qCWarning(lcMonitor).noquote() << QStringLiteral("⚠️ 剪贴板内容过大（至少 %1 字节，上限 %2 字节），不保存")
+                                              .arg(refused)
+                                              .arg(Clipboard::maximumAnswerSize);
+        result.refusedAnswerSize = refused;
+        return result;
+    }
+    if (!content) {
+        qCInfo(lcMonitor) << "⚠️ 没有找到可保存的内容";
+        return result;
+    }
+    if (clipboard_.changeCount() != changeCount) {
+        qCInfo(lcMonitor) << "⚠️ 采样期间剪贴板已变化，丢弃本次快照";
+        return result;
+    }
+    ClipboardSnapshot snapshot;
+    snapshot.source = source;
+    snapshot.isRemoteClipboard = isRemote;
+    snapshot.changeCount = changeCount;
+    snapshot.fallbackKinds = Resolver::kindsAfter(kinds, content->kind);
+    snapshot.content = std::move(*content);
+    result.snapshot = std::move(snapshot);
+    return result;
+}
+
+std::optional<ClipRecordSource> ClipboardMonitor::getSourceApplication() {
+    // The application that took the clipboard, as the X server names its
+    // window. The one in front is only a guess, used when that fails, and the
+    // guess is never ourselves: our panel in front says nothing of who copied,
+    // the application in front before it is the better guess.
+    std::optional<RunningApplication> app;
+    if (const quint32 owner = clipboard_.ownerWindow()) {
+        app = Workspace::shared().applicationForWindow(owner);
+    }
+    if (!app) {
+        app = Workspace::shared().frontmostApplicationOtherThanOurs();
+    }
+    if (!app || app->name.isEmpty()) {
+        return std::nullopt;
+    }
+    return ClipRecordSource{app->name, app->identifier};
+}
+
+std::optional<ClipboardMonitor::ResolvedContent> ClipboardMonitor::resolveFallbackContent(
+    qint64 changeCount, const QList<ContentKind>& kinds) {
+    if (kinds.isEmpty()) {
+        return std::nullopt;
+    }
+    if (clipboard_.changeCount() != changeCount) {
+        qCInfo(lcMonitor) << "⚠️ 保存失败后剪贴板已变化，不再读取备选内容";
+        return std::nullopt;
+    }
+    return Resolver::resolvedContent(clipboard_, clipboard_.types(), kinds);
+}
+
+// ---- Storing (main thread) ----
+
+void ClipboardMonitor::handleSnapshot(const ClipboardSnapshot& snapshot, const ResolvedContent& content,
+                                       const QList<ContentKind>& remaining, const std::function<void()>& finished) {
+    save(content, snapshot, [this, snapshot, remaining, finished](bool saved) {
+        if (saved) {
+            finished();
+            return;
+        }
+        QtConcurrent::run(&reader_, [this, snapshot, remaining] {
+            return resolveFallbackContent(snapshot.changeCount, remaining);
+        }).then(this, [this, snapshot, remaining, finished](const std::optional<ResolvedContent>& next) {
+            if (!next) {
+                qCInfo(lcMonitor) << "⚠️ 所有候选内容都无法保存";
+                finished();
+                return;
+            }
+            handleSnapshot(snapshot, *next, Resolver::kindsAfter(remaining, next->kind), finished);
+        });
+    });
+}
+
+void ClipboardMonitor::save(const ResolvedContent& content, const ClipboardSnapshot& snapshot, Done done) {
+    switch (content.kind) {
+    case ContentKind::files: saveFiles(content.files, snapshot, std::move(done)); return;
+    case ContentKind::image: saveImage(content.image, snapshot, std::move(done)); return;
+    case ContentKind::text: saveText(content, snapshot, std::move(done)); return;
+    }
+}
+
+void ClipboardMonitor::saveFiles(const QList<QUrl>& files, const ClipboardSnapshot& snapshot, Done done) {
+    const bool singleImageFile =
+        files.size() == 1 && ImageUtils::isImageFileExtension(QFileInfo(files.first().toLocalFile()).suffix());
+    if (!singleImageFile) {
+        saveFilesAsFiles(files, snapshot, std::move(done));
+        return;
+    }
+    const QString path = files.first().toLocalFile();
+    qCInfo(lcMonitor) << "🖼️ 单个图片文件，按图片保存";
+    playCopySoundIfNeeded(snapshot.isRemoteClipboard);
+    std::shared_ptr<ClipRecordStorageService> store = clipRecordStorageService_.lock();
+    if (!store) {
+        done(false);
+        return;
+    }
+    store->addImage(snapshot.source, ImageInput::fromFilePath(path))
+        .then(this, [this, files, snapshot, done](const std::optional<QUuid>& id) {
+            if (!id) {
+                // A file that only looks like an image is still a file: keep it
+                // as one before trying what else the clipboard offers.
+                qCInfo(lcMonitor) << "⚠️ 图片文件无法解码，改为按文件保存";
+                saveFilesAsFiles(files, snapshot, done);
+                return;
+            }
+            recordCopy(snapshot.source, ClipRecordType::image, *id, done);
+        });
+}
+
+void ClipboardMonitor::saveFilesAsFiles(const QList<QUrl>& files, const ClipboardSnapshot& snapshot, Done done) {
+    ClipRecordType statisticKind = ClipRecordType::files;
+    if (files.size() == 1 && !QFileInfo(files.first().toLocalFile()).isDir()) {
+        if (std::shared_ptr<LinkMediaEnrichment> media = linkMediaEnrichment_.lock();
+            media && media->canGenerateThumbnail(files.first().toLocalFile())) {
+            statisticKind = ClipRecordType::video;
+        }
+    }
+    qCInfo(lcMonitor).noquote() << QStringLiteral("📁 检测到 %1 个文件").arg(files.size());
+    playCopySoundIfNeeded(snapshot.isRemoteClipboard);
+    std::shared_ptr<ClipRecordStorageService> store = clipRecordStorageService_.lock();
+    if (!store) {
+        done(false);
+        return;
+    }
+    store->addFiles(snapshot.source, files)
+        .then(this, [this, snapshot, statisticKind, done](const std::optional<QUuid>& id) {
+            if (!id) {
+                done(false);
+                return;
+            }
+            recordCopy(snapshot.source, statisticKind, *id, done);
+        });
+}
+
+void ClipboardMonitor::saveImage(const QByteArray& data, const ClipboardSnapshot& snapshot, Done done) {
+    qCInfo(lcMonitor) << "🖼️ 按图片保存图片数据";
+    playCopySoundIfNeeded(snapshot.isRemoteClipboard);
+    std::shared_ptr<ClipRecordStorageService> store = clipRecordStorageService_.lock();
+    if (!store) {
+        done(false);
+        return;
+    }
+    store->addImage(snapshot.source, ImageInput::fromData(data))
+        .then(this, [this, snapshot, done](const std::optional<QUuid>& id) {
+            if (!id) {
+                done(false);
+                return;
+            }
+            recordCopy(snapshot.source, ClipRecordType::image, *id, done);
+        });
+}
+
+void ClipboardMonitor::saveText(const ResolvedContent& text, const ClipboardSnapshot& snapshot, Done done) {
+    std::shared_ptr<ClipRecordStorageService> store = clipRecordStorageService_.lock();
+    if (!store) {
+        qCCritical(lcMonitor) << "❌ 剪贴板存储服务未初始化";
+        done(false);
+        return;
+    }
+    playCopySoundIfNeeded(snapshot.isRemoteClipboard);
+    store->addCapturedText(snapshot.source, text.text, text.richText, text.richTextFormat)
+        .then(this, [this, snapshot, done](const std::optional<ClipRecordStorageService::CapturedTextInsertResult>& result) {
+            if (!result) {
+                qCInfo(lcMonitor) << "⚠️ 保存文本失败";
+                done(false);
+                return;
+            }
+            recordCopy(snapshot.source, result->contentType, result->recordID, done);
+        });
+}
+
+void ClipboardMonitor::recordCopy(const ClipRecordSource& source, ClipRecordType type, const QUuid& id, Done done) {
+    std::shared_ptr<UsageStatsStorageService> usage = usageStatsStorageService_.lock();
+    if (!usage) {
+        done(true);
+        return;
+    }
+    usage->recordCopy(source, type, id).then(this, [done] { done(true); });
+}
+
+void ClipboardMonitor::playCopySoundIfNeeded(bool isRemoteClipboard) {
+    if (isRemoteClipboard) {
+        qCInfo(lcMonitor) << "🔕 通用剪贴板内容静默保存";
+        return;
+    }
+    if (soundEffectService_) {
+        soundEffectService_->playCopySoundEffect();
+    }
+}

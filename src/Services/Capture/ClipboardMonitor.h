@@ -1,0 +1,133 @@
+#pragma once
+
+#include "Models/ClipRecordSource.h"
+#include "Models/ClipRecordType.h"
+#include "Storage/IgnoreApp.h"
+#include "Utils/ClipboardData/ClipboardSnapshotResolver.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Clipboard;
+class ClipRecordStorageService;
+class IgnoreAppsService;
+class LinkMediaEnrichment;
+class SoundEffectService;
+class UsageStatsStorageService;
+
+// Watches the clipboard and turns every change made by another application
+// into a clip.
+//
+// A poll every `interval` seconds compares the clipboard's change count with
+// the last one handled. A new change is sampled on a reader thread of the
+// monitor (reading the clipboard may wait on the owning client and move many
+// megabytes) and the resulting snapshot is stored through the clip store; the
+// next poll is scheduled only when that is done. Everything else runs on the
+// main thread.
+//
+// A clipboard that reports its changes (the X11 one does, from the server's
+// owner events) is polled at once when it changes, and after a change was
+// handled the next poll comes at once when the clipboard changed meanwhile:
+// a copy is sampled while its owner still serves it, not up to an interval
+// plus the time of storing later, when the next copy may already have
+// replaced it.
+class ClipboardMonitor : public QObject {
+    Q_OBJECT
+
+public:
+    using ContentKind = ClipboardSnapshotResolver::ContentKind;
+    using ResolvedContent = ClipboardSnapshotResolver::ResolvedContent;
+
+    // A sampled clipboard change.
+    struct ClipboardSnapshot {
+        ClipRecordSource source;
+        bool isRemoteClipboard = false;
+        qint64 changeCount = 0;
+        ResolvedContent content;
+        QList<ContentKind> fallbackKinds;
+    };
+
+    // Seeds the last handled change count with the current one, so whatever is
+    // on the clipboard when the monitor is made is never captured.
+    explicit ClipboardMonitor(QObject* parent = nullptr);
+    // The same over another clipboard (tests).
+    explicit ClipboardMonitor(Clipboard& clipboard, QObject* parent = nullptr);
+    ~ClipboardMonitor() override;
+
+    void startMonitoring(double interval);
+    void stopMonitoring();
+    bool isMonitoring() const { return isMonitoring_; }
+    qint64 lastChangeCount() const { return lastChangeCount_; }
+
+    // Links set by the service container; any of them may be absent.
+    void setIgnoreAppsService(IgnoreAppsService* service);
+    void setClipRecordStorageService(std::weak_ptr<ClipRecordStorageService> service);
+    void setSoundEffectService(SoundEffectService* service);
+    void setUsageStatsStorageService(std::weak_ptr<UsageStatsStorageService> service);
+    // Tells video files apart for the copy statistic; without it a single file counts as files.
+    void setLinkMediaEnrichment(std::weak_ptr<LinkMediaEnrichment> enrichment);
+
+    // Universal-clipboard source.
+    static ClipRecordSource remoteClipboardSource();
+
+Q_SIGNALS:
+    // After each poll that found a change, once its handling has ended, with
+    // the change count now taken as handled.
+    void changeHandled(qint64 changeCount);
+
+private:
+    // What the sampling needs from the main thread, read when the change is seen.
+    struct SampleInputs {
+        bool saveRemoteClipboardContent = true;
+        bool hasIgnoreList = false;
+        QList<IgnoreApp> ignoreApps;
+    };
+    struct SampleResult {
+        std::optional<qint64> sampledChangeCount;
+        std::optional<ClipboardSnapshot> snapshot;
+        qint64 refusedAnswerSize = 0;  // a copy too large to take
+    };
+
+    void scheduleNextPoll(int delayMs);
+    void scheduleIdlePoll();
+    void clipboardChanged();
+    void pollClipboard();
+    SampleResult makeSnapshot(const SampleInputs& inputs);
+    std::optional<ClipRecordSource> getSourceApplication();
+    void finishChange();
+
+    using Done = std::function<void(bool saved)>;
+    void handleSnapshot(const ClipboardSnapshot& snapshot, const ResolvedContent& content,
+                        const QList<ContentKind>& remaining, const std::function<void()>& finished);
+    std::optional<ResolvedContent> resolveFallbackContent(qint64 changeCount, const QList<ContentKind>& kinds);
+    void save(const ResolvedContent& content, const ClipboardSnapshot& snapshot, Done done);
+    void saveFiles(const QList<QUrl>& files, const ClipboardSnapshot& snapshot, Done done);
+    void saveFilesAsFiles(const QList<QUrl>& files, const ClipboardSnapshot& snapshot, Done done);
+    void saveImage(const QByteArray& data, const ClipboardSnapshot& snapshot, Done done);
+    void saveText(const ResolvedContent& text, const ClipboardSnapshot& snapshot, Done done);
+    void recordCopy(const ClipRecordSource& source, ClipRecordType type, const QUuid& id, Done done);
+    void playCopySoundIfNeeded(bool isRemoteClipboard);
+
+    Clipboard& clipboard_;
+    QTimer pollTimer_;
+    QThreadPool reader_;
+    int intervalMs_ = 500;
+    bool isMonitoring_ = false;
+    bool pollInFlight_ = false;
+    int changeListener_ = 0;
+    qint64 lastChangeCount_ = 0;
+
+    QPointer<IgnoreAppsService> ignoreAppsService_;
+    std::weak_ptr<ClipRecordStorageService> clipRecordStorageService_;
+    QPointer<SoundEffectService> soundEffectService_;
+    std::weak_ptr<UsageStatsStorageService> usageStatsStorageService_;
+    std::weak_ptr<LinkMediaEnrichment> linkMediaEnrichment_;
+};

@@ -1,4 +1,0 @@
-#pragma once
-
-// How a paste may go ahead: post the paste keys, only copy, or nothing.
-enum class PastePermissionChoice { directPaste, copyToPasteboard, dismissed };

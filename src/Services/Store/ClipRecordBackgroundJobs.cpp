@@ -1,0 +1,78 @@
+#include "Services/Store/ClipRecordBackgroundJobs.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+namespace ClipRecordBackgroundJobs {
+namespace {
+
+// The jobs still running.
+struct RunningJobs {
+    std::mutex mutex;
+    std::condition_variable finished;
+    int count = 0;
+};
+
+RunningJobs& runningJobs() {
+    static auto* jobs = new RunningJobs;  // never destroyed: jobs may outlive main()
+    return *jobs;
+}
+
+std::atomic<bool> applicationEnding{false};
+
+// Called while the application object is destroyed: the jobs still running get
+// a few seconds to end before the process tears down what they use.
+void waitForJobsAtExit() {
+    applicationEnding = true;
+    std::unique_lock lock(runningJobs().mutex);
+    runningJobs().finished.wait_for(lock, std::chrono::seconds(5), [] { return runningJobs().count == 0; });
+}
+
+}  // namespace
+
+void run(std::function<void()> job) {
+    static std::once_flag exitHook;
+    std::call_once(exitHook, [] {
+        if (QCoreApplication::instance()) qAddPostRoutine(waitForJobsAtExit);
+    });
+    {
+        std::lock_guard lock(runningJobs().mutex);
+        ++runningJobs().count;
+    }
+    std::thread([job = std::move(job)] {
+        // Background work: below the interface and the store's worker.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+        job();
+        std::lock_guard lock(runningJobs().mutex);
+        if (--runningJobs().count == 0) runningJobs().finished.notify_all();
+    }).detach();
+}
+
+bool waitForAll(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(runningJobs().mutex);
+    return runningJobs().finished.wait_for(lock, timeout, [] { return runningJobs().count == 0; });
+}
+
+ClipRecordBackgroundWorkLimiter& fileWorkLimiter() {
+    // Never destroyed: detached jobs may still hold permits while the process exits.
+    static auto* limiter = new ClipRecordBackgroundWorkLimiter(ClipRecordBackgroundWorkLimiter::defaultPermits);
+    return *limiter;
+}
+
+void postOnMainThread(const Notifications::VideoThumbnailUpdated& message) {
+    if (applicationEnding) return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        Notifications::post(message);
+        return;
+    }
+    QMetaObject::invokeMethod(app, [message] { Notifications::post(message); }, Qt::QueuedConnection);
+}
+
+}  // namespace ClipRecordBackgroundJobs

@@ -1,0 +1,168 @@
+#include "Services/Store/ClipRecordCaptures.h"
+
+#include "Services/Enrichment/LinkMediaEnrichment.h"
+#include "Services/Shell/TrayNotices.h"
+#include "Storage/ImageFileStorage.h"
+#include "Utils/Color/ColorUtils.h"
+#include "Utils/FileUtils.h"
+#include "Utils/Logging.h"
+#include "Utils/Images/ThumbnailDataFactory.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+#include <cmath>
+#include <memory>
+
+// The clip store's category (ClipRecordStorageService.cpp).
+PELU_DECLARE_LOGGING_CATEGORY(lcClipStore)
+
+namespace ClipRecordCaptures {
+namespace {
+
+bool isFiniteColor(const SRGBColor& c) {
+    return std::isfinite(c.red) && std::isfinite(c.green) && std::isfinite(c.blue) && std::isfinite(c.alpha);
+}
+
+// The managed copy of an image's bytes, or none (told to the user).
+std::optional<QString> saveImageBytes(const QByteArray& data, const QUuid& id,
+                                      const std::optional<ImageFormat>& format) {
+    const ImageFileStorage& files = ImageFileStorage::shared();
+    QString writeError;
+    std::optional<QString> filePath =
+        files.saveImageData(data, id, format ? std::optional<QString>(rawValue(*format)) : std::nullopt, &writeError);
+    if (!filePath) {
+        const QImage decoded = QImage::fromData(data);
+        if (!decoded.isNull()) filePath = files.saveImage(decoded, id, &writeError);
+    }
+    if (!filePath) {
+        // A clip without its image would look saved and paste nothing.
+        qCCritical(lcClipStore).noquote() << "❌ 图片文件无法写入，不保存此图片:" << writeError;
+        TrayNotices::shared().reportWriteFailure(TrayNotices::WriteTarget::file,
+                                                 TrayNotices::writeFailureFromErrorText(writeError), writeError);
+        return std::nullopt;
+    }
+    TrayNotices::shared().reportWriteSuccess(TrayNotices::WriteTarget::file);
+    return filePath;
+}
+
+}  // namespace
+
+ClipRecord newRecord(ClipRecordType type, const ClipRecordSource& source, const QString& text, bool hidden) {
+    ClipRecord record = ClipRecord::create(type, hidden);
+    record.sourceApp = source.name;
+    record.sourceAppId = source.appId;
+    record.text = text;
+    record.textCount = userPerceivedCharacterCount(text);
+    return record;
+}
+
+std::optional<QUrl> webAddress(const QString& text) {
+    if (!text.startsWith(QLatin1String("http:")) && !text.startsWith(QLatin1String("https:"))) return std::nullopt;
+    QUrl url(text, QUrl::TolerantMode);
+    if (!url.isValid()) return std::nullopt;
+    const QString scheme = url.scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
+    return url;
+}
+
+std::optional<QString> colorNotation(const QString& text) {
+    const auto parsed = ColorUtils::stringToColor(text);
+    if (!parsed || !isFiniteColor(*parsed)) return std::nullopt;
+    const QString stored = parsed->toRGBAString();
+    if (stored.isEmpty()) return std::nullopt;
+    return stored;
+}
+
+std::optional<ClipRecord> image(const ClipRecordSource& source, const ImageInput& imageInput) {
+    // 1. An image reader over the bytes or over the normalised file.
+    QBuffer buffer;
+    QString normalizedPath;
+    std::unique_ptr<QImageReader> reader;
+    if (imageInput.isData()) {
+        buffer.setData(imageInput.data());
+        buffer.open(QIODevice::ReadOnly);
+        reader = std::make_unique<QImageReader>(&buffer);
+        if (imageInput.data().isEmpty() || !reader->canRead()) {
+            qCCritical(lcClipStore) << "❌ 无法从图片数据创建图片源";
+            return std::nullopt;
+        }
+    } else {
+        normalizedPath = FileUtils::normalizedFilePath(imageInput.filePath());
+        reader = std::make_unique<QImageReader>(normalizedPath);
+        if (!reader->canRead()) {
+            qCCritical(lcClipStore).noquote() << "❌ 无法从图片文件创建图片源:" << normalizedPath;
+            return std::nullopt;
+        }
+    }
+    // 2. A source without a frame.
+    if (reader->imageCount() == 0 && !reader->size().isValid()) {
+        qCCritical(lcClipStore) << "❌ 图片源中没有可解码的图像帧";
+        return std::nullopt;
+    }
+
+    // 3., 4. The id and the format.
+    const QUuid id = QUuid::createUuid();
+    const std::optional<ImageFormat> format =
+        imageInput.isData() ? imageFormatFromImageData(imageInput.data())
+                            : imageFormatFromRaw(QFileInfo(imageInput.filePath()).suffix().toLower());
+
+    // 6. The stored pixel size, as the file holds it (an orientation tag does not swap it).
+    const QSize storedSize = reader->size();
+
+    // 5. The card thumbnail, upright.
+    const std::optional<QByteArray> thumbnail = ThumbnailDataFactory::imageThumbnailData(*reader);
+    if (!thumbnail) {
+        qCCritical(lcClipStore) << "❌ 图片解码器无法生成卡片缩略图";
+        return std::nullopt;
+    }
+
+    // 7. The file: the user's own file where it lies, or a managed copy of the bytes.
+    std::optional<QString> filePath;
+    if (imageInput.isFilePath()) {
+        filePath = normalizedPath;
+    } else {
+        filePath = saveImageBytes(imageInput.data(), id, format);
+        if (!filePath) return std::nullopt;
+    }
+    // 8.
+    qCInfo(lcClipStore).noquote() << "🖼️ 图片文件路径:" << filePath.value_or(QStringLiteral("(无)"));
+
+    // 9.-12.
+    ClipRecord record = ClipRecord::create(ClipRecordType::image);
+    record.id = id;
+    record.sourceApp = source.name;
+    record.sourceAppId = source.appId;
+    record.imageThumbnail = thumbnail;
+    if (storedSize.isValid()) {
+        record.imageWidth = storedSize.width();
+        record.imageHeight = storedSize.height();
+    }
+    record.imageFilePath = filePath;
+    record.imageFormat = format;
+    return record;
+}
+
+ClipRecord files(const ClipRecordSource& source, const QList<QUrl>& urls, const LinkMediaEnrichment* media) {
+    // 1. One entry per URL: its path becomes a path exactly once, here.
+    QList<FileRecord> entries;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const QUrl& url : urls) {
+        const QString path = FileUtils::normalizedFileURL(url).toLocalFile();
+        entries.append(FileRecord(QUuid::createUuid(), path, 0, now, QFileInfo(path).isDir()));
+    }
+
+    // 2. A video clip only for one file that the video thumbnailer accepts.
+    const bool isVideo = entries.size() == 1 && !entries.first().isDirectory && media &&
+                         media->canGenerateThumbnail(entries.first().path);
+
+    ClipRecord record = ClipRecord::create(isVideo ? ClipRecordType::video : ClipRecordType::files);
+    record.sourceApp = source.name;
+    record.sourceAppId = source.appId;
+    record.files = entries;
+    return record;
+}
+
+}  // namespace ClipRecordCaptures

@@ -1,0 +1,139 @@
+#include "Services/Store/ClipRecordFileJobs.h"
+
+#include "Services/Store/ClipRecordBackgroundJobs.h"
+#include "Storage/ClipRecordTable.h"
+#include "Utils/FileUtils.h"
+#include "Utils/Logging.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The clip store's category (ClipRecordStorageService.cpp).
+PELU_DECLARE_LOGGING_CATEGORY(lcClipStore)
+
+namespace ClipRecordFileJobs {
+namespace {
+
+std::pair<QUuid, qint64> loadFileSize(const FileInput& input) {
+    const QUrl url = FileUtils::normalizedFileURL(input.path);
+    const QFileInfo info(url.toLocalFile());
+    qint64 size = 0;
+    if (info.exists()) {
+        try {
+            size = info.isDir() ? FileUtils::directorySize(url) : FileUtils::fileSizeBytes(url);
+        } catch (const FileUtilsError&) {
+            size = 0;
+        }
+    }
+    return {input.id, size};
+}
+
+bool hasAnyMetadata(const VideoFileMetadata& metadata) {
+    return metadata.format || metadata.duration || metadata.dimensions || metadata.frameRate || metadata.codec ||
+           metadata.isPlayable;
+}
+
+// Runs `change(file)` on each of the clip's entries (covers read when asked);
+// an entry it changed is written back, and the clip's render revision goes up
+// once when any was. False when the clip has no entries left.
+template <typename Change>
+bool changeEntries(StoreContext& context, const QUuid& recordId, bool withCovers, Change&& change) {
+    bool found = false;
+    context.transaction([&] {
+        // No entries left: the clip was deleted meanwhile.
+        const QList<FileRecord> entries = ClipRecordTable::files(context.db(), recordId, withCovers);
+        found = !entries.isEmpty();
+        bool changed = false;
+        for (FileRecord file : entries) {
+            bool coverChanged = false;
+            if (!change(file, coverChanged)) continue;
+            ClipRecordTable::updateFile(context.db(), file, coverChanged);
+            changed = true;
+        }
+        if (changed) {
+            ClipRecordTable::bumpRenderRevision(context.db(), recordId);
+            context.changed(recordId);
+        }
+    });
+    return found;
+}
+
+}  // namespace
+
+QHash<QUuid, qint64> measureSizes(const QList<FileInput>& files) {
+    constexpr qsizetype maximumChildren = 4;
+    std::mutex resultsMutex;
+    qsizetype next = 0;
+    QHash<QUuid, qint64> sizesById;
+    const auto child = [&] {
+        for (;;) {
+            qsizetype index;
+            {
+                std::lock_guard lock(resultsMutex);
+                if (next >= files.size()) return;
+                index = next++;
+            }
+            std::pair<QUuid, qint64> result;
+            {
+                ClipRecordBackgroundWorkLimiter::Permit permit(ClipRecordBackgroundJobs::fileWorkLimiter());
+                result = loadFileSize(files.at(index));
+            }
+            std::lock_guard lock(resultsMutex);
+            sizesById.insert(result.first, result.second);
+        }
+    };
+    std::vector<std::thread> children;
+    for (qsizetype i = 0; i < std::min(files.size(), maximumChildren); ++i) children.emplace_back(child);
+    for (std::thread& t : children) t.join();
+    return sizesById;
+}
+
+bool applySizes(StoreContext& context, const QUuid& recordId, const QHash<QUuid, qint64>& sizesById) {
+    const bool found = changeEntries(context, recordId, false, [&](FileRecord& file, bool&) {
+        const auto measured = sizesById.constFind(file.id);
+        if (measured == sizesById.cend() || file.size == *measured) return false;
+        file.size = *measured;
+        return true;
+    });
+    if (found) qCInfo(lcClipStore) << "✅ 文件大小已更新:" << sizesById.size();
+    return found;
+}
+
+LinkMediaEnrichment::VideoThumbnailResult extractCover(LinkMediaEnrichment& media, const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qCInfo(lcClipStore).noquote() << "🎬 开始提取视频封面:" << name;
+    LinkMediaEnrichment::VideoThumbnailResult result;
+    {
+        ClipRecordBackgroundWorkLimiter::Permit permit(ClipRecordBackgroundJobs::fileWorkLimiter());
+        result = media.makeThumbnail(path);
+    }
+    const bool success = (result.data && !result.data->isEmpty()) || hasAnyMetadata(result.metadata);
+    qCInfo(lcClipStore).noquote() << "🎬 视频封面提取结束:" << name << (success ? "成功" : "失败")
+                                  << QString::number(elapsed.nsecsElapsed() / 1e9, 'f', 3) << "s";
+    return result;
+}
+
+bool applyCover(StoreContext& context, const QUuid& recordId, const QUuid& fileID,
+                const std::optional<QByteArray>& thumbnail, const std::optional<QString>& encodedMetadata) {
+    return changeEntries(context, recordId, true, [&](FileRecord& file, bool& coverChanged) {
+        if (file.id != fileID) return false;
+        bool fileChanged = false;
+        if (thumbnail && file.videoThumbnail != thumbnail) {
+            file.videoThumbnail = thumbnail;
+            coverChanged = fileChanged = true;
+        }
+        if (encodedMetadata && file.videoMetadata != encodedMetadata) {
+            file.videoMetadata = encodedMetadata;
+            fileChanged = true;
+        }
+        return fileChanged;
+    });
+}
+
+}  // namespace ClipRecordFileJobs

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Services/Enrichment/LinkMediaEnrichment.h"
+#include "Storage/StoreContext.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// The clip store's background file jobs: the sizes of a files clip's entries
+// and the cover and metadata of a video clip. The measuring and extracting
+// block and run on job threads; what they found is written back on the
+// store's worker.
+namespace ClipRecordFileJobs {
+
+struct FileInput {
+    QUuid id;
+    QString path;
+    bool isDirectory = false;
+};
+
+// Measures every entry: at most four at once, started in list order, each one
+// holding a permit of the process-wide limiter while it runs. A missing or
+// unreadable entry measures 0.
+QHash<QUuid, qint64> measureSizes(const QList<FileInput>& files);
+
+// Writes the measured sizes of the clip's entries that changed. False when the
+// clip has no entries left (it was deleted meanwhile).
+bool applySizes(StoreContext& context, const QUuid& recordId, const QHash<QUuid, qint64>& sizesById);
+
+// Extracts the cover and metadata of the video at `path` under a permit of the
+// process-wide limiter, and logs how it went.
+LinkMediaEnrichment::VideoThumbnailResult extractCover(LinkMediaEnrichment& media, const QString& path);
+
+// Writes the cover and the encoded metadata of one entry where they changed.
+// False when the clip has no entries left (it was deleted meanwhile).
+bool applyCover(StoreContext& context, const QUuid& recordId, const QUuid& fileID,
+                const std::optional<QByteArray>& thumbnail, const std::optional<QString>& encodedMetadata);
+
+}  // namespace ClipRecordFileJobs

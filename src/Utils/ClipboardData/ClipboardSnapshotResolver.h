@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Models/RichTextFormat.h"
+#include "Platform/Clipboard/Clipboard.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
+// Stateless rules that read the clipboard for a capture: which kinds of
+// content it advertises, how each kind is read, and where it came from.
+// The readers may wait on the owning client: call them off the main thread.
+namespace ClipboardSnapshotResolver {
+
+// The type that marks content handed over from another device.
+inline const QString remoteClipboardType = QStringLiteral("com.apple.is-remote-clipboard");
+// The type by which password managers mark a secret they put on the clipboard.
+inline const QString passwordManagerHintType = QStringLiteral("x-kde-passwordManagerHint");
+
+// In priority order of capture.
+enum class ContentKind { files, image, text };
+
+struct ResolvedContent {
+    ContentKind kind = ContentKind::text;
+    QList<QUrl> files;   // files: existing local files or folders, in clipboard order
+    QByteArray image;    // image: non-empty bytes in the type offered
+    QString text;        // text: the plain text
+    std::optional<QString> richText;               // with its format, or neither
+    std::optional<RichTextFormat> richTextFormat;
+
+    static ResolvedContent makeFiles(QList<QUrl> files);
+    static ResolvedContent makeImage(QByteArray image);
+    static ResolvedContent makeText(QString text, std::optional<QString> richText = std::nullopt,
+                                    std::optional<RichTextFormat> format = std::nullopt);
+};
+
+QString kindName(ContentKind kind);
+
+bool isRemoteClipboard(const QStringList& types);
+// Whether a password manager marked the content as secret.
+bool isMarkedSecret(Clipboard& clipboard, const QStringList& types);
+
+QList<ContentKind> advertisedContentKinds(const QStringList& types);
+// Tries the kinds (all advertised ones when none are given) in order; the
+// first that yields content wins.
+std::optional<ResolvedContent> resolvedContent(Clipboard& clipboard, const QStringList& types,
+                                               const std::optional<QList<ContentKind>>& considering = std::nullopt);
+QList<QUrl> explicitExistingFileURLs(Clipboard& clipboard, const QStringList& types);
+std::optional<QByteArray> firstImageData(Clipboard& clipboard, const QStringList& types);
+// The plain text, and its RTF (else HTML) companion.
+std::optional<ResolvedContent> textContent(Clipboard& clipboard, const QStringList& types);
+
+// The kinds after `kind` in `kinds`.
+QList<ContentKind> kindsAfter(const QList<ContentKind>& kinds, ContentKind kind);
+
+}  // namespace ClipboardSnapshotResolver

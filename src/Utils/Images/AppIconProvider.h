@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Utils/LruMemoryCache.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+// Icons of the applications clips were copied from, by source identifier
+// (the desktop-file id, or the window class when no entry matched). The
+// clips Pelu makes itself (its sample texts, saved conversions and picked
+// colours) carry Pelu's own identifier and show Pelu's icon. Misses
+// are remembered for a minute so that cards of clips from uninstalled
+// applications do not search the application folders on every render.
+class AppIconProvider {
+public:
+    static constexpr const char* syncedClipboardAppId = "com.bramblewick.pelu.universal-clipboard";
+    static constexpr int missingIconSeconds = 60;
+
+    // Finds the icon of an identifier; a null image when there is none.
+    using Lookup = std::function<QImage(const QString& appId)>;
+    using Clock = std::function<QDateTime()>;
+
+    static AppIconProvider& shared();
+    // The shared provider's icon.
+    static QImage icon(const QString& appId);
+
+    explicit AppIconProvider(Lookup lookup = {}, Clock clock = {});
+
+    // The cached icon, else the looked-up one; a null image for an empty
+    // identifier and for identifiers without an icon.
+    QImage iconFor(const QString& appId);
+
+    LruMemoryCache<QString, QImage>& cache() { return m_cache; }
+    LruMemoryCache<QString, QDateTime>& missingIconCache() { return m_missingIconCache; }
+
+    // The icon of the desktop entry of an identifier, through the icon theme.
+    static QImage desktopEntryIcon(const QString& appId);
+    // Our own image for Universal Clipboard clips.
+    static QImage universalClipboardIcon();
+    // Pelu's application icon, for the clips under Pelu's own identifier.
+    static QImage ownIcon();
+
+private:
+    Lookup m_lookup;
+    Clock m_clock;
+    LruMemoryCache<QString, QImage> m_cache{128, 33554432};
+    LruMemoryCache<QString, QDateTime> m_missingIconCache{256, 0};
+};

@@ -1,0 +1,70 @@
+#include "Utils/Images/FileIconProvider.h"
+
+#include "Utils/FileUtils.h"
+#include "Utils/Images/ImageCacheCost.h"
+#include "Utils/Images/SymbolImages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMimeDatabase>
+
+#include <cmath>
+
+namespace FileIconProvider {
+
+namespace {
+
+int integerSize(double size) {
+    if (!std::isfinite(size) || size <= 0) {
+        return 0;
+    }
+    return size >= 4096 ? 4096 : int(size);
+}
+
+}  // namespace
+
+LruMemoryCache<QString, QImage>& fileManagerIconCache() {
+    static LruMemoryCache<QString, QImage> cache(256, 33554432);
+    return cache;
+}
+
+QString cacheKey(const QString& path, double size) {
+    const QUrl url = FileUtils::normalizedFileURL(path);
+    const QString standardized = QDir::cleanPath(url.toLocalFile());
+    return standardized + u'#' + QString::number(integerSize(size));
+}
+
+QImage fileManagerIcon(const QString& path, double size) {
+    const QString key = cacheKey(path, size);
+    if (auto cached = fileManagerIconCache().object(key)) {
+        return *cached;
+    }
+    const int points = std::max(1, integerSize(size));
+    const QString localPath = FileUtils::normalizedFileURL(path).toLocalFile();
+    static QMimeDatabase database;
+    const QFileInfo info(localPath);
+    const QMimeType mime = info.isDir() ? database.mimeTypeForName(QStringLiteral("inode/directory"))
+                                        : database.mimeTypeForFile(localPath, QMimeDatabase::MatchDefault);
+    QIcon icon = QIcon::fromTheme(mime.iconName());
+    if (icon.isNull()) {
+        icon = QIcon::fromTheme(mime.genericIconName());
+    }
+    const qreal ratio = qGuiApp ? std::max<qreal>(1.0, qGuiApp->devicePixelRatio()) : 1.0;
+    QImage image;
+    if (!icon.isNull()) {
+        const int pixels = int(std::ceil(points * ratio));
+        image = icon.pixmap(pixels, pixels).toImage().scaled(pixels, pixels, Qt::KeepAspectRatio,
+                                                              Qt::SmoothTransformation);
+        image.setDevicePixelRatio(ratio);
+    }
+    if (image.isNull()) {
+        const bool folder = info.isDir() || mime.name() == u"inode/directory";
+        image = SymbolImages::image(folder ? QStringLiteral("folder") : QStringLiteral("doc"), points);
+    }
+    fileManagerIconCache().insert(key, image, ImageCacheCost::decodedBytes(image));
+    return image;
+}
+
+}  // namespace FileIconProvider

@@ -1,0 +1,117 @@
+#include "Utils/RichText/RtfControlWord.h"
+
+#include <QHash>
+#include <QSet>
+
+RtfControlWord rtfControlWord(QStringView word) {
+    static const QHash<QStringView, RtfControlWord> table = {
+        {u"ansicpg", RtfControlWord::ansicpg},
+        {u"b", RtfControlWord::b},
+        {u"background", RtfControlWord::background},
+        {u"bin", RtfControlWord::bin},
+        {u"blue", RtfControlWord::blue},
+        {u"cb", RtfControlWord::cb},
+        {u"cf", RtfControlWord::cf},
+        {u"chcbpat", RtfControlWord::chcbpat},
+        {u"colortbl", RtfControlWord::colortbl},
+        {u"cpg", RtfControlWord::cpg},
+        {u"deff", RtfControlWord::deff},
+        {u"f", RtfControlWord::f},
+        {u"fcharset", RtfControlWord::fcharset},
+        {u"fi", RtfControlWord::fi},
+        {u"field", RtfControlWord::field},
+        {u"fldrslt", RtfControlWord::fldrslt},
+        {u"fonttbl", RtfControlWord::fonttbl},
+        {u"fs", RtfControlWord::fs},
+        {u"green", RtfControlWord::green},
+        {u"highlight", RtfControlWord::highlight},
+        {u"i", RtfControlWord::i},
+        {u"li", RtfControlWord::li},
+        {u"listtext", RtfControlWord::listtext},
+        {u"mac", RtfControlWord::mac},
+        {u"nosupersub", RtfControlWord::nosupersub},
+        {u"page", RtfControlWord::page},
+        {u"par", RtfControlWord::par},
+        {u"pard", RtfControlWord::pard},
+        {u"pc", RtfControlWord::pc},
+        {u"pca", RtfControlWord::pca},
+        {u"plain", RtfControlWord::plain},
+        {u"pntext", RtfControlWord::pntext},
+        {u"qc", RtfControlWord::qc},
+        {u"qj", RtfControlWord::qj},
+        {u"ql", RtfControlWord::ql},
+        {u"qr", RtfControlWord::qr},
+        {u"red", RtfControlWord::red},
+        {u"ri", RtfControlWord::ri},
+        {u"row", RtfControlWord::row},
+        {u"sa", RtfControlWord::sa},
+        {u"sb", RtfControlWord::sb},
+        {u"sect", RtfControlWord::sect},
+        {u"shp", RtfControlWord::shp},
+        {u"sn", RtfControlWord::sn},
+        {u"strike", RtfControlWord::strike},
+        {u"striked", RtfControlWord::striked},
+        {u"sub", RtfControlWord::sub},
+        {u"super", RtfControlWord::super},
+        {u"sv", RtfControlWord::sv},
+        {u"u", RtfControlWord::u},
+        {u"uc", RtfControlWord::uc},
+        {u"ud", RtfControlWord::ud},
+        {u"ul", RtfControlWord::ul},
+        {u"uld", RtfControlWord::uld},
+        {u"uldash", RtfControlWord::uldash},
+        {u"uldb", RtfControlWord::uldb},
+        {u"ulnone", RtfControlWord::ulnone},
+        {u"ulth", RtfControlWord::ulth},
+        {u"ulw", RtfControlWord::ulw},
+        {u"ulwave", RtfControlWord::ulwave},
+        {u"upr", RtfControlWord::upr},
+        {u"v", RtfControlWord::v},
+    };
+    return table.value(word, RtfControlWord::unknown);
+}
+
+bool isSkippedRtfDestination(QStringView word) {
+    static const QSet<QString> skipped = {
+        QStringLiteral("info"),        QStringLiteral("stylesheet"),   QStringLiteral("pict"),
+        QStringLiteral("header"),      QStringLiteral("headerl"),      QStringLiteral("headerr"),
+        QStringLiteral("headerf"),     QStringLiteral("footer"),       QStringLiteral("footerl"),
+        QStringLiteral("footerr"),     QStringLiteral("footerf"),      QStringLiteral("footnote"),
+        QStringLiteral("listtable"),   QStringLiteral("listoverridetable"), QStringLiteral("revtbl"),
+        QStringLiteral("rsidtbl"),     QStringLiteral("generator"),    QStringLiteral("xmlnstbl"),
+        QStringLiteral("themedata"),   QStringLiteral("colorschememapping"), QStringLiteral("latentstyles"),
+        QStringLiteral("datastore"),   QStringLiteral("object"),       QStringLiteral("fldinst"),
+        QStringLiteral("nonshppict"),  QStringLiteral("shppict"),      QStringLiteral("filetbl"),
+        QStringLiteral("bkmkstart"),   QStringLiteral("bkmkend"),      QStringLiteral("annotation"),
+        QStringLiteral("atnid"),       QStringLiteral("atnauthor"),    QStringLiteral("comment"),
+        QStringLiteral("doccomm"),     QStringLiteral("author"),       QStringLiteral("operator"),
+        QStringLiteral("title"),       QStringLiteral("subject"),      QStringLiteral("keywords"),
+        QStringLiteral("creatim"),     QStringLiteral("revtim"),       QStringLiteral("printim"),
+        QStringLiteral("buptim"),      QStringLiteral("template"),     QStringLiteral("pgdsctbl"),
+        QStringLiteral("mmathPr"),     QStringLiteral("wgrffmtfilter"), QStringLiteral("pntxta"),
+        QStringLiteral("pntxtb"),      QStringLiteral("objdata"),      QStringLiteral("result") };
+    return skipped.contains(word.toString());
+}
+
+QString rtfSpecialCharacter(QStringView word) {
+    static const QHash<QStringView, QString> table = {
+        {u"tab", QStringLiteral("\t")},
+        {u"emdash", QString(QChar(0x2014))},
+        {u"endash", QString(QChar(0x2013))},
+        {u"emspace", QString(QChar(0x2003))},
+        {u"enspace", QString(QChar(0x2002))},
+        {u"qmspace", QString(QChar(0x2005))},
+        {u"bullet", QString(QChar(0x2022))},
+        {u"lquote", QString(QChar(0x2018))},
+        {u"rquote", QString(QChar(0x2019))},
+        {u"ldblquote", QString(QChar(0x201C))},
+        {u"rdblquote", QString(QChar(0x201D))},
+        {u"line", QString(QChar(0x2028))},
+        {u"cell", QStringLiteral("\t")},
+        {u"zwj", QString(QChar(0x200D))},
+        {u"zwnj", QString(QChar(0x200C))},
+        {u"ltrmark", QString(QChar(0x200E))},
+        {u"rtlmark", QString(QChar(0x200F))},
+    };
+    return table.value(word);
+}

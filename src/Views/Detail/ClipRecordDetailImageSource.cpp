@@ -1,0 +1,31 @@
+#include "Views/Detail/ClipRecordDetailImageSource.h"
+
+#include "Utils/Constants.h"
+#include "Utils/FileUtils.h"
+
+#include <QDir>
+
+namespace ClipRecordDetailImageSource {
+
+bool isAppManagedImageURL(const QUrl& url) {
+    const QString folder =
+        FileUtils::normalizedFilePath(QDir(Constants::appSupportURL()).filePath(QStringLiteral("PasteboardImages")));
+    const QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
+    if (folder.isEmpty() || path.isEmpty()) {
+        return false;
+    }
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+std::optional<ClipRecordDetailFileReference> originalFileReference(const ClipRecord& record) {
+    if (!record.imageFilePath || record.imageFilePath->isEmpty()) {
+        return std::nullopt;
+    }
+    const QUrl url = FileUtils::normalizedFileURL(*record.imageFilePath);
+    if (isAppManagedImageURL(url)) {
+        return std::nullopt;
+    }
+    return ClipRecordDetailFileReference{FileUtils::normalizedFileURL(url).toLocalFile()};
+}
+
+}  // namespace ClipRecordDetailImageSource

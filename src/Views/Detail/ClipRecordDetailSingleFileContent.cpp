@@ -1,0 +1,53 @@
+#include "Views/Detail/ClipRecordDetailSingleFileContent.h"
+
+#include "Utils/Images/FileIconProvider.h"
+#include "Views/Detail/ClipRecordDetailFileInfo.h"
+#include "Views/Detail/ClipRecordDetailStyle.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+ClipRecordDetailSingleFileContent::ClipRecordDetailSingleFileContent(const FileRecord& file, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("ClipRecordDetailSingleFileContent"));
+    using namespace ClipRecordDetailStyle;
+    const ColorScheme scheme = colorScheme(parent ? parent : this);
+    const ClipRecordDetailFileInfo info(file);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(14);
+    layout->addStretch(1);
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("ClipRecordDetailFileIcon"));
+    icon->setFixedSize(160, 160);
+    icon->setScaledContents(true);
+    icon->setPixmap(QPixmap::fromImage(FileIconProvider::fileManagerIcon(file.path, 160)));
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+
+    auto* name = new QLabel(this);
+    name->setObjectName(QStringLiteral("ClipRecordDetailFileName"));
+    name->setTextFormat(Qt::PlainText);
+    name->setFont(systemFont(18, QFont::DemiBold));
+    name->setAlignment(Qt::AlignHCenter);
+    name->setWordWrap(true);
+    name->setMaximumWidth(420);
+    // At most two lines, shortened in the middle.
+    const QFontMetrics metrics(name->font());
+    name->setText(metrics.elidedText(info.filename, Qt::ElideMiddle, 420 * 2 - 60));
+    name->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
+    QPalette colors = name->palette();
+    colors.setColor(QPalette::WindowText, primary(scheme));
+    name->setPalette(colors);
+    layout->addWidget(name, 0, Qt::AlignHCenter);
+
+    auto* kind = new QLabel(this);
+    kind->setObjectName(QStringLiteral("ClipRecordDetailFileKind"));
+    kind->setTextFormat(Qt::PlainText);
+    kind->setFont(systemFont(12, QFont::Medium));
+    kind->setText(QFontMetrics(kind->font()).elidedText(info.kind, Qt::ElideRight, 420));
+    colors.setColor(QPalette::WindowText, secondary(scheme));
+    kind->setPalette(colors);
+    layout->addWidget(kind, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    layout->setSpacing(14);
+}

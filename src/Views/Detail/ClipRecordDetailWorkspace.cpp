@@ -1,0 +1,175 @@
+#include "Views/Detail/ClipRecordDetailWorkspace.h"
+
+#include "Platform/Workspace/DesktopApps.h"
+#include "Utils/FileUtils.h"
+#include "Utils/Logging.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+namespace {
+
+PELU_LOGGING_CATEGORY(lcDetailWorkspace, "clip-record-detail-workspace")
+
+using ClipRecordDetailWorkspace::RevealDone;
+using ClipRecordDetailWorkspace::RevealResult;
+
+ClipRecordDetailWorkspace::RevealHandler& revealOverride() {
+    static ClipRecordDetailWorkspace::RevealHandler handler;
+    return handler;
+}
+ClipRecordDetailWorkspace::OpenHandler& openOverride() {
+    static ClipRecordDetailWorkspace::OpenHandler handler;
+    return handler;
+}
+ClipRecordDetailWorkspace::AppNameHandler& appNameOverride() {
+    static ClipRecordDetailWorkspace::AppNameHandler handler;
+    return handler;
+}
+int& timeoutMs() {
+    // A file manager that is started for the request may take a few seconds.
+    static int milliseconds = 10000;
+    return milliseconds;
+}
+
+bool launchDefault(const QUrl& url) {
+    if (openOverride()) {
+        return openOverride()(url);
+    }
+    QString error;
+    const bool launched = DesktopApps::launchDefault(url.toEncoded(), &error);
+    if (!error.isEmpty()) {
+        qCWarning(lcDetailWorkspace).noquote() << "⚠️ 默认应用启动失败:" << error;
+    }
+    return launched;
+}
+
+// No file manager took the request: open the folder that holds the first file.
+RevealResult openFolder(const QList<QUrl>& urls) {
+    const QString folder = QFileInfo(urls.first().toLocalFile()).absolutePath();
+    return launchDefault(QUrl::fromLocalFile(folder)) ? RevealResult::shown : RevealResult::failed;
+}
+
+// Asks the file manager without waiting for it. The one answer (reply, error
+// or time-out) decides: only an answer that says the file manager is not
+// there, or refused, falls back to the folder, so the files never show twice.
+void defaultReveal(const QList<QUrl>& urls, QObject* context, const RevealDone& done) {
+    static const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        done(openFolder(urls));
+        return;
+    }
+    QStringList uris;
+    for (const QUrl& url : urls) {
+        uris << QString::fromUtf8(url.toEncoded());
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       service, QStringLiteral("ShowItems"));
+    call << uris << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs()), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context ? context : watcher,
+                     [watcher, urls, done] {
+                         watcher->deleteLater();
+                         const QDBusMessage reply = watcher->reply();
+                         if (reply.type() != QDBusMessage::ErrorMessage) {
+                             done(RevealResult::shown);
+                             return;
+                         }
+                         if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
+                             // Delivered but not answered: it may still show the files.
+                             qCWarning(lcDetailWorkspace).noquote() << "⚠️ 文件管理器未应答 ShowItems";
+                             done(RevealResult::noAnswer);
+                             return;
+                         }
+                         qCWarning(lcDetailWorkspace).noquote()
+                             << "⚠️ 文件管理器 ShowItems 失败:" << reply.errorName() << reply.errorMessage();
+                         done(openFolder(urls));
+                     });
+}
+
+QString defaultApplicationName(const QUrl& url) {
+    if (url.isLocalFile()) {
+        return DesktopApps::defaultNameForFile(QFile::encodeName(url.toLocalFile()));
+    }
+    if (!url.scheme().isEmpty()) {
+        return DesktopApps::defaultNameForScheme(url.scheme().toUtf8());
+    }
+    return QString();
+}
+
+}  // namespace
+
+namespace ClipRecordDetailWorkspace {
+
+void setRevealHandler(RevealHandler handler) { revealOverride() = std::move(handler); }
+void setOpenHandler(OpenHandler handler) { openOverride() = std::move(handler); }
+void setAppNameHandler(AppNameHandler handler) { appNameOverride() = std::move(handler); }
+int fileManagerTimeoutMs() { return timeoutMs(); }
+void setFileManagerTimeoutMs(int milliseconds) { timeoutMs() = milliseconds; }
+
+void reveal(const QList<ClipRecordDetailFileReference>& references, QObject* context, RevealDone done) {
+    QList<QUrl> urls;
+    urls.reserve(references.size());
+    for (const ClipRecordDetailFileReference& reference : references) {
+        urls << FileUtils::normalizedFileURL(reference.path);
+    }
+    reveal(urls, context, std::move(done));
+}
+
+void reveal(const QList<QUrl>& urls, QObject* context, RevealDone done) {
+    QList<QUrl> existing;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile())) {
+            existing << url;
+        }
+    }
+    if (existing.isEmpty()) {
+        qCWarning(lcDetailWorkspace).noquote() << "⚠️ Finder 显示失败，文件不存在或不可访问";
+        done(RevealResult::missing);
+        return;
+    }
+    // Exactly one answer is passed on, and none once the context is gone.
+    const QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    auto answered = std::make_shared<bool>(false);
+    const QString first = existing.first().toLocalFile();
+    RevealDone once = [guard, guarded, answered, first, done = std::move(done)](RevealResult result) {
+        if (*answered || (guarded && !guard)) {
+            return;
+        }
+        *answered = true;
+        if (result == RevealResult::failed) {
+            qCWarning(lcDetailWorkspace).noquote() << "⚠️ 文件管理器显示失败: path=" << first;
+        }
+        done(result);
+    };
+    if (revealOverride()) {
+        revealOverride()(existing, context, std::move(once));
+    } else {
+        defaultReveal(existing, context, once);
+    }
+}
+
+bool open(const QUrl& url) {
+    const bool opened = launchDefault(url);
+    if (!opened) {
+        qCWarning(lcDetailWorkspace).noquote() << "⚠️ 无法打开外部资源: path=" + url.path();
+    }
+    return opened;
+}
+
+QString defaultAppName(const QUrl& url, const QString& fallback) {
+    const QString name = appNameOverride() ? appNameOverride()(url) : defaultApplicationName(url);
+    return name.isEmpty() ? fallback : name;
+}
+
+}  // namespace ClipRecordDetailWorkspace

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Views/Detail/ClipRecordDetailFileReference.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+// What the detail popover asks of the desktop: show files in the file manager,
+// open an address with its default application and name that application.
+// Main thread only.
+namespace ClipRecordDetailWorkspace {
+
+// How a request to show files ended.
+enum class RevealResult {
+    shown,     // the file manager (or the folder's application) took the request
+    missing,   // none of the files exists any more: nothing was asked
+    failed,    // no file manager and no application for the folder
+    noAnswer,  // the file manager did not answer in time; it may still show them
+};
+
+using RevealDone = std::function<void(RevealResult)>;
+
+// Shows the existing ones of the files in the file manager, selected, without
+// waiting on the GUI thread. `done` is called once, on the main thread, with
+// how it ended: at once when no file exists, else when the file manager has
+// answered (or the time allowed to it ran out). Nothing is called once
+// `context` is gone. A late answer after a time-out changes nothing.
+void reveal(const QList<ClipRecordDetailFileReference>& references, QObject* context, RevealDone done);
+void reveal(const QList<QUrl>& urls, QObject* context, RevealDone done);
+
+// Opens the address with its default application. False (after a logged
+// warning) when no application could be started for it.
+bool open(const QUrl& url);
+
+// The display name of the application that opens the address, else `fallback`.
+QString defaultAppName(const QUrl& url, const QString& fallback);
+
+// The way files are shown: the file manager's D-Bus interface
+// (org.freedesktop.FileManager1.ShowItems), else the folder of the first file
+// opened with its default application. Tests replace it; an empty function
+// restores it. The handler answers through `answer`, once, now or later.
+using RevealHandler = std::function<void(const QList<QUrl>& existingFiles, QObject* context, RevealDone answer)>;
+void setRevealHandler(RevealHandler handler);
+
+// How long the file manager may take to answer ShowItems (tests shorten it).
+int fileManagerTimeoutMs();
+void setFileManagerTimeoutMs(int milliseconds);
+
+// The way addresses are opened and their application named (tests).
+using OpenHandler = std::function<bool(const QUrl& url)>;
+void setOpenHandler(OpenHandler handler);
+using AppNameHandler = std::function<QString(const QUrl& url)>;
+void setAppNameHandler(AppNameHandler handler);
+
+}  // namespace ClipRecordDetailWorkspace

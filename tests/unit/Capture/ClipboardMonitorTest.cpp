@@ -1,0 +1,415 @@
+#include "Services/Capture/IgnoreAppsService.h"
+#include "Services/Enrichment/LinkMediaEnrichment.h"
+#include "Services/Capture/ClipboardMonitor.h"
+#include "Services/Capture/SoundEffectService.h"
+#include "Services/Shell/TrayNotices.h"
+#include "Storage/StoreChangeNotifier.h"
+#include "Utils/ClipboardData/ClipboardMarker.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
+#include "unit/Capture/CaptureTestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// A monitor wired like the service container does, polling fast.
+struct MonitorFixture : CaptureFixture {
+    IgnoreAppsService ignoreApps;
+    SoundEffectService sound;
+    ClipboardMonitor monitor{clipboard};
+    qint64 lastHandled = -1;
+
+    MonitorFixture() {
+        monitor.setIgnoreAppsService(&ignoreApps);
+        monitor.setClipRecordStorageService(clips);
+        monitor.setSoundEffectService(&sound);
+        monitor.setUsageStatsStorageService(usage);
+        QObject::connect(&monitor, &ClipboardMonitor::changeHandled, &monitor,
+                         [this](qint64 count) { lastHandled = count; });
+    }
+
+    // Runs the monitor until it has handled the clipboard's current change.
+    bool settle() {
+        monitor.startMonitoring(0.01);
+        return pelutest::waitUntil([&] { return lastHandled == clipboard.changeCount(); });
+    }
+
+    QList<ClipRecord> history() { return queries.history(); }
+};
+
+}  // namespace
+
+TEST(CaptureMonitor, ContentPresentAtCreationIsNeverCaptured) {
+    MonitorFixture f;
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("before launch")), CaptureFixture::editor.window);
+    ClipboardMonitor monitor(f.clipboard);
+    monitor.setIgnoreAppsService(&f.ignoreApps);
+    monitor.setClipRecordStorageService(f.clips);
+    monitor.startMonitoring(0.01);
+    QTest::qWait(80);
+    EXPECT_TRUE(f.history().isEmpty());
+    EXPECT_EQ(monitor.lastChangeCount(), f.clipboard.changeCount());
+}
+
+TEST(CaptureMonitor, TextIsAttributedToTheClipboardOwnerNotTheFrontmostApplication) {
+    MonitorFixture f;
+    f.workspace.setFrontmostApplication(CaptureFixture::terminal);
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("hello")), CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    const QList<ClipRecord> history = f.history();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].text, QStringLiteral("hello"));
+    EXPECT_EQ(history[0].sourceApp, QStringLiteral("Editor"));
+    EXPECT_EQ(history[0].sourceAppId, QStringLiteral("org.example.Editor"));
+    const QList<UsageEvent> events = f.usageEvents();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].type, UsageEventType::copy);
+    EXPECT_EQ(events[0].contentType, ClipRecordType::text);
+    EXPECT_EQ(events[0].recordID, history[0].id);
+    EXPECT_EQ(events[0].sourceAppId, QStringLiteral("org.example.Editor"));
+    EXPECT_EQ(InMemorySoundPlayer::playRequests, 1);
+}
+
+TEST(CaptureMonitor, FrontmostApplicationIsTheFallbackAndUnknownTheLastResort) {
+    MonitorFixture f;
+    f.workspace.setFrontmostApplication(CaptureFixture::terminal);
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("one")), 0x999999);  // owner not known
+    ASSERT_TRUE(f.settle());
+    f.workspace.setFrontmostApplication(std::nullopt);
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("two")), 0);
+    ASSERT_TRUE(f.settle());
+    const QList<ClipRecord> history = f.history();
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[1].sourceAppId, QStringLiteral("org.example.Terminal"));
+    EXPECT_EQ(history[0].sourceApp, QStringLiteral("Unknown"));
+    EXPECT_EQ(history[0].sourceAppId, QStringLiteral("Unknown"));
+}
+
+// While our own panel is in front, an owner that names no application is not
+// taken for us: the copy goes to the application in front before the panel.
+TEST(CaptureMonitor, OurPanelInFrontGivesTheCopyToTheApplicationInFrontBeforeIt) {
+    const RunningApplication ours{QStringLiteral("Pelu"), QStringLiteral("pelu"), QCoreApplication::applicationPid(), 0x900001};
+    struct Case {
+        const char* name;
+        QList<RunningApplication> fronts;  // in turn, the last one in front at the copy
+        QString expectedAppId;
+    };
+    const QList<Case> cases = {
+        {"another application in front", {CaptureFixture::terminal}, QStringLiteral("org.example.Terminal")},
+        {"our panel over the terminal", {CaptureFixture::terminal, ours}, QStringLiteral("org.example.Terminal")},
+        {"the last one before the panel", {CaptureFixture::terminal, CaptureFixture::editor, ours}, QStringLiteral("org.example.Editor")},
+        {"back to the terminal, then the panel", {CaptureFixture::editor, ours, CaptureFixture::terminal, ours}, QStringLiteral("org.example.Terminal")},
+        {"only our panel ever", {ours}, QStringLiteral("Unknown")},
+    };
+    for (const Case& c : cases) {
+        MonitorFixture f;
+        for (const RunningApplication& front : c.fronts) {
+            f.workspace.setFrontmostApplication(front);
+        }
+        f.clipboard.setContent(CaptureFixture::text(QString::fromLatin1(c.name)), 0x999999);  // owner not known
+        ASSERT_TRUE(f.settle()) << c.name;
+        const QList<ClipRecord> history = f.history();
+        ASSERT_EQ(history.size(), 1) << c.name;
+        EXPECT_EQ(history[0].sourceAppId, c.expectedAppId) << c.name;
+    }
+}
+
+TEST(CaptureMonitor, IgnoredOwnerIsSkippedEvenWhenAnotherApplicationIsInFront) {
+    MonitorFixture f;
+    f.ignoreApps.addIgnoreApp(CaptureFixture::vault.identifier, CaptureFixture::vault.name);
+    f.workspace.setFrontmostApplication(CaptureFixture::editor);
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("p4ssw0rd")), CaptureFixture::vault.window);
+    ASSERT_TRUE(f.settle());
+    EXPECT_TRUE(f.history().isEmpty());
+    EXPECT_EQ(InMemorySoundPlayer::playRequests, 0);
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("fine")), CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    ASSERT_EQ(f.history().size(), 1);
+}
+
+TEST(CaptureMonitor, MarkedAndSecretContentIsSkippedAndTheNextCopyCaptured) {
+    MonitorFixture f;
+    ClipboardContent own = CaptureFixture::text(QStringLiteral("ours"));
+    own.append({ClipboardMarker::markerType(), QByteArray()});  // an empty payload counts
+    f.clipboard.setContent(own, CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    ClipboardContent secret = CaptureFixture::text(QStringLiteral("hunter2"));
+    secret.append({QStringLiteral("x-kde-passwordManagerHint"), "secret"});
+    f.clipboard.setContent(secret, CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    EXPECT_TRUE(f.history().isEmpty());
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("theirs")), CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    ASSERT_EQ(f.history().size(), 1);
+    EXPECT_EQ(f.history()[0].text, QStringLiteral("theirs"));
+}
+
+TEST(CaptureMonitor, RemoteClipboardFollowsItsSettingSilentlyAndSkipsTheIgnoreList) {
+    MonitorFixture f;
+    f.ignoreApps.addIgnoreApp(CaptureFixture::editor.identifier, CaptureFixture::editor.name);
+    ClipboardContent remote = CaptureFixture::text(QStringLiteral("from phone"));
+    remote.append({ClipboardSnapshotResolver::remoteClipboardType, ""});
+
+    SettingsStore::shared().setValue(SettingsKeys::saveRemoteClipboardContent, false);
+    f.clipboard.setContent(remote, CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    EXPECT_TRUE(f.history().isEmpty());
+
+    SettingsStore::shared().setValue(SettingsKeys::saveRemoteClipboardContent, true);
+    f.clipboard.setContent(remote, CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    const QList<ClipRecord> history = f.history();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].sourceApp, QStringLiteral("Universal Clipboard"));
+    EXPECT_EQ(history[0].sourceAppId, QStringLiteral("com.bramblewick.pelu.universal-clipboard"));
+    EXPECT_EQ(InMemorySoundPlayer::playRequests, 0);
+    ASSERT_EQ(f.usageEvents().size(), 1);
+    EXPECT_EQ(f.usageEvents()[0].sourceApp, QStringLiteral("Universal Clipboard"));
+}
+
+TEST(CaptureMonitor, CopyStatisticCarriesTheStoredKind) {
+    MonitorFixture f;
+    for (const QString& text : {QStringLiteral("https://example.com/a"), QStringLiteral("#FF8000")}) {
+        f.clipboard.setContent(CaptureFixture::text(text), CaptureFixture::editor.window);
+        ASSERT_TRUE(f.settle());
+    }
+    const QList<UsageEvent> events = f.usageEvents();
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0].contentType, ClipRecordType::link);
+    EXPECT_EQ(events[1].contentType, ClipRecordType::color);
+}
+
+TEST(CaptureMonitor, TwoCopiesWithinOneIntervalGiveOneClipOfTheLaterContent) {
+    MonitorFixture f;
+    f.monitor.startMonitoring(0.2);
+    QTest::qWait(20);
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("first")), CaptureFixture::editor.window);
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("second")), CaptureFixture::editor.window);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.lastHandled == f.clipboard.changeCount(); }));
+    QTest::qWait(250);
+    const QList<ClipRecord> history = f.history();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].text, QStringLiteral("second"));
+}
+
+TEST(CaptureMonitor, AChangeWhileSamplingIsDroppedThenCapturedOnceAtTheNextPoll) {
+    MonitorFixture f;
+    int reads = 0;
+    f.clipboard.setReadHook([&] {
+        if (++reads == 1) {
+            // Another copy lands while the first one is being read.
+            f.clipboard.touch();
+        }
+    });
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("racing")), CaptureFixture::editor.window);
+    f.monitor.startMonitoring(0.01);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.history().size() == 1; }));
+    QTest::qWait(100);  // further polls find nothing new
+    EXPECT_EQ(f.history().size(), 1);
+    EXPECT_EQ(f.monitor.lastChangeCount(), f.clipboard.changeCount());
+}
+
+TEST(CaptureMonitor, ChangeBetweenThePollAndTheSampleIsNotCapturedTwice) {
+    MonitorFixture f;
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("A")), CaptureFixture::editor.window);
+    // The poll reads the count of A; just before the sample reads it, B arrives.
+    f.clipboard.setBackgroundCountReadHook([&] {
+        f.clipboard.setContent(CaptureFixture::text(QStringLiteral("B")), CaptureFixture::editor.window);
+    });
+    ASSERT_TRUE(f.settle());
+    QTest::qWait(60);  // more polls
+    const QList<ClipRecord> history = f.history();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].text, QStringLiteral("B"));
+}
+
+TEST(CaptureMonitor, FailedTextSaveEndsTheSnapshotWithoutRetry) {
+    MonitorFixture f;
+    f.monitor.setClipRecordStorageService(std::weak_ptr<ClipRecordStorageService>());
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("nowhere")), CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    EXPECT_TRUE(f.history().isEmpty());
+    EXPECT_EQ(InMemorySoundPlayer::playRequests, 0);  // no store: no sound for text
+}
+
+TEST(CaptureMonitor, UndecodableImageFileFallsBackToAFilesClipFirst) {
+    MonitorFixture f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.png"));
+    ASSERT_TRUE(pelutest::writeFile(path, "this is not a PNG"));
+    f.clipboard.setContent({{QStringLiteral("text/uri-list"), QUrl::fromLocalFile(path).toEncoded() + "\r\n"},
+                            {QStringLiteral("UTF8_STRING"), path.toUtf8()}},
+                           CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    const QList<ClipRecord> history = f.history();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].type, ClipRecordType::files);
+    const QList<FileRecord> files = f.queries.files(history[0].id);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].path, QFileInfo(path).canonicalFilePath());
+    // The store measures the file in the background; let that end with the test.
+    EXPECT_TRUE(pelutest::waitUntil([&] { return f.queries.files(history[0].id).value(0).size == 17; }));
+    ASSERT_EQ(f.usageEvents().size(), 1);
+    EXPECT_EQ(f.usageEvents()[0].contentType, ClipRecordType::files);
+}
+
+TEST(CaptureMonitor, StartTwiceKeepsOnePollerAndAStartAfterAStopCapturesWhatChanged) {
+    MonitorFixture f;
+    f.monitor.startMonitoring(0.01);
+    f.monitor.startMonitoring(0.01);
+    f.monitor.stopMonitoring();
+    f.monitor.stopMonitoring();
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("while stopped")), CaptureFixture::editor.window);
+    QTest::qWait(50);
+    EXPECT_TRUE(f.history().isEmpty());
+    ASSERT_TRUE(f.settle());
+    ASSERT_EQ(f.history().size(), 1);
+    EXPECT_EQ(f.history()[0].text, QStringLiteral("while stopped"));
+}
+
+namespace {
+
+// Takes every ".mp4" file for a video, without looking inside.
+class Mp4Enrichment : public LinkMediaEnrichment {
+public:
+    bool canGenerateThumbnail(const QString& filePath) const override { return filePath.endsWith(QLatin1String(".mp4")); }
+    VideoThumbnailResult makeThumbnail(const QString&) override { return {}; }
+    std::optional<WebpageMetadata> webpageMetaViaURLSession(const QString&) override { return std::nullopt; }
+    std::optional<WebpageMetadata> webpageMetaViaWebview(const QString&, double) override { return std::nullopt; }
+};
+
+}  // namespace
+
+TEST(CaptureMonitor, CopyStatisticOfFilesTellsOneVideoFromOtherLists) {
+    MonitorFixture f;
+    auto enrichment = std::make_shared<Mp4Enrichment>();
+    f.clips->setLinkMediaEnrichment(enrichment);
+    f.monitor.setLinkMediaEnrichment(enrichment);
+    QTemporaryDir dir;
+    const QString one = dir.filePath(QStringLiteral("one.mp4"));
+    const QString two = dir.filePath(QStringLiteral("two.mp4"));
+    for (const QString& path : {one, two}) {
+        ASSERT_TRUE(pelutest::writeFile(path, "v"));
+    }
+    const auto uris = [](const QStringList& paths) {
+        QByteArray list;
+        for (const QString& path : paths) {
+            list += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+        }
+        return ClipboardContent{{QStringLiteral("text/uri-list"), list}};
+    };
+    for (const QStringList& paths : {QStringList{one}, QStringList{one, two}, QStringList{dir.path()}}) {
+        f.clipboard.setContent(uris(paths), CaptureFixture::editor.window);
+        ASSERT_TRUE(f.settle());
+    }
+    const QList<UsageEvent> events = f.usageEvents();
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_EQ(events[0].contentType, ClipRecordType::video);
+    EXPECT_EQ(events[1].contentType, ClipRecordType::files);
+    EXPECT_EQ(events[2].contentType, ClipRecordType::files);
+    // The store's background jobs (sizes, the video cover) end with the test.
+    const QList<ClipRecord> history = f.history();
+    EXPECT_TRUE(pelutest::waitUntil([&] {
+        return std::all_of(history.begin(), history.end(), [&](const ClipRecord& clip) {
+            const QList<FileRecord> files = f.queries.files(clip.id);
+            return std::all_of(files.begin(), files.end(), [&](const FileRecord& file) {
+                return file.size > 0 && (clip.type != ClipRecordType::video || file.videoMetadata.has_value());
+            });
+        });
+    }));
+}
+
+// A copy whose answer is above the limit is not read into a clip; the user is
+// told, and the next copy is captured as usual.
+TEST(CaptureMonitor, ACopyAboveTheSizeLimitIsNotCapturedAndTheUserIsTold) {
+    MonitorFixture f;
+    QCoreApplication::processEvents();  // no notice of an earlier test on its way
+    QSignalSpy notices(&TrayNotices::shared(), &TrayNotices::notice);
+    f.monitor.startMonitoring(0.01);
+    {
+        const QByteArray huge(Clipboard::maximumAnswerSize + 1, 'x');
+        f.clipboard.setContent({{QStringLiteral("UTF8_STRING"), huge}, {QStringLiteral("text/plain"), huge}},
+                               CaptureFixture::editor.window);
+    }
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.lastHandled == f.clipboard.changeCount(); }));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return notices.count() == 1; }));
+    EXPECT_EQ(f.history().size(), 0);
+    EXPECT_EQ(notices[0][1].toString(), TrayNotices::oversizedCopyMessage());
+    EXPECT_TRUE(notices[0][1].toString().contains(QStringLiteral("64 MB"))) << notices[0][1].toString().toStdString();
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("small again")), CaptureFixture::editor.window);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.history().size() == 1; }));
+    EXPECT_EQ(f.history()[0].text, QStringLiteral("small again"));
+    EXPECT_EQ(notices.count(), 1);
+}
+
+// A copy is taken as soon as the clipboard reports it, not at the next poll,
+// so copies in quick succession from an owner slow to answer are all kept; and
+// a copy made while the one before is being stored is taken right after it,
+// even when no report of it arrives. The poll is set far off so that only
+// these two paths can take anything.
+TEST(CaptureMonitor, CopiesAreTakenWhenReportedAndRightAfterStoringWithoutWaitingForThePoll) {
+    MonitorFixture f;
+    f.clipboard.setReportsChanges(true);
+    f.clipboard.setReadHook([] { QThread::msleep(120); });
+    f.monitor.startMonitoring(3600);
+    for (int i = 1; i <= 3; ++i) {
+        f.clipboard.setContent(CaptureFixture::text(QStringLiteral("copy %1").arg(i)), CaptureFixture::editor.window);
+        ASSERT_TRUE(pelutest::waitUntil([&] { return f.lastHandled == f.clipboard.changeCount(); }))
+            << "copy " << i << " was not taken on the clipboard's report";
+    }
+
+    // Copy 5 lands the moment copy 4 is committed, before the monitor is done
+    // with it, and the clipboard says nothing about it.
+    const ClipboardContent fourth = CaptureFixture::text(QStringLiteral("copy 4"));
+    // The commits are told on the store's thread, also while the fixture goes
+    // away at the end: once disarmed, the handler touches nothing of the test.
+    auto armed = std::make_shared<std::atomic<bool>>(true);
+    QObject::connect(
+        &StoreChangeNotifier::shared(), &StoreChangeNotifier::committed, &f.monitor,
+        [&f, &fourth, armed] {
+            if (armed->load() && f.clipboard.content() == fourth && armed->exchange(false)) {
+                f.clipboard.setReportsChanges(false);
+                f.clipboard.setContent(CaptureFixture::text(QStringLiteral("copy 5")), CaptureFixture::editor.window);
+            }
+        },
+        Qt::DirectConnection);
+    f.clipboard.setContent(fourth, CaptureFixture::editor.window);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.history().size() == 5; }));
+    QStringList texts;
+    for (const ClipRecord& record : f.history()) {
+        texts.prepend(record.text.value_or(QString()));
+    }
+    EXPECT_EQ(texts.join(u'|').toStdString(), "copy 1|copy 2|copy 3|copy 4|copy 5");
+}
+
+// A clipboard that reports its changes is not polled while nothing happens, so
+// an idle process sleeps; one that cannot report is polled at the interval.
+TEST(CaptureMonitor, PollsOnlyAClipboardThatCannotReportItsChanges) {
+    for (const bool reports : {true, false}) {
+        MonitorFixture f;
+        f.clipboard.setReportsChanges(reports);
+        f.monitor.startMonitoring(0.01);
+        f.clipboard.setContent(CaptureFixture::text(QStringLiteral("one")), CaptureFixture::editor.window);
+        ASSERT_TRUE(pelutest::waitUntil([&] { return f.history().size() == 1; })) << reports;
+        ASSERT_TRUE(pelutest::waitUntil([&] { return f.lastHandled == f.clipboard.changeCount(); }));
+        const int reads = f.clipboard.changeCountReads();
+        if (reports) {
+            QTest::qWait(150);  // fifteen intervals
+            EXPECT_LE(f.clipboard.changeCountReads(), reads + 1);
+            // ...and the next copy is still taken at once.
+            f.clipboard.setContent(CaptureFixture::text(QStringLiteral("two")), CaptureFixture::editor.window);
+            EXPECT_TRUE(pelutest::waitUntil([&] { return f.history().size() == 2; }));
+        } else {
+            EXPECT_TRUE(pelutest::waitUntil([&] { return f.clipboard.changeCountReads() >= reads + 5; }));
+        }
+    }
+}
