@@ -76,6 +76,31 @@ std::optional<QString> colorNotation(const QString& text) {
     return stored;
 }
 
+ClipRecord colorRecord(const ClipRecordSource& source, const QString& text, const QString& color,
+                       std::optional<ColorFormat> colorFormat) {
+    ClipRecord record = newRecord(ClipRecordType::color, source, text, false);
+    record.color = color;
+    record.colorFormat = colorFormat;
+    return record;
+}
+
+CapturedText capturedText(const ClipRecordSource& source, const QString& text, const std::optional<QString>& richText,
+                          std::optional<RichTextFormat> richTextFormat) {
+    if (const auto stored = colorNotation(text)) {
+        return {colorRecord(source, text, *stored, ColorUtils::inferredColorFormat(text)), std::nullopt};
+    }
+    if (const auto url = webAddress(text)) {
+        return {newRecord(ClipRecordType::link, source, text, false), url};
+    }
+    if (richText && richTextFormat) {
+        ClipRecord record = newRecord(ClipRecordType::richText, source, text, false);
+        record.richText = *richText;
+        record.richTextFormat = *richTextFormat;
+        return {record, std::nullopt};
+    }
+    return {newRecord(ClipRecordType::text, source, text, false), std::nullopt};
+}
+
 std::optional<ClipRecord> image(const ClipRecordSource& source, const ImageInput& imageInput) {
     // 1. An image reader over the bytes or over the normalised file.
     QBuffer buffer;

@@ -2,6 +2,8 @@
 
 #include "Models/ClipRecord.h"
 #include "Models/ClipRecordSource.h"
+#include "Models/ColorFormat.h"
+#include "Models/RichTextFormat.h"
 #include "Services/Capture/ImageInput.h"
 
 #include <QList>
@@ -26,6 +28,21 @@ std::optional<QUrl> webAddress(const QString& text);
 
 // The stored form (RGBA) of a text that is a colour notation, or none.
 std::optional<QString> colorNotation(const QString& text);
+
+// A colour clip of `text`, stored as `color`.
+ClipRecord colorRecord(const ClipRecordSource& source, const QString& text, const QString& color,
+                       std::optional<ColorFormat> colorFormat);
+
+// What a captured text becomes, tried in this order: a colour notation, a web
+// address, rich text with its format (an empty rich text counts), else plain
+// text. A colour or a link keeps no rich text; `link` is the address a link
+// clip is enriched from.
+struct CapturedText {
+    ClipRecord record;
+    std::optional<QUrl> link;
+};
+CapturedText capturedText(const ClipRecordSource& source, const QString& text, const std::optional<QString>& richText,
+                          std::optional<RichTextFormat> richTextFormat);
 
 // An image clip with its card thumbnail, stored size and format. Bytes are
 // written as a managed file named by the clip's id (a failed write is told to

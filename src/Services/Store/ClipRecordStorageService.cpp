@@ -9,7 +9,6 @@
 #include "Storage/ClipRecordSearchIndex.h"
 #include "Storage/ClipRecordTable.h"
 #include "Storage/ImageFileStorage.h"
-#include "Utils/Color/ColorUtils.h"
 #include "Utils/FileUtils.h"
 #include "Utils/Logging.h"
 #include "Utils/Images/ThumbnailDataFactory.h"
@@ -138,57 +137,45 @@ QFuture<std::optional<ClipRecordStorageService::CapturedTextInsertResult>> ClipR
 
 std::optional<QUuid> ClipRecordStorageService::insertText(const ClipRecordSource& source, const QString& text,
                                                           bool hiddenInHistory) {
-    qCInfo(lcClipStore) << "💾 开始保存文本内容";
-    const ClipRecord record = ClipRecordCaptures::newRecord(ClipRecordType::text, source, text, hiddenInHistory);
-    const std::optional<QUuid> id = insertCaptured(record, "❌ 保存文本内容失败:");
-    if (id) qCInfo(lcClipStore) << "✅ 文本内容已保存";
-    return id;
+    return insertTextRecord(ClipRecordCaptures::newRecord(ClipRecordType::text, source, text, hiddenInHistory));
 }
 
 std::optional<QUuid> ClipRecordStorageService::insertColor(const ClipRecordSource& source, const QString& text,
                                                            const QString& color,
                                                            std::optional<ColorFormat> colorFormat) {
-    qCInfo(lcClipStore) << "💾 开始保存颜色内容";
-    ClipRecord record = ClipRecordCaptures::newRecord(ClipRecordType::color, source, text, false);
-    record.color = color;
-    record.colorFormat = colorFormat;
-    const std::optional<QUuid> id = insertCaptured(record, "❌ 保存颜色内容失败:");
-    if (id) qCInfo(lcClipStore).noquote() << "✅ 颜色内容已保存:" << text;
-    return id;
+    return insertTextRecord(ClipRecordCaptures::colorRecord(source, text, color, colorFormat));
 }
 
 std::optional<ClipRecordStorageService::CapturedTextInsertResult> ClipRecordStorageService::insertCapturedText(
     const ClipRecordSource& source, const QString& text, const std::optional<QString>& richText,
     std::optional<RichTextFormat> richTextFormat) {
-    const auto result = [](const std::optional<QUuid>& id,
-                           ClipRecordType type) -> std::optional<CapturedTextInsertResult> {
-        if (!id) return std::nullopt;
-        return CapturedTextInsertResult{*id, type};
-    };
+    const ClipRecordCaptures::CapturedText captured =
+        ClipRecordCaptures::capturedText(source, text, richText, richTextFormat);
+    const std::optional<QUuid> id = insertTextRecord(captured.record);
+    if (!id) return std::nullopt;
+    if (captured.link) enqueueLinkEnrichment(LinkEnrichmentInput{*id, *captured.link});
+    return CapturedTextInsertResult{*id, captured.record.type};
+}
 
-    // 1. A colour notation (the rich text, if any, is not kept).
-    if (const auto stored = ClipRecordCaptures::colorNotation(text)) {
-        return result(insertColor(source, text, *stored, ColorUtils::inferredColorFormat(text)), ClipRecordType::color);
+std::optional<QUuid> ClipRecordStorageService::insertTextRecord(const ClipRecord& record) {
+    switch (record.type) {
+    case ClipRecordType::color: {
+        qCInfo(lcClipStore) << "💾 开始保存颜色内容";
+        const std::optional<QUuid> id = insertCaptured(record, "❌ 保存颜色内容失败:");
+        if (id) qCInfo(lcClipStore).noquote() << "✅ 颜色内容已保存:" << record.text.value_or(QString());
+        return id;
     }
-
-    // 2. A web address (the rich text, if any, is not kept).
-    if (const auto url = ClipRecordCaptures::webAddress(text)) {
-        const ClipRecord record = ClipRecordCaptures::newRecord(ClipRecordType::link, source, text, false);
-        const std::optional<QUuid> id = insertCaptured(record, "❌ 保存链接内容失败:");
-        if (id) enqueueLinkEnrichment(LinkEnrichmentInput{record.id, *url});
-        return result(id, ClipRecordType::link);
+    case ClipRecordType::link:
+        return insertCaptured(record, "❌ 保存链接内容失败:");
+    case ClipRecordType::richText:
+        return insertCaptured(record, "❌ 保存富文本内容失败:");
+    default: {
+        qCInfo(lcClipStore) << "💾 开始保存文本内容";
+        const std::optional<QUuid> id = insertCaptured(record, "❌ 保存文本内容失败:");
+        if (id) qCInfo(lcClipStore) << "✅ 文本内容已保存";
+        return id;
     }
-
-    // 3. Rich text with its format (an empty rich text counts).
-    if (richText && richTextFormat) {
-        ClipRecord record = ClipRecordCaptures::newRecord(ClipRecordType::richText, source, text, false);
-        record.richText = *richText;
-        record.richTextFormat = *richTextFormat;
-        return result(insertCaptured(record, "❌ 保存富文本内容失败:"), ClipRecordType::richText);
     }
-
-    // 4. Plain text.
-    return result(insertText(source, text, false), ClipRecordType::text);
 }
 
 // MARK: - Deletion

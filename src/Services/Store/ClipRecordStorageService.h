@@ -165,6 +165,8 @@ private:
     std::optional<CapturedTextInsertResult> insertCapturedText(const ClipRecordSource& source, const QString& text,
                                                                const std::optional<QString>& richText,
                                                                std::optional<RichTextFormat> richTextFormat);
+    // Inserts a text, colour, link or rich-text clip, logged by its kind.
+    std::optional<QUuid> insertTextRecord(const ClipRecord& record);
     void eraseHistoryNow(const std::optional<QDateTime>& before);
     // Indexes the next batch of clips after `afterRowid` and queues the one after it.
     void backfillSearchIndex(qint64 afterRowid);
