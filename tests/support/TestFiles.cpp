@@ -1,7 +1,9 @@
 #include "support/TestFiles.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace pelutest {
 
@@ -11,17 +13,13 @@ QByteArray encodedImage(QSize size, QColor color, const char* format, QImage::Fo
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return image.save(&buffer, format) ? bytes : QByteArray();
 }
 
 bool writeFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.write(data);
-    return true;
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 }  // namespace pelutest

@@ -12,7 +12,8 @@ namespace pelutest {
 QByteArray encodedImage(QSize size, QColor color, const char* format = "png",
                         QImage::Format pixels = QImage::Format_RGB32);
 
-// Writes `data` to a new file at `path`; false when it could not be opened.
+// Writes `data` to a new file at `path`, making its folder; false unless all
+// of it was written.
 bool writeFile(const QString& path, const QByteArray& data);
 
 }  // namespace pelutest

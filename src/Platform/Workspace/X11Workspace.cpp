@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -34,16 +35,18 @@ X11Workspace::X11Workspace() {
     const uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_change_window_attributes(follower_.raw(), follower_.root(), XCB_CW_EVENT_MASK, mask);
     xcb_flush(follower_.raw());
-    noteFrontmost(frontmostApplication());
-    followerThread_.start(follower_.raw(), [this, active = follower_.atom("_NET_ACTIVE_WINDOW")] {
-        readActiveWindowEvents(active);
-    });
+    // The first read, on the event thread, notes the window in front now:
+    // naming its application may scan the desktop entries, kept off start-up.
+    followerThread_.start(follower_.raw(),
+                          [this, active = follower_.atom("_NET_ACTIVE_WINDOW"), first = true]() mutable {
+                              readActiveWindowEvents(active, std::exchange(first, false));
+                          });
 }
 
 X11Workspace::~X11Workspace() { followerThread_.stop(); }
 
-void X11Workspace::readActiveWindowEvents(xcb_atom_t active) {
-    bool activeChanged = false;
+void X11Workspace::readActiveWindowEvents(xcb_atom_t active, bool initial) {
+    bool activeChanged = initial;
     while (xcb_generic_event_t* event = xcb_poll_for_event(follower_.raw())) {
         if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
             const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event);
@@ -52,8 +55,14 @@ void X11Workspace::readActiveWindowEvents(xcb_atom_t active) {
         std::free(event);
     }
     if (activeChanged) {
-        const xcb_window_t window =
-            follower_.windowProperty(follower_.root(), "_NET_ACTIVE_WINDOW").value_or(XCB_WINDOW_NONE);
+        // Asked over the main connection: waiting for an answer on the
+        // follower's own connection could queue later events inside xcb,
+        // where the event thread's wait on the socket would not see them.
+        xcb_window_t window = XCB_WINDOW_NONE;
+        {
+            QMutexLocker lock(&x_.lock());
+            window = x_.windowProperty(x_.root(), "_NET_ACTIVE_WINDOW").value_or(XCB_WINDOW_NONE);
+        }
         if (window != XCB_WINDOW_NONE) {
             noteFrontmost(applicationForWindow(window));
         }

@@ -38,7 +38,7 @@ private:
     bool isWindowManagerWindowLocked(xcb_window_t window);
     QList<xcb_window_t> clientWindows();
     // On the follower thread: notes the application of a new active window.
-    void readActiveWindowEvents(xcb_atom_t active);
+    void readActiveWindowEvents(xcb_atom_t active, bool initial);
     void noteFrontmost(const std::optional<RunningApplication>& application);
 
     XcbConnection x_;

@@ -1,12 +1,13 @@
 #include "Platform/Workspace/XcbEventThread.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 XcbEventThread::XcbEventThread() {
-    if (::pipe(wakePipe_) != 0) {
+    if (::pipe2(wakePipe_, O_CLOEXEC) != 0) {
         wakePipe_[0] = wakePipe_[1] = -1;
     }
 }

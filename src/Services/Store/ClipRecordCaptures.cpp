@@ -48,6 +48,15 @@ std::optional<QString> saveImageBytes(const QByteArray& data, const QUuid& id,
     return filePath;
 }
 
+// The stored form (RGBA) of a text that is a colour notation, or none.
+std::optional<QString> colorNotation(const QString& text) {
+    const auto parsed = ColorUtils::stringToColor(text);
+    if (!parsed || !isFiniteColor(*parsed)) return std::nullopt;
+    const QString stored = parsed->toRGBAString();
+    if (stored.isEmpty()) return std::nullopt;
+    return stored;
+}
+
 }  // namespace
 
 ClipRecord newRecord(ClipRecordType type, const ClipRecordSource& source, const QString& text, bool hidden) {
@@ -66,14 +75,6 @@ std::optional<QUrl> webAddress(const QString& text) {
     const QString scheme = url.scheme();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return std::nullopt;
     return url;
-}
-
-std::optional<QString> colorNotation(const QString& text) {
-    const auto parsed = ColorUtils::stringToColor(text);
-    if (!parsed || !isFiniteColor(*parsed)) return std::nullopt;
-    const QString stored = parsed->toRGBAString();
-    if (stored.isEmpty()) return std::nullopt;
-    return stored;
 }
 
 ClipRecord colorRecord(const ClipRecordSource& source, const QString& text, const QString& color,

@@ -26,9 +26,6 @@ ClipRecord newRecord(ClipRecordType type, const ClipRecordSource& source, const 
 // written (case-sensitive, nothing before it) and parses as a URL.
 std::optional<QUrl> webAddress(const QString& text);
 
-// The stored form (RGBA) of a text that is a colour notation, or none.
-std::optional<QString> colorNotation(const QString& text);
-
 // A colour clip of `text`, stored as `color`.
 ClipRecord colorRecord(const ClipRecordSource& source, const QString& text, const QString& color,
                        std::optional<ColorFormat> colorFormat);

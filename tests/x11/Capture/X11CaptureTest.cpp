@@ -303,7 +303,10 @@ TEST_F(CaptureX11Paste, PlainTextPasteOfRichTextSendsOnlyItsText) {
     ASSERT_EQ(clip.type, ClipRecordType::richText);
     paste.pasteAsPlainText(clip);
     ASSERT_TRUE(pelutest::waitUntil([&] { return target.pasted() == "plain part"; }, 10s)) << target.pasted().toStdString();
-    EXPECT_FALSE(capturetest::readWithXclip(QStringLiteral("TARGETS")).contains("text/rtf"));
+    // An answer that lists itself shows the read worked, so the absence below means something.
+    const QByteArray targets = capturetest::readWithXclip(QStringLiteral("TARGETS"));
+    ASSERT_TRUE(targets.contains("TARGETS")) << targets.toStdString();
+    EXPECT_FALSE(targets.contains("text/rtf"));
 }
 
 // xclip's window tells nothing of an application, so the copy is given to

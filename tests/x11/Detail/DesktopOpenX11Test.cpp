@@ -3,6 +3,7 @@
 // opened at once (not handed to a helper that fails later, unseen).
 #include "Platform/Workspace/X11Workspace.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,11 +13,7 @@
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& contents) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
-}
+using pelutest::writeFile;
 
 TEST(DesktopOpenX11, AnAddressGoesToItsApplicationOrIsReportedAsNotOpened) {
     // An application of this test's own for the scheme "x-pelu-test": it

@@ -292,7 +292,12 @@ TEST_F(PanelKeysX11, ControlReturnPastesPlainTextFromTheGridAndFromTheCardsMenu)
         QFile file(received);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
-    auto clipboardTargets = [] { return QString::fromUtf8(pelutest::readWithXclip(QStringLiteral("TARGETS"))); };
+    // An answer that lists itself shows the read worked, so an absence in it means something.
+    auto clipboardTargets = [] {
+        const QString targets = QString::fromUtf8(pelutest::readWithXclip(QStringLiteral("TARGETS")));
+        EXPECT_TRUE(targets.contains(QStringLiteral("TARGETS"))) << targets.toStdString();
+        return targets;
+    };
 
     // On the grid: the selected clip.
     ASSERT_TRUE(press(QStringLiteral("ctrl+Return")));
