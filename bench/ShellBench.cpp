@@ -84,12 +84,12 @@ void BM_ShellStartToTrayReady100kClips(benchmark::State& state) {
     for (auto _ : state) {
         // From opening the store to the tray item being up.
         auto app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::openFile(path));
-        app->appDelegate()->applicationDidFinishLaunching();
+        app->appLifecycle()->applicationDidFinishLaunching();
         if (!Services::shared()->trayService->trayItem()) {
             state.SkipWithError("the tray item did not come up");
         }
         state.PauseTiming();
-        app->appDelegate()->applicationWillTerminate();
+        app->appLifecycle()->applicationWillTerminate();
         app.reset();
         drain();
         state.ResumeTiming();
@@ -103,7 +103,7 @@ void BM_ShellHotkeyToPanelMapped(benchmark::State& state) {
     Harness harness;
     harness.loginItem.fromLoginItem = true;  // starts hidden
     PeluApp app(QStringList{QStringLiteral("pelu")}, ModelContainer::openFile(LargeShellStore::shared().path));
-    app.appDelegate()->applicationDidFinishLaunching();
+    app.appLifecycle()->applicationDidFinishLaunching();
     MainWindowManager& manager = *Services::shared()->mainWindowManager;
     const KeyCombination activate = *harness.registry.shortcut(ShortcutName::activateApp());
     for (auto _ : state) {
@@ -119,7 +119,7 @@ void BM_ShellHotkeyToPanelMapped(benchmark::State& state) {
         drain();
         state.ResumeTiming();
     }
-    app.appDelegate()->applicationWillTerminate();
+    app.appLifecycle()->applicationWillTerminate();
 }
 BENCHMARK(BM_ShellHotkeyToPanelMapped)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
@@ -149,7 +149,7 @@ void BM_ShellIdleWithPanelHidden(benchmark::State& state) {
     prepareSettings();
     Harness harness;
     PeluApp app(QStringList{QStringLiteral("pelu")}, ModelContainer::openFile(LargeShellStore::shared().path));
-    app.appDelegate()->applicationDidFinishLaunching();
+    app.appLifecycle()->applicationDidFinishLaunching();
     Services::shared()->mainWindowManager->hide(false, true);
     QDeadlineTimer settle(1000);
     while (!settle.hasExpired()) {
@@ -167,7 +167,7 @@ void BM_ShellIdleWithPanelHidden(benchmark::State& state) {
     }
     state.counters["cpu_percent_of_core"] = cpuShare * 100.0;
     state.counters["rss_MiB"] = residentMiB();
-    app.appDelegate()->applicationWillTerminate();
+    app.appLifecycle()->applicationWillTerminate();
 }
 BENCHMARK(BM_ShellIdleWithPanelHidden)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -206,7 +206,7 @@ void BM_ShellIdleWakeupsPanelHidden(benchmark::State& state) {
     Harness harness;
     harness.loginItem.fromLoginItem = true;  // starts hidden
     PeluApp app(QStringList{QStringLiteral("pelu")}, ModelContainer::openFile(LargeShellStore::shared().path));
-    app.appDelegate()->applicationDidFinishLaunching();
+    app.appLifecycle()->applicationDidFinishLaunching();
     Services::shared()->mainWindowManager->hide(false, true);
     QDeadlineTimer settle(3000);
     while (!settle.hasExpired()) {
@@ -238,7 +238,7 @@ void BM_ShellIdleWakeupsPanelHidden(benchmark::State& state) {
         state.counters["threads_awake_besides_main"] = double(others);
         state.counters["threads"] = double(after.size());
     }
-    app.appDelegate()->applicationWillTerminate();
+    app.appLifecycle()->applicationWillTerminate();
 }
 BENCHMARK(BM_ShellIdleWakeupsPanelHidden)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

@@ -88,7 +88,7 @@ void leaveTheScreen(PeluApp& pelu) {
 }  // namespace
 
 PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> modelContainer)
-    : appDelegate_(new AppLifecycle(this)) {
+    : appLifecycle_(new AppLifecycle(this)) {
     LoginItem::setLaunchArguments(arguments);
     L10n::shared();
     // Qt's own texts in the interface language; the key names' translator is
@@ -105,7 +105,7 @@ PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> m
                                      : createModelContainer(Constants::appSupportURL(), [](const QString& path) {
                                            TrayNotices::shared().reportDamagedStore(path);
                                        });
-    appDelegate_->modelContainer = modelContainer_;
+    appLifecycle_->modelContainer = modelContainer_;
     services_ = std::make_unique<Services>(modelContainer_, appState_);
     Services::setShared(services_.get());
     services_->trayService->openWindow = [](const QString& id) { openWindow(id); };
@@ -163,7 +163,7 @@ int PeluApp::run(int argc, char** argv) {
         quitOnTerminationSignals(app);
 
         auto pelu = std::make_unique<PeluApp>(QApplication::arguments());
-        AppLifecycle* delegate = pelu->appDelegate();
+        AppLifecycle* delegate = pelu->appLifecycle();
         QObject::connect(&instance, &PeluAppSingleInstance::reopenRequested, delegate,
                          [delegate] { delegate->applicationShouldHandleReopen(); });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, delegate,

@@ -28,7 +28,7 @@ public:
     // The process entry: one instance per user, SIGTERM and SIGINT stop cleanly.
     static int run(int argc, char** argv);
 
-    AppLifecycle* appDelegate() const { return appDelegate_; }
+    AppLifecycle* appLifecycle() const { return appLifecycle_; }
     AppState* appState() const { return appState_; }
     Services* services() const { return services_.get(); }
 
@@ -37,7 +37,7 @@ public:
     static QWidget* makeSceneWindow(const QString& id);
 
 private:
-    AppLifecycle* appDelegate_;
+    AppLifecycle* appLifecycle_;
     AppState* appState_;
     L10nQtTranslator* qtTexts_;
     KeyNameTranslator* keyNames_;

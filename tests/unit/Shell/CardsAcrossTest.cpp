@@ -32,7 +32,7 @@ int runCardsAcross(int argc, char** argv) {
     QCursor::setPos(1900, 400);
     {
         PeluApp pelu(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
-        pelu.appDelegate()->applicationDidFinishLaunching();
+        pelu.appLifecycle()->applicationDidFinishLaunching();
         MainWindowManager& manager = *Services::shared()->mainWindowManager;
         if (waitUntil([&] { return manager.window() && manager.window()->isVisible(); })) {
             const QRect screen = manager.window()->screen()->geometry();
@@ -42,7 +42,7 @@ int runCardsAcross(int argc, char** argv) {
             std::fflush(stdout);
             result = 0;
         }
-        pelu.appDelegate()->applicationWillTerminate();
+        pelu.appLifecycle()->applicationWillTerminate();
     }
     return result;
 }

@@ -43,7 +43,7 @@ struct AppFixture : ::testing::Test {
     }
     void TearDown() override {
         if (app) {
-            app->appDelegate()->applicationWillTerminate();
+            app->appLifecycle()->applicationWillTerminate();
         }
         app.reset();
         ShortcutRegistry::setShared(nullptr);
@@ -74,7 +74,7 @@ TEST_F(AppFixture, StartUpBuildsTheContainerBeforeLaunchingAndStartsServicesInOr
     EXPECT_EQ(Services::shared()->mainWindowClickOutsideMonitor->mainWindowManager, &manager());
     EXPECT_FALSE(manager().usageStatsStorageService.expired());
 
-    app->appDelegate()->applicationDidFinishLaunching();
+    app->appLifecycle()->applicationDidFinishLaunching();
     EXPECT_TRUE(manager().isMainWindowVisible());
     EXPECT_TRUE(Services::shared()->taskbarVisibilityService->isStarted());
     EXPECT_TRUE(Services::shared()->mainWindowClickOutsideMonitor->isLocalMonitorInstalled());
@@ -85,7 +85,7 @@ TEST_F(AppFixture, StartUpBuildsTheContainerBeforeLaunchingAndStartsServicesInOr
                  QStringLiteral("🧭 Dock 图标可见性监听已启动"), QStringLiteral("🖱️ Installed local click monitor")});
 
     const int stopAt = int(log.lines().size());
-    app->appDelegate()->applicationWillTerminate();
+    app->appLifecycle()->applicationWillTerminate();
     EXPECT_TRUE(backend->grabbed.isEmpty());
     EXPECT_FALSE(Services::shared()->mainWindowClickOutsideMonitor->isLocalMonitorInstalled());
     EXPECT_FALSE(Services::shared()->taskbarVisibilityService->isStarted());
@@ -108,23 +108,23 @@ TEST_F(AppFixture, StartUpBuildsTheContainerBeforeLaunchingAndStartsServicesInOr
 TEST_F(AppFixture, ALaunchAtLoginLeavesThePanelHiddenUntilAReopen) {
     loginItem.fromLoginItem = true;
     start();
-    app->appDelegate()->applicationDidFinishLaunching();
+    app->appLifecycle()->applicationDidFinishLaunching();
     EXPECT_EQ(manager().window(), nullptr);  // built at the first show
     EXPECT_FALSE(manager().isMainWindowVisible());
     EXPECT_TRUE(log.contains(QStringLiteral("📌 菜单栏图标已安装")));
     EXPECT_TRUE(Services::shared()->mainWindowClickOutsideMonitor->isLocalMonitorInstalled());
 
-    EXPECT_FALSE(app->appDelegate()->applicationShouldHandleReopen());
+    EXPECT_FALSE(app->appLifecycle()->applicationShouldHandleReopen());
     ASSERT_NE(manager().window(), nullptr);
     EXPECT_TRUE(manager().isMainWindowVisible());
     EXPECT_FALSE(manager().isAnimating());  // shown without animation
-    EXPECT_FALSE(app->appDelegate()->applicationShouldHandleReopen());  // again while visible
+    EXPECT_FALSE(app->appLifecycle()->applicationShouldHandleReopen());  // again while visible
     EXPECT_TRUE(manager().isMainWindowVisible());
 }
 
 TEST_F(AppFixture, TheActivateShortcutTogglesThePanelWithAnimation) {
     start();
-    app->appDelegate()->applicationDidFinishLaunching();
+    app->appLifecycle()->applicationDidFinishLaunching();
     manager().hide(false, true);
     const KeyCombination activate = *registry.shortcut(ShortcutName::activateApp());
     ASSERT_TRUE(backend->press(activate));
@@ -138,7 +138,7 @@ TEST_F(AppFixture, TheActivateShortcutTogglesThePanelWithAnimation) {
 
 TEST_F(AppFixture, TrayClicksShowThePanelAndNeverHideIt) {
     start();
-    app->appDelegate()->applicationDidFinishLaunching();
+    app->appLifecycle()->applicationDidFinishLaunching();
     TrayService& menuBar = *Services::shared()->trayService;
     manager().hide(false, true);
     menuBar.trayItemClicked(QSystemTrayIcon::Trigger, Qt::NoModifier);
@@ -218,13 +218,13 @@ TEST_F(AppFixture, PreferencesAndStatisticsOpenOnceAndTheAboutCommandPicksItsPan
     // Closing the windows leaves the application running.
     statistics->close();
     preferences->close();
-    EXPECT_FALSE(app->appDelegate()->applicationShouldTerminateAfterLastWindowClosed());
+    EXPECT_FALSE(app->appLifecycle()->applicationShouldTerminateAfterLastWindowClosed());
 }
 
 TEST_F(AppFixture, TheTrayItemFollowsTheSetting) {
     SettingsStore::shared().setValue(SettingsKeys::showInMenuBar, false);
     start();
-    app->appDelegate()->applicationDidFinishLaunching();
+    app->appLifecycle()->applicationDidFinishLaunching();
     TrayService& menuBar = *Services::shared()->trayService;
     EXPECT_EQ(menuBar.trayItem(), nullptr);
     SettingsStore::shared().setValue(SettingsKeys::showInMenuBar, true);
@@ -241,7 +241,7 @@ TEST_F(AppFixture, TheTrayItemFollowsTheSetting) {
 
 TEST_F(AppFixture, TaskbarEntryFollowsOrdinaryWindowsOnly) {
     start();
-    app->appDelegate()->applicationDidFinishLaunching();
+    app->appLifecycle()->applicationDidFinishLaunching();
     TaskbarVisibilityService& dock = *Services::shared()->taskbarVisibilityService;
     ASSERT_TRUE(waitUntil([&] { return !dock.isRegular(); }));
     EXPECT_FALSE(dock.hasOpenNonFloatingWindow());  // the panel does not count

@@ -33,7 +33,7 @@ struct CatCompanionX11 : ::testing::Test {
     }
     void TearDown() override {
         if (app) {
-            app->appDelegate()->applicationWillTerminate();
+            app->appLifecycle()->applicationWillTerminate();
         }
         app.reset();
         SettingsStore::shared().remove(SettingsKeys::showCatCompanion);
@@ -46,7 +46,7 @@ struct CatCompanionX11 : ::testing::Test {
 
 TEST_F(CatCompanionX11, StandsOnTheShownPanelAndLeavesWithIt) {
     app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
-    app->appDelegate()->applicationDidFinishLaunching();
+    app->appLifecycle()->applicationDidFinishLaunching();
     ASSERT_TRUE(waitUntil([this] { return panel().window() && panel().window()->isVisible(); }));
     ASSERT_TRUE(waitUntil([this] { return cat().window() && cat().window()->isVisible(); }));
 

@@ -103,7 +103,7 @@ struct ShellX11 : ::testing::Test {
     }
     void TearDown() override {
         if (app) {
-            app->appDelegate()->applicationWillTerminate();
+            app->appLifecycle()->applicationWillTerminate();
         }
         app.reset();
         SettingsStore::shared().remove(SettingsKeys::panelDockEdge);
@@ -111,7 +111,7 @@ struct ShellX11 : ::testing::Test {
     }
     void launch() {
         app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
-        app->appDelegate()->applicationDidFinishLaunching();
+        app->appLifecycle()->applicationDidFinishLaunching();
     }
     // Starts a tray host along the top edge, its items at the right end, and
     // waits until the tray is there.

@@ -118,7 +118,7 @@ TEST(ShortcutTakenX11, TheTrayTellsTheUserAndShowingThePanelFromTheTrayTriesAgai
     loginItem.fromLoginItem = true;  // start hidden, as at login
     LoginItem::setShared(&loginItem);
     auto app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
-    app->appDelegate()->applicationDidFinishLaunching();
+    app->appLifecycle()->applicationDidFinishLaunching();
     MainWindowManager& manager = *Services::shared()->mainWindowManager;
     TrayService& menuBar = *Services::shared()->trayService;
 
@@ -157,7 +157,7 @@ TEST(ShortcutTakenX11, TheTrayTellsTheUserAndShowingThePanelFromTheTrayTriesAgai
     ASSERT_TRUE(shelltest::pressKeys(QStringLiteral("super+shift+v")));
     EXPECT_TRUE(waitUntil([&] { return !manager.isMainWindowVisible(); }, std::chrono::milliseconds(30000)));
 
-    app->appDelegate()->applicationWillTerminate();
+    app->appLifecycle()->applicationWillTerminate();
     app.reset();
     LoginItem::setShared(nullptr);
 }

@@ -54,7 +54,7 @@ protected:
     }
     void TearDown() override {
         if (app_) {
-            app_->appDelegate()->applicationWillTerminate();
+            app_->appLifecycle()->applicationWillTerminate();
         }
         app_.reset();
         terminal_.stop();
@@ -94,7 +94,7 @@ TEST_P(TerminalPaste, TheClipArrivesInTheProgramInTheTerminal) {
     // The user opens the panel over the terminal and chooses a clip.
     loginItem_.fromLoginItem = true;
     app_ = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
-    app_->appDelegate()->applicationDidFinishLaunching();
+    app_->appLifecycle()->applicationDidFinishLaunching();
     Services& services = *Services::shared();
     const QString text = QStringLiteral("pelu pasted this 42");
     const QUuid id = services.clipRecordStorageService

@@ -60,8 +60,11 @@ protected:
         ASSERT_TRUE(managed) << "openbox did not start";
         LoginItem::setShared(&loginItem);
         SettingsStore::shared().remove(SettingsKeys::panelDockEdge);
+        // No first-start samples: their space, clips and link fetch would
+        // change the bar and the focus while a test drags across it.
+        SettingsStore::shared().setValue(SettingsKeys::hasSeededSampleData, true);
         app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
-        app->appDelegate()->applicationDidFinishLaunching();
+        app->appLifecycle()->applicationDidFinishLaunching();
         ASSERT_TRUE(waitUntil([this] { return manager().window() && manager().window()->isVisible(); }, 10s));
         space = services().clipSpaceStorageService->createSpace("Target", "⭐", IconType::emoji).result().value();
         clip = services().clipRecordStorageService->addText({"Editor", "org.example.editor"}, "drag me", false)
@@ -71,10 +74,11 @@ protected:
     }
     void TearDown() override {
         if (app) {
-            app->appDelegate()->applicationWillTerminate();
+            app->appLifecycle()->applicationWillTerminate();
         }
         app.reset();
         LoginItem::setShared(nullptr);
+        SettingsStore::shared().remove(SettingsKeys::hasSeededSampleData);
     }
 
     Services& services() { return *Services::shared(); }

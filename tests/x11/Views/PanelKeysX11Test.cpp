@@ -87,7 +87,7 @@ struct PanelKeysX11 : ::testing::Test {
         }
         hiddenObserver.remove();
         if (app) {
-            app->appDelegate()->applicationWillTerminate();
+            app->appLifecycle()->applicationWillTerminate();
         }
         app.reset();
         SettingsStore::shared().remove(SettingsKeys::hasSeededSampleData);
@@ -104,7 +104,7 @@ struct PanelKeysX11 : ::testing::Test {
                 .waitForFinished();
             QThread::msleep(2);  // distinct times keep the order
         }
-        app->appDelegate()->applicationDidFinishLaunching();
+        app->appLifecycle()->applicationDidFinishLaunching();
         hiddenObserver = Notifications::observe<Notifications::MainWindowHidden>(
             qApp, [this](const Notifications::MainWindowHidden&) { ++hides; });
         ASSERT_TRUE(waitUntil([this] {

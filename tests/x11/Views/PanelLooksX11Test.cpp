@@ -110,7 +110,7 @@ struct PanelLooksX11 : ::testing::Test {
             popup->close();
         }
         if (app) {
-            app->appDelegate()->applicationWillTerminate();
+            app->appLifecycle()->applicationWillTerminate();
         }
         app.reset();
         compositor.stop();
@@ -122,7 +122,7 @@ struct PanelLooksX11 : ::testing::Test {
             ->clipRecordStorageService->addText({QStringLiteral("Editor"), QStringLiteral("org.example.editor")},
                                                 QStringLiteral("a clip to open a menu on"), false)
             .waitForFinished();
-        app->appDelegate()->applicationDidFinishLaunching();
+        app->appLifecycle()->applicationDidFinishLaunching();
         ASSERT_TRUE(waitUntil([this] { return manager().window() && manager().window()->isKeyWindow(); }));
         ASSERT_TRUE(waitUntil([this] { return firstCell() && firstCell()->isVisible(); }));
     }
