@@ -102,9 +102,10 @@ PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> m
     }
     appState_ = new AppState(this);
     modelContainer_ = modelContainer ? std::move(modelContainer)
-                                     : createModelContainer(Constants::appSupportURL(), [](const QString& path) {
-                                           TrayNotices::shared().reportDamagedStore(path);
-                                       });
+                                     : createModelContainer(Constants::appSupportURL(),
+                                                            [](StoreFileProblem problem, const QString& path) {
+                                                                TrayNotices::shared().reportStoreProblem(problem, path);
+                                                            });
     appLifecycle_->modelContainer = modelContainer_;
     services_ = std::make_unique<Services>(modelContainer_, appState_);
     Services::setShared(services_.get());

@@ -37,6 +37,10 @@ public:
                  {QStringLiteral("LANGUAGE"), QStringLiteral("en")}};
     }
 
+    // Starts the next pelu through another program, which ends by running
+    // its last arguments as the program (as "unshare ... sh -c 'exec \"$@\"'").
+    void launchThrough(const QStringList& launcher) { launcher_ = launcher; }
+
     // Starts pelu on the given display (the test's own when empty).
     bool start(const QString& display = QString(), const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -48,7 +52,11 @@ public:
         }
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(program(), arguments);
+        if (launcher_.isEmpty()) {
+            process_.start(program(), arguments);
+        } else {
+            process_.start(launcher_.first(), launcher_.mid(1) + QStringList{program()} + arguments);
+        }
         return process_.waitForStarted(10000);
     }
 
@@ -90,6 +98,7 @@ private:
     QProcess process_;
     QByteArray output_;
     QList<std::pair<QString, QString>> home_;
+    QStringList launcher_;
 };
 
 using pelutest::pressKeys;
