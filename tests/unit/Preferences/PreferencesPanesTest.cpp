@@ -337,15 +337,17 @@ TEST_F(IgnoreFixture, TheDefaultRowsShowApplicationIconsAndNoTwoLookAlike) {
             if (!label->pixmap().isNull()) icon = label;
         }
         ASSERT_NE(icon, nullptr) << qPrintable(id);
-        const qreal ratio = shown.devicePixelRatio();
+        const QImage drawn = icon->pixmap().toImage();
         const auto at = [&](QPointF point) {
-            return shown.pixelColor(((QPointF(icon->geometry().topLeft()) + point) * ratio).toPoint());
+            const QPoint pixel = (point * drawn.devicePixelRatio()).toPoint();
+            return drawn.rect().contains(pixel) ? drawn.pixelColor(pixel) : QColor(Qt::transparent);
         };
         const QColor frame = at({12, 4});   // the square's grey above the window
         const QColor window = at({17, 16});  // the window's white body
         EXPECT_EQ(frame.alpha(), 255) << qPrintable(id);
         EXPECT_LT(std::abs(frame.red() - 160) + std::abs(frame.green() - 170) + std::abs(frame.blue() - 180), 60)
             << qPrintable(id) << " " << qPrintable(frame.name());
+        EXPECT_EQ(window.alpha(), 255) << qPrintable(id);
         EXPECT_GT(std::min({window.red(), window.green(), window.blue()}), 235)
             << qPrintable(id) << " " << qPrintable(window.name());
     }
