@@ -2,7 +2,6 @@
 
 #include "Utils/Images/AppIconProvider.h"
 #include "Utils/Localization/L10n.h"
-#include "Utils/Images/SymbolImages.h"
 
 #include <QCollator>
 #include <QDialogButtonBox>
@@ -110,8 +109,7 @@ QList<DesktopEntryIndex::Entry> InstalledApplicationChooser::filtered(const QLis
 
 void InstalledApplicationChooser::rebuild() {
     list_->clear();
-    const QImage placeholder =
-        SymbolImages::image(QStringLiteral("questionmark.app"), 24, palette().color(QPalette::PlaceholderText));
+    const QImage placeholder = AppIconProvider::genericIcon();
     for (const DesktopEntryIndex::Entry& entry : filtered(entries_, search_->text())) {
         QImage icon = AppIconProvider::icon(entry.id);
         auto* item = new QListWidgetItem(QPixmap::fromImage(icon.isNull() ? placeholder : icon), entry.name, list_);

@@ -77,6 +77,16 @@ TEST_F(L10nTest, TablesHoldTheExpectedKeysWithTheEnglishPlaceholders) {
         for (const char* device : {"iPhone", "iPad"}) {
             EXPECT_FALSE(remote.contains(QLatin1String(device))) << qPrintable(table.key());
         }
+        // Content from other devices arrives here through these two, and the
+        // section says so, under a plain heading, not another platform's feature.
+        for (const char* program : {"KDE Connect", "GSConnect"}) {
+            EXPECT_TRUE(remote.contains(QLatin1String(program))) << qPrintable(table.key());
+        }
+        const QString heading = table.value().value(QStringLiteral("prefs.remote_clipboard"));
+        EXPECT_FALSE(heading.isEmpty()) << qPrintable(table.key());
+        for (const char* feature : {"Universal", "Universelle", "通用剪贴板", "ユニバーサル", "공용 클립보드"}) {
+            EXPECT_FALSE(heading.contains(QString::fromUtf8(feature))) << qPrintable(table.key());
+        }
     }
     const std::map<std::string, std::array<const char*, 4>> samples{
         {"general.history_space_name", {"历史记录", "Verlauf", "履歴", "기록"}},

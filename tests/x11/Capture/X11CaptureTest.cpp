@@ -52,6 +52,7 @@ struct X11Capture {
 
     ~X11Capture() {
         SettingsStore::shared().remove(SettingsKeys::ignoreApps);
+        SettingsStore::shared().remove(SettingsKeys::saveRemoteClipboardContent);
     }
 
     bool waitForClips(int count) {
@@ -180,6 +181,65 @@ TEST(CaptureX11Road, CopiesMadeWhileASlowOwnerIsAskedAreAllKept) {
         texts.append(clip.text.value_or(QString()));
     }
     EXPECT_EQ(texts, (QStringList{QStringLiteral("second copy"), QStringLiteral("first copy")}));
+}
+
+// Copies from a phone land on this clipboard through KDE Connect's daemon,
+// which owns it through a bare window that names no program (the server tells
+// its process), or GSConnect's daemon, whose GTK window is named "gsconnect".
+// Such a copy is kept as from other devices while the setting allows; a bare
+// owner of any other program is an ordinary copy.
+TEST(CaptureX11Road, CopiesBroughtFromOtherDevicesAreKnownByTheProgramThatOwnsTheClipboard) {
+    X11Capture capture;
+    capture.startMonitor();
+    struct Owner {
+        const char* name;
+        QString processName;
+        QString windowClass;
+    };
+    const Owner owners[] = {
+        {"KDE Connect", QStringLiteral("kdeconnectd"), QString()},
+        {"GSConnect", QString(), QStringLiteral("gsconnect")},
+    };
+    int kept = 0;
+    for (const Owner& owner : owners) {
+        HelperClient daemon;
+        const QByteArray text = QByteArray("from the phone via ") + owner.name;
+        ASSERT_TRUE(daemon.startServiceOwner(text, owner.processName, owner.windowClass)) << owner.name;
+        ASSERT_TRUE(capture.waitForClips(++kept)) << owner.name;
+        const ClipRecord clip = capture.newest();
+        EXPECT_EQ(clip.text, QString::fromUtf8(text)) << owner.name;
+        EXPECT_EQ(clip.sourceApp, QStringLiteral("Other Devices")) << owner.name;
+        EXPECT_EQ(clip.sourceAppId, QStringLiteral("com.bramblewick.pelu.universal-clipboard")) << owner.name;
+        if (!owner.processName.isEmpty()) {
+            // The server names the client of the bare window.
+            const std::optional<WindowProgram> program =
+                Workspace::shared().programOfWindow(Clipboard::general().ownerWindow());
+            ASSERT_TRUE(program) << owner.name;
+            EXPECT_EQ(program->pid, daemon.pid()) << owner.name;
+            EXPECT_EQ(program->processName, owner.processName) << owner.name;
+        }
+    }
+
+    // Turned off, the daemon's next copy is not kept; an ordinary bare owner's
+    // copy is, under another source.
+    SettingsStore::shared().setValue(SettingsKeys::saveRemoteClipboardContent, false);
+    {
+        Clipboard& clipboard = Clipboard::general();
+        const qint64 before = clipboard.changeCount();
+        HelperClient daemon;
+        ASSERT_TRUE(daemon.startServiceOwner("not kept", QStringLiteral("kdeconnectd"), QString()));
+        ASSERT_TRUE(pelutest::waitUntil([&] {
+            return clipboard.changeCount() != before && capture.monitor->lastChangeCount() == clipboard.changeCount();
+        }));
+    }
+    {
+        HelperClient other;
+        ASSERT_TRUE(other.startServiceOwner("a local copy", QStringLiteral("some-service"), QString()));
+        ASSERT_TRUE(capture.waitForClips(kept + 1));
+    }
+    EXPECT_EQ(capture.newest().text, QStringLiteral("a local copy"));
+    EXPECT_NE(capture.newest().sourceApp, QStringLiteral("Other Devices"));
+    EXPECT_EQ(capture.queries.historyCount(), kept + 1);
 }
 
 // The window manager puts the focus on a window of its own when no
