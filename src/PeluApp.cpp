@@ -89,6 +89,8 @@ void leaveTheScreen(PeluApp& pelu) {
 
 PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> modelContainer)
     : appLifecycle_(new AppLifecycle(this)) {
+    // Pelu lives in the tray: closing its last window leaves it running.
+    QApplication::setQuitOnLastWindowClosed(false);
     LoginItem::setLaunchArguments(arguments);
     L10n::shared();
     // Qt's own texts in the interface language; the key names' translator is
@@ -150,7 +152,6 @@ int PeluApp::run(int argc, char** argv) {
     int status = 0;
     {
         QApplication app(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
         PeluAppSingleInstance instance;
         switch (instance.start()) {
         case PeluAppSingleInstance::Role::handedOver:

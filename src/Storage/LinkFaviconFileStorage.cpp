@@ -87,10 +87,3 @@ void LinkFaviconFileStorage::deleteFavicon(const QUuid& recordId) const {
         QDir(folder).removeRecursively();
     }
 }
-
-void LinkFaviconFileStorage::prefetchFavicon(const QString& path) const {
-    if (path.isEmpty() || !m_imageCache) {
-        return;
-    }
-    m_imageCache->enqueuePrefetch({cacheKey(path), QUrl::fromLocalFile(path)});
-}

@@ -1,5 +1,6 @@
 #include "Views/Preferences/InstalledApplicationChooser.h"
 
+#include "Services/Shell/WindowPresenter.h"
 #include "Utils/Images/AppIconProvider.h"
 #include "Utils/Localization/L10n.h"
 
@@ -36,6 +37,7 @@ InstalledApplicationChooser::InstalledApplicationChooser(QList<DesktopEntryIndex
     const L10n& l10n = L10n::shared();
     setWindowTitle(l10n.text(QStringLiteral("prefs.select_ignore_app")));
     resize(420, 460);
+    WindowPresenter::fitToScreen(this);
     auto* layout = new QVBoxLayout(this);
     auto* description = new QLabel(l10n.text(QStringLiteral("prefs.select_ignore_app_desc")), this);
     description->setWordWrap(true);
