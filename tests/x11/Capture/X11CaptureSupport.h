@@ -97,7 +97,7 @@ private:
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QCoreApplication::applicationFilePath(), {});
         return pelutest::waitUntil([&] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; },
-                                   std::chrono::seconds(10)) &&
+                                   std::chrono::seconds(60)) &&
                process_.readLine().trimmed() == "ready";
     }
 

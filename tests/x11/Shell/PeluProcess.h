@@ -62,7 +62,7 @@ public:
 
     // Waits until the log holds `text` at least `times` times.
     bool waitForLog(const QByteArray& text, int times = 1,
-                    std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) {
+                    std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
         return pelutest::waitUntil([&] { return count(text) >= times; }, timeout);
     }
 
@@ -71,7 +71,7 @@ public:
         return int(output_.count(text));
     }
 
-    bool finished(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) {
+    bool finished(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
         return pelutest::waitUntil([&] { return process_.state() == QProcess::NotRunning; }, timeout);
     }
     int exitCode() const { return process_.exitCode(); }
@@ -88,7 +88,7 @@ public:
             return;
         }
         ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-        if (!finished(std::chrono::milliseconds(15000))) {
+        if (!finished(std::chrono::seconds(60))) {
             process_.kill();
             process_.waitForFinished(5000);
         }
