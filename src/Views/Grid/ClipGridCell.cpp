@@ -401,8 +401,8 @@ bool ClipGridCell::canPasteAsPlainText() const {
 }
 
 bool ClipGridCell::hasActions(const ClipRecord& record) {
-    return !ClipRecordActionResolver::textActions(record).isEmpty() ||
-           !ClipRecordActionResolver::colorActions(record).isEmpty();
+    // Asked on every menu and choice: nothing is converted for it.
+    return ClipRecordActionResolver::hasActions(record);
 }
 
 void ClipGridCell::actionsMenuItem() {
