@@ -96,6 +96,8 @@ private:
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QCoreApplication::applicationFilePath(), {});
+        // A bound for a loaded machine, where starting this large program can
+        // take many seconds; the wait ends at the helper's "ready".
         return pelutest::waitUntil([&] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; },
                                    std::chrono::seconds(60)) &&
                process_.readLine().trimmed() == "ready";
