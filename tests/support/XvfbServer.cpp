@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <xcb/xcb.h>
+
 namespace pelutest {
 
 namespace {
@@ -77,6 +79,9 @@ bool XvfbServer::start(int width, int height, const QStringList& extraArguments)
     pid_ = spawn(QStringLiteral("Xvfb"),
                  QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                   QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                  // Else the server resets when its last client leaves, and forgets
+                  // the key repeat set below.
+                  QStringLiteral("-noreset"),
                   QStringLiteral("+extension"), QStringLiteral("XTEST"), QStringLiteral("+extension"),
                   QStringLiteral("XFIXES"), QStringLiteral("+extension"), QStringLiteral("XInputExtension")}
                      + extraArguments,
@@ -107,7 +112,25 @@ bool XvfbServer::start(int width, int height, const QStringList& extraArguments)
         return false;
     }
     display_ = QStringLiteral(":") + QString::fromLatin1(number);
+    if (!setKeyRepeat(false, display_)) {
+        stop();
+        return false;
+    }
     return true;
+}
+
+bool setKeyRepeat(bool on, const QString& display) {
+    xcb_connection_t* c = xcb_connect(display.isEmpty() ? nullptr : display.toLocal8Bit().constData(), nullptr);
+    bool changed = false;
+    if (!xcb_connection_has_error(c)) {
+        const uint32_t mode = on ? XCB_AUTO_REPEAT_MODE_ON : XCB_AUTO_REPEAT_MODE_OFF;
+        xcb_generic_error_t* error =
+            xcb_request_check(c, xcb_change_keyboard_control_checked(c, XCB_KB_AUTO_REPEAT_MODE, &mode));
+        changed = error == nullptr;
+        free(error);
+    }
+    xcb_disconnect(c);
+    return changed;
 }
 
 void XvfbServer::stop() { terminate(pid_); }

@@ -14,8 +14,9 @@ public:
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    // Starts Xvfb with one screen of the given size; returns false on failure.
-    // Extra arguments come last, so "-extension NAME" turns one off.
+    // Starts Xvfb with one screen of the given size, held keys not repeated;
+    // returns false on failure. Extra arguments come last, so
+    // "-extension NAME" turns one off.
     bool start(int width = 1440, int height = 900, const QStringList& extraArguments = {});
     void stop();
 
@@ -26,6 +27,13 @@ private:
     pid_t pid_ = -1;
     QString display_;
 };
+
+// Turns the repeat of held keys on or off for the X server on `display`
+// (the test's own when empty). A test holds a key a tenth of a second by the
+// clock of another process; on a loaded machine that hold can stretch past
+// the repeat delay and type the key twice. Our servers start with it off; a
+// test of held keys turns it on.
+bool setKeyRepeat(bool on, const QString& display = {});
 
 // Starts a helper program (window manager, tray host) on the given display
 // and stops it when destroyed.

@@ -26,7 +26,7 @@ public:
     ~HelperClient() {
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();
-            process_.waitForFinished(3000);
+            process_.waitForFinished(30000);
         }
     }
 

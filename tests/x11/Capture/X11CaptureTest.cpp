@@ -21,8 +21,11 @@
 #include "support/XvfbServer.h"
 #include "x11/Capture/X11CaptureSupport.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -144,11 +147,19 @@ TEST(CaptureX11Road, IgnoredApplicationIsSkippedAndOurOwnWritesAreNeverCaptured)
         const ClipRecord clip = capture.newest();
         capture.ignoreApps.addIgnoreApp(clip.sourceAppId.value(), clip.sourceApp.value());
     }
+    // Our write carries the time of the last X event Qt took in; the server
+    // refuses it when the copier took or left the clipboard later than that.
+    QSignalSpy qtSaw(QGuiApplication::clipboard(), &QClipboard::changed);
+    const qint64 changesBefore = Clipboard::general().changeCount();
     {
         HelperClient copier;
         ASSERT_TRUE(copier.startCopier({{QStringLiteral("text/plain"), "after the rule"}}));
         ASSERT_TRUE(pelutest::waitUntil([&] { return capture.monitor->lastChangeCount() == Clipboard::general().changeCount(); }));
     }
+    ASSERT_TRUE(pelutest::waitUntil([&] {
+        return capture.monitor->lastChangeCount() == Clipboard::general().changeCount() &&
+               qtSaw.count() >= Clipboard::general().changeCount() - changesBefore;
+    }));
     PasteService paste;
     ClipRecord own = ClipRecord::create(ClipRecordType::text);
     own.text = QStringLiteral("written by us");

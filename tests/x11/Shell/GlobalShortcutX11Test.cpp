@@ -24,6 +24,8 @@ struct GlobalShortcutPresses : ::testing::TestWithParam<bool> {
     void SetUp() override {
         ASSERT_TRUE(PeluProcess::isBuilt())
             << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
+        // A key held down repeats here, as on a user's keyboard.
+        ASSERT_TRUE(pelutest::setKeyRepeat(true));
         if (GetParam()) {
             ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
             X11Workspace workspace;
@@ -31,6 +33,7 @@ struct GlobalShortcutPresses : ::testing::TestWithParam<bool> {
                                             std::chrono::seconds(60)));
         }
     }
+    void TearDown() override { pelutest::setKeyRepeat(false); }
 };
 
 TEST_P(GlobalShortcutPresses, EveryPressTogglesThePanelAndAHeldKeyTogglesOnce) {

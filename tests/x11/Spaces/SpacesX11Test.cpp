@@ -27,6 +27,8 @@
 #include "support/XvfbServer.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QProcess>
 #include <QAbstractAnimation>
@@ -44,6 +46,22 @@ namespace {
 void xdotoolScript(const QStringList& commands) {
     QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), commands.join(QStringLiteral("; "))});
 }
+
+// The keys pressed in this process while it lives, for a failure message.
+struct KeyLog : QObject {
+    KeyLog() { qApp->installEventFilter(this); }
+    ~KeyLog() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            seen += QStringLiteral("%1%2>%3 ")
+                        .arg(QKeySequence(key->key()).toString(), key->isAutoRepeat() ? QStringLiteral("(repeat)") : QString(),
+                             QString::fromLatin1(watched->metaObject()->className()));
+        }
+        return false;
+    }
+    QString seen;
+};
 
 class SpacesX11 : public ::testing::Test {
 protected:
@@ -175,8 +193,10 @@ TEST_F(SpacesX11, KeysTypedInTheEmojiPickerStayInThePicker) {
     QLineEdit* field = popover->pickerView()->searchField();
     ASSERT_TRUE(waitUntil([&] { return popover->isVisible() && field->hasFocus(); }, 60s));
     // "cx" shows only once the last key has arrived.
+    KeyLog keys;
     xdotoolScript({"xdotool key --delay 120 BackSpace Delete BackSpace c a t BackSpace BackSpace x"});
-    ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("cx"); }, 60s));
+    ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("cx"); }, 60s))
+        << "the field holds \"" << field->text().toStdString() << "\"; keys handed: " << keys.seen.toStdString();
     EXPECT_EQ(services().modelContext->historyCount(), clipsBefore);
     EXPECT_TRUE(services().modelContext->record(clip).has_value());
     EXPECT_TRUE(manager().isMainWindowVisible());
