@@ -25,7 +25,6 @@ public:
 
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
-    bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
     bool applicationShouldHandleReopen();
 
     std::shared_ptr<ModelContainer> modelContainer;

@@ -90,6 +90,8 @@ void leaveTheScreen(PeluApp& pelu) {
 
 PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> modelContainer)
     : appLifecycle_(new AppLifecycle(this)) {
+    // Pelu lives in the tray: closing its last window leaves it running.
+    QApplication::setQuitOnLastWindowClosed(false);
     LoginItem::setLaunchArguments(arguments);
     L10n::shared();
     // Qt's own texts in the interface language; the key names' translator is
@@ -103,9 +105,10 @@ PeluApp::PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> m
     }
     appState_ = new AppState(this);
     modelContainer_ = modelContainer ? std::move(modelContainer)
-                                     : createModelContainer(Constants::appSupportURL(), [](const QString& path) {
-                                           TrayNotices::shared().reportDamagedStore(path);
-                                       });
+                                     : createModelContainer(Constants::appSupportURL(),
+                                                            [](StoreFileProblem problem, const QString& path) {
+                                                                TrayNotices::shared().reportStoreProblem(problem, path);
+                                                            });
     appLifecycle_->modelContainer = modelContainer_;
     services_ = std::make_unique<Services>(modelContainer_, appState_);
     Services::setShared(services_.get());
@@ -150,7 +153,6 @@ int PeluApp::run(int argc, char** argv) {
     int status = 0;
     {
         QApplication app(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
         WebEngineShareContext::provide();  // before the web engine module can load
         PeluAppSingleInstance instance;
         switch (instance.start()) {

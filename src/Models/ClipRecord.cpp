@@ -14,7 +14,6 @@ ClipRecord ClipRecord::create(ClipRecordType type, bool hiddenInHistory) {
     return record;
 }
 
-void ClipRecord::bumpRenderRevision() { renderRevision = renderRevision.value_or(0) + 1; }
 
 QString ClipRecord::idText() const { return id.toString(QUuid::WithoutBraces).toUpper(); }
 

@@ -61,9 +61,6 @@ struct ClipRecord {
     // given. Every other field is absent; the creator fills what its kind carries.
     static ClipRecord create(ClipRecordType type, bool hiddenInHistory = false);
 
-    // renderRevision + 1, an absent value counting as 0.
-    void bumpRenderRevision();
-
     qint64 renderRevisionValue() const { return renderRevision.value_or(0); }
     bool isHiddenInHistory() const { return hiddenInHistory.value_or(false); }
 

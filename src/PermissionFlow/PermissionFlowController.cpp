@@ -6,28 +6,15 @@
 #include "Platform/Windows/WindowList.h"
 #include "Platform/Workspace/Workspace.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace {
 PermissionFlowController* gActiveController = nullptr;
-
-QUrl standardized(const QUrl& url) {
-    const QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
-    return QUrl::fromLocalFile(QDir::cleanPath(path));
-}
-
-bool isAppDesktopEntry(const QUrl& url) {
-    return QFileInfo(url.path()).suffix().toLower() == QLatin1String("app");
-}
 }  // namespace
 
 PermissionFlowController::PermissionFlowController(PermissionFlowConfiguration configuration, QObject* parent)
     : QObject(parent), configuration_(std::move(configuration)), tracker_(this) {
-    droppedApps_ = uniqueAppURLs(configuration_.requiredAppURLs);
     localeIdentifier_ = configuration_.localeIdentifier;
     refreshSettingsFrontmost();
 
@@ -79,30 +66,6 @@ PermissionFlowController* PermissionFlowController::activeController() {
     return gActiveController;
 }
 
-QList<QUrl> PermissionFlowController::uniqueAppURLs(const QList<QUrl>& urls) {
-    QList<QUrl> result;
-    QStringList paths;
-    for (const QUrl& url : urls) {
-        const QUrl clean = standardized(url);
-        if (!isAppDesktopEntry(clean) || paths.contains(clean.path())) {
-            continue;
-        }
-        paths.append(clean.path());
-        result.append(clean);
-    }
-    return result;
-}
-
-bool PermissionFlowController::contains(const QUrl& url) const {
-    const QString path = standardized(url).path();
-    for (const QUrl& app : droppedApps_) {
-        if (app.path() == path) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void PermissionFlowController::refreshSettingsFrontmost() {
     const std::optional<RunningApplication> front = Workspace::shared().frontmostApplication();
     const bool frontmost = front && front->identifier == settingsAppId;
@@ -114,8 +77,7 @@ void PermissionFlowController::refreshSettingsFrontmost() {
     }
 }
 
-void PermissionFlowController::authorize(PermissionFlowPane pane, const QList<QUrl>& suggestedAppURLs,
-                                         const std::optional<QRect>& sourceFrameInScreen) {
+void PermissionFlowController::authorize(PermissionFlowPane pane, const std::optional<QRect>& sourceFrameInScreen) {
     if (gActiveController && gActiveController != this) {
         gActiveController->closePanel(false);
     }
@@ -130,7 +92,6 @@ void PermissionFlowController::authorize(PermissionFlowPane pane, const QList<QU
     }
     currentPane_ = pane;
     pendingLaunchSourceFrame_ = sourceFrameInScreen;
-    mergeDroppedApps(suggestedAppURLs);
     DesktopSettings::open(PermissionFlowPanes::settingsURL(pane));
     gActiveController = this;
     Q_EMIT changed();
@@ -201,61 +162,6 @@ void PermissionFlowController::closePanel(bool returnToPreviousApp) {
         }
         previousFrontmostApplicationPID_.reset();
         previousFrontmostApplicationAppId_.reset();
-    }
-    Q_EMIT changed();
-}
-
-void PermissionFlowController::mergeDroppedApps(const QList<QUrl>& urls) {
-    bool added = false;
-    for (const QUrl& url : uniqueAppURLs(urls)) {
-        if (!contains(url)) {
-            droppedApps_.append(url);
-            added = true;
-            if (onDrop) {
-                onDrop(url);
-            }
-        }
-    }
-    if (added) {
-        Q_EMIT changed();
-    }
-}
-
-void PermissionFlowController::registerDroppedApp(const QUrl& url) {
-    if (!isAppDesktopEntry(url)) {
-        return;
-    }
-    const QUrl clean = standardized(url);
-    if (contains(clean)) {
-        return;
-    }
-    droppedApps_.append(clean);
-    if (onDrop) {
-        onDrop(clean);
-    }
-    Q_EMIT changed();
-}
-
-void PermissionFlowController::resetDroppedApps() {
-    droppedApps_ = uniqueAppURLs(configuration_.requiredAppURLs);
-    Q_EMIT changed();
-}
-
-std::optional<QUrl> PermissionFlowController::preferredAppURL() const {
-    if (!droppedApps_.isEmpty()) {
-        return droppedApps_.first();
-    }
-    const QUrl own = standardized(QUrl::fromLocalFile(QCoreApplication::applicationFilePath()));
-    if (isAppDesktopEntry(own)) {
-        return own;
-    }
-    return std::nullopt;
-}
-
-void PermissionFlowController::setPanelDragging(bool dragging) {
-    isDraggingApp_ = dragging;
-    if (panel_) {
-        panel_->setDragging(dragging);
     }
     Q_EMIT changed();
 }

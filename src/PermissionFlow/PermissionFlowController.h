@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include "PermissionFlow/UI/FloatingDropPanel.h"
-#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -30,35 +29,21 @@ public:
 
     const QString settingsAppId = QStringLiteral("com.apple.systempreferences");
 
-    void authorize(PermissionFlowPane pane, const QList<QUrl>& suggestedAppURLs,
-                   const std::optional<QRect>& sourceFrameInScreen);
+    void authorize(PermissionFlowPane pane, const std::optional<QRect>& sourceFrameInScreen);
     void closePanel(bool returnToPreviousApp);
     void showPanel();
     void setLocaleIdentifier(const std::optional<QString>& identifier);
-    void registerDroppedApp(const QUrl& url);
-    void resetDroppedApps();
-    void setPanelDragging(bool dragging);
-
-    std::function<void(const QUrl&)> onDrop;
-
-    const QList<QUrl>& droppedApps() const { return droppedApps_; }
     std::optional<PermissionFlowPane> currentPane() const { return currentPane_; }
     bool isSettingsFrontmost() const { return isSettingsFrontmost_; }
     // Whether a settings window can be opened here at all (the settings
     // application is installed or running); read with the frontmost one.
     bool canOpenSettings() const { return canOpenSettings_; }
-    bool isDraggingApp() const { return isDraggingApp_; }
     std::optional<QString> localeIdentifier() const { return localeIdentifier_; }
-    std::optional<QUrl> preferredAppURL() const;
     FloatingDropPanel* panel() const { return panel_; }
     SettingsWindowTracker& tracker() { return tracker_; }
     const PermissionFlowConfiguration& configuration() const { return configuration_; }
 
     static PermissionFlowController* activeController();
-
-    // Applications are the same when their cleaned paths are; only paths
-    // ending in ".app" (any case) are applications.
-    static QList<QUrl> uniqueAppURLs(const QList<QUrl>& urls);
 
     // Reads who is in front again, and whether the settings application can
     // be reached (the flow has no activation events here).
@@ -68,15 +53,10 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void mergeDroppedApps(const QList<QUrl>& urls);
-    bool contains(const QUrl& url) const;
-
     PermissionFlowConfiguration configuration_;
-    QList<QUrl> droppedApps_;
     std::optional<PermissionFlowPane> currentPane_;
     bool isSettingsFrontmost_ = false;
     bool canOpenSettings_ = false;
-    bool isDraggingApp_ = false;
     std::optional<QString> localeIdentifier_;
     SettingsWindowTracker tracker_;
     QPointer<FloatingDropPanel> panel_;

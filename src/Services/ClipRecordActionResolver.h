@@ -17,6 +17,13 @@ namespace ClipRecordActionResolver {
 // text, in their fixed order; empty for every other clip.
 QList<ClipRecordAction> textActions(const ClipRecord &clip);
 QList<ClipRecordAction> textActions(ClipRecordType type, const std::optional<QString> &text);
+// The same conversions without their outputs (empty, not valid), for a text too
+// long to convert all at once; `textAction` then converts one of them.
+QList<ClipRecordAction> textActionsUnconverted(ClipRecordType type, const std::optional<QString> &text);
+std::optional<ClipRecordAction> textAction(const QString &id, ClipRecordType type, const std::optional<QString> &text);
+
+// Whether the clip offers any conversion, without converting anything.
+bool hasActions(const ClipRecord &clip);
 
 // The ten colour conversions of the clip's colour text, or of its text when it has
 // no colour text; empty when that is no colour notation.

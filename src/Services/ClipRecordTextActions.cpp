@@ -248,38 +248,85 @@ ClipRecordAction textAction(const char *id, const char *title, QStringList keywo
                             std::move(result.error)};
 }
 
+struct TextActionKind {
+    const char *id;
+    const char *title;
+    QStringList keywords;
+    TextActionResult (*convert)(const QString &);
+};
+
+// The conversions in their fixed order.
+const QList<TextActionKind> &textActionKinds()
+{
+    using R = TextActionResult;
+    static const QList<TextActionKind> kinds = {
+        {"text.uppercase", "Convert to UPPERCASE", {"uppercase", "upper", "case", "text"},
+         [](const QString &t) { return R::success(t.toUpper()); }},
+        {"text.lowercase", "Convert to lowercase", {"lowercase", "lower", "case", "text"},
+         [](const QString &t) { return R::success(t.toLower()); }},
+        {"text.capitalized", "Capitalize Words", {"capitalize", "title", "case", "text"},
+         [](const QString &t) { return R::success(capitalizedWords(t)); }},
+        {"text.sentence_case", "Sentence case", {"sentence", "case", "text"}, sentenceCase},
+        {"text.camel_case", "camelCase", {"camel", "case", "text", "identifier"}, camelCase},
+        {"text.pascal_case", "PascalCase", {"pascal", "case", "text", "identifier"}, pascalCase},
+        {"text.snake_case", "snake_case", {"snake", "case", "text", "identifier"},
+         [](const QString &t) { return snakeCase(t); }},
+        {"text.kebab_case", "kebab-case", {"kebab", "case", "text", "identifier"},
+         [](const QString &t) { return snakeCase(t, QLatin1Char('-')); }},
+        {"text.constant_case", "CONSTANT_CASE", {"constant", "case", "text", "identifier"}, constantCase},
+        {"text.trim", "Trim Whitespace", {"trim", "strip", "whitespace", "text"},
+         [](const QString &t) { return R::success(t.trimmed()); }},
+        {"text.base64_encode", "Base64 Encode", {"base64", "encode", "text"},
+         [](const QString &t) { return R::success(QString::fromLatin1(t.toUtf8().toBase64())); }},
+        {"text.base64_decode", "Base64 Decode", {"base64", "decode", "text"}, base64Decode},
+        {"text.url_encode", "URL Encode", {"url", "percent", "encode", "text"}, urlEncode},
+        {"text.url_decode", "URL Decode", {"url", "percent", "decode", "text"}, urlDecode},
+    };
+    return kinds;
+}
+
+bool hasTextActions(ClipRecordType type, const std::optional<QString> &text)
+{
+    return (type == ClipRecordType::text || type == ClipRecordType::richText || type == ClipRecordType::link)
+           && text && !text->isEmpty();
+}
+
 } // namespace
 
 QList<ClipRecordAction> textActions(ClipRecordType type, const std::optional<QString> &text)
 {
-    if (type != ClipRecordType::text && type != ClipRecordType::richText && type != ClipRecordType::link)
+    if (!hasTextActions(type, text))
         return {};
-    if (!text || text->isEmpty())
+    QList<ClipRecordAction> actions;
+    for (const TextActionKind &kind : textActionKinds())
+        actions.append(textAction(kind.id, kind.title, kind.keywords, kind.convert(*text)));
+    return actions;
+}
+
+QList<ClipRecordAction> textActionsUnconverted(ClipRecordType type, const std::optional<QString> &text)
+{
+    if (!hasTextActions(type, text))
         return {};
-    const QString &t = *text;
-    using R = TextActionResult;
-    return {
-        textAction("text.uppercase", "Convert to UPPERCASE", {"uppercase", "upper", "case", "text"},
-                   R::success(t.toUpper())),
-        textAction("text.lowercase", "Convert to lowercase", {"lowercase", "lower", "case", "text"},
-                   R::success(t.toLower())),
-        textAction("text.capitalized", "Capitalize Words", {"capitalize", "title", "case", "text"},
-                   R::success(capitalizedWords(t))),
-        textAction("text.sentence_case", "Sentence case", {"sentence", "case", "text"}, sentenceCase(t)),
-        textAction("text.camel_case", "camelCase", {"camel", "case", "text", "identifier"}, camelCase(t)),
-        textAction("text.pascal_case", "PascalCase", {"pascal", "case", "text", "identifier"}, pascalCase(t)),
-        textAction("text.snake_case", "snake_case", {"snake", "case", "text", "identifier"}, snakeCase(t)),
-        textAction("text.kebab_case", "kebab-case", {"kebab", "case", "text", "identifier"},
-                   snakeCase(t, QLatin1Char('-'))),
-        textAction("text.constant_case", "CONSTANT_CASE", {"constant", "case", "text", "identifier"},
-                   constantCase(t)),
-        textAction("text.trim", "Trim Whitespace", {"trim", "strip", "whitespace", "text"}, R::success(t.trimmed())),
-        textAction("text.base64_encode", "Base64 Encode", {"base64", "encode", "text"},
-                   R::success(QString::fromLatin1(t.toUtf8().toBase64()))),
-        textAction("text.base64_decode", "Base64 Decode", {"base64", "decode", "text"}, base64Decode(t)),
-        textAction("text.url_encode", "URL Encode", {"url", "percent", "encode", "text"}, urlEncode(t)),
-        textAction("text.url_decode", "URL Decode", {"url", "percent", "decode", "text"}, urlDecode(t)),
-    };
+    QList<ClipRecordAction> actions;
+    for (const TextActionKind &kind : textActionKinds())
+        actions.append(textAction(kind.id, kind.title, kind.keywords, TextActionResult{QString(), false, std::nullopt}));
+    return actions;
+}
+
+std::optional<ClipRecordAction> textAction(const QString &id, ClipRecordType type, const std::optional<QString> &text)
+{
+    if (!hasTextActions(type, text))
+        return std::nullopt;
+    for (const TextActionKind &kind : textActionKinds()) {
+        if (id == QLatin1String(kind.id))
+            return textAction(kind.id, kind.title, kind.keywords, kind.convert(*text));
+    }
+    return std::nullopt;
+}
+
+bool hasActions(const ClipRecord &clip)
+{
+    return hasTextActions(clip.type, clip.text) || !colorActions(clip).isEmpty();
 }
 
 } // namespace ClipRecordActionResolver

@@ -89,14 +89,8 @@ void AppState::updateSelectedClipRecord(const std::optional<ClipRecord>& record)
     }
 }
 
-void AppState::selectClipRecord(const std::optional<ClipRecord>& record, bool movesDetailPopoverWithoutAnimation) {
-    if (movesDetailPopoverWithoutAnimation && isDetailPopoverPresented()) {
-        animationSuppressed_ = true;
-        updateSelectedClipRecord(record);
-        animationSuppressed_ = false;
-    } else {
-        updateSelectedClipRecord(record);
-    }
+void AppState::selectClipRecord(const std::optional<ClipRecord>& record, bool) {
+    updateSelectedClipRecord(record);
 }
 
 void AppState::showDetailPopover(const ClipRecord& record) {

@@ -51,17 +51,15 @@ public:
 
     bool isDetailPopoverPresented() const { return detailPopoverClipRecordID_.has_value(); }
 
-    // Changes the selection; an open detail popover moves to the new clip
-    // (jumping without animation when the flag is set) or closes with no selection.
+    // Changes the selection; an open detail popover moves to the new clip or
+    // closes with no selection. The popover never animates a move here, so it
+    // jumps whether or not the caller (the keyboard) asks for a move without animation.
     void selectClipRecord(const std::optional<ClipRecord>& record, bool movesDetailPopoverWithoutAnimation);
     void showDetailPopover(const ClipRecord& record);
     void toggleDetailPopover(const ClipRecord& record);
     // The dragged clip's id while the drag is at most maxAgeSeconds old; changes nothing.
     std::optional<QUuid> currentDraggingClipRecordID(double maxAgeSeconds) const;
     void exitSearchMode();
-
-    // True while a selection change asks views not to animate the detail popover.
-    bool isAnimationSuppressed() const { return animationSuppressed_; }
 
 Q_SIGNALS:
     void selectedClipRecordChanged();
@@ -88,5 +86,4 @@ private:
     int searchResetRevision_ = 0;
     bool isSearchExpanded_ = false;
     PreferenceTab selectedPreferenceTab_ = PreferenceTab::general;
-    bool animationSuppressed_ = false;
 };

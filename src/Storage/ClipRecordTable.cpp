@@ -102,16 +102,11 @@ void bindColumns(StoreStatement& s, const ClipRecord& r) {
     s.bind(23, r.linkFaviconFilePath);
 }
 
-void writeBlobs(StoreDatabase& db, const ClipRecord& r, bool isNew) {
-    const bool any = r.imageThumbnail || r.linkImage || r.linkFavicon;
-    if (!any) {
-        if (!isNew) db.prepare("DELETE FROM ClipRecordExternalData WHERE record = ?").bind(1, r.id).run();
-        return;
-    }
+// The byte fields of a new clip, in a row of their own when it has any.
+void insertBlobs(StoreDatabase& db, const ClipRecord& r) {
+    if (!r.imageThumbnail && !r.linkImage && !r.linkFavicon) return;
     auto s = db.prepare(
-        "INSERT INTO ClipRecordExternalData(record, imageThumbnail, linkImage, linkFavicon) VALUES (?, ?, ?, ?) "
-        "ON CONFLICT(record) DO UPDATE SET imageThumbnail = excluded.imageThumbnail, "
-        "linkImage = excluded.linkImage, linkFavicon = excluded.linkFavicon");
+        "INSERT INTO ClipRecordExternalData(record, imageThumbnail, linkImage, linkFavicon) VALUES (?, ?, ?, ?)");
     s.bind(1, r.id).bind(2, r.imageThumbnail).bind(3, r.linkImage).bind(4, r.linkFavicon).run();
 }
 
@@ -162,7 +157,7 @@ void insert(StoreDatabase& db, const ClipRecord& r) {
     bindColumns(s, r);
     s.run();
     ClipRecordSearchIndex::insert(db, sqlite3_last_insert_rowid(db.handle()), r.text, r.linkTitle, r.sourceApp);
-    writeBlobs(db, r, true);
+    insertBlobs(db, r);
     if (r.files) {
         qint64 position = 0;
         for (const FileRecord& f : *r.files) {
@@ -182,42 +177,6 @@ qint64 wholeCharacterBytes(const QByteArray& bytes, qint64 wanted) {
     const uchar first = uchar(bytes[lead]);
     const qint64 length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
     return lead + length > wanted ? lead : wanted;
-}
-
-void update(StoreDatabase& db, const ClipRecord& r) {
-    if (r.textIsPrefix) throw StoreError(QStringLiteral("a clip read with only the first part of its text is not written"));
-    auto s = db.prepare(
-        "UPDATE ClipRecord SET type = ?2, createdAt = ?3, lastPasteAt = ?4, pasteCount = ?5, renderRevision = ?6, "
-        "space = ?7, spaceAddedAt = ?8, hiddenInHistory = ?9, sourceApp = ?10, sourceAppBundleId = ?11, "
-        "text = ?12, textCount = ?13, imageHeight = ?14, imageWidth = ?15, imageFilePath = ?16, "
-        "imageFormat = ?17, richText = ?18, richTextFormat = ?19, color = ?20, colorFormat = ?21, "
-        "linkTitle = ?22, linkFaviconFilePath = ?23 WHERE id = ?1");
-    // Most updates (a paste, a move to a space) leave the searched fields as
-    // they are: the index entry is written again only when one of them changed.
-    bool found = false;
-    qint64 rowid = 0;
-    bool searchedFieldsKept = false;
-    {
-        auto row = db.prepare(
-            "SELECT rowid, text IS ?2 AND linkTitle IS ?3 AND sourceApp IS ?4 FROM ClipRecord WHERE id = ?1");
-        row.bind(1, r.id);
-        row.bind(2, r.text);
-        row.bind(3, r.linkTitle);
-        row.bind(4, r.sourceApp);
-        found = row.step();
-        rowid = found ? row.int64(0) : 0;
-        searchedFieldsKept = found && row.int64(1) != 0;
-    }
-    s.bind(1, r.id);
-    bindColumns(s, r);
-    s.run();
-    if (found && db.changes() > 0 && !searchedFieldsKept) {
-        ClipRecordSearchIndex::write(db, rowid, r.text, r.linkTitle, r.sourceApp);
-    }
-    if (r.blobsLoaded) writeBlobs(db, r, false);
-    if (r.filesLoaded && r.files) {
-        for (const FileRecord& f : *r.files) updateFile(db, f, true);
-    }
 }
 
 bool updateFile(StoreDatabase& db, const FileRecord& f, bool writeVideoThumbnail) {

@@ -32,11 +32,6 @@ qint64 wholeCharacterBytes(const QByteArray& bytes, qint64 wanted);
 // Inserts the clip, its byte fields and its files (in list order).
 void insert(StoreDatabase& db, const ClipRecord& record);
 
-// Writes every column of the row. Throws for a record read with Texts::prefix that was cut. The byte fields are written when blobsLoaded
-// is true; the files' columns (and covers) when filesLoaded is true. Files are
-// matched by id; none is added or removed.
-void update(StoreDatabase& db, const ClipRecord& record);
-
 // Deletes the clip; its files and byte fields go with it. False when there was none.
 bool remove(StoreDatabase& db, const QUuid& id);
 

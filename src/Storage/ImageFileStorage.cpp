@@ -3,6 +3,7 @@
 #include "Utils/Constants.h"
 #include "Utils/Images/ImageUtils.h"
 #include "Utils/Logging.h"
+#include "Utils/PrivateFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -59,7 +60,7 @@ ImageFileStorage& ImageFileStorage::shared() {
 
 ImageFileStorage::ImageFileStorage(const QString& storageDirectory)
     : m_storageDir(QDir::cleanPath(QDir(storageDirectory).absolutePath())) {
-    QDir().mkpath(m_storageDir);
+    PrivateFiles::makeFolder(m_storageDir);
 }
 
 QString ImageFileStorage::filePath(const QUuid& id, const QString& extension) const {
@@ -74,7 +75,8 @@ std::optional<QString> ImageFileStorage::write(const QByteArray& bytes, const QU
         QFile::remove(path);
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrictToOwner(file) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
         const QString why = diagnosedWriteError(m_storageDir, bytes.size(), file.errorString());
         qCCritical(lcImageFileStorage).noquote()
             << "❌ Failed to write image file for record" << uuidText(id) << "at" << path << "("

@@ -2,6 +2,7 @@
 
 #include "Utils/Constants.h"
 #include "Utils/Images/ImageRenderCache.h"
+#include "Utils/PrivateFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,7 +22,7 @@ LinkFaviconFileStorage& LinkFaviconFileStorage::shared() {
 LinkFaviconFileStorage::LinkFaviconFileStorage(const QString& rootDirectory,
                                                ImageRenderCache* imageCache)
     : m_rootDir(QDir::cleanPath(QDir(rootDirectory).absolutePath())), m_imageCache(imageCache) {
-    QDir().mkpath(m_rootDir);
+    PrivateFiles::makeFolder(m_rootDir);
 }
 
 QString LinkFaviconFileStorage::cacheKey(const QString& path) {
@@ -56,7 +57,7 @@ std::optional<QString> LinkFaviconFileStorage::saveFavicon(const QImage& image,
         return std::nullopt;
     }
     const QString folder = folderPath(recordId);
-    if (QFileInfo(folder).isSymLink() || !QDir().mkpath(folder)) {
+    if (QFileInfo(folder).isSymLink() || !PrivateFiles::makeFolder(folder)) {
         return std::nullopt;
     }
     const QString path = faviconPath(recordId);
@@ -64,7 +65,8 @@ std::optional<QString> LinkFaviconFileStorage::saveFavicon(const QImage& image,
         QFile::remove(path);
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*png) != png->size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrictToOwner(file) ||
+        file.write(*png) != png->size() || !file.commit()) {
         return std::nullopt;
     }
     return path;
@@ -84,11 +86,4 @@ void LinkFaviconFileStorage::deleteFavicon(const QUuid& recordId) const {
     } else if (info.isDir()) {
         QDir(folder).removeRecursively();
     }
-}
-
-void LinkFaviconFileStorage::prefetchFavicon(const QString& path) const {
-    if (path.isEmpty() || !m_imageCache) {
-        return;
-    }
-    m_imageCache->enqueuePrefetch({cacheKey(path), QUrl::fromLocalFile(path)});
 }

@@ -31,9 +31,6 @@ public:
     // root folder is touched.
     void deleteFavicon(const QUuid& recordId) const;
 
-    // Asks the decoded-image cache to decode the file in the background.
-    void prefetchFavicon(const QString& path) const;
-
     // The decoded-image cache key of a favicon file: "link-favicon-file:" + path.
     static QString cacheKey(const QString& path);
 

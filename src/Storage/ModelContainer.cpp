@@ -2,8 +2,10 @@
 
 #include "Storage/ClipRecordSearchIndex.h"
 #include "Storage/StoreChangeNotifier.h"
+#include "Storage/StoreVersionError.h"
 #include "Utils/Constants.h"
 #include "Utils/Logging.h"
+#include "Utils/PrivateFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -116,12 +118,39 @@ void checkExistingStore(StoreDatabase& db) {
         throw StoreError(QStringLiteral("the database holds tables of another program"), SQLITE_NOTADB);
     auto version = db.prepare("SELECT value FROM PeluMetadata WHERE key = 'schemaVersion'");
     const QString found = version.step() ? version.text(0) : QString();
-    if (found != QLatin1String(ModelContainer::schemaVersion))
-        throw StoreError(QStringLiteral("schema version %1 is not %2")
-                             .arg(found.isEmpty() ? QStringLiteral("(none)") : found,
-                                  QLatin1String(ModelContainer::schemaVersion)),
+    if (found.isEmpty())
+        throw StoreError(QStringLiteral("schema version (none) is not %1").arg(QLatin1String(ModelContainer::schemaVersion)),
                          SQLITE_NOTADB);
+    if (found != QLatin1String(ModelContainer::schemaVersion))
+        throw StoreVersionError(
+            QStringLiteral("schema version %1 is not %2").arg(found, QLatin1String(ModelContainer::schemaVersion)),
+            SQLITE_NOTADB);
 }
+
+// Removes the journal files that an attempt to open the store made beside it
+// (a read-only look at a WAL store makes an empty log and its index): a file
+// that is not used must be left as it was found.
+class JournalLeftovers {
+public:
+    explicit JournalLeftovers(const QString& storeFilePath)
+        : m_wal(storeFilePath + QStringLiteral("-wal")),
+          m_shm(storeFilePath + QStringLiteral("-shm")),
+          m_hadWal(QFileInfo::exists(m_wal)),
+          m_hadShm(QFileInfo::exists(m_shm)) {}
+
+    // Every connection to the file is closed by now.
+    void remove() const {
+        const QFileInfo wal(m_wal);
+        if (!m_hadWal && wal.exists() && wal.isFile() && wal.size() == 0) QFile::remove(m_wal);
+        if (!m_hadShm && QFileInfo(m_shm).isFile()) QFile::remove(m_shm);
+    }
+
+private:
+    QString m_wal;
+    QString m_shm;
+    bool m_hadWal;
+    bool m_hadShm;
+};
 
 }  // namespace
 
@@ -261,18 +290,26 @@ void ModelContainer::noteSampleData(StoreDatabase& db) {
 std::shared_ptr<ModelContainer> ModelContainer::openFile(const QString& storeFilePath) {
     const QFileInfo info(storeFilePath);
     if (info.exists() && !info.isFile()) throw StoreError(QStringLiteral("%1 is not a file").arg(storeFilePath));
-    if (info.exists() && info.size() > 0) {
-        // Look before writing anything: a read-only connection never changes the file.
-        StoreDatabase probe(storeFilePath, StoreDatabase::Mode::ReadOnly, false);
-        checkExistingStore(probe);
+    const JournalLeftovers leftovers(storeFilePath);
+    try {
+        if (info.exists() && info.size() > 0) {
+            // Look before writing anything: a read-only connection never changes the file.
+            StoreDatabase probe(storeFilePath, StoreDatabase::Mode::ReadOnly, false);
+            checkExistingStore(probe);
+        }
+        // A new file starts private; its journals take its mode.
+        PrivateFiles::createPrivateFile(storeFilePath);
+        std::shared_ptr<ModelContainer> container(new ModelContainer(storeFilePath, false));
+        auto db = std::make_unique<StoreDatabase>(storeFilePath, StoreDatabase::Mode::ReadWrite, true);
+        db->exec("PRAGMA journal_mode = WAL");
+        db->exec("PRAGMA synchronous = NORMAL");
+        createSchema(*db);
+        container->m_keepAlive = std::move(db);
+        return container;
+    } catch (const StoreError&) {
+        leftovers.remove();
+        throw;
     }
-    std::shared_ptr<ModelContainer> container(new ModelContainer(storeFilePath, false));
-    auto db = std::make_unique<StoreDatabase>(storeFilePath, StoreDatabase::Mode::ReadWrite, true);
-    db->exec("PRAGMA journal_mode = WAL");
-    db->exec("PRAGMA synchronous = NORMAL");
-    createSchema(*db);
-    container->m_keepAlive = std::move(db);
-    return container;
 }
 
 std::shared_ptr<ModelContainer> ModelContainer::inMemory() {
@@ -303,31 +340,41 @@ std::unique_ptr<StoreDatabase> ModelContainer::openConnection(StoreDatabase::Mod
     return db;
 }
 
-std::shared_ptr<ModelContainer> createModelContainer(const QString& appSupportFolder,
-                                                     std::function<void(const QString& path)> onDamaged) {
+std::shared_ptr<ModelContainer> createModelContainer(const QString& appSupportFolder, StoreProblemHandler onProblem) {
     const QString dataFolder = QDir(appSupportFolder).filePath(QStringLiteral("Data"));
     const QString storeFile = QDir(dataFolder).filePath(QStringLiteral("Pelu.store"));
     QString failure;
-    bool damaged = false;
-    if (!QDir().mkpath(dataFolder)) {
+    StoreFileProblem problem = StoreFileProblem::unwritable;
+    // The history is the user's alone: a support folder made before it was
+    // kept private is tightened (never widened) before anything is read.
+    if (PrivateFiles::makeFolder(appSupportFolder)) PrivateFiles::tightenTree(appSupportFolder);
+    if (!PrivateFiles::makeFolder(dataFolder)) {
         failure = QStringLiteral("无法创建文件夹 %1").arg(dataFolder);
     } else {
         try {
             const bool existed = QFileInfo(storeFile).size() > 0;
             auto container = ModelContainer::openFile(storeFile);
             qCInfo(lcModel).noquote() << "✅ 持久化存储已就绪:" << storeFile;
-            if (existed) container->startIntegrityCheck(onDamaged);
+            if (existed) {
+                container->startIntegrityCheck([onProblem](const QString& path) {
+                    if (onProblem) onProblem(StoreFileProblem::damaged, path);
+                });
+            }
             return container;
+        } catch (const StoreVersionError& error) {
+            failure = error.message();
+            problem = StoreFileProblem::otherVersion;
         } catch (const StoreError& error) {
             failure = error.message();
-            damaged = ModelContainer::isDamageCode(error.sqliteCode());
+            if (ModelContainer::isDamageCode(error.sqliteCode())) problem = StoreFileProblem::damaged;
         }
     }
     qCCritical(lcModel).noquote() << "❌ 创建持久化存储失败:" << failure;
     try {
         auto container = ModelContainer::inMemory();
         qCWarning(lcModel).noquote() << "⚠️ 回退到内存存储，剪贴板历史将不会被保存";
-        if (damaged && onDamaged) onDamaged(storeFile);
+        // The run's clips are lost at quit: the user is told why, and where.
+        if (onProblem) onProblem(problem, storeFile);
         return container;
     } catch (const StoreError&) {
         std::abort();

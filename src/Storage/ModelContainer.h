@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Storage/StoreDatabase.h"
+#include "Storage/StoreFileProblem.h"
 
 #include <QString>
 
@@ -24,9 +25,11 @@ class ModelContainer {
 public:
     static constexpr const char* schemaVersion = "1.0.0";
 
-    // Opens or creates the store file. A file that is not a database, holds
-    // another schema version or tables of something else is never written:
-    // StoreError is thrown and the file stays as it was.
+    // Opens or creates the store file (a new one is readable by its owner
+    // only). A file that is not a database, holds another schema version
+    // (StoreVersionError) or tables of something else is never written:
+    // StoreError is thrown and the file stays as it was, with no journal
+    // left beside it that the attempt made.
     static std::shared_ptr<ModelContainer> openFile(const QString& storeFilePath);
     // A fresh in-memory store with its own name (tests make as many as they like).
     static std::shared_ptr<ModelContainer> inMemory();
@@ -88,13 +91,15 @@ private:
     std::unique_ptr<StoreDatabase> m_keepAlive;  // keeps memdb alive and the WAL files in place
 };
 
-// Opens <appSupportFolder>/Data/Pelu.store (creating the folders), or logs why it
-// cannot and returns the in-memory store. Ends the process when not even the
-// in-memory store can be made. An opened file is checked in the background
-// (startIntegrityCheck). `onDamaged` is called with the file's path when the
-// file is damaged, whether that shows at once or in the check.
-std::shared_ptr<ModelContainer> createModelContainer(const QString& appSupportFolder,
-                                                     std::function<void(const QString& path)> onDamaged);
+// Opens <appSupportFolder>/Data/Pelu.store (creating the folders, 0700), or logs
+// why it cannot and returns the in-memory store. The support folder and
+// everything in it is first made private to the user (see PrivateFiles). Ends
+// the process when not even the in-memory store can be made. An opened file is
+// checked in the background (startIntegrityCheck). `onProblem` is told, with
+// the file's path, whenever the run keeps its clips in memory instead: the
+// file is damaged (at once or in the check), of another version, or cannot
+// be written.
+std::shared_ptr<ModelContainer> createModelContainer(const QString& appSupportFolder, StoreProblemHandler onProblem);
 std::shared_ptr<ModelContainer> createModelContainer(const QString& appSupportFolder);
 // The same in Constants::appSupportURL().
 std::shared_ptr<ModelContainer> createModelContainer();

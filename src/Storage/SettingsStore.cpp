@@ -3,6 +3,7 @@
 #include "Utils/Constants.h"
 #include "Utils/Logging.h"
 #include "Utils/Notifications/ObserverRegistry.h"
+#include "Utils/PrivateFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,13 +61,14 @@ struct SettingsStore::Impl {
     // Writes `data` to the file; the caller holds `mutex`.
     void writeLocked() {
         const QFileInfo info(path);
-        if (!QDir().mkpath(info.absolutePath())) {
+        if (!PrivateFiles::makeFolder(info.absolutePath())) {
             qCWarning(lcSettings).noquote() << "❌ Could not create the settings folder" << info.absolutePath();
             return;
         }
         const QByteArray bytes = QJsonDocument(data).toJson(QJsonDocument::Indented);
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrictToOwner(file) ||
+            file.write(bytes) != bytes.size() || !file.commit()) {
             qCWarning(lcSettings).noquote() << "❌ Could not write the settings file" << path << file.errorString();
             return;
         }
@@ -106,7 +108,11 @@ SettingsStore::~SettingsStore() { d->observers->removeAll(); }
 
 SettingsStore& SettingsStore::shared() {
     // Lives for the whole process.
-    static SettingsStore* instance = new SettingsStore(defaultFilePath());
+    static SettingsStore* instance = [] {
+        // Pelu's own settings folder, maybe made before settings were kept private.
+        PrivateFiles::tightenTree(QFileInfo(defaultFilePath()).absolutePath());
+        return new SettingsStore(defaultFilePath());
+    }();
     return *instance;
 }
 
@@ -212,6 +218,7 @@ void SettingsStore::reload() {
                     << error.errorString();
                 QFile::remove(d->path + QStringLiteral(".corrupt"));
                 QFile::copy(d->path, d->path + QStringLiteral(".corrupt"));
+                PrivateFiles::tighten(d->path + QStringLiteral(".corrupt"));
                 return;
             }
             parsed = document.object();
@@ -265,7 +272,7 @@ void SettingsStore::setUpWatcher() {
         return;
     }
     const QFileInfo info(d->path);
-    QDir().mkpath(info.absolutePath());
+    PrivateFiles::makeFolder(info.absolutePath());
     d->watcher = new QFileSystemWatcher(this);
     d->reloadTimer = new QTimer(this);
     d->reloadTimer->setSingleShot(true);

@@ -10,6 +10,7 @@
 
 namespace shelltest {
 int runCardsAcross(int argc, char** argv);
+int runWindowSizes(int argc, char** argv);
 }
 
 int main(int argc, char** argv) {
@@ -18,6 +19,12 @@ int main(int argc, char** argv) {
     if (qgetenv("PELU_SHELL_HELPER") == "cards-across") {
         qunsetenv("PELU_SHELL_HELPER");
         return shelltest::runCardsAcross(argc, argv);
+    }
+    if (qgetenv("PELU_SHELL_HELPER") == "window-sizes") {
+        qunsetenv("PELU_SHELL_HELPER");
+        pelutest::isolateUserFolders();
+        setenv("LANGUAGE", "en", 1);
+        return shelltest::runWindowSizes(argc, argv);
     }
     ::testing::InitGoogleTest(&argc, argv);
     pelutest::isolateUserFolders();

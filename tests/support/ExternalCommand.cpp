@@ -17,7 +17,7 @@ CommandResult runCommand(const QString& program, const QStringList& arguments, s
         process.setProcessEnvironment(environment);
     }
     process.start(program, arguments);
-    if (!process.waitForStarted(5000)) {
+    if (!process.waitForStarted(30000)) {
         return {};
     }
     if (!input.isEmpty()) {
@@ -51,7 +51,7 @@ bool copyWithXclip(const QByteArray& data, const QString& target) {
     return runCommand(QStringLiteral("xclip"),
                       {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target,
                        QStringLiteral("-i")},
-                      std::chrono::seconds(10), data)
+                      std::chrono::seconds(30), data)
         .succeeded;
 }
 
@@ -60,7 +60,7 @@ QByteArray readWithXclip(const QString& target) {
     if (!target.isEmpty()) {
         arguments << QStringLiteral("-t") << target;
     }
-    return runCommand(QStringLiteral("xclip"), arguments << QStringLiteral("-o"), std::chrono::seconds(10)).output;
+    return runCommand(QStringLiteral("xclip"), arguments << QStringLiteral("-o"), std::chrono::seconds(30)).output;
 }
 
 bool clickAt(QPoint global, int button) {

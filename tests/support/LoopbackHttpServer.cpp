@@ -168,13 +168,15 @@ private:
     HttpResponse response_;
 };
 
-LoopbackHttpServer::LoopbackHttpServer(bool tls) : tls_(tls) {
+LoopbackHttpServer::LoopbackHttpServer(bool tls) : LoopbackHttpServer(tls, QStringLiteral("127.0.0.1")) {}
+
+LoopbackHttpServer::LoopbackHttpServer(bool tls, const QString& loopbackAddress) : tls_(tls) {
     context_ = new QObject;
     context_->moveToThread(&thread_);
     thread_.start();
     QMetaObject::invokeMethod(
         context_,
-        [this, tls] {
+        [this, tls, loopbackAddress] {
             if (tls) {
                 const TestAuthority& authority = TestAuthority::shared();
                 auto* sslServer = new QSslServer;
@@ -193,7 +195,8 @@ LoopbackHttpServer::LoopbackHttpServer(bool tls) : tls_(tls) {
                     new Connection(socket, this);
                 }
             });
-            server_->listen(QHostAddress::LocalHost, 0);
+            const QHostAddress address(loopbackAddress);
+            server_->listen(address.isLoopback() ? address : QHostAddress(QHostAddress::LocalHost), 0);
             port_ = server_->serverPort();
         },
         Qt::BlockingQueuedConnection);

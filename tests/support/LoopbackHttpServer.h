@@ -40,11 +40,13 @@ struct HttpResponse {
 
 using Handler = std::function<HttpResponse(const HttpRequestRecord&)>;
 
-// A small HTTP/1.1 server on 127.0.0.1 running in its own thread; optionally
-// TLS with the test authority's certificate. Routes match the path exactly.
+// A small HTTP/1.1 server on 127.0.0.1 (or another loopback address) running
+// in its own thread; optionally TLS with the test authority's certificate.
+// Routes match the path exactly.
 class LoopbackHttpServer {
 public:
     explicit LoopbackHttpServer(bool tls = false);
+    LoopbackHttpServer(bool tls, const QString& loopbackAddress);
     ~LoopbackHttpServer();
 
     quint16 port() const { return port_; }

@@ -14,8 +14,10 @@ void isolateUserFolders();
 // The temporary folder that isolateUserFolders() made.
 QString isolatedRoot();
 
-// Runs the event loop until the predicate holds or the time is up.
+// Runs the event loop until the predicate holds or the time is up. The
+// bound is only for a fault: a loaded machine (a sanitizer build beside
+// other work) may take many seconds for what takes a moment here.
 bool waitUntil(const std::function<bool()>& predicate,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+               std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 }  // namespace pelutest

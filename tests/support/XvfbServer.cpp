@@ -88,7 +88,7 @@ bool XvfbServer::start(int width, int height, const QStringList& extraArguments)
     }
     QByteArray number;
     pollfd p{fds[0], POLLIN, 0};
-    for (int waited = 0; waited < 10000 && !number.endsWith('\n');) {
+    for (int waited = 0; waited < 60000 && !number.endsWith('\n');) {
         const int r = ::poll(&p, 1, 100);
         waited += 100;
         if (r > 0) {

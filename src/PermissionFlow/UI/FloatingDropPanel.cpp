@@ -172,16 +172,6 @@ void FloatingDropPanel::updateLocaleIdentifier(const std::optional<QString>& ide
     }
 }
 
-void FloatingDropPanel::setDragging(bool dragging) {
-    view_->setAttribute(Qt::WA_TransparentForMouseEvents, dragging);
-    setWindowOpacity(dragging ? 0.72 : 1.0);
-    if (dragging) {
-        lower();
-    } else {
-        orderFront();
-    }
-}
-
 void FloatingDropPanel::mousePressEvent(QMouseEvent* event) {
     if (controller_ && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)) {
         DesktopSettings::activate();

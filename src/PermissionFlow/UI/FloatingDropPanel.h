@@ -37,7 +37,6 @@ public:
     void snap(const QRect& settingsFrame);
     void updateLocaleIdentifier(const std::optional<QString>& identifier);
     void orderFront();
-    void setDragging(bool dragging);
 
     bool isAnimatingLaunch() const { return isAnimatingLaunch_; }
     QRect launchToFrame() const { return launchToFrame_; }

@@ -2,7 +2,6 @@
 
 #include "PermissionFlow/PermissionFlowController.h"
 #include "PermissionFlow/PermissionFlowStrings.h"
-#include "PermissionFlow/UI/AppDragItemView.h"
 #include "PermissionFlow/UI/FloatingDropPanel.h"
 #include "PermissionFlow/DesktopSettings/DesktopSettings.h"
 #include "Utils/Images/SymbolImages.h"
@@ -18,7 +17,6 @@ namespace {
 constexpr int kTop = 8;
 constexpr int kBottom = 12;
 constexpr int kSide = 12;
-constexpr int kSpacing = 6;
 constexpr int kHeaderSpacing = 3;
 constexpr int kArrowBox = 18;
 constexpr int kGearSize = 18;
@@ -57,9 +55,6 @@ PermissionFlowPanelView::PermissionFlowPanelView(PermissionFlowController* contr
 
 void PermissionFlowPanelView::setLocaleIdentifier(const std::optional<QString>& identifier) {
     localeIdentifier_ = identifier;
-    if (card_) {
-        card_->setLocaleIdentifier(identifier);
-    }
     updateGeometry();
     update();
 }
@@ -97,11 +92,7 @@ int PermissionFlowPanelView::headerHeight(int width) const {
 }
 
 int PermissionFlowPanelView::heightForWidth(int width) const {
-    int height = kTop + headerHeight(width) + kBottom;
-    if (card_) {
-        height += kSpacing + card_->heightForWidth(width - 2 * kSide);
-    }
-    return height;
+    return kTop + headerHeight(width) + kBottom;
 }
 
 QSize PermissionFlowPanelView::sizeHint() const {
@@ -109,38 +100,12 @@ QSize PermissionFlowPanelView::sizeHint() const {
 }
 
 void PermissionFlowPanelView::refresh() {
-    const std::optional<QUrl> app = controller_ ? controller_->preferredAppURL() : std::nullopt;
-    if (app && !card_) {
-        card_ = new AppDragItemView(*app, this);
-        card_->setLocaleIdentifier(localeIdentifier_);
-        QPointer<PermissionFlowController> controller = controller_;
-        card_->onDragStateChange = [controller](bool dragging) {
-            if (controller) {
-                controller->setPanelDragging(dragging);
-            }
-        };
-        card_->show();
-    } else if (app && card_) {
-        card_->setUrl(*app);
-    } else if (!app && card_) {
-        delete card_;
-        card_ = nullptr;
-    }
-    const bool dragging = controller_ && controller_->isDraggingApp();
-    if (dragging != wasDragging_) {
-        wasDragging_ = dragging;
-        arrowClock_.restart();
-    }
     updateGeometry();
     resizeEvent(nullptr);
     update();
 }
 
 void PermissionFlowPanelView::resizeEvent(QResizeEvent*) {
-    if (card_) {
-        const int top = kTop + headerHeight(width()) + kSpacing;
-        card_->setGeometry(kSide, top, width() - 2 * kSide, card_->heightForWidth(width() - 2 * kSide));
-    }
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 18, 18);
     // Rounded corners without a compositor: shape the window itself.
@@ -149,13 +114,10 @@ void PermissionFlowPanelView::resizeEvent(QResizeEvent*) {
     }
 }
 
-PermissionFlowPanelView::ArrowPose PermissionFlowPanelView::arrowPose(bool dragging, double phase) {
+PermissionFlowPanelView::ArrowPose PermissionFlowPanelView::arrowPose(double phase) {
     const double x = easeInOut(std::clamp(phase, 0.0, 1.0));
-    if (dragging) {
-        return ArrowPose{0, 0, 0.88 + (1.18 - 0.88) * x};
-    }
     // From -12 degrees and 1 px down to +12 degrees and 2 px up.
-    return ArrowPose{-12 + 24 * x, 1 - 3 * x, 1};
+    return ArrowPose{-12 + 24 * x, 1 - 3 * x};
 }
 
 void PermissionFlowPanelView::paintEvent(QPaintEvent*) {
@@ -170,18 +132,16 @@ void PermissionFlowPanelView::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(outline, 1));
     painter.drawPath(shape);
 
-    // The arrow swings to and fro, or pulses while the card is dragged.
-    const bool dragging = controller_ && controller_->isDraggingApp();
-    const double period = dragging ? 0.68 : 0.22;
+    // The arrow swings to and fro.
+    const double period = 0.22;
     const double cycles = arrowClock_.nsecsElapsed() / 1e9 / period;
     const double within = cycles - std::floor(cycles);
     const bool forward = (int(std::floor(cycles)) % 2) == 0;
-    const ArrowPose pose = arrowPose(dragging, forward ? within : 1 - within);
+    const ArrowPose pose = arrowPose(forward ? within : 1 - within);
     painter.save();
     const QPointF centre(kSide + kArrowBox / 2.0, kTop + kArrowBox / 2.0 + 1);
     painter.translate(centre.x(), centre.y() + pose.offsetY);
     painter.rotate(pose.rotation);
-    painter.scale(pose.scale, pose.scale);
     painter.drawImage(QRectF(-7, -7, 14, 14),
                       SymbolImages::image(QStringLiteral("arrowshape.up.fill"), 14, palette().color(QPalette::Highlight)));
     painter.restore();

@@ -7,13 +7,11 @@
 
 #include <optional>
 
-class AppDragItemView;
 class PermissionFlowController;
 
-// What the floating panel shows: a header with a moving arrow, the title and
-// two buttons (open the settings pane again while the settings application
-// can be reached and is not in front; close the flow), and under it the card
-// of the application to drag, when there is one.
+// What the floating panel shows: a moving arrow, the title and two buttons
+// (open the settings pane again while the settings application can be
+// reached and is not in front; close the flow).
 class PermissionFlowPanelView : public QWidget {
     Q_OBJECT
 
@@ -30,16 +28,14 @@ public:
     QRect closeButtonRect() const;
     QRect gearButtonRect() const;
     bool isGearButtonShown() const;
-    AppDragItemView* card() const { return card_; }
 
-    // The arrow's tilt (degrees), lift (px, up is negative) and scale at
-    // animation phase `phase` in 0...1 between the two end states.
+    // The arrow's tilt (degrees) and lift (px, up is negative) at animation
+    // phase `phase` in 0...1 between the two end states.
     struct ArrowPose {
         double rotation;
         double offsetY;
-        double scale;
     };
-    static ArrowPose arrowPose(bool dragging, double phase);
+    static ArrowPose arrowPose(double phase);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,9 +49,7 @@ private:
     QRect titleRect(int width) const;
 
     QPointer<PermissionFlowController> controller_;
-    AppDragItemView* card_ = nullptr;
     std::optional<QString> localeIdentifier_;
     QTimer arrowTimer_;
     QElapsedTimer arrowClock_;
-    bool wasDragging_ = false;
 };

@@ -2,9 +2,11 @@
 
 #include "Platform/Hotkeys/FakeHotkeyBackend.h"
 #include "Platform/Hotkeys/X11HotkeyBackend.h"
+#include "Utils/PrivateFiles.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -56,9 +58,11 @@ ShortcutRegistry::Storage ShortcutRegistry::settingsFileStorage() {
         }
         return value.toString();
     };
-    storage.save = [settings](const QString& key, const QString& value) {
+    storage.save = [settings, path](const QString& key, const QString& value) {
+        PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
         settings->setValue(QStringLiteral("KeyboardShortcuts/") + key, value);
         settings->sync();
+        PrivateFiles::tighten(path);
     };
     return storage;
 }

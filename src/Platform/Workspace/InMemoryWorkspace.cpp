@@ -29,6 +29,25 @@ std::optional<RunningApplication> InMemoryWorkspace::applicationForWindow(quint3
     return *it;
 }
 
+std::optional<WindowProgram> InMemoryWorkspace::programOfWindow(quint32 window) {
+    QMutexLocker lock(&mutex_);
+    if (const auto it = programByWindow_.constFind(window); it != programByWindow_.constEnd()) {
+        return *it;
+    }
+    if (const auto it = byWindow_.constFind(window); it != byWindow_.constEnd()) {
+        WindowProgram program;
+        program.windowClass = it->windowClass;
+        program.pid = it->pid;
+        return program;
+    }
+    return std::nullopt;
+}
+
+void InMemoryWorkspace::addWindowProgram(quint32 window, const WindowProgram& program) {
+    QMutexLocker lock(&mutex_);
+    programByWindow_.insert(window, program);
+}
+
 bool InMemoryWorkspace::activate(const RunningApplication& application) {
     QMutexLocker lock(&mutex_);
     activations_.append(application);

@@ -14,6 +14,7 @@ public:
     std::optional<RunningApplication> frontmostApplication() override;
     std::optional<RunningApplication> frontmostApplicationOtherThanOurs() override;
     std::optional<RunningApplication> applicationForWindow(quint32 window) override;
+    std::optional<WindowProgram> programOfWindow(quint32 window) override;
     bool activate(const RunningApplication& application) override;
     bool openUrl(const QUrl& url) override;
     bool revealFile(const QString& path) override;
@@ -21,6 +22,9 @@ public:
     void setFrontmostApplication(std::optional<RunningApplication> application);
     // Registers the application behind a window (its `window` field).
     void addApplication(const RunningApplication& application);
+    // Registers the program behind a window; without one, a registered
+    // application's window tells its window class and process id.
+    void addWindowProgram(quint32 window, const WindowProgram& program);
 
     // Whether openUrl() finds an application for the addresses (true at first);
     // refused addresses are not recorded as opened.
@@ -37,6 +41,7 @@ private:
     std::optional<RunningApplication> frontmost_;
     std::optional<RunningApplication> lastOtherFrontmost_;
     QHash<quint32, RunningApplication> byWindow_;
+    QHash<quint32, WindowProgram> programByWindow_;
     QList<RunningApplication> activations_;
     QList<QUrl> openedUrls_;
     bool opensUrls_ = true;

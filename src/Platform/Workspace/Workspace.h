@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Workspace/RunningApplication.h"
+#include "Platform/Workspace/WindowProgram.h"
 
 #include <QString>
 #include <QUrl>
@@ -11,8 +12,8 @@
 // application a window belongs to, bringing an application to the front,
 // opening addresses and showing files in the file manager.
 //
-// frontmostApplication() and applicationForWindow() may be called from any
-// thread; activate(), openUrl() and revealFile() from the main thread.
+// frontmostApplication(), applicationForWindow() and programOfWindow() may
+// be called from any thread; activate(), openUrl() and revealFile() from the main thread.
 class Workspace {
 public:
     virtual ~Workspace();
@@ -30,6 +31,9 @@ public:
     // seen in front before.
     virtual std::optional<RunningApplication> frontmostApplicationOtherThanOurs();
     virtual std::optional<RunningApplication> applicationForWindow(quint32 window) = 0;
+    // The program whose client made the window, even when the window names
+    // no application; none when nothing is known of it.
+    virtual std::optional<WindowProgram> programOfWindow(quint32 window) = 0;
     // Asks for the application's window to become active; false when the
     // request could not be made.
     virtual bool activate(const RunningApplication& application) = 0;

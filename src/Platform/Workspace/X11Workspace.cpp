@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <xcb/res.h>
+
 #include <cstdlib>
 #include <utility>
 
@@ -24,6 +26,23 @@ QString processName(qint64 pid) {
         return {};
     }
     return QString::fromUtf8(comm.readAll()).trimmed();
+}
+
+QStringList processArguments(qint64 pid) {
+    if (pid <= 0) {
+        return {};
+    }
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QStringList arguments;
+    for (const QByteArray& argument : cmdline.readAll().split('\0')) {
+        if (!argument.isEmpty()) {
+            arguments.append(QString::fromUtf8(argument));
+        }
+    }
+    return arguments;
 }
 
 }  // namespace
@@ -187,6 +206,54 @@ std::optional<RunningApplication> X11Workspace::applicationForWindowLocked(xcb_w
         }
     }
     return std::nullopt;
+}
+
+std::optional<WindowProgram> X11Workspace::programOfWindow(quint32 window) {
+    if (!x_.isValid() || window == XCB_WINDOW_NONE) {
+        return std::nullopt;
+    }
+    QMutexLocker lock(&x_.lock());
+    WindowProgram program;
+    if (const std::optional<QByteArray> wmClass = x_.property(window, XCB_ATOM_WM_CLASS)) {
+        const QList<QByteArray> parts = wmClass->split('\0');
+        program.windowInstance = parts.size() > 0 ? QString::fromUtf8(parts.at(0)) : QString();
+        program.windowClass = parts.size() > 1 ? QString::fromUtf8(parts.at(1)) : QString();
+    }
+    program.pid = clientProcessIdLocked(window);
+    if (program.pid == 0) {
+        program.pid = x_.cardinalProperty(window, "_NET_WM_PID").value_or(0);
+    }
+    program.processName = processName(program.pid);
+    program.arguments = processArguments(program.pid);
+    if (program.windowInstance.isEmpty() && program.windowClass.isEmpty() && program.processName.isEmpty()) {
+        return std::nullopt;
+    }
+    return program;
+}
+
+qint64 X11Workspace::clientProcessIdLocked(xcb_window_t window) {
+    // A request of an extension the server lacks would close the connection.
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(x_.raw(), &xcb_res_id);
+    if (!extension || !extension->present) {
+        return 0;
+    }
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    xcb_res_query_client_ids_reply_t* reply =
+        xcb_res_query_client_ids_reply(x_.raw(), xcb_res_query_client_ids(x_.raw(), 1, &spec), nullptr);
+    if (!reply) {
+        return 0;
+    }
+    qint64 pid = 0;
+    for (xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(reply); it.rem;
+         xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+            xcb_res_client_id_value_value_length(it.data) >= 1) {
+            pid = *xcb_res_client_id_value_value(it.data);
+            break;
+        }
+    }
+    std::free(reply);
+    return pid;
 }
 
 QList<xcb_window_t> X11Workspace::clientWindows() {

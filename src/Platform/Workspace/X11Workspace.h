@@ -25,6 +25,10 @@ public:
     // The application of the X input-focus window.
     std::optional<RunningApplication> keyboardFocusApplication() override;
     std::optional<RunningApplication> applicationForWindow(quint32 window) override;
+    // The window's WM_CLASS, and the process of its client as the server
+    // knows it (the X-Resource extension; the window's _NET_WM_PID where the
+    // server cannot tell).
+    std::optional<WindowProgram> programOfWindow(quint32 window) override;
     bool activate(const RunningApplication& application) override;
     bool openUrl(const QUrl& url) override;
     bool revealFile(const QString& path) override;
@@ -37,6 +41,9 @@ private:
     std::optional<RunningApplication> applicationForWindowLocked(xcb_window_t window);
     bool isWindowManagerWindowLocked(xcb_window_t window);
     QList<xcb_window_t> clientWindows();
+    // The process id of the local client that made the window; 0 when the
+    // server does not know it (a client on another machine, no X-Resource).
+    qint64 clientProcessIdLocked(xcb_window_t window);
     // On the follower thread: notes the application of a new active window.
     void readActiveWindowEvents(xcb_atom_t active, bool initial);
     void noteFrontmost(const std::optional<RunningApplication>& application);

@@ -5,6 +5,7 @@
 #include "Services/Store/ClipRecordStorageService.h"
 #include "Services/Capture/IgnoreAppsService.h"
 #include "Services/Capture/ImageInput.h"
+#include "Services/Capture/OtherDeviceClipboard.h"
 #include "Services/Enrichment/LinkMediaEnrichment.h"
 #include "Services/Capture/SoundEffectService.h"
 #include "Services/Shell/TrayNotices.h"
@@ -51,7 +52,7 @@ ClipboardMonitor::~ClipboardMonitor() {
 }
 
 ClipRecordSource ClipboardMonitor::remoteClipboardSource() {
-    return {QStringLiteral("Universal Clipboard"), QStringLiteral("com.bramblewick.pelu.universal-clipboard")};
+    return OtherDeviceClipboard::source();
 }
 
 void ClipboardMonitor::setIgnoreAppsService(IgnoreAppsService* service) {
@@ -199,11 +200,11 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
         return result;
     }
 
-    const bool isRemote = Resolver::isRemoteClipboard(types);
+    const bool isRemote = isFromOtherDevice();
     ClipRecordSource source;
     if (isRemote) {
         if (!inputs.saveRemoteClipboardContent) {
-            qCInfo(lcMonitor) << "⏭️ 设置已关闭通用剪贴板内容的保存，跳过";
+            qCInfo(lcMonitor) << "⏭️ 设置已关闭其他设备内容的保存，跳过";
             return result;
         }
         source = remoteClipboardSource();
@@ -248,6 +249,16 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
     snapshot.content = std::move(*content);
     result.snapshot = std::move(snapshot);
     return result;
+}
+
+bool ClipboardMonitor::isFromOtherDevice() {
+    // The program that owns the clipboard brings copies from other devices.
+    const quint32 owner = clipboard_.ownerWindow();
+    if (!owner) {
+        return false;
+    }
+    const std::optional<WindowProgram> program = Workspace::shared().programOfWindow(owner);
+    return program && OtherDeviceClipboard::isDeliveredBy(*program);
 }
 
 std::optional<ClipRecordSource> ClipboardMonitor::getSourceApplication() {

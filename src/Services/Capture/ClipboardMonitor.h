@@ -75,7 +75,7 @@ public:
     // Tells video files apart for the copy statistic; without it a single file counts as files.
     void setLinkMediaEnrichment(std::weak_ptr<LinkMediaEnrichment> enrichment);
 
-    // Universal-clipboard source.
+    // The source of content from other devices.
     static ClipRecordSource remoteClipboardSource();
 
 Q_SIGNALS:
@@ -101,6 +101,8 @@ private:
     void clipboardChanged();
     void pollClipboard();
     SampleResult makeSnapshot(const SampleInputs& inputs);
+    // Whether the clipboard's owner brings content from other devices.
+    bool isFromOtherDevice();
     std::optional<ClipRecordSource> getSourceApplication();
     void finishChange();
 

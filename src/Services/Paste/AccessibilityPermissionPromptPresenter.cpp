@@ -1,5 +1,6 @@
 #include "Services/Paste/AccessibilityPermissionPromptPresenter.h"
 
+#include "Services/Shell/WindowPresenter.h"
 #include "Utils/Localization/L10n.h"
 #include "Views/Components/AccessibilityPermissionPromptView.h"
 
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainterPath>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,9 +84,16 @@ PastePermissionChoice AccessibilityPermissionPromptPresenter::runModal() {
         window);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view);
+    // On a screen lower than the card, the card scrolls.
+    auto* scroll = new QScrollArea(window);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(view);
+    layout->addWidget(scroll);
     const int height = view->heightForWidth(330) > 0 ? view->heightForWidth(330) : view->sizeHint().height();
     window->setFixedSize(330, std::max(height, view->minimumSizeHint().height()));
+    WindowPresenter::fitToScreen(window);
     window->setWindowTitle(AccessibilityPermissionPromptView::titleText());
     window->setObjectName(QStringLiteral("accessibility-permission-choice"));
     window->setWindowModality(Qt::ApplicationModal);

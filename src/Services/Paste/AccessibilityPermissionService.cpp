@@ -110,13 +110,11 @@ PastePermissionChoice AccessibilityPermissionService::presentPastePermissionProm
 }
 
 void AccessibilityPermissionService::openPostEventPermissionFlow() {
-    const QUrl appURL = QUrl::fromLocalFile(QCoreApplication::applicationFilePath());
     const QString locale = L10n::shared().effectiveLanguage();
     if (onMainThread()) {
-        presentPostEventPermissionFlow(appURL, locale);
+        presentPostEventPermissionFlow(locale);
     } else if (QCoreApplication::instance()) {
-        QTimer::singleShot(0, QCoreApplication::instance(),
-                           [appURL, locale] { presentPostEventPermissionFlow(appURL, locale); });
+        QTimer::singleShot(0, QCoreApplication::instance(), [locale] { presentPostEventPermissionFlow(locale); });
     }
 }
 
@@ -128,8 +126,7 @@ void AccessibilityPermissionService::releasePermissionFlow() {
     delete activeController().data();
 }
 
-void AccessibilityPermissionService::presentPostEventPermissionFlow(const QUrl& appURL,
-                                                                   const QString& localeIdentifier) {
+void AccessibilityPermissionService::presentPostEventPermissionFlow(const QString& localeIdentifier) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
         return;
@@ -141,12 +138,12 @@ void AccessibilityPermissionService::presentPostEventPermissionFlow(const QUrl& 
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { releasePermissionFlow(); });
     }
     const QPoint mouse = QCursor::pos();
-    PermissionFlowConfiguration configuration{{appURL}, false, localeIdentifier};
+    PermissionFlowConfiguration configuration{false, localeIdentifier};
     auto* flow = new PermissionFlowController(configuration);
     // The earlier controller goes once this one is stored; the new flow's
     // authorise step closes its panel first.
     const QPointer<PermissionFlowController> previous = activeController();
     activeController() = flow;
-    flow->authorize(PermissionFlowPane::accessibility, {appURL}, QRect(mouse.x() - 16, mouse.y() - 16, 32, 32));
+    flow->authorize(PermissionFlowPane::accessibility, QRect(mouse.x() - 16, mouse.y() - 16, 32, 32));
     delete previous.data();
 }

@@ -48,7 +48,7 @@ public:
     static PermissionFlowController* activePermissionFlowController();
     // Closes and releases that guide now (also done when the event loop ends).
     static void releasePermissionFlow();
-    static void presentPostEventPermissionFlow(const QUrl& appURL, const QString& localeIdentifier);
+    static void presentPostEventPermissionFlow(const QString& localeIdentifier);
 
 private:
     PastePermissionChoice presentPastePermissionPrompt();

@@ -118,5 +118,4 @@ void TaskbarVisibilityService::refresh() {
     regular_ = wanted;
     qCInfo(lcTaskbar).noquote() << QStringLiteral("🧭 Dock 图标已") +
                                         (wanted ? QStringLiteral("显示") : QStringLiteral("隐藏"));
-    Q_EMIT policyChanged(regular_);
 }

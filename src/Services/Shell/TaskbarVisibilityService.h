@@ -8,12 +8,14 @@
 #include <QTimer>
 #include <QWidget>
 
-// Decides whether the application should show up like a regular windowed
-// application (taskbar, window switcher) or stay a tray-only accessory: a
+// Decides whether the application shows up like a regular windowed
+// application (taskbar, window switcher) or stays a tray-only accessory: a
 // regular application exactly while an ordinary window of its own is open.
-// Linux has no activation policy to switch; the service keeps the decision
-// (`isRegular()`) and logs its changes, and the panel and popovers always stay
-// off the taskbar.
+// On X11 there is no application-wide policy to switch: the taskbar and the
+// window switcher list each ordinary window of ours by itself, and the panel,
+// popovers and floating panels stand outside the window manager, so they are
+// never listed. The decision is kept as state only (`isRegular()`) and its
+// changes are logged.
 class TaskbarVisibilityService : public QObject {
     Q_OBJECT
 public:
@@ -28,9 +30,6 @@ public:
     bool isRegular() const { return regular_; }
     // Whether an ordinary window of the application is open (shown or minimised).
     bool hasOpenNonFloatingWindow() const;
-
-Q_SIGNALS:
-    void policyChanged(bool regular);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,6 +5,7 @@
 #include "Utils/Logging.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QThread>
@@ -58,8 +59,43 @@ QString TrayNotices::writeFailureMessage(WriteFailure cause, const QString& deta
     return L10n::shared().text(QStringLiteral("notice.write_failed_other"), detail);
 }
 
-QString TrayNotices::damagedStoreMessage(const QString& path) {
-    return L10n::shared().text(QStringLiteral("notice.damaged_store_message"), path);
+namespace {
+
+// Where the user finds what is named: the file, or the folder that cannot be written.
+QString storeProblemPlace(StoreFileProblem problem, const QString& path) {
+    return problem == StoreFileProblem::unwritable ? QFileInfo(path).absolutePath() : path;
+}
+
+}  // namespace
+
+QString TrayNotices::storeProblemTitle(StoreFileProblem problem) {
+    switch (problem) {
+    case StoreFileProblem::damaged: return L10n::shared().text(QStringLiteral("notice.damaged_store_title"));
+    case StoreFileProblem::otherVersion: return L10n::shared().text(QStringLiteral("notice.store_other_version_title"));
+    case StoreFileProblem::unwritable: return L10n::shared().text(QStringLiteral("notice.store_unwritable_title"));
+    }
+    return {};
+}
+
+QString TrayNotices::storeProblemMessage(StoreFileProblem problem, const QString& path) {
+    const QString place = storeProblemPlace(problem, path);
+    switch (problem) {
+    case StoreFileProblem::damaged: return L10n::shared().text(QStringLiteral("notice.damaged_store_message"), place);
+    case StoreFileProblem::otherVersion:
+        return L10n::shared().text(QStringLiteral("notice.store_other_version_message"), place);
+    case StoreFileProblem::unwritable: return L10n::shared().text(QStringLiteral("notice.store_unwritable_message"), place);
+    }
+    return {};
+}
+
+QString TrayNotices::storeProblemMenuTitle(StoreFileProblem problem, const QString& path) {
+    const QString place = storeProblemPlace(problem, path);
+    switch (problem) {
+    case StoreFileProblem::damaged: return L10n::shared().text(QStringLiteral("menu.damaged_store"), place);
+    case StoreFileProblem::otherVersion: return L10n::shared().text(QStringLiteral("menu.store_other_version"), place);
+    case StoreFileProblem::unwritable: return L10n::shared().text(QStringLiteral("menu.store_unwritable"), place);
+    }
+    return {};
 }
 
 QString TrayNotices::openFailureMessage(const QUrl& url) {
@@ -86,18 +122,23 @@ void TrayNotices::reportWriteSuccess(WriteTarget target) {
     failingTargets_.fetch_and(~int(target));
 }
 
-void TrayNotices::reportDamagedStore(const QString& path) {
+void TrayNotices::reportStoreProblem(StoreFileProblem problem, const QString& path) {
     if (damageTold_.exchange(true)) {
         return;
     }
     QMetaObject::invokeMethod(
         this,
-        [this, path] {
+        [this, problem, path] {
             damagedStorePath_ = path;
+            storeProblem_ = problem;
             Q_EMIT damagedStorePathChanged();
         },
         Qt::QueuedConnection);
-    emitOnMainThread(L10n::shared().text(QStringLiteral("notice.damaged_store_title")), damagedStoreMessage(path));
+    emitOnMainThread(storeProblemTitle(problem), storeProblemMessage(problem, path));
+}
+
+QString TrayNotices::storeProblemMenuTitle() const {
+    return damagedStorePath_.isEmpty() ? QString() : storeProblemMenuTitle(storeProblem_, damagedStorePath_);
 }
 
 QList<QPair<QString, QString>> TrayNotices::takeUnshown() {

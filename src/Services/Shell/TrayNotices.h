@@ -6,12 +6,15 @@
 #include <QString>
 #include <QUrl>
 
+#include "Storage/StoreFileProblem.h"
+
 #include <atomic>
 #include <optional>
 
 // Tells the user, from the tray, about trouble that costs clips: a copy too
 // large to keep, clips or files that cannot be written (full disk, read-only
-// folder, no permission) and a damaged store file. Any thread may report;
+// folder, no permission) and a store file that the run cannot use (damaged,
+// of another version, or not writable). Any thread may report;
 // the notices are emitted on the main thread, where the tray item shows them.
 class TrayNotices : public QObject {
     Q_OBJECT
@@ -32,10 +35,14 @@ public:
     // told again only after every target that failed has been written since.
     void reportWriteFailure(WriteTarget target, WriteFailure cause, const QString& detail);
     void reportWriteSuccess(WriteTarget target);
-    // The store file is damaged and no longer written. Told once; the path
-    // stays available for the tray menu.
-    void reportDamagedStore(const QString& path);
+    // The run keeps its clips in memory instead of the store file at `path`
+    // (damaged, of another version, or not writable). Told once; the path
+    // and the menu entry's title stay available for the tray menu.
+    void reportStoreProblem(StoreFileProblem problem, const QString& path);
+    // The store file the run does not use, and the tray menu's entry naming
+    // it (or, when it cannot be written, its folder); none while there is none.
     std::optional<QString> damagedStorePath() const;
+    QString storeProblemMenuTitle() const;
 
     // Notices that no tray item has shown yet, oldest first; emptied by the call.
     // The tray item shows them once it is up.
@@ -53,7 +60,9 @@ public:
     // The texts shown, in the effective language.
     static QString oversizedCopyMessage();
     static QString writeFailureMessage(WriteFailure cause, const QString& detail);
-    static QString damagedStoreMessage(const QString& path);
+    static QString storeProblemTitle(StoreFileProblem problem);
+    static QString storeProblemMessage(StoreFileProblem problem, const QString& path);
+    static QString storeProblemMenuTitle(StoreFileProblem problem, const QString& path);
     static QString openFailureMessage(const QUrl& url);
 
 Q_SIGNALS:
@@ -67,5 +76,6 @@ private:
     std::atomic<int> failingTargets_{0};
     std::atomic<bool> damageTold_{false};
     QString damagedStorePath_;  // main thread
+    StoreFileProblem storeProblem_ = StoreFileProblem::damaged;  // main thread
     QList<QPair<QString, QString>> unshown_;  // main thread
 };

@@ -337,9 +337,9 @@ QMenu* TrayService::buildMenu() {
     add(L10n::shared().text(QStringLiteral("general.check_for_updates")), &TrayService::checkForUpdates);
     add(withProductName(QStringLiteral("general.about_app")), &TrayService::showAbout);
     if (const std::optional<QString> damaged = TrayNotices::shared().damagedStorePath()) {
-        // Where the damaged store lies; choosing it opens its folder.
+        // Where the store file that the run does not use lies; choosing it opens its folder.
         menu->addSeparator();
-        QAction* item = menu->addAction(L10n::shared().text(QStringLiteral("menu.damaged_store"), *damaged));
+        QAction* item = menu->addAction(TrayNotices::shared().storeProblemMenuTitle());
         item->setObjectName(QStringLiteral("DamagedStoreItem"));
         const QString folder = QFileInfo(*damaged).absolutePath();
         connect(item, &QAction::triggered, this, [folder] { Workspace::shared().openUrl(QUrl::fromLocalFile(folder)); });

@@ -3,6 +3,7 @@
 #include "Platform/Network/NetworkComponents.h"
 #include "Platform/Network/NetworkModule.h"
 #include "Utils/Constants.h"
+#include "Utils/Localization/L10n.h"
 #include "Utils/Logging.h"
 
 #include <QDir>
@@ -236,21 +237,21 @@ void UpdaterController::finish(Outcome outcome, const QString& detail, bool user
     if (!userInitiated || !alertPresenter) {
         return;
     }
+    const L10n& l10n = L10n::shared();
     switch (outcome) {
     case Outcome::upToDate:
-        alertPresenter(QStringLiteral("You're up to date"),
-                       QStringLiteral("Pelu %1 is the newest version available.").arg(QStringLiteral(PELU_VERSION)),
+        alertPresenter(l10n.text(QStringLiteral("software_update.up_to_date_title")),
+                       l10n.text(QStringLiteral("software_update.up_to_date_message"), QStringLiteral(PELU_VERSION)),
                        QMessageBox::Information);
         break;
     case Outcome::updateDownloaded:
-        alertPresenter(QStringLiteral("A new version of Pelu is available"),
-                       QStringLiteral("The update was downloaded and its signature verified:\n%1").arg(detail),
+        alertPresenter(l10n.text(QStringLiteral("software_update.downloaded_title")),
+                       l10n.text(QStringLiteral("software_update.downloaded_message"), detail),
                        QMessageBox::Information);
         break;
     case Outcome::failed:
-        alertPresenter(QStringLiteral("Update Error"),
-                       QStringLiteral("Unable to check for updates right now. Please try again later."),
-                       QMessageBox::Warning);
+        alertPresenter(l10n.text(QStringLiteral("software_update.unavailable_title")),
+                       l10n.text(QStringLiteral("software_update.unavailable_message")), QMessageBox::Warning);
         break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Models/ClipRecord.h"
 #include "Models/ClipSpace.h"
+#include "Platform/Workspace/DesktopEntryIndex.h"
 #include "Services/Store/ClipRecordStorageService.h"
 #include "Services/Store/ClipSpaceStorageService.h"
 #include "Storage/ClipRecordTable.h"
@@ -93,6 +94,33 @@ Height: 24 rows\par
 \f0\b Terminal capabilities look good.\par
 })RTF";
 
+// The programs the samples may be shown as copied from, by desktop-file id,
+// the one of Debian's default desktop first, and the name shown while none
+// of them is installed. Code editors, whose text shows in a monospaced font,
+// are left out of the text editors: the prose sample reads as prose.
+const QStringList browsers{QStringLiteral("firefox-esr"), QStringLiteral("firefox"), QStringLiteral("chromium"),
+                           QStringLiteral("org.gnome.Epiphany"), QStringLiteral("org.kde.falkon")};
+const QStringList textEditors{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("org.gnome.gedit"),
+                              QStringLiteral("org.kde.kwrite"), QStringLiteral("org.xfce.mousepad"),
+                              QStringLiteral("pluma"), QStringLiteral("xed"), QStringLiteral("l3afpad")};
+const QStringList terminals{QStringLiteral("org.gnome.Terminal"), QStringLiteral("org.kde.konsole"),
+                            QStringLiteral("xfce4-terminal"), QStringLiteral("lxterminal"),
+                            QStringLiteral("mate-terminal"), QStringLiteral("debian-xterm")};
+
+// The first installed program of the list, under its desktop entry's name;
+// else the first of the list, whose cards show the generic application icon.
+ClipRecordSource sampleSource(const QStringList& desktopIds, const QString& nameWhenAbsent,
+                              const QList<DesktopEntryIndex::Entry>& installed) {
+    for (const QString& id : desktopIds) {
+        for (const DesktopEntryIndex::Entry& entry : installed) {
+            if (entry.id == id) {
+                return {entry.name, id};
+            }
+        }
+    }
+    return {nameWhenAbsent, desktopIds.first()};
+}
+
 }  // namespace
 
 // MARK: - Texts
@@ -161,10 +189,11 @@ std::optional<QString> SeedDataService::plainTextFromRTF(const QString& rtf) {
     return read->string.text();
 }
 
-QList<SeedDataService::ExampleSeedRecord> SeedDataService::exampleRecords() {
-    const ClipRecordSource textEdit{QStringLiteral("文本编辑"), QStringLiteral("com.apple.TextEdit")};
-    const ClipRecordSource terminal{QStringLiteral("终端"), QStringLiteral("com.apple.Terminal")};
-    const ClipRecordSource browser{QStringLiteral("Safari"), QStringLiteral("com.apple.Safari")};
+QList<SeedDataService::ExampleSeedRecord> SeedDataService::exampleRecords(DesktopEntryIndex& installedPrograms) {
+    const QList<DesktopEntryIndex::Entry> installed = installedPrograms.entries();
+    const ClipRecordSource textEdit = sampleSource(textEditors, QStringLiteral("Text Editor"), installed);
+    const ClipRecordSource terminal = sampleSource(terminals, QStringLiteral("Terminal"), installed);
+    const ClipRecordSource browser = sampleSource(browsers, QStringLiteral("Firefox ESR"), installed);
     QString address = Constants::websiteURL().toString();
     if (!address.startsWith(QLatin1String("https://"))) address = QStringLiteral("https://www.bramblewick.com/pelu");
     return {
@@ -183,9 +212,11 @@ SeedDataService::SeedDataService(std::shared_ptr<ModelContainer> modelContainer,
                       [] { return L10n::shared().effectiveLanguage(); }) {}
 
 SeedDataService::SeedDataService(std::shared_ptr<ModelContainer> modelContainer, bool finalizeExampleRecords,
-                                 SettingsStore& settings, std::function<QString()> effectiveLanguage)
+                                 SettingsStore& settings, std::function<QString()> effectiveLanguage,
+                                 DesktopEntryIndex* installedPrograms)
     : m_container(std::move(modelContainer)), m_finalizeExampleRecords(finalizeExampleRecords), m_settings(settings),
-      m_effectiveLanguage(std::move(effectiveLanguage)) {}
+      m_effectiveLanguage(std::move(effectiveLanguage)),
+      m_installedPrograms(installedPrograms ? installedPrograms : &DesktopEntryIndex::shared()) {}
 
 QFuture<bool> SeedDataService::seed(bool force) const {
     const SeedDataService copy = *this;
@@ -257,7 +288,7 @@ bool SeedDataService::seedExampleRecords(const QUuid& spaceID) const {
     const auto clips = ClipRecordStorageService::create(m_container);
     clips->setLinkMediaEnrichment(m_enrichment);
     ClipSpaceStorageService spaces(m_container);
-    QList<ExampleSeedRecord> records = exampleRecords();
+    QList<ExampleSeedRecord> records = exampleRecords(*m_installedPrograms);
     std::shuffle(records.begin(), records.end(), *QRandomGenerator::system());
     bool allInserted = true;
     for (qsizetype i = records.size() - 1; i >= 0; --i) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class DesktopEntryIndex;
 class LinkMediaEnrichment;
 class SettingsStore;
 
@@ -31,9 +32,11 @@ public:
     };
 
     SeedDataService(std::shared_ptr<ModelContainer> modelContainer, bool finalizeExampleRecords);
-    // The same over another settings store and language (tests).
+    // The same over another settings store and language, and other installed
+    // programs than the desktop's (tests).
     SeedDataService(std::shared_ptr<ModelContainer> modelContainer, bool finalizeExampleRecords,
-                    SettingsStore& settings, std::function<QString()> effectiveLanguage);
+                    SettingsStore& settings, std::function<QString()> effectiveLanguage,
+                    DesktopEntryIndex* installedPrograms = nullptr);
 
     // The page fetcher that turns the example address into a link clip with its
     // title and preview; without one it becomes a link clip with the address only.
@@ -49,8 +52,11 @@ public:
     // The two history texts of a language code, else the English ones.
     static QStringList historyTexts(const QString& languageCode);
     static const QHash<QString, QStringList>& historyTextsByLanguage();
-    // The five example records, in their fixed order.
-    static QList<ExampleSeedRecord> exampleRecords();
+    // The five example records, in their fixed order. The address, the prose
+    // and the terminal sample are shown as copied in a browser, a text editor
+    // and a terminal of this desktop: the first of each kind that is installed,
+    // else the one of Debian's default desktop.
+    static QList<ExampleSeedRecord> exampleRecords(DesktopEntryIndex& installedPrograms);
     // The Terminal sample (RTF) and its plain text.
     static const QString& terminalRTF();
     static QString terminalPlainText();
@@ -72,5 +78,6 @@ private:
     bool m_finalizeExampleRecords;
     SettingsStore& m_settings;
     std::function<QString()> m_effectiveLanguage;
+    DesktopEntryIndex* m_installedPrograms;
     std::weak_ptr<LinkMediaEnrichment> m_enrichment;
 };

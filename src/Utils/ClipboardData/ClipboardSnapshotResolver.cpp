@@ -99,10 +99,6 @@ QString kindName(ContentKind kind) {
     return {};
 }
 
-bool isRemoteClipboard(const QStringList& types) {
-    return types.contains(remoteClipboardType);
-}
-
 bool isMarkedSecret(Clipboard& clipboard, const QStringList& types) {
     if (!types.contains(passwordManagerHintType)) {
         return false;

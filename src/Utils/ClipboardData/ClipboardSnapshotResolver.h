@@ -12,12 +12,10 @@
 #include <optional>
 
 // Stateless rules that read the clipboard for a capture: which kinds of
-// content it advertises, how each kind is read, and where it came from.
+// content it advertises and how each kind is read.
 // The readers may wait on the owning client: call them off the main thread.
 namespace ClipboardSnapshotResolver {
 
-// The type that marks content handed over from another device.
-inline const QString remoteClipboardType = QStringLiteral("com.apple.is-remote-clipboard");
 // The type by which password managers mark a secret they put on the clipboard.
 inline const QString passwordManagerHintType = QStringLiteral("x-kde-passwordManagerHint");
 
@@ -40,7 +38,6 @@ struct ResolvedContent {
 
 QString kindName(ContentKind kind);
 
-bool isRemoteClipboard(const QStringList& types);
 // Whether a password manager marked the content as secret.
 bool isMarkedSecret(Clipboard& clipboard, const QStringList& types);
 

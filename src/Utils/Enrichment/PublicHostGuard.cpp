@@ -144,16 +144,16 @@ PublicHostGuard::Verdict PublicHostGuard::checkWithoutResolving(const QUrl& url)
     return hasPrivateName(url.host()) ? Verdict::PrivateHost : Verdict::Allowed;
 }
 
+bool PublicHostGuard::needsResolving(const QUrl& url) {
+    // A configured stand-in answers for name resolution.
+    return !EnrichmentSettings::allowsPrivateHosts() && !literalAddress(url.host())
+        && !EnrichmentSettings::hostOverride(url.host());
+}
+
 PublicHostGuard::Verdict PublicHostGuard::check(const QUrl& url) {
     const Verdict shape = checkWithoutResolving(url);
-    if (shape != Verdict::Allowed || EnrichmentSettings::allowsPrivateHosts()) {
+    if (shape != Verdict::Allowed || !needsResolving(url)) {
         return shape;
-    }
-    if (literalAddress(url.host())) {
-        return Verdict::Allowed;
-    }
-    if (EnrichmentSettings::hostOverride(url.host())) {
-        return Verdict::Allowed;  // a configured stand-in for name resolution
     }
     NetworkComponents* network = NetworkModule::components();
     const QList<QByteArray> addresses = network ? network->resolve(url.host()) : QList<QByteArray>();

@@ -19,6 +19,9 @@ public:
     static Verdict check(const QUrl& url);
     // The same without name resolution: literal addresses and name shapes only.
     static Verdict checkWithoutResolving(const QUrl& url);
+    // Whether check() would resolve the URL's host: a name that is neither a
+    // literal address nor a configured stand-in, while private hosts are refused.
+    static bool needsResolving(const QUrl& url);
     // An address as 4 (IPv4) or 16 (IPv6) bytes in network order; anything
     // else is not public.
     static bool isPublicAddress(const QByteArray& address);

@@ -111,7 +111,7 @@ QImage AppIconProvider::icon(const QString& appId) {
 AppIconProvider::AppIconProvider(Lookup lookup, Clock clock)
     : m_lookup(lookup ? std::move(lookup) : Lookup([](const QString& id) {
           if (id == QLatin1String(syncedClipboardAppId)) {
-              return universalClipboardIcon();
+              return otherDeviceIcon();
           }
           if (id == Constants::appId()) {
               return ownIcon();
@@ -165,8 +165,15 @@ QImage AppIconProvider::desktopEntryIcon(const QString& appId) {
     return entry ? iconImage(entry->icon) : QImage();
 }
 
-QImage AppIconProvider::universalClipboardIcon() {
-    return renderedSvg(QStringLiteral(":/icons/UniversalClipboardIcon.svg"));
+QImage AppIconProvider::otherDeviceIcon() {
+    return renderedSvg(QStringLiteral(":/icons/OtherDeviceIcon.svg"));
+}
+
+QImage AppIconProvider::genericIcon() {
+    // Drawn once: every card of a clip from a program that is not installed
+    // shows it.
+    static const QImage icon = renderedSvg(QStringLiteral(":/icons/GenericApplicationIcon.svg"));
+    return icon;
 }
 
 QImage AppIconProvider::ownIcon() {

@@ -13,9 +13,12 @@
 // clips Pelu makes itself (its sample texts, saved conversions and picked
 // colours) carry Pelu's own identifier and show Pelu's icon. Misses
 // are remembered for a minute so that cards of clips from uninstalled
-// applications do not search the application folders on every render.
+// applications do not search the application folders on every render;
+// where no icon is found, views show genericIcon().
 class AppIconProvider {
 public:
+    // The source of content copied on another device (a phone) and brought
+    // to this clipboard by KDE Connect or GSConnect.
     static constexpr const char* syncedClipboardAppId = "com.bramblewick.pelu.universal-clipboard";
     static constexpr int missingIconSeconds = 60;
 
@@ -38,8 +41,11 @@ public:
 
     // The icon of the desktop entry of an identifier, through the icon theme.
     static QImage desktopEntryIcon(const QString& appId);
-    // Our own image for Universal Clipboard clips.
-    static QImage universalClipboardIcon();
+    // Our own image for clips from other devices.
+    static QImage otherDeviceIcon();
+    // An application in general: shown for a program that is not installed
+    // (or has no icon), never a question mark.
+    static QImage genericIcon();
     // Pelu's application icon, for the clips under Pelu's own identifier.
     static QImage ownIcon();
 

@@ -133,7 +133,16 @@ void RtfParser::openGroup() {
     if (m_skipCharacters > 0) {
         m_skipCharacters = 0;  // a group ends the characters that \u skips
     }
-    m_stack.push_back(m_state);
+    if (m_stack.size() >= maxGroupDepth) {
+        // Groups nested deeper than any real document are not saved one by
+        // one: each of them, when it closes, brings back the state in force
+        // where they began. Thousands of "{" thus cost neither memory nor time.
+        if (m_excessDepth++ == 0) {
+            m_excessState = m_state;
+        }
+    } else {
+        m_stack.push_back(m_state);
+    }
     m_groupStart = true;
     m_ignorableGroup = false;
 }
@@ -156,6 +165,14 @@ void RtfParser::closeGroup() {
             }
         }
         m_shapePropertyValue.clear();
+    }
+    if (m_excessDepth > 0) {
+        --m_excessDepth;
+        m_state = m_excessState;
+        m_text.markFormatChanged();
+        m_groupStart = false;
+        m_ignorableGroup = false;
+        return;
     }
     if (m_stack.empty()) {
         return;

@@ -17,6 +17,9 @@
 // table, the document background's shape properties, or nowhere.
 class RtfParser {
 public:
+    // Groups saved one by one; deeper ones share the state they began in.
+    static constexpr std::size_t maxGroupDepth = 512;
+
     explicit RtfParser(const QString& source) : m_source(source) {}
 
     RtfReader::Result run();
@@ -33,6 +36,8 @@ private:
     qsizetype m_position = 0;
     RtfGroupState m_state;
     std::vector<RtfGroupState> m_stack;
+    qsizetype m_excessDepth = 0;  // groups open beyond maxGroupDepth
+    RtfGroupState m_excessState;  // the state where they began
     int m_skipCharacters = 0;  // characters still to skip after \u
     bool m_groupStart = false;  // the previous token opened a group
     bool m_ignorableGroup = false;  // "\*" seen right after the group opened

@@ -2,6 +2,7 @@
 
 #include "Services/ClipRecordActionResolver.h"
 #include "Utils/Localization/L10n.h"
+#include "Utils/Text/TextExcerpt.h"
 #include "Views/Actions/ActionFooterButton.h"
 #include "Views/Actions/ActionResultList.h"
 #include "Views/Actions/ActionsPanelKeyMonitor.h"
@@ -19,6 +20,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -162,6 +164,24 @@ ActionsPanelView::ActionsPanelView(ClipRecord clipRecord, std::function<void()> 
     });
     applyTexts();
 
+    // Fourteen conversions of megabytes take seconds and as many copies of
+    // the text: such a text converts what is selected, when it is selected.
+    convertsOnDemand = record.text && record.text->size() > TextExcerpt::maxLength;
+    if (convertsOnDemand)
+        candidates = ClipRecordActionResolver::textActionsUnconverted(record.type, record.text);
+    connect(&conversionWatcher, &QFutureWatcherBase::finished, this, [this] {
+        const std::optional<ClipRecordAction> made = conversionWatcher.result();
+        converting.reset();
+        if (made) {
+            conversions.append(*made);
+            // Each result may be as long as the text: two are kept.
+            while (conversions.size() > 2)
+                conversions.removeFirst();
+        }
+        refresh();
+        Q_EMIT conversionFinished();
+    });
+
     keyMonitor->onMove = [this](int step) { moveSelection(step); };
     keyMonitor->onSubmit = [this] { submitSelectedAction(false); };
     keyMonitor->onSaveAndSubmit = [this] { submitSelectedAction(true); };
@@ -175,6 +195,7 @@ ActionsPanelView::ActionsPanelView(ClipRecord clipRecord, std::function<void()> 
 
 ActionsPanelView::~ActionsPanelView()
 {
+    conversionWatcher.disconnect(this);
     // The children go after this body: their focus changes must not reach a
     // panel that is no longer whole.
     disconnect(qApp, nullptr, this, nullptr);
@@ -205,9 +226,30 @@ std::optional<ClipRecordAction> ActionsPanelView::selectedAction() const
 {
     if (currentActions.isEmpty())
         return std::nullopt;
-    if (selected >= 0 && selected < currentActions.size())
-        return currentActions[selected];
-    return currentActions.first();
+    const ClipRecordAction &action =
+        selected >= 0 && selected < currentActions.size() ? currentActions[selected] : currentActions.first();
+    if (convertsOnDemand)
+        return converted(action.id).value_or(action);
+    return action;
+}
+
+std::optional<ClipRecordAction> ActionsPanelView::converted(const QString &id) const
+{
+    for (const ClipRecordAction &action : conversions) {
+        if (action.id == id)
+            return action;
+    }
+    return std::nullopt;
+}
+
+void ActionsPanelView::convert(const QString &id)
+{
+    if (converting || converted(id))
+        return;  // one at a time; the selected one follows when this one is done
+    converting = id;
+    conversionWatcher.setFuture(QtConcurrent::run([id, type = record.type, text = record.text] {
+        return ClipRecordActionResolver::textAction(id, type, text);
+    }));
 }
 
 void ActionsPanelView::applyTexts()
@@ -231,10 +273,13 @@ void ActionsPanelView::queryChanged()
 
 void ActionsPanelView::refresh()
 {
-    currentActions = ClipRecordActionResolver::filteredActions(record, search->text());
+    currentActions = convertsOnDemand ? ClipRecordActionResolver::rankedActions(candidates, search->text())
+                                      : ClipRecordActionResolver::filteredActions(record, search->text());
     list->setActions(currentActions, selected);
     emptyLabel->setVisible(currentActions.isEmpty());
     const auto action = selectedAction();
+    if (convertsOnDemand && action && !converted(action->id))
+        convert(action->id);
     preview->setContent(tr10n("actions.result"), action ? action->output : QString(),
                         action ? action->outputError : std::nullopt);
     const bool enabled = action && action->isOutputValid;

@@ -3,6 +3,8 @@
 #include "Models/ClipRecord.h"
 #include "Models/ClipRecordAction.h"
 
+#include <QFutureWatcher>
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -22,7 +24,9 @@ class TextPreviewCard;
 // "Save and Paste" and "Paste". It hands the chosen action to its owner through
 // onPaste or onSaveAndPaste (at most once in its life, only a valid action, one
 // event-loop turn after the request) and asks to be closed through onClose; it
-// pastes, stores and closes nothing itself.
+// pastes, stores and closes nothing itself. A text too long to convert at once
+// (TextExcerpt::maxLength) converts only the selected conversion, on a worker
+// thread; until its result is there the preview is empty and nothing submits.
 class ActionsPanelView : public QWidget {
     Q_OBJECT
 
@@ -63,6 +67,11 @@ public:
     ActionFooterButton *saveAndPasteButton() const { return saveButton; }
     ActionFooterButton *pasteButton() const { return pasteOnlyButton; }
     QLabel *noResultsLabel() const { return emptyLabel; }
+    // Whether the selected conversion is still being made.
+    bool isConverting() const { return converting.has_value(); }
+
+Q_SIGNALS:
+    void conversionFinished();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -76,8 +85,16 @@ private:
     void scrollSelectedActionIntoVisibleRangeIfNeeded();
     void focusSearchField();
     void applyTexts();
+    // The long text's conversions: made one at a time, the last few kept.
+    std::optional<ClipRecordAction> converted(const QString &id) const;
+    void convert(const QString &id);
 
     ClipRecord record;
+    bool convertsOnDemand = false;
+    QList<ClipRecordAction> candidates;  // unconverted, when converting on demand
+    QList<ClipRecordAction> conversions;  // made, newest last
+    std::optional<QString> converting;
+    QFutureWatcher<std::optional<ClipRecordAction>> conversionWatcher;
     std::function<void()> onClose;
     ActionCallback onPaste;
     ActionCallback onSaveAndPaste;

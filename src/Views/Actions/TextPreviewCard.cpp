@@ -1,5 +1,8 @@
 #include "Views/Actions/TextPreviewCard.h"
 
+#include "Utils/Localization/L10n.h"
+#include "Utils/Text/TextExcerpt.h"
+
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
@@ -39,7 +42,7 @@ QColor withAlpha(QColor color, double alpha)
 
 TextPreviewCard::TextPreviewCard(QWidget *parent)
     : QWidget(parent), titleLabel(new QLabel(this)), scrollArea(new RoundedScrollArea(this)),
-      textLabel(new QLabel)
+      textLabel(new QLabel), cutLabel(new QLabel(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -69,6 +72,13 @@ TextPreviewCard::TextPreviewCard(QWidget *parent)
     scrollArea->widget()->setAutoFillBackground(false);
     scrollArea->viewport()->setAutoFillBackground(false);
     layout->addWidget(scrollArea, 1);
+
+    QFont noteFont = font();
+    noteFont.setPixelSize(11);
+    cutLabel->setFont(noteFont);
+    cutLabel->setWordWrap(true);
+    cutLabel->hide();
+    layout->addWidget(cutLabel);
 }
 
 void TextPreviewCard::setContent(const QString &title, const QString &text, const std::optional<QString> &errorText)
@@ -80,7 +90,14 @@ void TextPreviewCard::setContent(const QString &title, const QString &text, cons
     titleLabel->setPalette(titlePalette);
 
     showingError = errorText.has_value();
-    textLabel->setText(errorText.value_or(text));
+    const QString &shown = showingError ? *errorText : text;
+    const qsizetype length = TextExcerpt::shownLength(shown, maxShownLength);
+    textLabel->setText(length < shown.size() ? shown.left(length) : shown);
+    cutLabel->setText(L10n::shared().text(QStringLiteral("actions.result_cut")));
+    cutLabel->setVisible(length < shown.size());
+    QPalette notePalette = cutLabel->palette();
+    notePalette.setColor(QPalette::WindowText, withAlpha(primary, 0.6));
+    cutLabel->setPalette(notePalette);
     QPalette textPalette = textLabel->palette();
     textPalette.setColor(QPalette::WindowText, showingError ? QColor(255, 59, 48, int(0.86 * 255))
                                                             : withAlpha(primary, 0.92));
@@ -90,6 +107,11 @@ void TextPreviewCard::setContent(const QString &title, const QString &text, cons
 QString TextPreviewCard::title() const
 {
     return titleLabel->text();
+}
+
+bool TextPreviewCard::isCut() const
+{
+    return !cutLabel->isHidden();
 }
 
 QString TextPreviewCard::displayedText() const

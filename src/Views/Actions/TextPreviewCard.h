@@ -8,7 +8,8 @@ class QLabel;
 class QScrollArea;
 
 // The result card of the actions panel: an upper-case title over a scrolling,
-// selectable monospaced text, or the conversion's error message in red.
+// selectable monospaced text, or the conversion's error message in red. A long
+// result shows its beginning, with a line saying so under the card.
 class TextPreviewCard : public QWidget {
     Q_OBJECT
 
@@ -20,10 +21,16 @@ public:
     QString title() const;
     QString displayedText() const;
     bool isShowingError() const { return showingError; }
+    // Whether only the beginning of the text is shown.
+    bool isCut() const;
+
+    // A label lays out all it holds at once: the preview holds at most this much.
+    static constexpr qsizetype maxShownLength = 20000;
 
 private:
     QLabel *titleLabel;
     QScrollArea *scrollArea;
     QLabel *textLabel;
+    QLabel *cutLabel;
     bool showingError = false;
 };

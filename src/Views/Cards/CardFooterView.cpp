@@ -2,7 +2,6 @@
 
 #include "Utils/Images/AppIconProvider.h"
 #include "Utils/Text/DateUtils.h"
-#include "Utils/Images/SymbolImages.h"
 #include "Views/Cards/CardImageDrawingView.h"
 #include "Views/Cards/CardPalette.h"
 
@@ -17,8 +16,8 @@ void CardFooterView::configureStaticContent(const std::optional<CardBottomSnapsh
     m_hidden = false;
     const QImage icon =
         bottom->sourceAppId ? AppIconProvider::icon(*bottom->sourceAppId) : QImage();
-    m_icon = icon;
     m_showsFallbackIcon = icon.isNull();
+    m_icon = m_showsFallbackIcon ? AppIconProvider::genericIcon() : icon;
     if (m_title != bottom->title) {
         m_title = bottom->title;
     }
@@ -42,12 +41,7 @@ void CardFooterView::paint(QPainter& painter, const QRectF& frame, ColorScheme s
     }
     const CardPalette palette = CardPalette::forScheme(scheme);
     const QRectF iconRect(frame.x() + 7, frame.y() + 7, 36, 36);
-    if (!m_showsFallbackIcon) {
-        CardImageDrawingView(m_icon, CardImageDrawingView::Mode::aspectFit, iconRect).paint(painter);
-    } else {
-        const QImage fallback = SymbolImages::image(QStringLiteral("questionmark.circle"), 36, palette.label);
-        CardImageDrawingView(fallback, CardImageDrawingView::Mode::aspectFit, iconRect).paint(painter);
-    }
+    CardImageDrawingView(m_icon, CardImageDrawingView::Mode::aspectFit, iconRect).paint(painter);
     auto drawLine = [&](const QString& text, const QRectF& rect, const QFont& font, const QColor& color,
                         Qt::Alignment alignment) {
         painter.setFont(font);

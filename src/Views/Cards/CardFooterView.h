@@ -12,14 +12,16 @@
 
 class QPainter;
 
-// The card's footer: the source application's icon (or a question mark), the
-// title, the relative date and the extra information on the date's line.
+// The card's footer: the source application's icon (a generic application
+// icon for a program that is not installed), the title, the relative date and
+// the extra information on the date's line.
 class CardFooterView {
 public:
     void configureStaticContent(const std::optional<CardBottomSnapshot>& bottom);
     void updateRelativeDate(const std::optional<QDateTime>& date);
 
     bool isHidden() const { return m_hidden; }
+    // The icon drawn: the source's own, else the generic one.
     const QImage& icon() const { return m_icon; }
     bool showsFallbackIcon() const { return m_showsFallbackIcon; }
     const QString& title() const { return m_title; }

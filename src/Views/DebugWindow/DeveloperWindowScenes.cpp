@@ -1,6 +1,7 @@
 #include "Views/DebugWindow/DeveloperWindowScenes.h"
 
 #include "PeluApp.h"
+#include "Services/Shell/WindowPresenter.h"
 #include "Views/DebugWindow/CatSpriteDebugWindow.h"
 #include "Views/DebugWindow/DatabaseWindow.h"
 #include "Views/DebugWindow/DebugWindow.h"
@@ -28,6 +29,7 @@ QWidget* DeveloperWindowScenes::make(const QString& id, std::shared_ptr<ModelCon
     if (window) {
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setObjectName(id);
+        WindowPresenter::fitToScreen(window);
     }
     return window;
 }

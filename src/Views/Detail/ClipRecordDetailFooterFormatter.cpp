@@ -18,21 +18,41 @@ namespace {
 
 QString tr(const char* key) { return L10n::shared().text(QString::fromLatin1(key)); }
 
-QString normalizedLineBreaks(const QString& text) {
-    QString result = text;
-    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return result;
+bool stopped(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
+
+// Counts in pieces so a stop is seen soon. A piece ends where a character
+// boundary is certain: after a line feed, or between two printable ASCII
+// characters; a long stretch without either is counted whole.
+constexpr qsizetype kPiece = 1 << 20;
+
+qsizetype pieceEnd(QStringView text, qsizetype from) {
+    const qsizetype size = text.size();
+    if (size - from <= kPiece) {
+        return size;
+    }
+    const auto printable = [](char16_t c) { return c >= 0x20 && c < 0x7F; };
+    for (qsizetype i = from + kPiece; i < size; ++i) {
+        const char16_t before = text[i - 1].unicode();
+        if (before == u'\n' || (printable(before) && printable(text[i].unicode()))) {
+            return i;
+        }
+    }
+    return size;
 }
 
-qint64 graphemeCount(const QString& text) {
-    if (text.isEmpty()) {
-        return 0;
-    }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+std::optional<qint64> graphemeCount(QStringView text, const std::atomic<bool>* stop) {
     qint64 count = 0;
-    while (finder.toNextBoundary() != -1) {
-        ++count;
+    for (qsizetype from = 0; from < text.size();) {
+        if (stopped(stop)) {
+            return std::nullopt;
+        }
+        const qsizetype end = pieceEnd(text, from);
+        const QStringView piece = text.mid(from, end - from);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece.constData(), int(piece.size()));
+        while (finder.toNextBoundary() != -1) {
+            ++count;
+        }
+        from = end;
     }
     return count;
 }
@@ -49,18 +69,38 @@ bool isWhiteSpace(char32_t c) {
     }
 }
 
-qint64 wordCount(const QString& text) {
-    qint64 count = 0;
+// Words and lines in one pass. A carriage return and line feed end one line,
+// as a lone carriage return does.
+std::optional<std::pair<qint64, qint64>> wordsAndLines(QStringView text, const std::atomic<bool>* stop) {
+    qint64 words = 0;
+    qint64 breaks = 0;
     bool inWord = false;
-    for (char32_t c : text.toUcs4()) {
+    const char16_t* data = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype checked = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = data[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(data[i + 1])) {
+            c = QChar::surrogateToUcs4(data[i], data[i + 1]);
+            ++i;
+        }
+        if (c == u'\n' || (c == u'\r' && !(i + 1 < size && data[i + 1] == u'\n'))) {
+            ++breaks;
+        }
         if (isWhiteSpace(c)) {
             inWord = false;
         } else if (!inWord) {
             inWord = true;
-            ++count;
+            ++words;
+        }
+        if (++checked == kPiece) {
+            checked = 0;
+            if (stopped(stop)) {
+                return std::nullopt;
+            }
         }
     }
-    return count;
+    return std::pair{words, text.isEmpty() ? qint64(0) : breaks + 1};
 }
 
 QString upperExtension(const QString& path) {
@@ -98,13 +138,27 @@ QString countText(const QString& keyBase, qint64 count) {
     return localizedCountFormat(L10n::shared().text(key), count);
 }
 
-Row textInfo(const QString& text) {
-    const QString normalized = normalizedLineBreaks(text);
-    const qint64 lines = normalized.isEmpty() ? 0 : normalized.count(QLatin1Char('\n')) + 1;
-    return {countText(QStringLiteral("card.detail.character_count"), graphemeCount(normalized)),
-            countText(QStringLiteral("card.detail.word_count"), wordCount(normalized)),
-            countText(QStringLiteral("card.detail.line_count"), lines)};
+std::optional<TextCounts> textCounts(const QString& text, const std::atomic<bool>* stop) {
+    // A carriage return and line feed are one character, as the line feed
+    // they become is: the text is counted as it is, without a normalised copy.
+    const std::optional<qint64> characters = graphemeCount(text, stop);
+    if (!characters) {
+        return std::nullopt;
+    }
+    const auto rest = wordsAndLines(text, stop);
+    if (!rest) {
+        return std::nullopt;
+    }
+    return TextCounts{*characters, rest->first, rest->second};
 }
+
+Row textInfo(const TextCounts& counts) {
+    return {countText(QStringLiteral("card.detail.character_count"), counts.characters),
+            countText(QStringLiteral("card.detail.word_count"), counts.words),
+            countText(QStringLiteral("card.detail.line_count"), counts.lines)};
+}
+
+Row textInfo(const QString& text) { return textInfo(*textCounts(text)); }
 
 std::optional<QString> imageFormat(const ClipRecord& record) {
     if (record.imageFormat) {

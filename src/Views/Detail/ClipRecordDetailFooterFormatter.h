@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 // The information rows of the detail popover's footer: one row per line, each
@@ -15,8 +16,19 @@ namespace ClipRecordDetailFooterFormatter {
 using Row = QStringList;
 using Rows = QList<QStringList>;
 
+// Characters (user-perceived), words and lines of a text, its line breaks
+// normalised. Counting many megabytes takes a while: it may run on any thread
+// and gives up (nothing) once `stop` is set.
+struct TextCounts {
+    qint64 characters = 0;
+    qint64 words = 0;
+    qint64 lines = 0;
+    bool operator==(const TextCounts&) const = default;
+};
+std::optional<TextCounts> textCounts(const QString& text, const std::atomic<bool>* stop = nullptr);
 // Characters, words and lines of a text.
 Row textInfo(const QString& text);
+Row textInfo(const TextCounts& counts);
 // [format, resolution], plus [path] when the image keeps a file of its own.
 Rows imageInfo(const ClipRecord& record);
 // One file: [path, size]; any other count: [count, total size].

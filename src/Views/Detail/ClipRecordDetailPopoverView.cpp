@@ -6,6 +6,7 @@
 #include "Storage/StoreChangeNotifier.h"
 #include "Utils/Localization/L10n.h"
 #include "Utils/Notifications/Notifications.h"
+#include "Utils/Text/TextExcerpt.h"
 #include "Utils/Video/VideoFileMetadataCache.h"
 #include "Views/Detail/ClipRecordDetailAction.h"
 #include "Views/Detail/ClipRecordDetailColorContent.h"
@@ -23,6 +24,7 @@
 #include "Views/Detail/ClipRecordDetailVideoContent.h"
 
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -73,8 +75,13 @@ ClipRecordDetailPopoverView::ClipRecordDetailPopoverView(const ClipRecord& recor
     : QWidget(parent), record_(record), appState_(appState) {
     setObjectName(QStringLiteral("ClipRecordDetailPopoverView"));
     setFixedSize(ClipRecordDetailPopoverLayout::width, ClipRecordDetailPopoverLayout::height);
-    if (auto full = readRecord(record.id)) {
-        record_ = *full;
+    // A clip read whole just before (the card reads it for the popover) is
+    // not read again: a text of megabytes is decoded once.
+    const bool whole = record.blobsLoaded && record.filesLoaded && !record.textIsPrefix;
+    if (!whole) {
+        if (auto full = readRecord(record.id)) {
+            record_ = *full;
+        }
     }
     spaces_ = readSpaces();
     layout_ = new ClipRecordDetailPopoverLayout(record_, spaces_, this);
@@ -119,7 +126,51 @@ ClipRecordDetailPopoverView::ClipRecordDetailPopoverView(const ClipRecord& recor
     showRecord(record_, true);
 }
 
-ClipRecordDetailPopoverView::~ClipRecordDetailPopoverView() = default;
+ClipRecordDetailPopoverView::~ClipRecordDetailPopoverView() { stopCounting(); }
+
+void ClipRecordDetailPopoverView::stopCounting() {
+    countWatcher_.disconnect(this);
+    if (countStop_) {
+        countStop_->store(true);
+    }
+    countStop_.reset();
+    countedText_.reset();
+}
+
+QStringList ClipRecordDetailPopoverView::textRow(const QString& text) {
+    namespace Footer = ClipRecordDetailFooterFormatter;
+    if (text.size() <= TextExcerpt::maxLength) {
+        stopCounting();
+        return Footer::textInfo(text);
+    }
+    if (lastCounts_ && lastCounts_->first == text) {
+        stopCounting();
+        return Footer::textInfo(lastCounts_->second);
+    }
+    if (countedText_ && *countedText_ == text) {
+        return {};  // still counting this very text
+    }
+    stopCounting();
+    // Many megabytes take seconds to count: the counting runs on a worker
+    // thread and stops when the popover goes or shows another text.
+    countedText_ = std::make_unique<QString>(text);
+    countStop_ = std::make_shared<std::atomic<bool>>(false);
+    connect(&countWatcher_, &QFutureWatcherBase::finished, this, [this, text] {
+        const auto counts = countWatcher_.result();
+        countWatcher_.disconnect(this);
+        countStop_.reset();
+        countedText_.reset();
+        if (!counts) {
+            return;
+        }
+        lastCounts_.emplace(text, *counts);
+        footerRows_ = {ClipRecordDetailFooterFormatter::textInfo(*counts)};
+        layout_->setFooter(footerRows_, std::nullopt);
+    });
+    countWatcher_.setFuture(QtConcurrent::run(
+        [text, stop = countStop_] { return ClipRecordDetailFooterFormatter::textCounts(text, stop.get()); }));
+    return {};
+}
 
 QList<FileRecord> ClipRecordDetailPopoverView::sortedFiles(const ClipRecord& record) {
     QList<FileRecord> files = record.files.value_or(QList<FileRecord>());
@@ -145,15 +196,18 @@ void ClipRecordDetailPopoverView::retainFileVideoMetadata() {
                                      : VideoFileMetadataCache::metadata(files.first().id, files.first().videoMetadata);
 }
 
-ClipRecordDetailPopoverView::Parts ClipRecordDetailPopoverView::partsFor(const ClipRecord& record) const {
+ClipRecordDetailPopoverView::Parts ClipRecordDetailPopoverView::partsFor(const ClipRecord& record) {
     namespace Footer = ClipRecordDetailFooterFormatter;
     Parts parts;
+    if (record.type != ClipRecordType::text && record.type != ClipRecordType::richText) {
+        stopCounting();
+    }
     switch (record.type) {
     case ClipRecordType::text:
-        parts.footerRows = {Footer::textInfo(record.text.value_or(QString()))};
+        parts.footerRows = {textRow(record.text.value_or(QString()))};
         break;
     case ClipRecordType::richText:
-        parts.footerRows = {Footer::textInfo(record.text ? *record.text : record.richText.value_or(QString()))};
+        parts.footerRows = {textRow(record.text ? *record.text : record.richText.value_or(QString()))};
         break;
     case ClipRecordType::link:
         parts.footerRows = {{record.text.value_or(QString())}};
@@ -178,7 +232,9 @@ ClipRecordDetailPopoverView::Parts ClipRecordDetailPopoverView::partsFor(const C
     return parts;
 }
 
-QString ClipRecordDetailPopoverView::contentKey(const ClipRecord& record) const {
+// The texts are compared in place: a key joined into one text would copy a
+// clip of many megabytes at every store commit.
+QStringList ClipRecordDetailPopoverView::contentKey(const ClipRecord& record) const {
     QStringList key{QString::number(int(record.type)), record.text.value_or(QString()),
                     record.richText.value_or(QString()),
                     record.richTextFormat ? rawValue(*record.richTextFormat) : QString(),
@@ -191,7 +247,7 @@ QString ClipRecordDetailPopoverView::contentKey(const ClipRecord& record) const 
             break;  // the video view follows its first file's covers and metadata itself
         }
     }
-    return key.join(QChar(0x1F));
+    return key;
 }
 
 QWidget* ClipRecordDetailPopoverView::makeContent(const ClipRecord& record) {
@@ -235,7 +291,7 @@ void ClipRecordDetailPopoverView::showRecord(const ClipRecord& record, bool forc
     footerRows_ = parts.footerRows;
     layout_->setHeader(record, spaces_);
     layout_->setFooter(parts.footerRows, parts.action);
-    const QString key = contentKey(record);
+    const QStringList key = contentKey(record);
     if (forceContent || key != shownContentKey_ || !layout_->content()) {
         shownContentKey_ = key;
         layout_->setContent(makeContent(record));

@@ -5,13 +5,17 @@
 #include "Utils/Notifications/NotificationObserverToken.h"
 #include "Utils/Video/VideoFileMetadata.h"
 #include "Views/Detail/ClipRecordDetailAction.h"
+#include "Views/Detail/ClipRecordDetailFooterFormatter.h"
 
+#include <QFutureWatcher>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppState;
@@ -26,7 +30,7 @@ class ClipRecordDetailVideoContent;
 class ClipRecordDetailPopoverView : public QWidget {
     Q_OBJECT
 public:
-    // `record` may be a list row: the full clip is read from the store.
+    // `record` may be a list row: the full clip is then read from the store.
     ClipRecordDetailPopoverView(const ClipRecord& record, AppState* appState, QWidget* parent = nullptr);
     ~ClipRecordDetailPopoverView() override;
 
@@ -38,6 +42,9 @@ public:
     const ClipRecord& clipRecord() const { return record_; }
     ClipRecordDetailPopoverLayout* layoutView() const { return layout_; }
     QList<QStringList> footerRows() const { return footerRows_; }
+    // Whether the counts of a long text are still being made (the footer then
+    // shows them once they are there).
+    bool isCountingText() const { return countedText_ != nullptr; }
 
     // The files in the order shown: oldest first, stable.
     static QList<FileRecord> sortedFiles(const ClipRecord& record);
@@ -52,9 +59,13 @@ private:
         QList<QStringList> footerRows;
         std::optional<ClipRecordDetailAction> action;
     };
-    Parts partsFor(const ClipRecord& record) const;
+    Parts partsFor(const ClipRecord& record);
     QWidget* makeContent(const ClipRecord& record);
-    QString contentKey(const ClipRecord& record) const;
+    QStringList contentKey(const ClipRecord& record) const;
+    // The footer row of a text: made here for an ordinary text, on a worker
+    // thread for a long one (empty until it is there).
+    QStringList textRow(const QString& text);
+    void stopCounting();
     void retainFileVideoMetadata();
     void showRecord(const ClipRecord& record, bool forceContent);
 
@@ -65,7 +76,11 @@ private:
     ClipRecordDetailKeyMonitor* keyMonitor_;
     QPointer<ClipRecordDetailVideoContent> videoContent_;
     QList<QStringList> footerRows_;
-    QString shownContentKey_;
+    QStringList shownContentKey_;
+    QFutureWatcher<std::optional<ClipRecordDetailFooterFormatter::TextCounts>> countWatcher_;
+    std::shared_ptr<std::atomic<bool>> countStop_;
+    std::unique_ptr<QString> countedText_;  // the text being counted, while it is
+    std::optional<std::pair<QString, ClipRecordDetailFooterFormatter::TextCounts>> lastCounts_;
     std::optional<VideoFileMetadata> videoMetadata_;
     NotificationObserverToken videoObserver_;
 };

@@ -9,12 +9,15 @@
 #include "Utils/RichText/ClipRecordRichTextReadabilityResolver.h"
 #include "Utils/RichText/ClipRecordRichTextTextColorResolver.h"
 #include "Utils/MonospacedApps.h"
+#include "Utils/Text/TextExcerpt.h"
+#include "Views/Detail/ClipRecordDetailCutNote.h"
 #include "Views/Detail/ClipRecordDetailStyle.h"
 #include "Views/Detail/ClipRecordDetailTextContent.h"
 #include "Views/Cards/RTFTextView.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 ClipRecordDetailRichTextContent::HTMLPayload ClipRecordDetailRichTextContent::htmlPayload(const ClipRecord& record) {
     namespace Background = ClipRecordRichTextBackgroundResolver;
@@ -79,49 +82,113 @@ std::optional<ColorScheme> ClipRecordDetailRichTextContent::contentColorScheme(
     return fallback();
 }
 
+std::optional<ClipRecordDetailRichTextContent::RTFPayload> ClipRecordDetailRichTextContent::rtfPayload(
+    const QString& rtf, bool isMonospaced) {
+    const auto parsed = ClipRecordRichTextAttributedStringResolver::attributedString(rtf, RichTextFormat::rtf);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    RTFPayload payload;
+    const RichTextAttributedString copy = ClipRecordRichTextFontResolver::fallbackFontAttributedString(
+        parsed->attributedString, rtf, RichTextFormat::rtf, isMonospaced);
+    // The style looks at the whole text; only its beginning is laid out.
+    payload.style = ClipRecordRichTextBackgroundResolver::resolvedStyle(copy, rtf, RichTextFormat::rtf,
+                                                                        parsed->documentAttributes);
+    const qsizetype shown = TextExcerpt::shownLength(copy.text());
+    payload.isCut = shown < copy.length();
+    payload.shown = payload.isCut ? copy.substring(0, int(shown)) : copy;
+    return payload;
+}
+
 ClipRecordDetailRichTextContent::ClipRecordDetailRichTextContent(const ClipRecord& record, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), note_(new ClipRecordDetailCutNote(this)) {
     setObjectName(QStringLiteral("ClipRecordDetailRichTextContent"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(note_);
+    note_->hide();
     const ColorScheme environment = ClipRecordDetailStyle::colorScheme(parent ? parent : this);
     const bool isMonospaced = MonospacedApps::contains(record.sourceAppId);
-    const auto plain = [&] {
-        return new ClipRecordDetailTextContent(record.text.value_or(record.richText.value_or(QString())),
-                                               record.sourceAppId, this);
-    };
     if (!record.richTextFormat) {
-        body_ = plain();
+        showBody(plainBody(record));
     } else if (*record.richTextFormat == RichTextFormat::html) {
         // Without the web engine the clip shows as plain text.
         if (WebEngineComponents* engine = WebEngineModule::components()) {
-            const HTMLPayload payload = htmlPayload(record);
-            background_ = payload.style.backgroundColor;
-            body_ = engine->createClipHTMLView(payload.html, payload.style.backgroundColor,
-                                               contentColorScheme(payload.style, environment), isMonospaced,
-                                               payload.style.usesAdaptiveDefaultForegroundColor, this);
+            const auto showPage = [this, engine, environment, isMonospaced](const HTMLPayload& payload) {
+                background_ = payload.style.backgroundColor;
+                showBody(engine->createClipHTMLView(payload.html, payload.style.backgroundColor,
+                                                    contentColorScheme(payload.style, environment), isMonospaced,
+                                                    payload.style.usesAdaptiveDefaultForegroundColor, this));
+            };
+            const QString& html = record.richText ? *record.richText : record.text.value_or(QString());
+            if (html.size() <= readOnThreadAbove) {
+                showPage(htmlPayload(record));
+            } else {
+                // Its style is read from the parsed page, on a worker thread
+                // for a large one; the page itself is drawn by the web engine.
+                reading_ = true;
+                connect(&htmlWatcher_, &QFutureWatcherBase::finished, this, [this, showPage] {
+                    reading_ = false;
+                    showPage(htmlWatcher_.result());
+                    update();
+                    Q_EMIT readFinished();
+                });
+                htmlWatcher_.setFuture(QtConcurrent::run([record] { return htmlPayload(record); }));
+            }
         } else {
-            body_ = plain();
+            showBody(plainBody(record));
+        }
+    } else if (!record.richText) {
+        showBody(plainBody(record));
+    } else if (record.richText->size() <= readOnThreadAbove) {
+        if (const auto payload = rtfPayload(*record.richText, isMonospaced)) {
+            showRTF(*payload, environment);
+        } else {
+            showBody(plainBody(record));
         }
     } else {
-        const auto parsed = record.richText ? ClipRecordRichTextAttributedStringResolver::attributedString(
-                                                  *record.richText, RichTextFormat::rtf)
-                                            : std::nullopt;
-        if (!parsed) {
-            body_ = plain();
-        } else {
-            const RichTextAttributedString copy = ClipRecordRichTextFontResolver::fallbackFontAttributedString(
-                parsed->attributedString, record.richText, RichTextFormat::rtf, isMonospaced);
-            const ClipRecordRichTextResolvedStyle style = ClipRecordRichTextBackgroundResolver::resolvedStyle(
-                copy, *record.richText, RichTextFormat::rtf, parsed->documentAttributes);
-            background_ = style.backgroundColor;
-            auto* text = new RTFTextView(this);
-            text->update(copy, style.backgroundColor, contentColorScheme(style, environment),
-                         style.usesAdaptiveDefaultForegroundColor);
-            body_ = text;
-        }
+        // Reading megabytes of RTF takes longer than a frame: a worker thread
+        // reads it while the area stays empty.
+        reading_ = true;
+        connect(&watcher_, &QFutureWatcherBase::finished, this, [this, record, environment] {
+            reading_ = false;
+            const std::optional<RTFPayload> payload = watcher_.result();
+            if (payload) {
+                showRTF(*payload, environment);
+            } else {
+                showBody(plainBody(record));
+            }
+            update();
+            Q_EMIT readFinished();
+        });
+        watcher_.setFuture(QtConcurrent::run(
+            [rtf = *record.richText, isMonospaced] { return rtfPayload(rtf, isMonospaced); }));
     }
-    layout->addWidget(body_);
+}
+
+ClipRecordDetailRichTextContent::~ClipRecordDetailRichTextContent() {
+    watcher_.disconnect(this);
+    htmlWatcher_.disconnect(this);
+}
+
+QWidget* ClipRecordDetailRichTextContent::plainBody(const ClipRecord& record) {
+    return new ClipRecordDetailTextContent(record.text.value_or(record.richText.value_or(QString())),
+                                           record.sourceAppId, this);
+}
+
+void ClipRecordDetailRichTextContent::showRTF(const RTFPayload& payload, ColorScheme environment) {
+    background_ = payload.style.backgroundColor;
+    auto* text = new RTFTextView(this);
+    text->update(payload.shown, payload.style.backgroundColor, contentColorScheme(payload.style, environment),
+                 payload.style.usesAdaptiveDefaultForegroundColor);
+    note_->setVisible(payload.isCut);
+    showBody(text);
+}
+
+void ClipRecordDetailRichTextContent::showBody(QWidget* body) {
+    body_ = body;
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, body_, 1);
 }
 
 void ClipRecordDetailRichTextContent::paintEvent(QPaintEvent*) {

@@ -2,6 +2,8 @@
 
 #include "Utils/Localization/L10n.h"
 #include "Utils/MonospacedApps.h"
+#include "Utils/Text/TextExcerpt.h"
+#include "Views/Detail/ClipRecordDetailCutNote.h"
 #include "Views/Detail/ClipRecordDetailPlainTextView.h"
 #include "Views/Detail/ClipRecordDetailStyle.h"
 
@@ -12,11 +14,14 @@
 ClipRecordDetailTextContent::ClipRecordDetailTextContent(const QString& text,
                                                          const std::optional<QString>& sourceAppId,
                                                          QWidget* parent)
-    : QWidget(parent), text_(text), sourceAppId_(sourceAppId), view_(new ClipRecordDetailPlainTextView(this)) {
+    : QWidget(parent), text_(text), sourceAppId_(sourceAppId), view_(new ClipRecordDetailPlainTextView(this)),
+      note_(new ClipRecordDetailCutNote(this)) {
     setObjectName(QStringLiteral("ClipRecordDetailTextContent"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
+    layout->setSpacing(0);
+    layout->addWidget(view_, 1);
+    layout->addWidget(note_);
     apply();
 }
 
@@ -28,7 +33,11 @@ QString ClipRecordDetailTextContent::normalizedText(const QString& text) {
 }
 
 void ClipRecordDetailTextContent::apply() {
-    const QString normalized = normalizedText(text_);
+    // Only what is shown is normalised and laid out.
+    const qsizetype shown = TextExcerpt::shownLength(text_);
+    isCut_ = shown < text_.size();
+    note_->setVisible(isCut_);
+    const QString normalized = normalizedText(isCut_ ? text_.left(shown) : text_);
     const bool placeholder = normalized.isEmpty();
     view_->update(ClipRecordDetailStyle::colorScheme(this),
                   placeholder ? L10n::shared().text(QStringLiteral("card.detail.no_content")) : normalized, placeholder,

@@ -5,11 +5,13 @@
 
 #include <optional>
 
+class ClipRecordDetailCutNote;
 class ClipRecordDetailPlainTextView;
 
 // A clip's plain text with line breaks normalised; "No content" in the
 // placeholder form when nothing is left. Text from code editors and terminals
-// is monospaced.
+// is monospaced. A very long text shows its beginning over a note saying it
+// is cut (TextExcerpt); the clip itself keeps all of it.
 class ClipRecordDetailTextContent : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +20,9 @@ public:
 
     static QString normalizedText(const QString& text);
     ClipRecordDetailPlainTextView* textView() const { return view_; }
+    ClipRecordDetailCutNote* cutNote() const { return note_; }
+    // Whether only the beginning of the text is shown.
+    bool isCut() const { return isCut_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -29,4 +34,6 @@ private:
     QString text_;
     std::optional<QString> sourceAppId_;
     ClipRecordDetailPlainTextView* view_;
+    ClipRecordDetailCutNote* note_;
+    bool isCut_ = false;
 };

@@ -33,14 +33,8 @@
 PELU_LOGGING_CATEGORY(lcCell, "main-window.cell")
 
 namespace {
-int snapshotHits = 0;
-int snapshotMisses = 0;
-
 QIcon symbol(const char* name) { return QIcon(QPixmap::fromImage(SymbolImages::image(QString::fromLatin1(name), 16))); }
 }  // namespace
-
-int ClipGridCell::snapshotHitCount() { return snapshotHits; }
-int ClipGridCell::snapshotMissCount() { return snapshotMisses; }
 
 ClipGridCell::ClipGridCell(QWidget* parent) : QWidget(parent) {
     resize(itemWidth, itemHeight);
@@ -127,11 +121,9 @@ void ClipGridCell::renderCard() {
     std::shared_ptr<const ClipCardSnapshot> snapshot;
     if (auto cached = snapshots.cache().object(fingerprint.cacheKey);
         cached && *cached && (*cached)->fingerprint.cacheKey == fingerprint.cacheKey) {
-        ++snapshotHits;
         CardTraceMarks::log().emitEvent("card_snapshot_hit");
         snapshot = *cached;
     } else {
-        ++snapshotMisses;
         // A list row lacks the bytes and files the card draws: read the whole clip.
         ClipRecord full = *record_;
         if ((!full.blobsLoaded || !full.filesLoaded) && modelContext_) {
@@ -409,8 +401,8 @@ bool ClipGridCell::canPasteAsPlainText() const {
 }
 
 bool ClipGridCell::hasActions(const ClipRecord& record) {
-    return !ClipRecordActionResolver::textActions(record).isEmpty() ||
-           !ClipRecordActionResolver::colorActions(record).isEmpty();
+    // Asked on every menu and choice: nothing is converted for it.
+    return ClipRecordActionResolver::hasActions(record);
 }
 
 void ClipGridCell::actionsMenuItem() {

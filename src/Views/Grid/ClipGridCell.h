@@ -54,9 +54,6 @@ public:
     ClipRecordPopoverWindow* detailPopover() const { return detailPopover_; }
     const std::optional<QByteArray>& videoThumbnail() const { return videoThumbnail_; }
     bool isDragging() const { return isDragging_; }
-    // Snapshot cache lookups of this process (hits and misses), for diagnostics.
-    static int snapshotHitCount();
-    static int snapshotMissCount();
 
     // The context menu as it would open now (built anew on every right click).
     QMenu* makeContextMenu();

@@ -8,8 +8,9 @@
 class IgnoreAppsService;
 class QToolButton;
 
-// One ignored application: its icon (a question mark when none is found),
-// its stored name and a button that takes it off the list at once.
+// One ignored application: its icon (the generic application icon when none
+// is found), its stored name over its desktop id, and a button that takes it
+// off the list at once.
 class IgnoreAppRow : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +18,7 @@ public:
 
     const IgnoreApp& app() const { return app_; }
     QToolButton* removeButton() const { return remove_; }
+    // Whether the generic application icon stands in for a missing one.
     bool showsPlaceholderIcon() const { return placeholderIcon_; }
 
 private:

@@ -1,8 +1,8 @@
 #include "Views/Preferences/InstalledApplicationChooser.h"
 
+#include "Services/Shell/WindowPresenter.h"
 #include "Utils/Images/AppIconProvider.h"
 #include "Utils/Localization/L10n.h"
-#include "Utils/Images/SymbolImages.h"
 
 #include <QCollator>
 #include <QDialogButtonBox>
@@ -37,6 +37,7 @@ InstalledApplicationChooser::InstalledApplicationChooser(QList<DesktopEntryIndex
     const L10n& l10n = L10n::shared();
     setWindowTitle(l10n.text(QStringLiteral("prefs.select_ignore_app")));
     resize(420, 460);
+    WindowPresenter::fitToScreen(this);
     auto* layout = new QVBoxLayout(this);
     auto* description = new QLabel(l10n.text(QStringLiteral("prefs.select_ignore_app_desc")), this);
     description->setWordWrap(true);
@@ -110,8 +111,7 @@ QList<DesktopEntryIndex::Entry> InstalledApplicationChooser::filtered(const QLis
 
 void InstalledApplicationChooser::rebuild() {
     list_->clear();
-    const QImage placeholder =
-        SymbolImages::image(QStringLiteral("questionmark.app"), 24, palette().color(QPalette::PlaceholderText));
+    const QImage placeholder = AppIconProvider::genericIcon();
     for (const DesktopEntryIndex::Entry& entry : filtered(entries_, search_->text())) {
         QImage icon = AppIconProvider::icon(entry.id);
         auto* item = new QListWidgetItem(QPixmap::fromImage(icon.isNull() ? placeholder : icon), entry.name, list_);

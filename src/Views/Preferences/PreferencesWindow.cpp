@@ -1,5 +1,6 @@
 #include "Views/Preferences/PreferencesWindow.h"
 
+#include "Services/Shell/WindowPresenter.h"
 #include "States/AppState.h"
 #include "Utils/Assets.h"
 #include "Utils/Localization/L10n.h"
@@ -65,6 +66,8 @@ PreferencesWindow::PreferencesWindow(AppState* appState, QWidget* parent)
     : QWidget(parent, Qt::Window), appState_(appState) {
     setObjectName(QStringLiteral("preferences"));
     setFixedSize(windowWidth, windowHeight);
+    // On a screen too small for it the window gives way and its panes scroll.
+    WindowPresenter::fitToScreen(this);
     setWindowIcon(QApplication::windowIcon());
 
     auto* layout = new QHBoxLayout(this);

@@ -12,7 +12,8 @@
 class AppState;
 class PreferencesSidebarRow;
 
-// The "preferences" window: a fixed 660 x 490 window with a 200-wide sidebar
+// The "preferences" window: a fixed 660 x 490 window (cut to a smaller
+// screen's available area, where its panes scroll) with a 200-wide sidebar
 // of the six panes and the selected pane beside it. The selection lives in
 // AppState (so it survives closing the window during a run) and the window's
 // title is the selected pane's title. Panes are made when shown and dropped

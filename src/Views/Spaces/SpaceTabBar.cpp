@@ -282,7 +282,9 @@ void SpaceTabBar::handleDragChanged(const QPointF& startLocation, const QPointF&
         suppressTapAfterDrag_ = true;
         draggedSpace_ = DraggedSpaceState{space->id, itemFrames_.value(space->id), translation, int(index)};
         configureTabs(true);
-        return;
+        // The move that picks the tab up is also a move: on a busy machine the
+        // X connection merges the moves not read yet, and a quick drag comes
+        // as one move, already over its drop place, and the release.
     }
     DraggedSpaceState moved = *draggedSpace_;
     moved.translation = translation;

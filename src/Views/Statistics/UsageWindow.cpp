@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "Services/Services.h"
+#include "Services/Shell/WindowPresenter.h"
 #include "Services/Store/UsageStatsStorageService.h"
 #include "Utils/Localization/L10n.h"
 #include "Views/Statistics/AppTopChart.h"
@@ -15,8 +16,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +24,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace C = UsageStatisticsColors;
 
@@ -35,6 +33,8 @@ UsageWindow::UsageWindow(SummarySource source, QWidget* parent) : QWidget(parent
     setMinimumWidth(minimumContentWidth);
     setMaximumWidth(maximumContentWidth);
     resize(defaultSize);
+    // A screen narrower than the usual minimum gets a narrower window.
+    WindowPresenter::fitToScreen(this);
     if (!source_) {
         source_ = []() -> QFuture<UsageStatsSummaryResult> {
             Services* services = Services::shared();
@@ -89,52 +89,8 @@ UsageWindow::State UsageWindow::state() const {
 }
 
 void UsageWindow::showEvent(QShowEvent* event) {
-    fitIntoScreen();
     QWidget::showEvent(event);
     loadSummary();
-}
-
-void UsageWindow::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    // The window manager adds its decorations once the window is up: fit
-    // again with them, and only then, so a move of the user's stays as it is.
-    if (isVisible() && frameGeometry().marginsRemoved(fittedFrame_) != geometry()) {
-        fitIntoScreen();
-    }
-}
-
-QSize UsageWindow::fittedSize(const QSize& wanted, const QRect& available, const QMargins& frame) {
-    const int width = available.width() - frame.left() - frame.right();
-    const int height = available.height() - frame.top() - frame.bottom();
-    return QSize(std::max(0, std::min(wanted.width(), width)), std::max(0, std::min(wanted.height(), height)));
-}
-
-void UsageWindow::fitIntoScreen() {
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen) {
-        return;
-    }
-    const QRect available = screen->availableGeometry();
-    const QRect outer = frameGeometry();
-    const QMargins frame(geometry().x() - outer.x(), geometry().y() - outer.y(),
-                         outer.x() + outer.width() - geometry().x() - geometry().width(),
-                         outer.y() + outer.height() - geometry().y() - geometry().height());
-    fittedFrame_ = frame;
-    const QSize room = fittedSize(QSize(maximumContentWidth, QWIDGETSIZE_MAX), available, frame);
-    // A screen narrower than the usual minimum gets a narrower window.
-    setMinimumWidth(std::min(minimumContentWidth, room.width()));
-    const QSize size = fittedSize(this->size(), available, frame);
-    if (size != this->size()) {
-        resize(size);
-    }
-    // Kept inside the available area when it would stick out of it.
-    const QRect wanted(pos(), size.grownBy(frame));
-    if (isVisible() && !available.contains(wanted)) {
-        const int x = std::max(available.x(), std::min(wanted.x(), available.x() + available.width() - wanted.width()));
-        const int y =
-            std::max(available.y(), std::min(wanted.y(), available.y() + available.height() - wanted.height()));
-        move(x, y);
-    }
 }
 
 void UsageWindow::changeEvent(QEvent* event) {

@@ -49,13 +49,8 @@ public:
     static QList<UsageContentTypeStat> completeCopyTypeDistribution(const QList<UsageContentTypeStat>& rows);
     static QString displayContentType(ClipRecordType type);
 
-    // The window's size on a screen with this available area, when its
-    // decorations take `frame`: the size wanted, cut to what fits.
-    static QSize fittedSize(const QSize& wanted, const QRect& available, const QMargins& frame);
-
 protected:
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -66,8 +61,6 @@ private:
     void render();
     QWidget* statistics(const UsageStatsSummary& summary, ColorScheme scheme);
     ColorScheme colorScheme() const;
-    // Never larger than the available area of its screen, decorations included.
-    void fitIntoScreen();
 
     SummarySource source_;
     std::optional<UsageStatsSummary> summary_;
@@ -78,5 +71,4 @@ private:
     QVBoxLayout* contentLayout_;
     QPointer<QWidget> stateArea_;
     std::optional<State> renderedState_;
-    QMargins fittedFrame_;
 };

@@ -5,6 +5,7 @@
 #include "Services/Shell/TrayNotices.h"
 #include "Storage/StoreChangeNotifier.h"
 #include "Utils/ClipboardData/ClipboardMarker.h"
+#include "Utils/Images/AppIconProvider.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 #include "unit/Capture/CaptureTestSupport.h"
@@ -153,27 +154,70 @@ TEST(CaptureMonitor, MarkedAndSecretContentIsSkippedAndTheNextCopyCaptured) {
     EXPECT_EQ(f.history()[0].text, QStringLiteral("theirs"));
 }
 
-TEST(CaptureMonitor, RemoteClipboardFollowsItsSettingSilentlyAndSkipsTheIgnoreList) {
-    MonitorFixture f;
-    f.ignoreApps.addIgnoreApp(CaptureFixture::editor.identifier, CaptureFixture::editor.name);
-    ClipboardContent remote = CaptureFixture::text(QStringLiteral("from phone"));
-    remote.append({ClipboardSnapshotResolver::remoteClipboardType, ""});
+// Copies that KDE Connect or GSConnect bring from a phone are told by the
+// program that owns the clipboard: kept only while the setting allows, saved
+// without the copy sound, never held against the ignore list, and shown as
+// coming from other devices. A copy the user makes in a window of KDE
+// Connect's own app, or in any other program, is an ordinary copy.
+TEST(CaptureMonitor, CopiesFromOtherDevicesFollowTheirSettingSilentlyAndSkipTheIgnoreList) {
+    struct Owner {
+        const char* name;
+        WindowProgram program;
+        bool fromOtherDevice;
+    };
+    const QString gsconnectScript =
+        QStringLiteral("/usr/share/gnome-shell/extensions/gsconnect@andyholmes.github.io/service/daemon.js");
+    const QList<Owner> owners = {
+        {"KDE Connect's daemon through a bare window",
+         {{}, {}, 5100, QStringLiteral("kdeconnectd"), {QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/kdeconnectd")}},
+         true},
+        {"GSConnect's GTK window",
+         {QStringLiteral("gsconnect"), QStringLiteral("Gsconnect"), 0, {}, {}}, true},
+        {"GSConnect's daemon script in gjs",
+         {{}, {}, 5300, QStringLiteral("gjs"), {QStringLiteral("gjs"), gsconnectScript}}, true},
+        {"KDE Connect's app window",
+         {QStringLiteral("kdeconnect-app"), QStringLiteral("kdeconnect.app"), 5400, QStringLiteral("kdeconnect-app"),
+          {QStringLiteral("/usr/bin/kdeconnect-app")}},
+         false},
+        {"another gjs script",
+         {{}, {}, 5500, QStringLiteral("gjs"), {QStringLiteral("gjs"), QStringLiteral("/usr/share/other/service/daemon.js")}},
+         false},
+        {"an editor",
+         {QStringLiteral("mousepad"), QStringLiteral("Mousepad"), 5600, QStringLiteral("mousepad"), {QStringLiteral("mousepad")}},
+         false},
+    };
+    const quint32 ownerWindow = 0x900001;
+    for (const Owner& owner : owners) {
+        MonitorFixture f;
+        f.workspace.addWindowProgram(ownerWindow, owner.program);
+        // The program in front is ignored: an ordinary copy is dropped.
+        f.workspace.setFrontmostApplication(CaptureFixture::editor);
+        f.ignoreApps.addIgnoreApp(CaptureFixture::editor.identifier, CaptureFixture::editor.name);
+        f.ignoreApps.addIgnoreApp(QString::fromLatin1(AppIconProvider::syncedClipboardAppId), QStringLiteral("Listed"));
+        InMemorySoundPlayer::playRequests = 0;
 
-    SettingsStore::shared().setValue(SettingsKeys::saveRemoteClipboardContent, false);
-    f.clipboard.setContent(remote, CaptureFixture::editor.window);
-    ASSERT_TRUE(f.settle());
-    EXPECT_TRUE(f.history().isEmpty());
+        SettingsStore::shared().setValue(SettingsKeys::saveRemoteClipboardContent, false);
+        f.clipboard.setContent(CaptureFixture::text(QStringLiteral("setting off")), ownerWindow);
+        ASSERT_TRUE(f.settle()) << owner.name;
+        EXPECT_TRUE(f.history().isEmpty()) << owner.name;
 
-    SettingsStore::shared().setValue(SettingsKeys::saveRemoteClipboardContent, true);
-    f.clipboard.setContent(remote, CaptureFixture::editor.window);
-    ASSERT_TRUE(f.settle());
-    const QList<ClipRecord> history = f.history();
-    ASSERT_EQ(history.size(), 1);
-    EXPECT_EQ(history[0].sourceApp, QStringLiteral("Universal Clipboard"));
-    EXPECT_EQ(history[0].sourceAppId, QStringLiteral("com.bramblewick.pelu.universal-clipboard"));
-    EXPECT_EQ(InMemorySoundPlayer::playRequests, 0);
-    ASSERT_EQ(f.usageEvents().size(), 1);
-    EXPECT_EQ(f.usageEvents()[0].sourceApp, QStringLiteral("Universal Clipboard"));
+        SettingsStore::shared().setValue(SettingsKeys::saveRemoteClipboardContent, true);
+        f.clipboard.setContent(CaptureFixture::text(QStringLiteral("from phone")), ownerWindow);
+        ASSERT_TRUE(f.settle()) << owner.name;
+        const QList<ClipRecord> history = f.history();
+        if (!owner.fromOtherDevice) {
+            EXPECT_TRUE(history.isEmpty()) << owner.name;
+            continue;
+        }
+        ASSERT_EQ(history.size(), 1) << owner.name;
+        EXPECT_EQ(history[0].text, QStringLiteral("from phone")) << owner.name;
+        EXPECT_EQ(history[0].sourceApp, QStringLiteral("Other Devices")) << owner.name;
+        EXPECT_EQ(history[0].sourceAppId, QStringLiteral("com.bramblewick.pelu.universal-clipboard")) << owner.name;
+        EXPECT_EQ(InMemorySoundPlayer::playRequests, 0) << owner.name;
+        const QList<UsageEvent> events = f.usageEvents();
+        ASSERT_EQ(events.size(), 1) << owner.name;
+        EXPECT_EQ(events[0].sourceApp, QStringLiteral("Other Devices")) << owner.name;
+    }
 }
 
 TEST(CaptureMonitor, CopyStatisticCarriesTheStoredKind) {

@@ -163,13 +163,10 @@ TEST(CaptureResolver, EmptyPlainTextIsContentButNoTextTypeIsNot) {
     EXPECT_FALSE(resolve(clipboard));
 }
 
-TEST(CaptureResolver, RemoteAndSecretMarks) {
+TEST(CaptureResolver, SecretMarks) {
     InMemoryClipboard clipboard;
     clipboard.setContent({{QStringLiteral("UTF8_STRING"), "x"}, {QStringLiteral("x-kde-passwordManagerHint"), "secret"}});
     EXPECT_TRUE(isMarkedSecret(clipboard, clipboard.types()));
-    EXPECT_FALSE(isRemoteClipboard(clipboard.types()));
-    clipboard.setContent({{QStringLiteral("UTF8_STRING"), "x"}, {QStringLiteral("x-kde-passwordManagerHint"), "public"},
-                          {remoteClipboardType, ""}});
+    clipboard.setContent({{QStringLiteral("UTF8_STRING"), "x"}, {QStringLiteral("x-kde-passwordManagerHint"), "public"}});
     EXPECT_FALSE(isMarkedSecret(clipboard, clipboard.types()));
-    EXPECT_TRUE(isRemoteClipboard(clipboard.types()));
 }

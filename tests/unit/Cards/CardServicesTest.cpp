@@ -61,7 +61,7 @@ TEST(AppIconProvider, MissesAreRememberedForAMinute) {
     EXPECT_EQ(provider.cache().totalCost(), 8 * 8 * 4);
 }
 
-TEST(AppIconProvider, UniversalClipboardHasOurOwnIcon) {
+TEST(AppIconProvider, ClipsFromOtherDevicesHaveOurOwnIcon) {
     AppIconProvider provider;
     const QImage icon = provider.iconFor(QString::fromLatin1(AppIconProvider::syncedClipboardAppId));
     EXPECT_FALSE(icon.isNull());
@@ -78,7 +78,7 @@ TEST(AppIconProvider, PelusOwnClipsShowPelusIcon) {
     const QImage icon = AppIconProvider().iconFor(own);
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(icon, expected);
-    EXPECT_NE(icon, AppIconProvider::universalClipboardIcon());
+    EXPECT_NE(icon, AppIconProvider::otherDeviceIcon());
 
     ClipCardView card;
     auto snapshot = std::make_shared<ClipCardSnapshot>();
@@ -89,6 +89,30 @@ TEST(AppIconProvider, PelusOwnClipsShowPelusIcon) {
     card.configure(snapshot, false);
     EXPECT_FALSE(card.footerView().showsFallbackIcon());
     EXPECT_EQ(card.footerView().icon(), expected);
+}
+
+// A clip from a program that is not installed here (among them the samples of
+// a store seeded before, named after another platform's programs), or from
+// no known program, shows the generic application icon, never a question mark.
+TEST(AppIconProvider, ClipsFromProgramsNotInstalledShowTheGenericIcon) {
+    const QImage generic = AppIconProvider::genericIcon();
+    ASSERT_FALSE(generic.isNull());
+    // An opaque grey square holding a white window.
+    EXPECT_EQ(qAlpha(generic.pixel(generic.width() / 2, generic.height() / 10)), 255);
+    EXPECT_EQ(QColor(generic.pixel(generic.width() * 2 / 3, generic.height() * 2 / 3)), QColor(Qt::white));
+    const std::optional<QString> sources[] = {QStringLiteral("com.apple.Safari"), QStringLiteral("com.apple.TextEdit"),
+                                              QStringLiteral("Unknown"), QString(), std::nullopt};
+    for (const std::optional<QString>& source : sources) {
+        ClipCardView card;
+        auto snapshot = std::make_shared<ClipCardSnapshot>();
+        snapshot->fingerprint.cacheKey = QStringLiteral("clip-") + source.value_or(QStringLiteral("none"));
+        snapshot->content = CardContentSnapshot{CardContentSnapshot::Text{QStringLiteral("words"), false}};
+        snapshot->bottom = CardBottomSnapshot{source, QStringLiteral("Text"), QDateTime::currentDateTimeUtc(),
+                                              std::nullopt};
+        card.configure(snapshot, false);
+        EXPECT_TRUE(card.footerView().showsFallbackIcon()) << qPrintable(source.value_or("none"));
+        EXPECT_EQ(card.footerView().icon(), generic) << qPrintable(source.value_or("none"));
+    }
 }
 
 TEST(FileIconProvider, KeysAndSizes) {

@@ -1,6 +1,7 @@
 #include "Utils/MonospacedApps.h"
 #include "Utils/RichText/RtfReader.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,6 +166,32 @@ TEST(RtfReader, MalformedInputNeverCrashes) {
                             R"({\rtf1 \bin999999999)", R"({\rtf1 \f-5\fs-3\cf99 x})"};
     for (const char* input : inputs) {
         EXPECT_TRUE(RtfReader::read(QString::fromUtf8(input))) << input;
+    }
+}
+
+// Millions of "{" cost neither time nor memory (each saved its state before);
+// text nested deeper than any real document is kept, and a format set deep
+// inside ends where its group ends.
+TEST(RtfReader, DeepNestingIsReadAtOnceAndKeepsItsText) {
+    const QString braces = QStringLiteral("{\\rtf1 ") + QString(6 << 20, u'{');
+    QElapsedTimer timer;
+    timer.start();
+    const auto unclosed = RtfReader::read(braces);
+    EXPECT_LT(timer.elapsed(), 2000);  // seconds before; a loaded machine stays far below
+    ASSERT_TRUE(unclosed);
+    EXPECT_TRUE(unclosed->string.isEmpty());
+
+    for (const int depth : {10, 2000}) {
+        const QString rtf = QStringLiteral("{\\rtf1 before ") + QString(depth, u'{') + QStringLiteral("\\b deep") +
+                            QString(depth, u'}') + QStringLiteral(" after {\\i x}{{{\\ul y}}} z}");
+        const auto result = RtfReader::read(rtf);
+        ASSERT_TRUE(result) << depth;
+        const RichTextAttributedString& s = result->string;
+        EXPECT_EQ(s.text(), QStringLiteral("before deep after xy z")) << depth;
+        EXPECT_EQ(runOf(s, QStringLiteral("deep")).format.fontWeight(), QFont::Bold) << depth;
+        EXPECT_NE(runOf(s, QStringLiteral("after")).format.fontWeight(), QFont::Bold) << depth;
+        EXPECT_TRUE(runOf(s, QStringLiteral("y")).format.fontUnderline()) << depth;
+        EXPECT_FALSE(runOf(s, QStringLiteral("z")).format.fontUnderline()) << depth;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "Views/Actions/ActionsPanelPopover.h"
 #include "Views/Actions/ActionsPanelView.h"
 #include "Views/Actions/TextPreviewCard.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
+#include <QElapsedTimer>
 
 #include <memory>
 
@@ -260,6 +262,41 @@ TEST(ActionsPanel, NoConversionsShowsTheEmptyState)
     EXPECT_FALSE(panel.view->saveAndPasteButton()->isEnabled());
     panel.key(Qt::Key_Down);
     EXPECT_EQ(panel.view->selectedIndex(), 0);
+}
+
+// A text of megabytes: the panel opens at once, converts only the selected
+// conversion, off the main thread, and previews the beginning of its result;
+// pasting hands over all of it. An ordinary result shows whole.
+TEST(ActionsPanel, ALongTextConvertsWhatIsSelectedAndPreviewsItsBeginning)
+{
+    const QString text = QStringLiteral("Some Words ").repeated(300'000);
+    QElapsedTimer timer;
+    timer.start();
+    PanelFixture panel(textClip(text));
+    EXPECT_LT(timer.elapsed(), 5000);  // minutes before, for fourteen conversions laid out whole
+    ASSERT_EQ(panel.view->actions().size(), 14);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return !panel.view->isConverting(); }, std::chrono::seconds(60)));
+    panel.settle();
+    EXPECT_EQ(panel.selectedId(), QStringLiteral("text.uppercase"));
+    TextPreviewCard *preview = panel.view->previewCard();
+    EXPECT_TRUE(preview->isCut());
+    EXPECT_EQ(preview->displayedText(), text.left(10000).toUpper());
+    EXPECT_TRUE(panel.view->pasteButton()->isEnabled());
+
+    panel.key(Qt::Key_Down);
+    EXPECT_FALSE(panel.view->pasteButton()->isEnabled());  // until the selected one is converted
+    ASSERT_TRUE(pelutest::waitUntil([&] { return !panel.view->isConverting(); }, std::chrono::seconds(60)));
+    panel.settle();
+    EXPECT_EQ(preview->displayedText(), text.left(10000).toLower());
+    panel.key(Qt::Key_Return);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return !panel.pasted.isEmpty(); }));
+    EXPECT_EQ(panel.pasted.first().id, QStringLiteral("text.lowercase"));
+    EXPECT_EQ(panel.pasted.first().output, text.toLower());
+
+    PanelFixture ordinary(textClip(QStringLiteral("Some Words\n").repeated(1000)));
+    EXPECT_FALSE(ordinary.view->isConverting());
+    EXPECT_FALSE(ordinary.view->previewCard()->isCut());
+    EXPECT_EQ(ordinary.view->previewCard()->displayedText(), QStringLiteral("SOME WORDS\n").repeated(1000));
 }
 
 TEST(ActionsPanel, ClicksSelectRowsAndKeepTheFocusInTheSearchField)

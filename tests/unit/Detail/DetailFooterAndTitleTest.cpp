@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
+
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +68,32 @@ TEST_F(DetailTexts, TextCountsTable) {
     for (const Case& c : cases) {
         EXPECT_EQ(Footer::textInfo(c.text), c.expected) << c.text.toStdString();
     }
+}
+
+// A text of megabytes is counted in pieces (so a stop is seen soon): the
+// pieces must not change a count, wherever a piece of fixed size would end
+// (inside a letter with two marks, inside a flag).
+TEST_F(DetailTexts, LongTextsCountTheSameInPiecesAndStopWhenAsked) {
+    QString text;
+    for (int i = 0; i < 40; ++i) {
+        text += QStringLiteral("e\u0301\u0302").repeated(30011) + QStringLiteral(" ab\r\n") +
+                QStringLiteral("\U0001F1E9\U0001F1EA").repeated(7001) + QStringLiteral("xy");
+    }
+    qint64 characters = 0;
+    QTextBoundaryFinder whole(QTextBoundaryFinder::Grapheme, text);
+    while (whole.toNextBoundary() != -1) {
+        ++characters;
+    }
+    const auto counts = Footer::textCounts(text);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->characters, characters);
+    // "ab" forty times; each run of flags and "xy" runs on into the next letters.
+    EXPECT_EQ(counts->words, 81);
+    EXPECT_EQ(counts->lines, 41);
+    EXPECT_EQ(Footer::textInfo(text), Footer::textInfo(*counts));
+
+    std::atomic<bool> stop(true);
+    EXPECT_FALSE(Footer::textCounts(text, &stop));
 }
 
 TEST_F(DetailTexts, CountsFollowTheLocaleDigitGrouping) {

@@ -239,8 +239,9 @@ TEST_F(DetailPopover, AnActionThatDidNotWorkShowsTheWarningUntilTheNextPress) {
     EXPECT_EQ(layout->warning(), QStringLiteral("No file manager is set up on this desktop to show the file."));
     EXPECT_TRUE(layout->warningView()->isVisibleTo(layout));
     // The clip changes in the store: the footer is built again, the warning stays.
+    const int readsBefore = reads_;
     StoreChangeNotifier::shared().post({files.id});
-    ASSERT_TRUE(pelutest::waitUntil([&] { return reads_ > 1; }));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return reads_ > readsBefore; }));
     EXPECT_TRUE(layout->warningView()->isVisibleTo(layout));
     answer = RevealResult::shown;
     layout->footer()->actionButton()->click();

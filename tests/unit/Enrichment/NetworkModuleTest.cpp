@@ -228,7 +228,7 @@ TEST_F(WithNetworkModule, WithoutItFetchesFailAndNamedHostsAreRefused) {
     updater.checkForUpdates();
     ASSERT_TRUE(pelutest::waitUntil([&] { return outcomes.size() == 1; }));
     EXPECT_EQ(outcomes[0], UpdaterController::Outcome::failed);
-    EXPECT_EQ(title, QStringLiteral("Update Error"));
+    EXPECT_EQ(title, QStringLiteral("Check for Updates Failed"));
     // A later check tries again.
     updater.checkForUpdates();
     EXPECT_TRUE(pelutest::waitUntil([&] { return outcomes.size() == 2; }));

@@ -46,10 +46,10 @@ TEST_F(L10nTest, TablesHoldTheExpectedKeysWithTheEnglishPlaceholders) {
     const auto& tables = L10n::strings();
     ASSERT_EQ(tables.size(), 5);
     const auto& en = tables.value(QStringLiteral("en"));
-    EXPECT_EQ(en.size(), 194);
-    EXPECT_EQ(tables.value(QStringLiteral("zh")).size(), 191);
+    EXPECT_EQ(en.size(), 206);
+    EXPECT_EQ(tables.value(QStringLiteral("zh")).size(), 203);
     for (const char* code : {"de", "ja", "ko"}) {
-        EXPECT_EQ(tables.value(QString::fromLatin1(code)).size(), 194) << code;
+        EXPECT_EQ(tables.value(QString::fromLatin1(code)).size(), 206) << code;
         EXPECT_TRUE(tables.value(QString::fromLatin1(code)).contains(QStringLiteral("prefs.cat_companion")));
         EXPECT_TRUE(tables.value(QString::fromLatin1(code)).contains(QStringLiteral("prefs.cat_companion_show")));
     }
@@ -76,6 +76,16 @@ TEST_F(L10nTest, TablesHoldTheExpectedKeysWithTheEnglishPlaceholders) {
         EXPECT_FALSE(remote.isEmpty()) << qPrintable(table.key());
         for (const char* device : {"iPhone", "iPad"}) {
             EXPECT_FALSE(remote.contains(QLatin1String(device))) << qPrintable(table.key());
+        }
+        // Content from other devices arrives here through these two, and the
+        // section says so, under a plain heading, not another platform's feature.
+        for (const char* program : {"KDE Connect", "GSConnect"}) {
+            EXPECT_TRUE(remote.contains(QLatin1String(program))) << qPrintable(table.key());
+        }
+        const QString heading = table.value().value(QStringLiteral("prefs.remote_clipboard"));
+        EXPECT_FALSE(heading.isEmpty()) << qPrintable(table.key());
+        for (const char* feature : {"Universal", "Universelle", "通用剪贴板", "ユニバーサル", "공용 클립보드"}) {
+            EXPECT_FALSE(heading.contains(QString::fromUtf8(feature))) << qPrintable(table.key());
         }
     }
     const std::map<std::string, std::array<const char*, 4>> samples{

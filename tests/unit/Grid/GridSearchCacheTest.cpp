@@ -60,7 +60,7 @@ TEST(GridSearchCache, ServesTheStoredResultUntilTextOrListChanges) {
     EXPECT_EQ(cache.computeCount(), 1);
 
     // A raised render revision, a move and a new text each compute afresh.
-    records[1].bumpRenderRevision();
+    records[1].renderRevision = records[1].renderRevisionValue() + 1;
     cache.records(QStringLiteral("alp"), records);
     EXPECT_EQ(cache.computeCount(), 2);
     std::swap(records[0], records[2]);

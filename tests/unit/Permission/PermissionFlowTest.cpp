@@ -2,7 +2,6 @@
 #include "PermissionFlow/PermissionFlowPane.h"
 #include "PermissionFlow/Tracking/SettingsWindowTracker.h"
 #include "support/TrackedSettingsWindow.h"
-#include "PermissionFlow/UI/AppDragItemView.h"
 #include "PermissionFlow/UI/FloatingDropPanel.h"
 #include "PermissionFlow/UI/PermissionFlowPanelView.h"
 #include "PermissionFlow/DesktopSettings/DesktopSettings.h"
@@ -12,7 +11,6 @@
 #include "Services/Paste/AccessibilityPermissionService.h"
 #include "support/TestEnvironment.h"
 
-#include <QMimeData>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -70,35 +68,6 @@ TEST(FloatingDropPanelGeometry, LaunchFollowsACriticallyDampedSpringAlongAnUpwar
     const QRect middle = FloatingDropPanel::curvedFrame(from, to, 0.5);
     EXPECT_LT(middle.center().y(), from.center().y());  // above both ends
     EXPECT_EQ(middle.width(), 300);
-}
-
-TEST(AppDragSource, ThresholdAndOfferedTypes) {
-    EXPECT_FALSE(AppDragItemView::exceedsDragThreshold(QPointF(10, 10), QPointF(14, 10)));
-    EXPECT_TRUE(AppDragItemView::exceedsDragThreshold(QPointF(10, 10), QPointF(14.1, 10)));
-    const QUrl app = QUrl::fromLocalFile(QStringLiteral("/opt/Example.app"));
-    std::unique_ptr<QMimeData> data(AppDragItemView::mimeDataFor(app));
-    EXPECT_EQ(data->urls(), QList<QUrl>{app});
-    EXPECT_EQ(data->text(), QStringLiteral("/opt/Example.app"));
-    EXPECT_EQ(AppDragItemView::appName(app), QStringLiteral("Example"));
-    AppDragItemView card(app);
-    EXPECT_GE(card.heightForWidth(500), 88);
-}
-
-TEST(PermissionFlowController, OffersEachApplicationOnce) {
-    const QList<QUrl> urls{QUrl::fromLocalFile("/opt/A.app"), QUrl::fromLocalFile("/opt/x/../A.app"),
-                           QUrl::fromLocalFile("/opt/B.APP"), QUrl::fromLocalFile("/opt/notes.txt")};
-    EXPECT_EQ(PermissionFlowController::uniqueAppURLs(urls),
-              (QList<QUrl>{QUrl::fromLocalFile("/opt/A.app"), QUrl::fromLocalFile("/opt/B.APP")}));
-    PermissionFlowController controller({{QUrl::fromLocalFile("/opt/A.app")}, false, std::nullopt});
-    QList<QUrl> dropped;
-    controller.onDrop = [&](const QUrl& url) { dropped.append(url); };
-    controller.registerDroppedApp(QUrl::fromLocalFile("/opt/A.app"));
-    controller.registerDroppedApp(QUrl::fromLocalFile("/opt/C.app"));
-    controller.registerDroppedApp(QUrl::fromLocalFile("/opt/readme"));
-    EXPECT_EQ(dropped, QList<QUrl>{QUrl::fromLocalFile("/opt/C.app")});
-    EXPECT_EQ(controller.preferredAppURL(), QUrl::fromLocalFile("/opt/A.app"));
-    controller.resetDroppedApps();
-    EXPECT_EQ(controller.droppedApps().size(), 1);
 }
 
 class PermissionFlowWorld : public ::testing::Test {
@@ -218,9 +187,9 @@ TEST_F(PermissionFlowWorld, FlowDocksTheMovingPanelAndReturnsToThePreviousApp) {
     const RunningApplication editor{QStringLiteral("Editor"), QStringLiteral("org.example.Editor"), 99, 3};
     workspace.setFrontmostApplication(editor);
     windows.windows = {ClientWindow{3, 99, editor.identifier, QRect(0, 0, 500, 400), true}};
-    PermissionFlowController flow({{}, false, QStringLiteral("en")});
+    PermissionFlowController flow({false, QStringLiteral("en")});
     flow.tracker().settingsProgramInstalled = [] { return true; };  // it may start after the guide
-    flow.authorize(PermissionFlowPane::accessibility, {}, QRect(500, 500, 32, 32));
+    flow.authorize(PermissionFlowPane::accessibility, QRect(500, 500, 32, 32));
     ASSERT_NE(flow.panel(), nullptr);
     EXPECT_EQ(PermissionFlowController::activeController(), &flow);
     EXPECT_TRUE(workspace.openedUrls().isEmpty());  // the pane's address is the settings program's alone
@@ -240,8 +209,8 @@ TEST_F(PermissionFlowWorld, FlowDocksTheMovingPanelAndReturnsToThePreviousApp) {
     EXPECT_EQ(expected.y(), 603);
 
     // A second flow closes this one's panel without going anywhere.
-    PermissionFlowController second({{}, false, std::nullopt});
-    second.authorize(PermissionFlowPane::accessibility, {}, std::nullopt);
+    PermissionFlowController second({false, std::nullopt});
+    second.authorize(PermissionFlowPane::accessibility, std::nullopt);
     EXPECT_EQ(flow.panel(), nullptr);
     for (const RunningApplication& app : workspace.activations()) {
         EXPECT_NE(app.pid, 99);  // only the settings application was brought forward
@@ -260,8 +229,8 @@ TEST_F(PermissionFlowWorld, ReleasingAFlowMidFlightStopsEverything) {
     runSettings(QRect(100, 100, 800, 500));
     QPointer<FloatingDropPanel> panel;
     {
-        PermissionFlowController flow({{}, false, std::nullopt});
-        flow.authorize(PermissionFlowPane::accessibility, {}, QRect(500, 500, 32, 32));
+        PermissionFlowController flow({false, std::nullopt});
+        flow.authorize(PermissionFlowPane::accessibility, QRect(500, 500, 32, 32));
         panel = flow.panel();
         ASSERT_TRUE(waitUntil([&] { return panel && panel->isAnimatingLaunch(); }));
     }
@@ -272,8 +241,8 @@ TEST_F(PermissionFlowWorld, ReleasingAFlowMidFlightStopsEverything) {
 }
 
 TEST_F(PermissionFlowWorld, TheGearOnlyWhereASettingsWindowCanOpenAndNoAddressForTheDesktop) {
-    PermissionFlowController flow({{}, false, QStringLiteral("en")});
-    flow.authorize(PermissionFlowPane::accessibility, {}, QRect(500, 500, 32, 32));
+    PermissionFlowController flow({false, QStringLiteral("en")});
+    flow.authorize(PermissionFlowPane::accessibility, QRect(500, 500, 32, 32));
     ASSERT_NE(flow.panel(), nullptr);
     PermissionFlowPanelView* view = flow.panel()->view();
     // No settings application here: no gear, and its corner does nothing.
@@ -305,15 +274,13 @@ TEST_F(PermissionFlowWorld, TheGearOnlyWhereASettingsWindowCanOpenAndNoAddressFo
 TEST_F(PermissionFlowWorld, TheGuideIsReleasedWhenTheEventLoopEnds) {
     // Its panel is a widget: it must go while the application object exists,
     // not with the static data after it.
-    AccessibilityPermissionService::presentPostEventPermissionFlow(
-        QUrl::fromLocalFile(QCoreApplication::applicationFilePath()), QStringLiteral("en"));
+    AccessibilityPermissionService::presentPostEventPermissionFlow(QStringLiteral("en"));
     QPointer<PermissionFlowController> flow = AccessibilityPermissionService::activePermissionFlowController();
     ASSERT_TRUE(flow);
     QPointer<FloatingDropPanel> panel = flow->panel();
     ASSERT_TRUE(panel);
     // A second guide replaces the first.
-    AccessibilityPermissionService::presentPostEventPermissionFlow(
-        QUrl::fromLocalFile(QCoreApplication::applicationFilePath()), QStringLiteral("en"));
+    AccessibilityPermissionService::presentPostEventPermissionFlow(QStringLiteral("en"));
     EXPECT_TRUE(flow.isNull());
     EXPECT_TRUE(panel.isNull() || !panel->isVisible());  // closed; deleted later
     flow = AccessibilityPermissionService::activePermissionFlowController();

@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using pelutest::waitUntil;
@@ -306,6 +308,54 @@ TEST(IgnoreAppRowIcon, FillsItsSquareAtAPixelRatioOfTwo) {
                       std::abs(seen.blue() - probe.colour.blue()),
                   60)
             << probe.at.x() << "," << probe.at.y() << " " << qPrintable(seen.name());
+    }
+}
+
+// The ignore list of a first start: a program that is not installed shows the
+// generic application icon (a grey square holding a white window), never a
+// question mark, and no two rows look alike, though two entries (Bitwarden's
+// package and its Flatpak) share a name.
+TEST_F(IgnoreFixture, TheDefaultRowsShowApplicationIconsAndNoTwoLookAlike) {
+    ignore.loadIgnoreApps();  // the defaults: the setting was never written
+    ASSERT_EQ(ignore.ignoreApps().size(), 7);
+    PreferencesIgnoreRulesView pane(&ignore);
+    pane.resize(560, 700);
+    pane.layout()->activate();
+    const QList<IgnoreAppRow*> rows = pane.rows();
+    ASSERT_EQ(rows.size(), 7);
+    QList<QImage> looks;
+    for (IgnoreAppRow* row : rows) {
+        const QString id = row->app().appId;
+        const QImage shown = row->grab().toImage();
+        looks.append(shown);
+        if (!AppIconProvider::icon(id).isNull()) {
+            continue;  // installed here: its own icon
+        }
+        EXPECT_TRUE(row->showsPlaceholderIcon()) << qPrintable(id);
+        QLabel* icon = nullptr;
+        for (QLabel* label : row->findChildren<QLabel*>()) {
+            if (!label->pixmap().isNull()) icon = label;
+        }
+        ASSERT_NE(icon, nullptr) << qPrintable(id);
+        const QImage drawn = icon->pixmap().toImage();
+        const auto at = [&](QPointF point) {
+            const QPoint pixel = (point * drawn.devicePixelRatio()).toPoint();
+            return drawn.rect().contains(pixel) ? drawn.pixelColor(pixel) : QColor(Qt::transparent);
+        };
+        const QColor frame = at({12, 4});   // the square's grey above the window
+        const QColor window = at({17, 16});  // the window's white body
+        EXPECT_EQ(frame.alpha(), 255) << qPrintable(id);
+        EXPECT_LT(std::abs(frame.red() - 160) + std::abs(frame.green() - 170) + std::abs(frame.blue() - 180), 60)
+            << qPrintable(id) << " " << qPrintable(frame.name());
+        EXPECT_EQ(window.alpha(), 255) << qPrintable(id);
+        EXPECT_GT(std::min({window.red(), window.green(), window.blue()}), 235)
+            << qPrintable(id) << " " << qPrintable(window.name());
+    }
+    for (qsizetype i = 0; i < looks.size(); ++i) {
+        for (qsizetype j = i + 1; j < looks.size(); ++j) {
+            EXPECT_NE(looks[i], looks[j]) << qPrintable(rows[i]->app().appId) << " and "
+                                          << qPrintable(rows[j]->app().appId) << " look alike";
+        }
     }
 }
 

@@ -12,7 +12,11 @@
 #include <QPromise>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -110,14 +114,25 @@ TEST(UsageWindowStates, AnAnswerThatNeverComesEndsTheLoadWithAnError) {
     EXPECT_EQ(source.requests, 2);
 }
 
+// The window lives in storage of the test's own, filled with a pattern once
+// it is gone: an answer that reached the dead window would crash on the
+// pattern or write into it.
 TEST(UsageWindowStates, AWindowGoneBeforeItsAnswerIsLeftAlone) {
-    ManualSource source;
-    auto window = std::make_unique<UsageWindow>(source.source());
-    window->loadSummary();
-    window.reset();
-    source.answer(empty());
-    QCoreApplication::processEvents();
-    SUCCEED();
+    for (const bool failed : {false, true}) {
+        ManualSource source;
+        alignas(UsageWindow) std::byte storage[sizeof(UsageWindow)];
+        auto* window = new (storage) UsageWindow(source.source());
+        window->loadSummary();
+        ASSERT_EQ(source.pending.size(), 1);
+        window->~UsageWindow();
+        std::memset(storage, 0x5a, sizeof storage);
+        source.answer(failed ? UsageStatsSummaryResult{std::nullopt, QStringLiteral("disk I/O error")} : empty());
+        QCoreApplication::sendPostedEvents();  // where an answer for a live window would run
+        const bool untouched = std::all_of(std::begin(storage), std::end(storage), [](std::byte b) {
+            return b == std::byte{0x5a};
+        });
+        EXPECT_TRUE(untouched) << (failed ? "error" : "summary");
+    }
 }
 
 TEST(UsageWindowStates, ATopTenAtTheMinimumWidthStaysInsideItsCard) {

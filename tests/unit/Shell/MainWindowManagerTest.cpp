@@ -142,13 +142,6 @@ TEST_F(ManagerFixture, TheDockEdgeSettingReframesAVisiblePanelAtOnceAndAHiddenOn
     EXPECT_EQ(manager->window()->height(), 360);
 }
 
-TEST_F(ManagerFixture, CardsAcrossComeFromThePanelsScreen) {
-    manager->createIfNeeded();
-    manager->show(false);
-    const int width = manager->window()->screen()->geometry().width();
-    EXPECT_EQ(MainWindowManager::getHorizontalCardCount(), MainWindowManager::horizontalCardCount(width));
-}
-
 TEST_F(ManagerFixture, ThePasteTargetIsTheAppFrontmostAtTheLastShowAndIsForgottenAfterAPaste) {
     const RunningApplication editor{QStringLiteral("Editor"), QStringLiteral("org.example.editor"), 42, 7};
     const RunningApplication terminal{QStringLiteral("Terminal"), QStringLiteral("org.example.terminal"), 43, 8};

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -215,10 +216,44 @@ TEST_F(AppFixture, PreferencesAndStatisticsOpenOnceAndTheAboutCommandPicksItsPan
     ASSERT_NE(usage, nullptr);
     // Opening loads the summary of the running store.
     ASSERT_TRUE(waitUntil([&] { return usage->state() == UsageWindow::State::statistics; }));
-    // Closing the windows leaves the application running.
     statistics->close();
     preferences->close();
-    EXPECT_FALSE(app->appLifecycle()->applicationShouldTerminateAfterLastWindowClosed());
+}
+
+TEST_F(AppFixture, ClosingTheLastWindowLeavesTheApplicationRunning) {
+    start();
+    // Inside the event loop, Qt asks the application to quit by posting it a
+    // Quit event as the last window closes, unless the application says no.
+    struct QuitWatch : QObject {
+        bool asked = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Quit) {
+                asked = true;
+                return true;  // the test's own loop ends on its own terms
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    bool closed = false;
+    QTimer::singleShot(0, qApp, [&] {
+        Services::shared()->trayService->openPreferences();
+        QTimer::singleShot(0, qApp, [&] {
+            QWidget* preferences = WindowPresenter::findWindow(QStringLiteral("preferences"));
+            int visible = 0;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                visible += window->isVisible() && window->windowType() == Qt::Window ? 1 : 0;
+            }
+            // The preferences are the one window up, so closing them closes the last.
+            closed = preferences && preferences->isVisible() && visible == 1 && preferences->close();
+            // Posted after anything the close posted.
+            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        });
+    });
+    QCoreApplication::exec();
+    qApp->removeEventFilter(&watch);
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(watch.asked);
 }
 
 TEST_F(AppFixture, TheTrayItemFollowsTheSetting) {
@@ -239,18 +274,35 @@ TEST_F(AppFixture, TheTrayItemFollowsTheSetting) {
     SettingsStore::shared().remove(SettingsKeys::showInMenuBar);
 }
 
-TEST_F(AppFixture, TaskbarEntryFollowsOrdinaryWindowsOnly) {
+// The taskbar decision is state and a log line: the only things it drives.
+TEST_F(AppFixture, TheTaskbarDecisionFollowsOrdinaryWindowsOnlyAndIsLogged) {
+    const QString shown = QStringLiteral("🧭 Dock 图标已显示");
+    const QString hidden = QStringLiteral("🧭 Dock 图标已隐藏");
     start();
     app->appLifecycle()->applicationDidFinishLaunching();
-    TaskbarVisibilityService& dock = *Services::shared()->taskbarVisibilityService;
-    ASSERT_TRUE(waitUntil([&] { return !dock.isRegular(); }));
-    EXPECT_FALSE(dock.hasOpenNonFloatingWindow());  // the panel does not count
+    TaskbarVisibilityService& taskbar = *Services::shared()->taskbarVisibilityService;
+    ASSERT_TRUE(manager().window()->isVisible());
+    // Floating windows outside the window manager, like popovers, do not count either.
+    QWidget floating(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    floating.setObjectName(QStringLiteral("FloatingStandIn"));
+    floating.show();
+    EXPECT_FALSE(taskbar.hasOpenNonFloatingWindow());
+
     Services::shared()->trayService->openPreferences();
-    ASSERT_TRUE(waitUntil([&] { return dock.isRegular(); }));
+    ASSERT_TRUE(waitUntil([&] { return taskbar.isRegular(); }));
+    EXPECT_EQ(log.count(shown), 1);
+    Services::shared()->trayService->openStatistics();
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* statistics = WindowPresenter::findWindow(QStringLiteral("statistics"));
+        return statistics && statistics->isVisible();
+    }));
     WindowPresenter::findWindow(QStringLiteral("preferences"))->close();
-    ASSERT_TRUE(waitUntil([&] { return !dock.isRegular(); }));
-    EXPECT_TRUE(log.contains(QStringLiteral("🧭 Dock 图标已显示")));
-    EXPECT_TRUE(log.contains(QStringLiteral("🧭 Dock 图标已隐藏")));
+    EXPECT_TRUE(taskbar.hasOpenNonFloatingWindow());  // the statistics are still open
+    WindowPresenter::findWindow(QStringLiteral("statistics"))->close();
+    ASSERT_TRUE(waitUntil([&] { return !taskbar.isRegular(); }));
+    // Each change logged once: refreshes that find the decision right log nothing.
+    EXPECT_EQ(log.count(shown), 1);
+    EXPECT_EQ(log.count(hidden), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 #include "support/TestEnvironment.h"
 #include "support/LoopbackHttpServer.h"
+#include "Utils/Localization/L10n.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,29 +175,43 @@ TEST(UpdaterController, KeepsOnlyASignedUpdateFetchedOverHttps) {
     endless.declareLength = false;
     tls.route("/endless.xml", endless);
 
+    // The alerts speak the interface language.
+    struct GermanScope {
+        GermanScope() { L10n::shared().setLanguage(QStringLiteral("de")); }
+        ~GermanScope() { L10n::shared().setLanguage(QStringLiteral("system")); }
+    } german;
     const struct {
         const char* feedPath;
         UpdaterController::Outcome outcome;
         const char* keptFile;
+        const char* alertTitle;
     } cases[] = {
-        {"/feed.xml", UpdaterController::Outcome::updateDownloaded, "pelu-9.0.tar.gz"},
-        {"/old.xml", UpdaterController::Outcome::upToDate, nullptr},
-        {"/tampered.xml", UpdaterController::Outcome::failed, nullptr},
-        {"/downgraded.xml", UpdaterController::Outcome::failed, nullptr},
-        {"/missing.xml", UpdaterController::Outcome::failed, nullptr},
-        {"/endless.xml", UpdaterController::Outcome::failed, nullptr},
+        {"/feed.xml", UpdaterController::Outcome::updateDownloaded, "pelu-9.0.tar.gz",
+         "Eine neue Version von Pelu ist verfügbar"},
+        {"/old.xml", UpdaterController::Outcome::upToDate, nullptr, "Pelu ist auf dem neuesten Stand"},
+        {"/tampered.xml", UpdaterController::Outcome::failed, nullptr, "Suche nach Updates fehlgeschlagen"},
+        {"/downgraded.xml", UpdaterController::Outcome::failed, nullptr, "Suche nach Updates fehlgeschlagen"},
+        {"/missing.xml", UpdaterController::Outcome::failed, nullptr, "Suche nach Updates fehlgeschlagen"},
+        {"/endless.xml", UpdaterController::Outcome::failed, nullptr, "Suche nach Updates fehlgeschlagen"},
     };
     for (const auto& c : cases) {
         QTemporaryDir folder;
         UpdaterController updater(QUrl(tls.origin() + QLatin1String(c.feedPath)), key);
         updater.setDownloadFolder(folder.path());
-        updater.alertPresenter = [](const QString&, const QString&, QMessageBox::Icon) {};
+        QString alertTitle;
+        QString alertMessage;
+        updater.alertPresenter = [&](const QString& title, const QString& message, QMessageBox::Icon) {
+            alertTitle = title;
+            alertMessage = message;
+        };
         std::optional<UpdaterController::Outcome> outcome;
         QObject::connect(&updater, &UpdaterController::checkFinished,
                          [&](UpdaterController::Outcome o, const QString&) { outcome = o; });
         updater.checkForUpdates();
         ASSERT_TRUE(pelutest::waitUntil([&] { return outcome.has_value(); }, std::chrono::seconds(30))) << c.feedPath;
         EXPECT_EQ(*outcome, c.outcome) << c.feedPath;
+        EXPECT_EQ(alertTitle.toStdString(), c.alertTitle) << c.feedPath;
+        EXPECT_FALSE(alertMessage.isEmpty() || alertMessage.contains(QLatin1String("%@"))) << c.feedPath;
         const QStringList kept = QDir(folder.path()).entryList(QDir::Files);
         if (c.keptFile) {
             ASSERT_EQ(kept, QStringList{QString::fromLatin1(c.keptFile)}) << c.feedPath;

@@ -238,6 +238,32 @@ TEST(SpaceTabBar, TheReleaseThatEndsADragIsNoClick) {
     EXPECT_EQ(f.appState.selectedClipSpace().id, a);
 }
 
+// A busy program reads a quick drag as the press, one move (the X connection
+// merged the others) already past the last tab, and the release.
+TEST(SpaceTabBar, AQuickDragThatArrivesAsOneMoveStillReorders) {
+    BarFixture f;
+    const QUuid a = f.createSpace("A");
+    const QUuid b = f.createSpace("B");
+    const QUuid c = f.createSpace("C");
+    f.makeBar();
+    SpaceTabItem* tab = f.bar->tab(a);
+    const QPointF local(30, 10);
+    SpaceTabItem* last = f.bar->tab(c);
+    const QPointF past = tab->mapFromGlobal(last->mapToGlobal(QPointF(last->width() + 10, local.y())));
+    auto send = [&](QEvent::Type type, const QPointF& pos, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, pos, tab->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(tab, &event);
+    };
+    send(QEvent::MouseButtonPress, local, Qt::LeftButton);
+    send(QEvent::MouseMove, past, Qt::LeftButton);
+    ASSERT_TRUE(f.bar->draggedSpace());
+    EXPECT_EQ(f.bar->draggedSpace()->placeholderIndex, 2);
+    send(QEvent::MouseButtonRelease, past, Qt::NoButton);
+    EXPECT_EQ(f.displayedIds(), QList<QUuid>({b, c, a}));
+    EXPECT_TRUE(f.waitFor([&] { return f.storedIds() == QList<QUuid>({b, c, a}); }));
+}
+
 TEST(SpaceTabBar, ASpaceAddedDuringADragShowsWhenItEnds) {
     BarFixture f;
     const QUuid a = f.createSpace("A");

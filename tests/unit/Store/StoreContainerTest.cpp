@@ -47,8 +47,10 @@ TEST(StoreContainer, UnusableFilesFallBackToMemoryAndStayUntouched) {
         file.open(QIODevice::WriteOnly);
         file.write(QByteArray("this is not a database, only some text that must stay as it is\n").repeated(100));
     };
+    // As another version of Pelu leaves it: a WAL store, its log folded in at close.
     const auto writeOtherVersion = [](const QString& path) {
         StoreDatabase db(path, StoreDatabase::Mode::ReadWrite, true);
+        db.exec("PRAGMA journal_mode = WAL");
         db.exec("CREATE TABLE PeluMetadata(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
                 "INSERT INTO PeluMetadata VALUES ('schemaVersion', '2.0.0');");
     };
@@ -66,22 +68,31 @@ TEST(StoreContainer, UnusableFilesFallBackToMemoryAndStayUntouched) {
         StoreDatabase db(path, StoreDatabase::Mode::ReadWrite, false);
         db.exec("DELETE FROM PeluMetadata WHERE key = 'schemaVersion'");
     };
-    for (const auto& write : {std::function<void(const QString&)>(writeNonDatabase),
-                              std::function<void(const QString&)>(writeOtherVersion),
-                              std::function<void(const QString&)>(writeForeignDatabase),
-                              std::function<void(const QString&)>(writeWithoutVersion)}) {
+    const std::pair<std::function<void(const QString&)>, StoreFileProblem> cases[] = {
+        {writeNonDatabase, StoreFileProblem::damaged},
+        {writeOtherVersion, StoreFileProblem::otherVersion},
+        {writeForeignDatabase, StoreFileProblem::damaged},
+        {writeWithoutVersion, StoreFileProblem::damaged},
+    };
+    for (const auto& [write, expected] : cases) {
         QTemporaryDir support;
         QDir(support.path()).mkpath(QStringLiteral("Data"));
         write(storePath(support));
         const QByteArray before = fileDigest(storePath(support));
+        const QStringList filesBefore = QDir(support.filePath(QStringLiteral("Data"))).entryList(QDir::Files);
+        ASSERT_EQ(filesBefore, QStringList{QStringLiteral("Pelu.store")});
 
         // The run goes on in memory, and the user is told which file it left
-        // alone, as for a damaged one: its clips would otherwise be lost
-        // without a word at quit.
+        // alone and why: its clips would otherwise be lost without a word at quit.
         QStringList told;
-        auto container = createModelContainer(support.path(), [&](const QString& path) { told.append(path); });
+        QList<StoreFileProblem> problems;
+        auto container = createModelContainer(support.path(), [&](StoreFileProblem problem, const QString& path) {
+            told.append(path);
+            problems.append(problem);
+        });
         ASSERT_TRUE(container->isInMemory());
         EXPECT_EQ(told, QStringList{storePath(support)});
+        EXPECT_EQ(problems, QList<StoreFileProblem>{expected});
         auto service = ClipRecordStorageService::create(container);
         const auto id = service->addText(ClipRecordSource::pelu(), QStringLiteral("in memory"), false).result();
         ASSERT_TRUE(id);
@@ -91,6 +102,8 @@ TEST(StoreContainer, UnusableFilesFallBackToMemoryAndStayUntouched) {
         container.reset();
 
         EXPECT_EQ(fileDigest(storePath(support)), before);
+        // Nothing was left beside it either (a look at a WAL store makes its log and index).
+        EXPECT_EQ(QDir(support.filePath(QStringLiteral("Data"))).entryList(QDir::Files), filesBefore);
     }
 }
 
@@ -100,8 +113,13 @@ TEST(StoreContainer, PlainFileNamedDataFallsBackToMemory) {
     ASSERT_TRUE(data.open(QIODevice::WriteOnly));
     data.write("x");
     data.close();
-    auto container = createModelContainer(support.path());
+    QList<StoreFileProblem> problems;
+    auto container = createModelContainer(support.path(), [&](StoreFileProblem problem, const QString&) {
+        problems.append(problem);
+    });
     EXPECT_TRUE(container->isInMemory());
+    // Told as a folder where the history cannot be saved.
+    EXPECT_EQ(problems, QList<StoreFileProblem>{StoreFileProblem::unwritable});
     EXPECT_TRUE(QFileInfo(support.filePath(QStringLiteral("Data"))).isFile());
 }
 

@@ -22,10 +22,12 @@ QByteArray digest(const QString& path) {
 struct DamageReports {
     std::mutex mutex;
     QStringList paths;
-    std::function<void(const QString&)> callback() {
-        return [this](const QString& path) {
+    QList<StoreFileProblem> problems;
+    StoreProblemHandler callback() {
+        return [this](StoreFileProblem problem, const QString& path) {
             std::lock_guard lock(mutex);
             paths.append(path);
+            problems.append(problem);
         };
     }
     QStringList taken() {
@@ -87,6 +89,7 @@ TEST(StoreIntegrity, DamageFoundAfterTheStartMovesTheRunToMemoryAndLeavesTheFile
     EXPECT_TRUE(container->isInMemory());
     EXPECT_EQ(container->damagedStoreFilePath(), path);
     EXPECT_EQ(reports.taken(), QStringList{path});
+    EXPECT_EQ(reports.problems, QList<StoreFileProblem>{StoreFileProblem::damaged});
     ClipRecordQueries queries(container);
     ASSERT_EQ(queries.history().size(), 1);
     EXPECT_EQ(queries.history()[0].text, QStringLiteral("after the damage"));
@@ -111,6 +114,7 @@ TEST(StoreIntegrity, UnopenableDamageIsToldAndASoundStoreIsKept) {
         container->waitForIntegrityCheck();
         EXPECT_TRUE(container->isInMemory());
         EXPECT_EQ(reports.taken(), QStringList{path});
+        EXPECT_EQ(reports.problems, QList<StoreFileProblem>{StoreFileProblem::damaged});
         container.reset();
         EXPECT_EQ(digest(path), before);
     }

@@ -87,17 +87,6 @@ TEST(StoreLongText, ListsReadOnlyTheFirstPartAndTheWholeTextStaysForPaste) {
     EXPECT_EQ(whole->text, store.hugeText);
 }
 
-// A record that holds only the first part of its text is never written back.
-TEST(StoreLongText, ARecordWithACutTextIsNotWrittenBack) {
-    LongTextStore store(100 * 1000);
-    ClipRecord row = store.queries.recordRow(store.hugeID).value();
-    ASSERT_TRUE(row.textIsPrefix);
-    row.pasteCount = 7;
-    auto db = store.container->openConnection();
-    EXPECT_THROW(db->transaction([&] { ClipRecordTable::update(*db, row); }), StoreError);
-    EXPECT_EQ(store.queries.record(store.hugeID)->text, store.hugeText);
-}
-
 // Texts at and around the size of the first part, and absent texts.
 TEST(StoreLongText, TextsUpToTheLimitAreReadWhole) {
     const qint64 limit = ClipRecordTable::prefixTextBytes;

@@ -33,15 +33,10 @@ TEST(StoreModel, NewClipHasItsInitialValues) {
     EXPECT_NE(ClipRecord::create(ClipRecordType::text).id, record.id);
 }
 
-TEST(StoreModel, RenderRevisionBumpsFromAbsentAndZero) {
+TEST(StoreModel, AbsentValuesReadAsTheirDefaults) {
     ClipRecord record;
     record.renderRevision.reset();
-    record.bumpRenderRevision();
-    EXPECT_EQ(record.renderRevision, 1);
-    record.renderRevision = 0;
-    record.bumpRenderRevision();
-    record.bumpRenderRevision();
-    EXPECT_EQ(record.renderRevision, 2);
+    EXPECT_EQ(record.renderRevisionValue(), 0);
     ClipRecord hidden;
     hidden.hiddenInHistory.reset();
     EXPECT_FALSE(hidden.isHiddenInHistory());

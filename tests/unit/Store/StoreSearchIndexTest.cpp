@@ -202,12 +202,12 @@ TEST(StoreSearchIndex, TheTrigramTableFollowsBatchesUpdatesAndDeletes) {
     check({QStringLiteral("angstrom"), QStringLiteral("uber"), QStringLiteral("quokka"), QStringLiteral("q"),
            QStringLiteral("ök"), QStringLiteral("kk")});
 
-    // An update of a clip in the table takes its old trigrams out.
-    ClipRecord changed = covered;
-    changed.text = QStringLiteral("Other words");
-    changed.linkTitle = std::nullopt;
-    db->transaction([&] { ClipRecordTable::update(*db, changed); });
-    EXPECT_TRUE(namedFor(*db, QStringLiteral("ngs")).isEmpty());
+    // A new link title of a clip in the table takes the old title's trigrams out.
+    const auto retitle = [&](const ClipRecord& clip, const QString& title) {
+        db->transaction([&] { ClipRecordTable::setLink(*db, clip.id, title, std::nullopt, std::nullopt); });
+    };
+    retitle(covered, QStringLiteral("Other words"));
+    EXPECT_EQ(namedFor(*db, QStringLiteral("ngs")), QList<qint64>{rowidOf(*db, covered.id)});  // the text stays
     EXPECT_TRUE(namedFor(*db, QStringLiteral("ber")).isEmpty());
     EXPECT_EQ(namedFor(*db, QStringLiteral("oth")), QList<qint64>{rowidOf(*db, covered.id)});
     // So does a delete.
@@ -219,13 +219,11 @@ TEST(StoreSearchIndex, TheTrigramTableFollowsBatchesUpdatesAndDeletes) {
     // A new clip waits for the next batch and is found meanwhile; changed and
     // deleted before it, it leaves nothing behind.
     db->transaction([&] { ClipRecordSearchIndex::indexPending(*db); });
-    const ClipRecord waiting = add(QStringLiteral("zebra crossing"));
+    const ClipRecord waiting = add(QStringLiteral("https://example.org/"), QStringLiteral("zebra crossing"));
     const ClipRecord dropped = add(QStringLiteral("yak shaving"));
     EXPECT_TRUE(namedFor(*db, QStringLiteral("zeb")).isEmpty());
     check({QStringLiteral("zebra"), QStringLiteral("yak"), QStringLiteral("z"), QStringLiteral("ya")});
-    ClipRecord renamed = waiting;
-    renamed.text = QStringLiteral("zebu crossing");
-    db->transaction([&] { ClipRecordTable::update(*db, renamed); });
+    retitle(waiting, QStringLiteral("zebu crossing"));
     db->transaction([&] { ClipRecordTable::remove(*db, dropped.id); });
     check({QStringLiteral("zebra"), QStringLiteral("zebu"), QStringLiteral("yak"), QStringLiteral("y")});
     // A batch later it is in the table, as it is now.

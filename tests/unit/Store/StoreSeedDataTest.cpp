@@ -1,6 +1,9 @@
+#include "Platform/Workspace/DesktopEntryIndex.h"
 #include "Services/Store/SeedDataService.h"
 #include "Storage/SettingsStore.h"
 #include "StoreTestSupport.h"
+#include "Utils/MonospacedApps.h"
+#include "support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -27,13 +30,27 @@ struct TitlePages : LinkMediaEnrichment {
     std::optional<WebpageMetadata> webpageMetaViaWebview(const QString&, double) override { return std::nullopt; }
 };
 
+// A folder of desktop entries standing for the installed programs.
+struct InstalledPrograms {
+    QTemporaryDir folder;
+    DesktopEntryIndex index{{folder.path()}};
+
+    // Before the index is first read.
+    void install(const QString& desktopId, const QString& name) {
+        pelutest::writeFile(folder.filePath(desktopId + QStringLiteral(".desktop")),
+                            "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=" +
+                                desktopId.toUtf8() + "\nIcon=" + desktopId.toUtf8() + "\n");
+    }
+};
+
 struct SeedFixture : StoreFixture {
     QTemporaryDir folder;
     SettingsStore settings{folder.filePath(QStringLiteral("settings.json"))};
     QString language = QStringLiteral("en");
+    InstalledPrograms programs;
 
     SeedDataService service(bool finalize = false) {
-        return SeedDataService(container, finalize, settings, [this] { return language; });
+        return SeedDataService(container, finalize, settings, [this] { return language; }, &programs.index);
     }
     std::optional<ClipSpace> examples() {
         for (const ClipSpace& s : queries.spaces())
@@ -47,6 +64,7 @@ struct SeedFixture : StoreFixture {
 TEST(StoreSeedData, FirstRunCreatesTheExamplesAndTheHistoryTexts) {
     SeedFixture f;
     f.language = QStringLiteral("ja");
+    f.programs.install(QStringLiteral("lxterminal"), QStringLiteral("LXTerminal"));
     const QDateTime before = QDateTime::currentDateTimeUtc();
     auto pages = std::make_shared<TitlePages>();
     SeedDataService seeder = f.service(true);
@@ -78,7 +96,10 @@ TEST(StoreSeedData, FirstRunCreatesTheExamplesAndTheHistoryTexts) {
         if (r.type == ClipRecordType::richText) {
             EXPECT_EQ(r.richTextFormat, RichTextFormat::rtf);
             EXPECT_EQ(r.text, SeedDataService::terminalPlainText());
-            EXPECT_EQ(r.sourceApp, QStringLiteral("终端"));
+            // Copied in the terminal installed here, whose text shows monospaced.
+            EXPECT_EQ(r.sourceApp, QStringLiteral("LXTerminal"));
+            EXPECT_EQ(r.sourceAppId, QStringLiteral("lxterminal"));
+            EXPECT_TRUE(MonospacedApps::contains(r.sourceAppId));
         }
         if (r.type == ClipRecordType::link) {
             EXPECT_EQ(r.linkTitle, QStringLiteral("Pelu product page"));
@@ -227,5 +248,57 @@ TEST(StoreSeedData, TerminalSampleReadsAsPlainText) {
     EXPECT_FALSE(SeedDataService::plainTextFromRTF(QStringLiteral("plain text")));
     EXPECT_EQ(SeedDataService::plainTextFromRTF(QStringLiteral("{\\rtf1 a\\'e9\\par b\\{c\\}}")),
               QStringLiteral("a\u00e9\nb{c}"));
-    EXPECT_EQ(SeedDataService::exampleRecords().size(), 5);
+}
+
+// The samples are shown as copied in a browser, a text editor and a terminal
+// of this desktop, named by their desktop ids: the first of each kind that is
+// installed, else the one of Debian's default desktop (whose cards then show
+// the generic application icon).
+TEST(StoreSeedData, SamplesComeFromProgramsOfThisDesktop) {
+    struct Case {
+        const char* name;
+        QList<QPair<QString, QString>> installed;  // desktop id, name
+        ClipRecordSource browser, textEditor, terminal;
+    };
+    const ClipRecordSource firefox{QStringLiteral("Firefox ESR"), QStringLiteral("firefox-esr")};
+    const ClipRecordSource gnomeEditor{QStringLiteral("Text Editor"), QStringLiteral("org.gnome.TextEditor")};
+    const ClipRecordSource gnomeTerminal{QStringLiteral("Terminal"), QStringLiteral("org.gnome.Terminal")};
+    const QList<Case> cases = {
+        {"none installed", {}, firefox, gnomeEditor, gnomeTerminal},
+        {"Xfce",
+         {{QStringLiteral("org.xfce.mousepad"), QStringLiteral("Mousepad")},
+          {QStringLiteral("xfce4-terminal"), QStringLiteral("Xfce Terminal")},
+          {QStringLiteral("chromium"), QStringLiteral("Chromium")}},
+         {QStringLiteral("Chromium"), QStringLiteral("chromium")},
+         {QStringLiteral("Mousepad"), QStringLiteral("org.xfce.mousepad")},
+         {QStringLiteral("Xfce Terminal"), QStringLiteral("xfce4-terminal")}},
+        {"GNOME beside others",
+         {{QStringLiteral("debian-xterm"), QStringLiteral("XTerm")},
+          {QStringLiteral("org.gnome.Terminal"), QStringLiteral("Terminal")},
+          {QStringLiteral("org.xfce.mousepad"), QStringLiteral("Mousepad")},
+          {QStringLiteral("org.gnome.TextEditor"), QStringLiteral("Text Editor")},
+          {QStringLiteral("firefox-esr"), QStringLiteral("Firefox ESR")}},
+         firefox, gnomeEditor, gnomeTerminal},
+        {"only xterm", {{QStringLiteral("debian-xterm"), QStringLiteral("XTerm")}}, firefox, gnomeEditor,
+         {QStringLiteral("XTerm"), QStringLiteral("debian-xterm")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstalledPrograms programs;
+        for (const auto& [id, name] : c.installed) {
+            programs.install(id, name);
+        }
+        const QList<SeedDataService::ExampleSeedRecord> records = SeedDataService::exampleRecords(programs.index);
+        ASSERT_EQ(records.size(), 5);
+        EXPECT_EQ(records[0].source, ClipRecordSource::pelu());
+        EXPECT_EQ(records[1].source, ClipRecordSource::pelu());
+        EXPECT_EQ(records[2].source, c.browser);
+        EXPECT_TRUE(records[2].text.startsWith(QStringLiteral("https://")));
+        EXPECT_EQ(records[3].source, c.textEditor);
+        EXPECT_EQ(records[4].source, c.terminal);
+        EXPECT_EQ(records[4].richText, SeedDataService::terminalRTF());
+        // Prose reads as prose; the terminal sample shows monospaced.
+        EXPECT_FALSE(MonospacedApps::contains(records[3].source.appId));
+        EXPECT_TRUE(MonospacedApps::contains(records[4].source.appId));
+    }
 }

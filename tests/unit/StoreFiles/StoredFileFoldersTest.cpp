@@ -156,10 +156,8 @@ TEST_F(LinkFaviconFileStorageTest, DecodedFaviconsComeAndGoWithTheFiles) {
     ASSERT_TRUE(path);
     const QString key = LinkFaviconFileStorage::cacheKey(*path);
 
-    store.prefetchFavicon(QString());
-    EXPECT_EQ(cache.scheduledPrefetchCount(), 0);
-    store.prefetchFavicon(*path);
-    cache.waitForPrefetches();
+    // A card decodes the file under this key.
+    EXPECT_FALSE(cache.imageAtPath(key, *path).isNull());
     EXPECT_TRUE(cache.cache().contains(key));
 
     // Eviction happens whether or not the folder still exists.

@@ -7,7 +7,10 @@
 //   "slow-owner": a bare xcb client that takes the clipboard with the text
 //             PELU_CAPTURE_TEXT and answers every request PELU_CAPTURE_DELAY_MS
 //             late, printing "asked" when a request comes and "answered"
-//             after each answer.
+//             after each answer. With PELU_CAPTURE_PROCESS_NAME its process
+//             takes that name (/proc/PID/comm), and with PELU_CAPTURE_WM_CLASS
+//             its window carries that WM_CLASS (as instance and class): a
+//             stand-in for a background service that owns the clipboard.
 #include <QApplication>
 #include <QByteArray>
 #include <QClipboard>
@@ -18,6 +21,7 @@
 #include <QMimeData>
 #include <QSaveFile>
 
+#include <sys/prctl.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -92,6 +96,14 @@ int runSlowOwner() {
     const xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screens.data->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    if (const QByteArray processName = qgetenv("PELU_CAPTURE_PROCESS_NAME"); !processName.isEmpty()) {
+        prctl(PR_SET_NAME, processName.constData(), 0, 0, 0);
+    }
+    if (const QByteArray wmClass = qgetenv("PELU_CAPTURE_WM_CLASS"); !wmClass.isEmpty()) {
+        const QByteArray both = wmClass + '\0' + wmClass + '\0';
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            uint32_t(both.size()), both.constData());
+    }
     xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
     xcb_get_selection_owner_reply_t* owner =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);

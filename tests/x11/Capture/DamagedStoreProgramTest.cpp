@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using shelltest::PeluProcess;
 
 namespace {
@@ -60,4 +62,52 @@ TEST(CaptureDamagedStoreProgram, TellsTheUserCapturesInMemoryAndLeavesTheFileAlo
     EXPECT_EQ(digest(store), before);
     QFile wal(store + QStringLiteral("-wal"));
     EXPECT_TRUE(!wal.exists() || wal.size() == 0);
+}
+
+// A store folder that cannot be written at start: the run keeps its clips in
+// memory and says so, naming the folder, instead of losing them at quit unseen.
+TEST(CaptureDamagedStoreProgram, AReadOnlyStoreFolderIsToldNamingTheFolder) {
+    ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
+    QTemporaryDir home;
+    const QString support = home.filePath(QStringLiteral("data/com.bramblewick.pelu"));
+    const QString data = support + QStringLiteral("/Data");
+    const QString store = data + QStringLiteral("/Pelu.store");
+    {
+        auto container = createModelContainer(support, {});
+        auto clips = ClipRecordStorageService::create(container);
+        ASSERT_TRUE(clips->addText(ClipRecordSource::pelu(), QStringLiteral("kept from before"), false).result());
+    }
+    const QByteArray before = digest(store);
+
+    PeluProcess pelu;
+    pelu.useHome(home.path());
+    // A user's own folder made read-only; root writes through modes, so for
+    // root the folder is mounted read-only where only this pelu sees it.
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        const auto probe = pelutest::runCommand(QStringLiteral("unshare"),
+                                                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                 QStringLiteral("mount --bind -o ro \"$0\" \"$0\""), data});
+        if (!probe.succeeded) GTEST_SKIP() << "cannot mount a folder read-only here";
+        pelu.launchThrough({QStringLiteral("unshare"), QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                            QStringLiteral("mount --bind -o ro \"$0\" \"$0\" && exec \"$@\""), data});
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    ASSERT_TRUE(pelu.start(QString(), {QStringLiteral("--from-login-item")}));
+    ASSERT_TRUE(pelu.waitForLog("🔔 History cannot be saved")) << pelu.log().constData();
+    EXPECT_TRUE(pelu.log().contains("— Pelu cannot write its history in the folder " + data.toUtf8() + " "))
+        << pelu.log().constData();
+    ASSERT_TRUE(pelu.waitForLog("剪贴板轮询已启动")) << pelu.log().constData();
+    const int saved = pelu.count("✅ 文本内容已保存");
+    ASSERT_TRUE(capturetest::copyWithXclip("copied into a read-only folder"));
+    ASSERT_TRUE(pelu.waitForLog("✅ 文本内容已保存", saved + 1)) << pelu.log().constData();
+    pelu.stop();
+    ASSERT_FALSE(pelu.running());
+    EXPECT_EQ(pelu.exitCode(), 0);
+    if (!asRoot) {
+        QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    EXPECT_EQ(digest(store), before);
+    EXPECT_EQ(QDir(data).entryList(QDir::Files), QStringList{QStringLiteral("Pelu.store")});
 }

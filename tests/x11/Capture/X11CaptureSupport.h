@@ -48,9 +48,18 @@ public:
 
     // Starts a bare owner of `text` that answers every request `delayMs` late;
     // it prints "asked" when a request comes, "answered" when it answered.
-    bool startSlowOwner(const QByteArray& text, int delayMs) {
-        return start("slow-owner", {{QStringLiteral("PELU_CAPTURE_TEXT"), QString::fromUtf8(text)},
-                                    {QStringLiteral("PELU_CAPTURE_DELAY_MS"), QString::number(delayMs)}});
+    bool startSlowOwner(const QByteArray& text, int delayMs, const QList<QPair<QString, QString>>& more = {}) {
+        return start("slow-owner", QList<QPair<QString, QString>>{
+                                       {QStringLiteral("PELU_CAPTURE_TEXT"), QString::fromUtf8(text)},
+                                       {QStringLiteral("PELU_CAPTURE_DELAY_MS"), QString::number(delayMs)}} +
+                                       more);
+    }
+    // A bare owner of `text` that answers at once, its process named
+    // `processName` and its window's WM_CLASS `windowClass` (each when given).
+    bool startServiceOwner(const QByteArray& text, const QString& processName, const QString& windowClass) {
+        return startSlowOwner(text, 0,
+                              {{QStringLiteral("PELU_CAPTURE_PROCESS_NAME"), processName},
+                               {QStringLiteral("PELU_CAPTURE_WM_CLASS"), windowClass}});
     }
     // Waits until the helper prints this line; the lines before it are passed over.
     bool waitForLine(const QByteArray& line, std::chrono::milliseconds timeout) {
@@ -87,8 +96,10 @@ private:
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QCoreApplication::applicationFilePath(), {});
+        // A bound for a loaded machine, where starting this large program can
+        // take many seconds; the wait ends at the helper's "ready".
         return pelutest::waitUntil([&] { return process_.canReadLine() || process_.state() == QProcess::NotRunning; },
-                                   std::chrono::seconds(10)) &&
+                                   std::chrono::seconds(60)) &&
                process_.readLine().trimmed() == "ready";
     }
 

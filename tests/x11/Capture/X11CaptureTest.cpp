@@ -52,10 +52,11 @@ struct X11Capture {
 
     ~X11Capture() {
         SettingsStore::shared().remove(SettingsKeys::ignoreApps);
+        SettingsStore::shared().remove(SettingsKeys::saveRemoteClipboardContent);
     }
 
     bool waitForClips(int count) {
-        return pelutest::waitUntil([&] { return queries.historyCount() >= count; }, 10s);
+        return pelutest::waitUntil([&] { return queries.historyCount() >= count; }, 60s);
     }
     // After `pause` still only `kept` clips are kept; the next copy, made by
     // xclip, is then kept as the newest.
@@ -166,7 +167,7 @@ TEST(CaptureX11Road, CopiesMadeWhileASlowOwnerIsAskedAreAllKept) {
     ASSERT_TRUE(slow.startSlowOwner("slow text", 4000));
     QElapsedTimer sinceTaken;
     sinceTaken.start();
-    ASSERT_TRUE(slow.waitForLine("asked", 10s));
+    ASSERT_TRUE(slow.waitForLine("asked", 60s));
     // The user copies twice, 1.0 s and 2.2 s after the slow owner took the
     // clipboard (it answers at 4 s; the monitor would give up on it at 3 s).
     QTest::qWait(int(std::max<qint64>(0, 1000 - sinceTaken.elapsed())));
@@ -182,6 +183,65 @@ TEST(CaptureX11Road, CopiesMadeWhileASlowOwnerIsAskedAreAllKept) {
     EXPECT_EQ(texts, (QStringList{QStringLiteral("second copy"), QStringLiteral("first copy")}));
 }
 
+// Copies from a phone land on this clipboard through KDE Connect's daemon,
+// which owns it through a bare window that names no program (the server tells
+// its process), or GSConnect's daemon, whose GTK window is named "gsconnect".
+// Such a copy is kept as from other devices while the setting allows; a bare
+// owner of any other program is an ordinary copy.
+TEST(CaptureX11Road, CopiesBroughtFromOtherDevicesAreKnownByTheProgramThatOwnsTheClipboard) {
+    X11Capture capture;
+    capture.startMonitor();
+    struct Owner {
+        const char* name;
+        QString processName;
+        QString windowClass;
+    };
+    const Owner owners[] = {
+        {"KDE Connect", QStringLiteral("kdeconnectd"), QString()},
+        {"GSConnect", QString(), QStringLiteral("gsconnect")},
+    };
+    int kept = 0;
+    for (const Owner& owner : owners) {
+        HelperClient daemon;
+        const QByteArray text = QByteArray("from the phone via ") + owner.name;
+        ASSERT_TRUE(daemon.startServiceOwner(text, owner.processName, owner.windowClass)) << owner.name;
+        ASSERT_TRUE(capture.waitForClips(++kept)) << owner.name;
+        const ClipRecord clip = capture.newest();
+        EXPECT_EQ(clip.text, QString::fromUtf8(text)) << owner.name;
+        EXPECT_EQ(clip.sourceApp, QStringLiteral("Other Devices")) << owner.name;
+        EXPECT_EQ(clip.sourceAppId, QStringLiteral("com.bramblewick.pelu.universal-clipboard")) << owner.name;
+        if (!owner.processName.isEmpty()) {
+            // The server names the client of the bare window.
+            const std::optional<WindowProgram> program =
+                Workspace::shared().programOfWindow(Clipboard::general().ownerWindow());
+            ASSERT_TRUE(program) << owner.name;
+            EXPECT_EQ(program->pid, daemon.pid()) << owner.name;
+            EXPECT_EQ(program->processName, owner.processName) << owner.name;
+        }
+    }
+
+    // Turned off, the daemon's next copy is not kept; an ordinary bare owner's
+    // copy is, under another source.
+    SettingsStore::shared().setValue(SettingsKeys::saveRemoteClipboardContent, false);
+    {
+        Clipboard& clipboard = Clipboard::general();
+        const qint64 before = clipboard.changeCount();
+        HelperClient daemon;
+        ASSERT_TRUE(daemon.startServiceOwner("not kept", QStringLiteral("kdeconnectd"), QString()));
+        ASSERT_TRUE(pelutest::waitUntil([&] {
+            return clipboard.changeCount() != before && capture.monitor->lastChangeCount() == clipboard.changeCount();
+        }));
+    }
+    {
+        HelperClient other;
+        ASSERT_TRUE(other.startServiceOwner("a local copy", QStringLiteral("some-service"), QString()));
+        ASSERT_TRUE(capture.waitForClips(kept + 1));
+    }
+    EXPECT_EQ(capture.newest().text, QStringLiteral("a local copy"));
+    EXPECT_NE(capture.newest().sourceApp, QStringLiteral("Other Devices"));
+    EXPECT_EQ(capture.queries.historyCount(), kept + 1);
+}
+
 // The window manager puts the focus on a window of its own when no
 // application has it; neither that window nor the others it made (openbox's
 // carry a WM_CLASS) are an application in front or a source of copies.
@@ -189,7 +249,7 @@ TEST(CaptureX11Workspace, TheWindowManagersOwnWindowsAreNoApplication) {
     pelutest::BackgroundProgram windowManager;
     windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     auto* workspace = dynamic_cast<X11Workspace*>(&Workspace::shared());
-    ASSERT_TRUE(workspace && pelutest::waitUntil([&] { return workspace->hasWindowManager(); }, 10s));
+    ASSERT_TRUE(workspace && pelutest::waitUntil([&] { return workspace->hasWindowManager(); }, 60s));
     XcbConnection x;
     const xcb_window_t check = x.windowProperty(x.root(), "_NET_SUPPORTING_WM_CHECK").value_or(XCB_WINDOW_NONE);
     ASSERT_NE(check, XCB_WINDOW_NONE);
@@ -199,7 +259,7 @@ TEST(CaptureX11Workspace, TheWindowManagersOwnWindowsAreNoApplication) {
         const bool onCheck = focus && focus->focus == check;
         std::free(focus);
         return onCheck;
-    }, 10s));
+    }, 60s));
     EXPECT_EQ(workspace->frontmostApplication(), std::nullopt);
     EXPECT_EQ(workspace->keyboardFocusApplication(), std::nullopt);
     EXPECT_EQ(workspace->applicationForWindow(check), std::nullopt);
@@ -238,7 +298,7 @@ protected:
         windowManager = new pelutest::BackgroundProgram();
         windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         auto* workspace = dynamic_cast<X11Workspace*>(&Workspace::shared());
-        managed = workspace && pelutest::waitUntil([&] { return workspace->hasWindowManager(); }, 10s);
+        managed = workspace && pelutest::waitUntil([&] { return workspace->hasWindowManager(); }, 60s);
     }
     static void TearDownTestSuite() {
         delete windowManager;
@@ -251,7 +311,7 @@ protected:
         ASSERT_TRUE(pelutest::waitUntil([&] {
             const auto front = Workspace::shared().frontmostApplication();
             return front && front->pid == target.pid();
-        }, 10s));
+        }, 60s));
         handOff.previous = Workspace::shared().frontmostApplication();
         // The panel opens and takes the focus.
         handOff.panel.resize(300, 120);
@@ -260,7 +320,7 @@ protected:
         ASSERT_TRUE(pelutest::waitUntil([&] {
             const auto front = Workspace::shared().frontmostApplication();
             return front && front->pid == QCoreApplication::applicationPid();
-        }, 10s));
+        }, 60s));
         paste.setMainWindowManager(&handOff);
         paste.setClipRecordStorageService(capture.clips);
         paste.setUsageStatsStorageService(capture.usage);
@@ -288,7 +348,7 @@ TEST_F(CaptureX11Paste, PasteArrivesInTheTargetWithTheMarkerAndRaisedStatistics)
     capture.startMonitor();
     const ClipRecord clip = store(QStringLiteral("pasted across"));
     paste.paste(clip);
-    ASSERT_TRUE(pelutest::waitUntil([&] { return target.pasted() == "pasted across"; }, 10s)) << target.pasted().toStdString();
+    ASSERT_TRUE(pelutest::waitUntil([&] { return target.pasted() == "pasted across"; }, 60s)) << target.pasted().toStdString();
     EXPECT_TRUE(handOff.restored);
     EXPECT_TRUE(capturetest::readWithXclip(QStringLiteral("TARGETS")).contains(ClipboardMarker::markerType().toUtf8()));
     ASSERT_TRUE(pelutest::waitUntil([&] { return capture.queries.record(clip.id)->pasteCount == 1; }));
@@ -302,7 +362,7 @@ TEST_F(CaptureX11Paste, PlainTextPasteOfRichTextSendsOnlyItsText) {
     const ClipRecord clip = store(QStringLiteral("plain part"), QStringLiteral("{\\rtf1 \\b plain\\b0  part}"));
     ASSERT_EQ(clip.type, ClipRecordType::richText);
     paste.pasteAsPlainText(clip);
-    ASSERT_TRUE(pelutest::waitUntil([&] { return target.pasted() == "plain part"; }, 10s)) << target.pasted().toStdString();
+    ASSERT_TRUE(pelutest::waitUntil([&] { return target.pasted() == "plain part"; }, 60s)) << target.pasted().toStdString();
     // An answer that lists itself shows the read worked, so the absence below means something.
     const QByteArray targets = capturetest::readWithXclip(QStringLiteral("TARGETS"));
     ASSERT_TRUE(targets.contains("TARGETS")) << targets.toStdString();

@@ -32,7 +32,7 @@ TEST(CaptureX11Clipboard, ReadsLargeContentOffTheMainThreadInIncrements) {
     ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.changeCount() != before; }));
     QFuture<std::optional<QByteArray>> read =
         QtConcurrent::run([&] { return clipboard.data(QStringLiteral("UTF8_STRING")); });
-    ASSERT_TRUE(pelutest::waitUntil([&] { return read.isFinished(); }, 20s));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return read.isFinished(); }, 60s));
     const std::optional<QByteArray> got = read.result();
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->size(), big.size());
@@ -61,7 +61,7 @@ TEST(CaptureX11Clipboard, ALateAnswerIsDroppedAndTheNextCopyIsReadCorrectly) {
     // The reader waits 3 s for an answer, then gives up (on a machine slow
     // enough to wake it only after the answer came, it takes that answer).
     clipboard.types();
-    ASSERT_TRUE(slow.waitForLine("answered", 10s));
+    ASSERT_TRUE(slow.waitForLine("answered", 60s));
 
     const qint64 slowCount = clipboard.changeCount();
     ASSERT_TRUE(capturetest::copyWithXclip("the next copy"));
@@ -85,9 +85,9 @@ TEST(CaptureX11Clipboard, ANewOwnerEndsTheWaitForTheSlowOneAtOnce) {
     QElapsedTimer waited;
     waited.start();
     QFuture<QStringList> read = QtConcurrent::run([&] { return clipboard.types(); });
-    ASSERT_TRUE(slow.waitForLine("asked", 10s));
+    ASSERT_TRUE(slow.waitForLine("asked", 60s));
     ASSERT_TRUE(capturetest::copyWithXclip("taken over"));
-    ASSERT_TRUE(pelutest::waitUntil([&] { return read.isFinished(); }, 10s));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return read.isFinished(); }, 60s));
     EXPECT_LT(waited.elapsed(), 2500) << "the read waited for the slow owner until its time ran out";
     EXPECT_TRUE(read.result().isEmpty());
     ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.changeCount() != slowCount; }));
@@ -105,7 +105,7 @@ TEST(CaptureX11Clipboard, AnAnswerAboveTheLimitIsRefusedAndReported) {
     ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.changeCount() != before; }));
     QFuture<std::optional<QByteArray>> read =
         QtConcurrent::run([&] { return clipboard.data(QStringLiteral("UTF8_STRING")); });
-    ASSERT_TRUE(pelutest::waitUntil([&] { return read.isFinished(); }, 20s));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return read.isFinished(); }, 60s));
     EXPECT_FALSE(read.result().has_value());
     EXPECT_EQ(clipboard.takeRefusedAnswerSize(), Clipboard::maximumAnswerSize + 1);
     EXPECT_EQ(clipboard.takeRefusedAnswerSize(), 0);

@@ -53,7 +53,9 @@ TEST_F(CatCompanionX11, StandsOnTheShownPanelAndLeavesWithIt) {
     CatCompanionPanel* window = cat().window();
     const QRect main = panel().window()->geometry();
     // 1440 x 900 screen: the panel runs from x 62 to 1378 and starts at y 536.
-    EXPECT_EQ(window->geometry(), QRect(main.x() + main.width() - 38 - 32, main.y() - 32, 32, 32));
+    // The cat slides in with the panel: its place is read once it is there.
+    const QRect standing(main.x() + main.width() - 38 - 32, main.y() - 32, 32, 32);
+    EXPECT_TRUE(waitUntil([&] { return window->geometry() == standing; })) << window->geometry().y();
     EXPECT_EQ(window->geometry(), QRect(1308, 504, 32, 32));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowTransparentForInput));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));

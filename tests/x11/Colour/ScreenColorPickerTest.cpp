@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -78,7 +79,15 @@ struct Swatch {
         window.setGeometry(geometry);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(150);
+        // Exposed is not yet drawn: wait until the screen shows the colour.
+        const QPoint middle = geometry.center();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QImage pixel =
+                    QGuiApplication::primaryScreen()->grabWindow(0, middle.x(), middle.y(), 1, 1).toImage();
+                return !pixel.isNull() && pixel.pixelColor(0, 0) == color;
+            },
+            30000));
     }
     QWidget window;
 };
@@ -92,7 +101,7 @@ ScreenColorOverlay *waitForGrabbingOverlay(const OverlayScreenColorSampler &samp
             overlay = overlays.isEmpty() ? nullptr : overlays.first();
             return overlay && QWidget::keyboardGrabber() == overlay && QWidget::mouseGrabber() == overlay;
         },
-        5000));
+        30000));
     return overlay;
 }
 
@@ -113,9 +122,9 @@ TEST(ScreenColorPicker, OverlayShowsTheScreenAndPicksWithARealClick)
 
     // The pointer moves the magnifier; the click picks the colour under it.
     fakeClick(1000, 600);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
     EXPECT_EQ(*result, QColor(0xFF, 0x88, 0x00));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sampler.overlays().isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sampler.overlays().isEmpty(); }, 30000));
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
 }
 
@@ -126,9 +135,9 @@ TEST(ScreenColorPicker, EscapeFromTheKeyboardCancels)
     sampler.show([&](std::optional<QColor> color) { result = color; });
     ASSERT_NE(waitForGrabbingOverlay(sampler), nullptr);
     fakeKey(0xff1b); // Escape
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
     EXPECT_EQ(*result, std::nullopt);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sampler.overlays().isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sampler.overlays().isEmpty(); }, 30000));
 }
 
 TEST(ScreenColorPicker, PickLandsOnTheClipboardWithTheMarkerAndInTheHistory)
@@ -148,7 +157,7 @@ TEST(ScreenColorPicker, PickLandsOnTheClipboardWithTheMarkerAndInTheHistory)
     service.pickColorFromScreen();
     ASSERT_NE(waitForGrabbingOverlay(*sampler), nullptr);
     fakeClick(600, 350);
-    ASSERT_TRUE(saved.wait(5000));
+    ASSERT_TRUE(saved.wait(30000));
 
     const QString expected = QStringLiteral("hsl(210 65.38% 20.39%)");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
@@ -195,13 +204,13 @@ TEST(ScreenColorPicker, FocusReturnsToThePreviousApplication)
     service.pickColorFromScreen();
     ASSERT_NE(waitForGrabbingOverlay(*sampler), nullptr);
     fakeClick(50, 50);
-    ASSERT_TRUE(saved.wait(5000));
+    ASSERT_TRUE(saved.wait(30000));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const auto now = workspace.frontmostApplication();
             return now && now->window == before->window;
         },
-        5000));
+        30000));
 }
 
 } // namespace

@@ -36,7 +36,7 @@ TEST(DesktopOpenX11, AnAddressGoesToItsApplicationOrIsReportedAsNotOpened) {
 
     X11Workspace workspace;
     EXPECT_TRUE(workspace.openUrl(QUrl(QStringLiteral("x-pelu-test:hello"))));
-    ASSERT_TRUE(pelutest::waitUntil([&] { return QFile::exists(opened); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return QFile::exists(opened); }, std::chrono::seconds(60)));
     QFile result(opened);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), QByteArray("x-pelu-test:hello"));

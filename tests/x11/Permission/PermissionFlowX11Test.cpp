@@ -55,19 +55,19 @@ TEST(PermissionFlowX11, TrackerFollowsTheSettingsWindowUntilItIsKilled) {
     standIn.start(QStringLiteral(PELU_SETTINGS_STANDIN),
                   {QStringLiteral("100"), QStringLiteral("120"), QStringLiteral("800"), QStringLiteral("500")});
     ASSERT_TRUE(standIn.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return !SettingsNavigator().runningInstances().isEmpty(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil([&] { return !SettingsNavigator().runningInstances().isEmpty(); }, std::chrono::seconds(60)));
     pelutest::TrackedSettingsWindow tracked;
     auto& [tracker, frames, ended] = tracked;
-    ASSERT_TRUE(waitUntil([&] { return !frames.isEmpty(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil([&] { return !frames.isEmpty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(frames.last(), QRect(100, 123, 800, 500));
 
     standIn.write("move 300 200\n");
-    ASSERT_TRUE(waitUntil([&] { return frames.last().topLeft() == QPoint(300, 203); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil([&] { return frames.last().topLeft() == QPoint(300, 203); }, std::chrono::seconds(60)));
     const int reports = frames.size();
 
     ::kill(pid_t(standIn.processId()), SIGKILL);
     standIn.waitForFinished();
-    ASSERT_TRUE(waitUntil([&] { return ended == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(waitUntil([&] { return ended == 1; }, std::chrono::seconds(60)));
     EXPECT_FALSE(tracker.isTracking());
     EXPECT_EQ(tracker.currentFrame(), std::nullopt);
     EXPECT_EQ(frames.size(), reports);

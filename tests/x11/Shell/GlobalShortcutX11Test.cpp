@@ -28,7 +28,7 @@ struct GlobalShortcutPresses : ::testing::TestWithParam<bool> {
             ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
             X11Workspace workspace;
             ASSERT_TRUE(pelutest::waitUntil([&] { return workspace.hasWindowManager(); },
-                                            std::chrono::milliseconds(20000)));
+                                            std::chrono::seconds(60)));
         }
     }
 };

@@ -37,6 +37,10 @@ public:
                  {QStringLiteral("LANGUAGE"), QStringLiteral("en")}};
     }
 
+    // Starts the next pelu through another program, which ends by running
+    // its last arguments as the program (as "unshare ... sh -c 'exec \"$@\"'").
+    void launchThrough(const QStringList& launcher) { launcher_ = launcher; }
+
     // Starts pelu on the given display (the test's own when empty).
     bool start(const QString& display = QString(), const QStringList& arguments = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -48,13 +52,17 @@ public:
         }
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(program(), arguments);
+        if (launcher_.isEmpty()) {
+            process_.start(program(), arguments);
+        } else {
+            process_.start(launcher_.first(), launcher_.mid(1) + QStringList{program()} + arguments);
+        }
         return process_.waitForStarted(10000);
     }
 
     // Waits until the log holds `text` at least `times` times.
     bool waitForLog(const QByteArray& text, int times = 1,
-                    std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) {
+                    std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
         return pelutest::waitUntil([&] { return count(text) >= times; }, timeout);
     }
 
@@ -63,7 +71,7 @@ public:
         return int(output_.count(text));
     }
 
-    bool finished(std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) {
+    bool finished(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
         return pelutest::waitUntil([&] { return process_.state() == QProcess::NotRunning; }, timeout);
     }
     int exitCode() const { return process_.exitCode(); }
@@ -80,7 +88,7 @@ public:
             return;
         }
         ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-        if (!finished(std::chrono::milliseconds(15000))) {
+        if (!finished(std::chrono::seconds(60))) {
             process_.kill();
             process_.waitForFinished(5000);
         }
@@ -90,6 +98,7 @@ private:
     QProcess process_;
     QByteArray output_;
     QList<std::pair<QString, QString>> home_;
+    QStringList launcher_;
 };
 
 using pelutest::pressKeys;

@@ -17,6 +17,7 @@
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
+#include "x11/Shell/TrayItemPointer.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -218,11 +219,11 @@ TEST_F(ShellX11, TrayClicksShowThePanelAndOpenTheMenu) {
     EXPECT_GT(hint.y(), item.y());
 
     EXPECT_FALSE(manager().isMainWindowVisible());
-    const QPoint center = item.center();
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(center.x()), QString::number(center.y()),
-                         QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(shelltest::pointAtTrayItem(menuBar.trayItem()));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     ASSERT_TRUE(waitUntil([this] { return manager().isMainWindowVisible(); }));
 
+    ASSERT_TRUE(shelltest::pointAtTrayItem(menuBar.trayItem()));
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
     ASSERT_TRUE(waitUntil([&] { return menuBar.openMenu() && menuBar.openMenu()->isVisible(); }));
     const QList<QAction*> entries = menuBar.openMenu()->actions();
@@ -255,14 +256,14 @@ TEST_F(ShellX11, TrayClicksWhileThePanelIsShownKeepIt) {
     QList<QSystemTrayIcon::ActivationReason> activations;
     QObject::connect(menuBar.trayItem(), &QSystemTrayIcon::activated, menuBar.trayItem(),
                      [&](QSystemTrayIcon::ActivationReason reason) { activations.append(reason); });
-    const QPoint center = item.center();
-    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(center.x()), QString::number(center.y()),
-                         QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(shelltest::pointAtTrayItem(menuBar.trayItem()));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     ASSERT_TRUE(waitUntil([&] { return activations.size() == 1; }, std::chrono::seconds(30)));
     EXPECT_EQ(hides, 0);
     EXPECT_FALSE(manager().isAnimating());
     EXPECT_TRUE(manager().isMainWindowVisible());
 
+    ASSERT_TRUE(shelltest::pointAtTrayItem(menuBar.trayItem()));
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
     ASSERT_TRUE(waitUntil([&] { return activations.size() == 2; }, std::chrono::seconds(30)));
     ASSERT_TRUE(waitUntil([&] { return menuBar.openMenu() && menuBar.openMenu()->isVisible(); }));
@@ -289,7 +290,7 @@ struct PeluProgram : ::testing::Test {
                 output += process.readAll();
                 return output.contains(text);
             },
-            std::chrono::milliseconds(15000));
+            std::chrono::seconds(60));
     }
 };
 
@@ -314,12 +315,12 @@ TEST_F(PeluProgram, StartsInOrderIsAloneAndStopsInOrder) {
     QProcess second;
     second.setProcessChannelMode(QProcess::MergedChannels);
     second.start(program, {});
-    ASSERT_TRUE(second.waitForFinished(15000));
+    ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_TRUE(waitForOutput(pelu, output, "用户重新打开应用")) << output.constData();
 
     ::kill(static_cast<pid_t>(pelu.processId()), SIGTERM);
-    ASSERT_TRUE(pelu.waitForFinished(15000));
+    ASSERT_TRUE(pelu.waitForFinished(60000));
     output += pelu.readAll();
     EXPECT_EQ(pelu.exitCode(), 0);
     const qsizetype stopStart = output.indexOf("用户重新打开应用");
@@ -344,7 +345,7 @@ TEST_F(PeluProgram, ALaunchFromTheLoginItemLeavesThePanelHidden) {
     EXPECT_FALSE(output.contains("👁️ 已显示主面板"));
     EXPECT_TRUE(output.contains("📌 菜单栏图标已安装"));
     ::kill(static_cast<pid_t>(pelu.processId()), SIGINT);
-    ASSERT_TRUE(pelu.waitForFinished(15000));
+    ASSERT_TRUE(pelu.waitForFinished(60000));
     EXPECT_EQ(pelu.exitCode(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
 #include "x11/Shell/PeluProcess.h"
+#include "x11/Shell/TrayItemPointer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -79,38 +80,12 @@ QStringList notificationTexts() {
     return {};
 }
 
-// The deepest window under the pointer, as the X server sees it.
-xcb_window_t windowUnderPointer() {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    xcb_window_t window = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    for (;;) {
-        xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr);
-        const xcb_window_t child = reply ? reply->child : XCB_NONE;
-        free(reply);
-        if (child == XCB_NONE) {
-            break;
-        }
-        window = child;
-    }
-    xcb_disconnect(c);
-    return window;
-}
-
-xcb_window_t trayItemWindow() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (QByteArray(widget->metaObject()->className()) == "QSystemTrayIconSys") {
-            return xcb_window_t(widget->winId());
-        }
-    }
-    return XCB_NONE;
-}
-
 TEST(ShortcutTakenX11, TheTrayTellsTheUserAndShowingThePanelFromTheTrayTriesAgain) {
     pelutest::BackgroundProgram tray;
     ASSERT_TRUE(tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"),
                                                       QStringLiteral("--align"), QStringLiteral("right"),
                                                       QStringLiteral("--widthtype"), QStringLiteral("request")}));
-    ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, std::chrono::milliseconds(20000)));
+    ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, std::chrono::seconds(60)));
     OtherKeyHolder other;
     ASSERT_TRUE(other.grab());
 
@@ -123,7 +98,7 @@ TEST(ShortcutTakenX11, TheTrayTellsTheUserAndShowingThePanelFromTheTrayTriesAgai
     TrayService& menuBar = *Services::shared()->trayService;
 
     QStringList texts;
-    ASSERT_TRUE(waitUntil([&] { return !(texts = notificationTexts()).isEmpty(); }, std::chrono::milliseconds(20000)));
+    ASSERT_TRUE(waitUntil([&] { return !(texts = notificationTexts()).isEmpty(); }, std::chrono::seconds(60)));
     EXPECT_TRUE(texts.contains(QStringLiteral("Shortcut Unavailable"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.join(QLatin1Char('|')).contains(QStringLiteral("Super+Shift+V is taken by another program")))
         << texts.join(QLatin1Char('|')).toStdString();
@@ -139,23 +114,19 @@ TEST(ShortcutTakenX11, TheTrayTellsTheUserAndShowingThePanelFromTheTrayTriesAgai
         }
     }
     ASSERT_TRUE(waitUntil([] { return notificationTexts().isEmpty(); }));
-    ASSERT_TRUE(waitUntil([&] { return menuBar.startupPopoverWindow() == nullptr; }, std::chrono::milliseconds(30000)));
-    QRect item;
-    ASSERT_TRUE(waitUntil([&] { return !(item = TrayItemGeometry::of(menuBar.trayItem())).isEmpty(); }));
-    ASSERT_TRUE(shelltest::xdotool(
-        {QStringLiteral("mousemove"), QString::number(item.center().x()), QString::number(item.center().y())}));
+    ASSERT_TRUE(waitUntil([&] { return menuBar.startupPopoverWindow() == nullptr; }, std::chrono::seconds(60)));
     // Windows that were over the item (the notice, the hint) may still be
     // leaving the screen: click once the pointer is over the item itself.
-    ASSERT_TRUE(waitUntil([&] { return windowUnderPointer() == trayItemWindow(); }, std::chrono::milliseconds(30000)))
-        << "the pointer is over window " << windowUnderPointer() << ", not the tray item";
+    ASSERT_TRUE(shelltest::pointAtTrayItem(menuBar.trayItem()))
+        << "the pointer is over window " << shelltest::windowUnderPointer() << ", not the tray item";
     ASSERT_TRUE(shelltest::xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     // Building the panel on its first show is slow on a loaded machine.
-    ASSERT_TRUE(waitUntil([&] { return manager.isMainWindowVisible(); }, std::chrono::milliseconds(30000)));
+    ASSERT_TRUE(waitUntil([&] { return manager.isMainWindowVisible(); }, std::chrono::seconds(60)));
     EXPECT_TRUE(ShortcutRegistry::shared().unavailableShortcuts().isEmpty());
 
     // The shortcut works now.
     ASSERT_TRUE(shelltest::pressKeys(QStringLiteral("super+shift+v")));
-    EXPECT_TRUE(waitUntil([&] { return !manager.isMainWindowVisible(); }, std::chrono::milliseconds(30000)));
+    EXPECT_TRUE(waitUntil([&] { return !manager.isMainWindowVisible(); }, std::chrono::seconds(60)));
 
     app->appLifecycle()->applicationWillTerminate();
     app.reset();

@@ -79,13 +79,13 @@ public:
     bool ready() const { return locked_ && bound_; }
 
     // Listens and reads what the first launch that connects says (waiting
-    // at most 30 s for it).
+    // at most 60 s for it).
     QByteArray listenAndRead() {
         if (::listen(socketFd_, 4) != 0) {
             return {};
         }
         pollfd waiting{socketFd_, POLLIN, 0};
-        if (::poll(&waiting, 1, 30000) != 1) {
+        if (::poll(&waiting, 1, 60000) != 1) {
             return {};
         }
         const int peer = ::accept(socketFd_, nullptr, nullptr);
@@ -159,15 +159,13 @@ void launchWhileStarting(StartingLaunch& first, PeluProcess& second) {
     OpenWatch lockTried(PeluAppSingleInstance::lockPath());
     ASSERT_TRUE(second.start());
     ASSERT_TRUE(waitUntil([&] { return lockTried.opened() || second.count(kStarted) > 0 || !second.running(); },
-                          std::chrono::seconds(20)));
+                          std::chrono::seconds(60)));
     ASSERT_FALSE(second.count(kStarted) > 0) << second.log().constData();
     ASSERT_TRUE(second.running()) << second.log().constData();
 }
 
 TEST(SingleInstanceX11, ALaunchWaitsForTheOneThatIsStillStarting) {
-    if (!PeluProcess::isBuilt()) {
-        GTEST_SKIP() << "pelu is not built beside the tests";
-    }
+    ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
     // The one still starting answers once it listens: the new launch hands over to it.
     {
         StartingLaunch first;
@@ -189,9 +187,7 @@ TEST(SingleInstanceX11, ALaunchWaitsForTheOneThatIsStillStarting) {
 }
 
 TEST(SingleInstanceX11, LaunchesAtTheSameMomentLeaveOneRunning) {
-    if (!PeluProcess::isBuilt()) {
-        GTEST_SKIP() << "pelu is not built beside the tests";
-    }
+    ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
     QFile::remove(PeluAppSingleInstance::serverPath());
     std::array<std::unique_ptr<PeluProcess>, 4> launches;
     for (auto& launch : launches) {

@@ -50,7 +50,7 @@ protected:
         }
         LoginItem::setShared(&loginItem_);
         ASSERT_TRUE(windowManager_.start(QStringLiteral("openbox"), {}));
-        ASSERT_TRUE(waitUntil([this] { return workspace_.hasWindowManager(); }, std::chrono::milliseconds(20000)));
+        ASSERT_TRUE(waitUntil([this] { return workspace_.hasWindowManager(); }, std::chrono::seconds(60)));
     }
     void TearDown() override {
         if (app_) {
@@ -76,7 +76,7 @@ TEST_P(TerminalPaste, TheClipArrivesInTheProgramInTheTerminal) {
     // Bytes reach cat as they are typed, no line end needed.
     const QString script = QStringLiteral("stty -icanon -echo && touch %1 && exec cat > %2").arg(ready, pasted);
     ASSERT_TRUE(terminal_.start(QString::fromLatin1(c.program), terminalArguments(QString::fromLatin1(c.program), script)));
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(ready); }, std::chrono::milliseconds(30000)));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(ready); }, std::chrono::seconds(60)));
     // In front and holding the keyboard, as after the user typed there (the
     // window manager names a new window active before it has the focus).
     std::optional<RunningApplication> front;
@@ -86,7 +86,7 @@ TEST_P(TerminalPaste, TheClipArrivesInTheProgramInTheTerminal) {
             const std::optional<RunningApplication> focus = workspace_.keyboardFocusApplication();
             return front && front->identifier == QLatin1String(c.identifier) && focus && focus->pid == front->pid;
         },
-        std::chrono::milliseconds(20000)))
+        std::chrono::seconds(60)))
         << (front ? front->identifier.toStdString() : std::string("no window in front"));
     EXPECT_TRUE(MonospacedApps::contains(front->identifier));
     EXPECT_EQ(TerminalApps::pasteKeystroke(front), c.keystroke);
@@ -116,7 +116,7 @@ TEST_P(TerminalPaste, TheClipArrivesInTheProgramInTheTerminal) {
             received = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
             return received == text.toUtf8();
         },
-        std::chrono::milliseconds(20000)))
+        std::chrono::seconds(60)))
         << "received: \"" << received.toStdString() << "\"";
 }
 

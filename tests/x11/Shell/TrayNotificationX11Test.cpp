@@ -192,9 +192,7 @@ struct HostedItem {
 };
 
 TEST(TrayNotificationX11, TheLaunchHintIsANotificationWhereTheItemsPlaceIsUnknown) {
-    if (!PeluProcess::isBuilt()) {
-        GTEST_SKIP() << "pelu is not built beside the tests";
-    }
+    ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
     StatusNotifierDesktop desktop;
     ASSERT_TRUE(desktop.up) << "no session bus";
     QTemporaryDir home;

@@ -1,6 +1,7 @@
 // The spaces bar on a real X server with a window manager: a card dragged with
-// the mouse onto a space's tab is filed there, and keys typed in the emoji
-// picker stay in the picker.
+// the mouse onto a space's tab is filed there, a tab dragged along the bar
+// moves its space (also when the program reads the whole drag at once), and
+// keys typed in the emoji picker stay in the picker.
 #include "AppLifecycle.h"
 #include "PeluApp.h"
 #include "Platform/LoginItem/LoginItem.h"
@@ -21,6 +22,7 @@
 #include "Views/Spaces/SpaceIconView.h"
 #include "Views/Spaces/SpaceTabBar.h"
 #include "Views/Spaces/SpaceTabItem.h"
+#include "support/PointerGesture.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
 
@@ -30,18 +32,18 @@
 #include <QAbstractAnimation>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 using pelutest::waitUntil;
 
 namespace {
 
 // Runs a sequence of xdotool commands in the background, so the event loop
-// keeps running (a drag runs its own loop until the button is released).
+// keeps running meanwhile.
 void xdotoolScript(const QStringList& commands) {
     QProcess::startDetached(QStringLiteral("sh"), {QStringLiteral("-c"), commands.join(QStringLiteral("; "))});
 }
-
-QString at(const QPoint& p) { return QStringLiteral("xdotool mousemove %1 %2").arg(p.x()).arg(p.y()); }
 
 class SpacesX11 : public ::testing::Test {
 protected:
@@ -49,7 +51,7 @@ protected:
         windowManager = new pelutest::BackgroundProgram();
         windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         auto* workspace = dynamic_cast<X11Workspace*>(&Workspace::shared());
-        managed = workspace && waitUntil([&] { return workspace->hasWindowManager(); }, 10s);
+        managed = workspace && waitUntil([&] { return workspace->hasWindowManager(); }, 60s);
     }
     static void TearDownTestSuite() {
         delete windowManager;
@@ -65,12 +67,12 @@ protected:
         SettingsStore::shared().setValue(SettingsKeys::hasSeededSampleData, true);
         app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
         app->appLifecycle()->applicationDidFinishLaunching();
-        ASSERT_TRUE(waitUntil([this] { return manager().window() && manager().window()->isVisible(); }, 10s));
+        ASSERT_TRUE(waitUntil([this] { return manager().window() && manager().window()->isVisible(); }, 60s));
         space = services().clipSpaceStorageService->createSpace("Target", "⭐", IconType::emoji).result().value();
         clip = services().clipRecordStorageService->addText({"Editor", "org.example.editor"}, "drag me", false)
                    .result()
                    .value();
-        ASSERT_TRUE(waitUntil([this] { return bar() && bar()->tab(space) && card(clip); }, 10s));
+        ASSERT_TRUE(waitUntil([this] { return bar() && bar()->tab(space) && card(clip); }, 60s));
     }
     void TearDown() override {
         if (app) {
@@ -91,6 +93,43 @@ protected:
         return nullptr;
     }
     QPoint centreOf(QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+    // Places are read once the panel is at rest: nothing slides any more (the
+    // panel coming in, tabs moving to their places, the grid scrolling), and
+    // the bar has the room it asks for. A new tab makes it ask for more; until
+    // the toolbar gives it that, the names are cut short and every tab sits
+    // further left. On a loaded machine either can take a while.
+    bool atRest() {
+        if (manager().isAnimating() || bar()->width() < bar()->sizeHint().width()) return false;
+        for (auto* animation : manager().window()->findChildren<QAbstractAnimation*>()) {
+            if (animation->state() == QAbstractAnimation::Running) return false;
+        }
+        return true;
+    }
+
+    // Adds a second space and drags the first one's tab past it with the
+    // mouse, the gesture sent by `send`; the stored order follows.
+    void dragTheFirstTabPastTheSecond(const std::function<void(pelutest::PointerGesture&)>& send) {
+        const QUuid second =
+            services().clipSpaceStorageService->createSpace("Second", "🍕", IconType::emoji).result().value();
+        ASSERT_TRUE(waitUntil([&] { return bar()->tab(second) && bar()->tab(second)->isVisible(); }, 60s));
+        ASSERT_TRUE(waitUntil([&] { return bar()->tab(space)->x() < bar()->tab(second)->x(); }, 60s));
+        ASSERT_TRUE(waitUntil([this] { return atRest(); }, 60s));
+        const QPoint from = centreOf(bar()->tab(space));
+        SpaceTabItem* target = bar()->tab(second);
+        const QPoint to = target->mapToGlobal(QPoint(target->width() + 12, target->height() / 2));
+        pelutest::PointerGesture gesture;
+        gesture.moveTo(from).press().glide(from, to, 8).release();
+        ASSERT_NO_FATAL_FAILURE(send(gesture));
+        auto storedOrder = [this] {
+            QList<QUuid> ids;
+            for (const ClipSpace& s : services().modelContext->spaces()) ids.append(s.id);
+            return ids;
+        };
+        ASSERT_TRUE(waitUntil([&] { return storedOrder().indexOf(second) < storedOrder().indexOf(space); }, 60s));
+        // The release that ended the drag selected nothing.
+        EXPECT_EQ(services().appState->selectedClipSpace().id, historyClipSpaceID());
+        EXPECT_FALSE(bar()->draggedSpace());
+    }
 
     static inline pelutest::BackgroundProgram* windowManager = nullptr;
     static inline bool managed = false;
@@ -101,54 +140,28 @@ protected:
 };
 
 TEST_F(SpacesX11, ACardDraggedOntoASpaceTabIsFiledThere) {
+    ASSERT_TRUE(waitUntil([this] { return atRest(); }, 60s));
     const QPoint from = centreOf(card(clip));
     const QPoint to = centreOf(bar()->tab(space));
-    QStringList script = {at(from), "sleep 0.2", "xdotool mousedown 1", "sleep 0.15"};
-    for (int step = 1; step <= 8; ++step) {
-        script << at(from + (to - from) * step / 8) << "sleep 0.08";
-    }
-    script << "sleep 0.3" << "xdotool mouseup 1";
-    xdotoolScript(script);
-    ASSERT_TRUE(waitUntil([this] { return services().modelContext->record(clip)->space == space; }, 15s));
+    pelutest::PointerGesture gesture;
+    gesture.moveTo(from).press().glide(from, to, 8).release();
+    ASSERT_TRUE(gesture.run()) << "not seen: " << gesture.pendingStep().toStdString();
+    ASSERT_TRUE(waitUntil([this] { return services().modelContext->record(clip)->space == space; }, 60s));
     // The drag is over: no later drop can take this clip for its own.
-    EXPECT_TRUE(waitUntil([this] { return !services().appState->draggingClipRecordID(); }, 5s));
+    EXPECT_TRUE(waitUntil([this] { return !services().appState->draggingClipRecordID(); }, 60s));
     EXPECT_EQ(services().appState->selectedClipSpace().id, historyClipSpaceID());  // a drop does not switch
 }
 
 TEST_F(SpacesX11, ATabDraggedWithTheMouseMovesItsSpace) {
-    const QUuid second =
-        services().clipSpaceStorageService->createSpace("Second", "🍕", IconType::emoji).result().value();
-    ASSERT_TRUE(waitUntil([&] { return bar()->tab(second) && bar()->tab(second)->isVisible(); }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return bar()->tab(space)->x() < bar()->tab(second)->x(); }, 10s));
-    // The places are read once nothing slides any more: the panel coming in
-    // and the tabs moving to their new places (slow on a loaded machine).
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (manager().isAnimating()) return false;
-            for (auto* animation : bar()->findChildren<QAbstractAnimation*>()) {
-                if (animation->state() == QAbstractAnimation::Running) return false;
-            }
-            return true;
-        },
-        10s));
-    const QPoint from = centreOf(bar()->tab(space));
-    SpaceTabItem* target = bar()->tab(second);
-    const QPoint to = target->mapToGlobal(QPoint(target->width() + 12, target->height() / 2));
-    QStringList script = {at(from), "sleep 0.2", "xdotool mousedown 1", "sleep 0.15"};
-    for (int step = 1; step <= 8; ++step) {
-        script << at(from + (to - from) * step / 8) << "sleep 0.08";
-    }
-    script << "sleep 0.3" << "xdotool mouseup 1";
-    xdotoolScript(script);
-    auto storedOrder = [this] {
-        QList<QUuid> ids;
-        for (const ClipSpace& s : services().modelContext->spaces()) ids.append(s.id);
-        return ids;
-    };
-    ASSERT_TRUE(waitUntil([&] { return storedOrder().indexOf(second) < storedOrder().indexOf(space); }, 15s));
-    // The release that ended the drag selected nothing.
-    EXPECT_EQ(services().appState->selectedClipSpace().id, historyClipSpaceID());
-    EXPECT_FALSE(bar()->draggedSpace());
+    dragTheFirstTabPastTheSecond([](pelutest::PointerGesture& gesture) {
+        EXPECT_TRUE(gesture.run()) << "not seen: " << gesture.pendingStep().toStdString();
+    });
+}
+
+// A program busy while the hand moves reads the press, the moves and the
+// release together; the X connection merges the moves into the last one.
+TEST_F(SpacesX11, ATabDraggedWhileTheProgramIsBusyMovesItsSpace) {
+    dragTheFirstTabPastTheSecond([](pelutest::PointerGesture& gesture) { EXPECT_TRUE(gesture.sendAtOnce()); });
 }
 
 TEST_F(SpacesX11, KeysTypedInTheEmojiPickerStayInThePicker) {
@@ -160,18 +173,18 @@ TEST_F(SpacesX11, KeysTypedInTheEmojiPickerStayInThePicker) {
     EmojiPickerPopover* popover = tab->iconView()->popover();
     ASSERT_TRUE(popover);
     QLineEdit* field = popover->pickerView()->searchField();
-    ASSERT_TRUE(waitUntil([&] { return popover->isVisible() && field->hasFocus(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return popover->isVisible() && field->hasFocus(); }, 60s));
     // "cx" shows only once the last key has arrived.
     xdotoolScript({"xdotool key --delay 120 BackSpace Delete BackSpace c a t BackSpace BackSpace x"});
-    ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("cx"); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("cx"); }, 60s));
     EXPECT_EQ(services().modelContext->historyCount(), clipsBefore);
     EXPECT_TRUE(services().modelContext->record(clip).has_value());
     EXPECT_TRUE(manager().isMainWindowVisible());
     // Escape closes the picker only.
     xdotoolScript({"xdotool key Escape"});
-    ASSERT_TRUE(waitUntil([&] { return !tab->isShowEmojiPicker(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !tab->isShowEmojiPicker(); }, 60s));
     EXPECT_TRUE(manager().isMainWindowVisible());
-    EXPECT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5s));
+    EXPECT_TRUE(waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 60s));
 }
 
 }  // namespace

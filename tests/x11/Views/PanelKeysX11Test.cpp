@@ -51,7 +51,7 @@ namespace {
 
 // Waits on the event; a loaded machine may take its time.
 bool waitUntil(const std::function<bool()>& predicate,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+               std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     return pelutest::waitUntil(predicate, timeout);
 }
 
@@ -114,6 +114,8 @@ struct PanelKeysX11 : ::testing::Test {
             return list() && list()->displayedRecords().size() == count && cell(0) && cell(0)->isVisible() &&
                    selected() == idAt(0);
         }));
+        // Cards are clicked where they are once the panel has slid in.
+        ASSERT_TRUE(waitUntil([this] { return !manager().isAnimating(); }));
     }
 
     Services& services() { return *Services::shared(); }

@@ -36,7 +36,7 @@ namespace {
 
 // Waits on the event; a loaded machine may take its time.
 bool waitUntil(const std::function<bool()>& predicate,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+               std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     return pelutest::waitUntil(predicate, timeout);
 }
 
@@ -125,6 +125,8 @@ struct PanelLooksX11 : ::testing::Test {
         app->appLifecycle()->applicationDidFinishLaunching();
         ASSERT_TRUE(waitUntil([this] { return manager().window() && manager().window()->isKeyWindow(); }));
         ASSERT_TRUE(waitUntil([this] { return firstCell() && firstCell()->isVisible(); }));
+        // Menus are opened where the panel's parts are once it has slid in.
+        ASSERT_TRUE(waitUntil([this] { return !manager().isAnimating(); }));
     }
     MainWindowManager& manager() { return *Services::shared()->mainWindowManager; }
     MainWindow* root() { return qobject_cast<MainWindow*>(manager().contentView()); }

@@ -2,7 +2,8 @@
 
 #include "Utils/Logging.h"
 #include "Utils/Enrichment/WebPageMetadataFetcher.h"
-#include "Utils/Enrichment/PublicHostGuard.h"
+#include "Utils/Enrichment/HttpTransfer.h"
+#include "Utils/Enrichment/WebPageHostChecks.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -40,11 +41,14 @@ struct SessionState {
     QString metaJson;
 };
 
-// Blocks images, media, fonts and favicons, and any request that leaves the
-// web for a non-public host or another scheme.
+// Blocks images, media, fonts and favicons, and every request (a redirect's
+// too) that the host checks do not allow: one to a host that is not public,
+// or to a name not judged yet, which the checks then judge.
 class BlockingInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    BlockingInterceptor(WebPageHostChecks* hosts, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), hosts_(hosts) {}
+
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
         switch (info.resourceType()) {
         case QWebEngineUrlRequestInfo::ResourceTypeImage:
@@ -56,35 +60,70 @@ public:
         default:
             break;
         }
-        const QString scheme = info.requestUrl().scheme().toLower();
-        if (scheme == QLatin1String("data") || scheme == QLatin1String("blob") || scheme == QLatin1String("about")) {
-            return;
-        }
-        if (PublicHostGuard::checkWithoutResolving(info.requestUrl()) != PublicHostGuard::Verdict::Allowed) {
+        if (hosts_->answer(info.requestUrl()) != WebPageHostChecks::Answer::allowed) {
             info.block(true);
         }
     }
+
+private:
+    WebPageHostChecks* hosts_;
+};
+
+// The engine asks the page before it makes or follows a navigation (a
+// frame's load or its redirect), and only then sends the request: a redirect
+// refused here is never sent, whereas one refused by the interceptor may
+// already be on its way. A navigation of the page's own frame to a name not
+// judged yet waits for the name's verdict.
+class ReaderPage : public QWebEnginePage {
+public:
+    ReaderPage(QWebEngineProfile* profile, WebPageHostChecks* hosts, std::function<void(const QUrl&)> waitForHost,
+               QObject* parent)
+        : QWebEnginePage(profile, parent), hosts_(hosts), waitForHost_(std::move(waitForHost)) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        switch (hosts_->answer(url)) {
+        case WebPageHostChecks::Answer::allowed: return true;
+        case WebPageHostChecks::Answer::refused:
+            qCWarning(lcWebPageReader).noquote() << "🚫 WebView navigation refused: " + url.toDisplayString();
+            return false;
+        case WebPageHostChecks::Answer::notYetKnown:
+            if (isMainFrame) {
+                waitForHost_(url);
+            }
+            return false;
+        }
+        return false;
+    }
+
+private:
+    WebPageHostChecks* hosts_;
+    std::function<void(const QUrl&)> waitForHost_;
 };
 
 // One off-screen page on the GUI thread: load with a time-out, then read the
 // document and the meta script's answer, each evaluation bounded in time.
 class WebViewSession : public QObject {
 public:
-    WebViewSession(const QUrl& url, int timeoutMs, std::shared_ptr<SessionState> state)
-        : url_(url), timeoutMs_(timeoutMs), state_(std::move(state)) {}
+    WebViewSession(const QUrl& url, int timeoutMs, std::shared_ptr<SessionState> state,
+                   std::shared_ptr<WebPageHostChecks> hosts)
+        : url_(url), timeoutMs_(timeoutMs), state_(std::move(state)), hosts_(std::move(hosts)) {}
 
     void start() {
         profile_ = new QWebEngineProfile(this);  // no storage name: off the record
         profile_->setHttpUserAgent(QString::fromLatin1(WebPageMetadataFetcher::userAgent()));
         profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-        interceptor_ = new BlockingInterceptor(this);
+        interceptor_ = new BlockingInterceptor(hosts_.get(), this);
         profile_->setUrlRequestInterceptor(interceptor_);
+        connect(hosts_.get(), &WebPageHostChecks::judged, this, [this](const QString& host, bool allowed) {
+            onHostJudged(host, allowed);
+        });
         connect(profile_, &QWebEngineProfile::downloadRequested, this,
                 [](QWebEngineDownloadRequest* download) { download->cancel(); });
         qCInfo(lcWebPageReader) << "🧱 已启用内容拦截器（屏蔽图片/媒体/字体）";
 
-        page_ = new QWebEnginePage(profile_, this);
+        page_ = new ReaderPage(profile_, hosts_.get(), [this](const QUrl& target) { waitForHost(target); }, this);
         page_->setAudioMuted(true);  // an off-screen reader is never heard
         QWebEngineSettings* settings = page_->settings();
         settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
@@ -99,6 +138,21 @@ public:
                     page_->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
                 });
         connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+            if (loadResolved_) {
+                return;
+            }
+            if (!awaitedUrl_.isEmpty()) {
+                // The load stopped only until its host is judged; it goes on
+                // once both this end and the verdict are in.
+                awaitedStopped_ = true;
+                if (awaitedVerdict_) {
+                    loadAwaited();
+                }
+                return;
+            }
+            if (ok && secondLoadWanted()) {
+                return;  // loads again once the names it met are judged
+            }
             if (ok) {
                 qCInfo(lcWebPageReader) << "✅ WebView didFinish";
             } else {
@@ -116,6 +170,69 @@ public:
     }
 
 private:
+    // The page's frame goes to a name not judged yet (a redirect, mostly):
+    // its load is refused for now and made again once the name is allowed.
+    void waitForHost(const QUrl& target) {
+        if (loadResolved_) {
+            return;
+        }
+        awaitedUrl_ = target;
+        awaitedStopped_ = false;
+        awaitedVerdict_.reset();
+    }
+
+    void loadAwaited() {
+        const QUrl target = std::exchange(awaitedUrl_, QUrl());
+        if (!*awaitedVerdict_ || ++hops_ > HttpTransfer::kMaxRedirects) {
+            qCWarning(lcWebPageReader).noquote() << "🚫 WebView navigation refused: " + target.toDisplayString();
+            resolveLoad(false);
+            return;
+        }
+        page_->load(target);
+    }
+
+    void onHostJudged(const QString& host, bool allowed) {
+        if (loadResolved_) {
+            return;
+        }
+        if (!awaitedUrl_.isEmpty() && awaitedUrl_.host().toLower() == host) {
+            awaitedVerdict_ = allowed;
+            if (awaitedStopped_) {
+                loadAwaited();
+            }
+            return;
+        }
+        namesAllowedSinceLoad_ = namesAllowedSinceLoad_ || allowed;
+        if (waitingForNames_ && hosts_->pendingCount() == 0) {
+            waitingForNames_ = false;
+            if (namesAllowedSinceLoad_) {
+                reloaded_ = true;
+                page_->triggerAction(QWebEnginePage::Reload);
+            } else {
+                resolveLoad(true);
+            }
+        }
+    }
+
+    // Scripts and other parts from names not judged yet were refused on the
+    // first load; once those names are judged and any is allowed, the page
+    // loads once more with them. True while that is under way.
+    bool secondLoadWanted() {
+        if (reloaded_) {
+            return false;
+        }
+        if (hosts_->pendingCount() > 0) {
+            waitingForNames_ = true;
+            return true;
+        }
+        if (namesAllowedSinceLoad_) {
+            reloaded_ = true;
+            page_->triggerAction(QWebEnginePage::Reload);
+            return true;
+        }
+        return false;
+    }
+
     void resolveLoad(bool ok) {
         if (loadResolved_) {
             return;
@@ -177,9 +294,17 @@ private:
     QUrl url_;
     int timeoutMs_;
     std::shared_ptr<SessionState> state_;
+    std::shared_ptr<WebPageHostChecks> hosts_;
+    QUrl awaitedUrl_;    // a load of the frame waiting for its host's verdict
+    bool awaitedStopped_ = false;          // the refused load has ended
+    std::optional<bool> awaitedVerdict_;   // and the host's verdict, once in
+    int hops_ = 0;       // loads made again after such a wait
+    bool waitingForNames_ = false;
+    bool namesAllowedSinceLoad_ = false;
+    bool reloaded_ = false;
     QWebEngineProfile* profile_ = nullptr;
     BlockingInterceptor* interceptor_ = nullptr;
-    QWebEnginePage* page_ = nullptr;
+    ReaderPage* page_ = nullptr;
     bool loadResolved_ = false;
     bool loaded_ = false;
     QString html_;
@@ -193,8 +318,16 @@ std::shared_ptr<SessionState> runSession(const QUrl& url, int timeoutMs, int bou
         return nullptr;
     }
     auto state = std::make_shared<SessionState>();
-    auto startSession = [url, timeoutMs, state] {
-        auto* session = new WebViewSession(url, timeoutMs, state);
+    // The page's own host is judged here, off the GUI thread, before anything loads.
+    auto hosts = std::make_shared<WebPageHostChecks>();
+    hosts->moveToThread(app->thread());
+    if (!hosts->judgeNow(url)) {
+        qCWarning(lcWebPageReader).noquote() << "🚫 WebView request refused: " + url.toDisplayString();
+        state->finished = true;
+        return state;
+    }
+    auto startSession = [url, timeoutMs, state, hosts] {
+        auto* session = new WebViewSession(url, timeoutMs, state, hosts);
         session->start();
     };
     if (QThread::currentThread() == app->thread()) {
