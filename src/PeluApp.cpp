@@ -4,6 +4,7 @@
 #include "PeluAppSingleInstance.h"
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/Media/MediaModule.h"
+#include "Platform/WebEngine/WebEngineShareContext.h"
 #include "Services/Shell/MainWindowManager.h"
 #include "Services/Shell/TrayService.h"
 #include "Services/Services.h"
@@ -152,6 +153,7 @@ int PeluApp::run(int argc, char** argv) {
     int status = 0;
     {
         QApplication app(argc, argv);
+        WebEngineShareContext::provide();  // before the web engine module can load
         PeluAppSingleInstance instance;
         switch (instance.start()) {
         case PeluAppSingleInstance::Role::handedOver:

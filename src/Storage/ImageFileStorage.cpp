@@ -2,6 +2,7 @@
 
 #include "Utils/Constants.h"
 #include "Utils/Images/ImageUtils.h"
+#include "Utils/Logging.h"
 #include "Utils/PrivateFiles.h"
 
 #include <QBuffer>
@@ -18,7 +19,7 @@
 #include <cerrno>
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcImageFileStorage, "pelu.image-file-storage")
+PELU_LOGGING_CATEGORY(lcImageFileStorage, "image-file-storage")
 
 namespace {
 

@@ -6,9 +6,8 @@
 #include <QLoggingCategory>
 
 // Every component logs under "<bundle identifier>.<component>", e.g.
-// "com.bramblewick.pelu.pasteboard-monitor". A few use the fixed prefix
-// "pelu." instead and declare their category with Q_LOGGING_CATEGORY
-// directly. PELU_DECLARE_LOGGING_CATEGORY declares one in a header.
+// "com.bramblewick.pelu.pasteboard-monitor". PELU_DECLARE_LOGGING_CATEGORY
+// declares one in a header.
 #define PELU_LOGGING_CATEGORY(name, component)                                                    \
     const QLoggingCategory& name() {                                                              \
         static const QByteArray categoryName = Constants::appId().toUtf8() + "." component; \

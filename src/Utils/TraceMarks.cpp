@@ -1,5 +1,7 @@
 #include "Utils/TraceMarks.h"
 
+#include "Utils/Constants.h"
+
 TraceMarker::IntervalState TraceMarker::beginInterval(const char* name, quint64 id) {
     IntervalState state;
     state.id = id != 0 ? id : makeTraceId();
@@ -21,8 +23,13 @@ void TraceMarker::emitEvent(const char* name) {
 
 namespace TraceMarks {
 
-// Quiet unless asked for: QT_LOGGING_RULES="pelu.main-window-performance.debug=true".
-Q_LOGGING_CATEGORY(lcMainWindowPerformance, "pelu.main-window-performance", QtInfoMsg)
+// Quiet unless asked for:
+// QT_LOGGING_RULES="com.bramblewick.pelu.main-window-performance.debug=true".
+const QLoggingCategory& lcMainWindowPerformance() {
+    static const QByteArray name = Constants::appId().toUtf8() + ".main-window-performance";
+    static const QLoggingCategory category(name.constData(), QtInfoMsg);
+    return category;
+}
 
 const QLoggingCategory& category() { return lcMainWindowPerformance(); }
 

@@ -48,7 +48,7 @@ private:
 
 // The shared traceMarker of the main window's performance marks (capture
 // snapshots, image decoding, page fetches, the cat animation), logging under
-// the category "pelu.main-window-performance" at debug level, which is off
+// the category "com.bramblewick.pelu.main-window-performance" at debug level, which is off
 // unless QT_LOGGING_RULES turns it on.
 namespace TraceMarks {
 TraceMarker& traceMarker();

@@ -11,7 +11,7 @@ QFileInfo settingsProgram(const SettingsNavigator& navigator) {
     return QFileInfo(navigator.applicationURL.toLocalFile());
 }
 
-bool isInstalled(const QFileInfo& program) {
+bool isRunnable(const QFileInfo& program) {
     return program.isFile() && program.isExecutable();
 }
 }  // namespace
@@ -22,7 +22,7 @@ bool DesktopSettings::open(const QUrl& url) {
     // program is no error, a running instance is still brought forward.
     const QFileInfo program = settingsProgram(navigator);
     bool reached = false;
-    if (isInstalled(program)) {
+    if (isRunnable(program)) {
         reached = QProcess::startDetached(program.absoluteFilePath(), {url.toString()});
     }
     const QList<RunningApplication> running = navigator.runningInstances();
@@ -49,6 +49,9 @@ void DesktopSettings::activate() {
 }
 
 bool DesktopSettings::canOpen() {
-    const SettingsNavigator navigator;
-    return isInstalled(settingsProgram(navigator)) || !navigator.runningInstances().isEmpty();
+    return isInstalled() || !SettingsNavigator().runningInstances().isEmpty();
+}
+
+bool DesktopSettings::isInstalled() {
+    return isRunnable(settingsProgram(SettingsNavigator()));
 }

@@ -20,4 +20,6 @@ void activate();
 // Whether a settings window can be opened at all: the settings application is
 // installed at its place or already running.
 bool canOpen();
+// Whether the settings application is installed at its place.
+bool isInstalled();
 }  // namespace DesktopSettings

@@ -1,11 +1,13 @@
 #include "PermissionFlow/Tracking/SettingsWindowTracker.h"
 
+#include "PermissionFlow/DesktopSettings/DesktopSettings.h"
 #include "PermissionFlow/DesktopSettings/SettingsNavigator.h"
 #include "Platform/Windows/WindowList.h"
 
 #include <QPointer>
 
 SettingsWindowTracker::SettingsWindowTracker(QObject* parent) : QObject(parent) {
+    settingsProgramInstalled = [] { return DesktopSettings::isInstalled(); };
     pollTimer_.setInterval(int(pollInterval * 1000));
     pollTimer_.setTimerType(Qt::PreciseTimer);
     connect(&pollTimer_, &QTimer::timeout, this, &SettingsWindowTracker::attachIfNeeded);
@@ -19,12 +21,18 @@ void SettingsWindowTracker::startTracking(bool promptIfNeeded) {
     // No trust to ask for here: every client may read the window list.
     Q_UNUSED(promptIfNeeded);
     stopTracking();
-    pollTimer_.start();
+    tracking_ = true;
     attachIfNeeded();
+    // A settings application that is neither running nor installed cannot
+    // appear while the guide is open: no poll waits for it.
+    if (tracking_ && (hasActiveTrackingTarget_ || settingsProgramInstalled())) {
+        pollTimer_.start();
+    }
 }
 
 void SettingsWindowTracker::stopTracking() {
     ++runGeneration_;
+    tracking_ = false;
     pollTimer_.stop();
     if (watchToken_) {
         WindowList::shared().unwatch(watchToken_);
@@ -60,7 +68,7 @@ std::optional<QRect> SettingsWindowTracker::windowServerFrame(qint64 pid, quint3
 }
 
 void SettingsWindowTracker::attachIfNeeded() {
-    if (!pollTimer_.isActive()) {
+    if (!tracking_) {
         return;  // a pass queued before a stop
     }
     const QList<RunningApplication> running = SettingsNavigator::runningApplications(appId);

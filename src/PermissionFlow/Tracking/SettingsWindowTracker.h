@@ -8,9 +8,11 @@
 #include <optional>
 
 // Follows the main window of the settings application and reports every
-// change of its frame (global coordinates, Qt's top-left origin). Polls the
-// window list 30 times a second and also runs a pass whenever the followed
-// window moves, resizes, hides or goes away. Once the application had been
+// change of its frame (global coordinates, Qt's top-left origin). Where that
+// application is installed or running it polls the window list 30 times a
+// second, and it also runs a pass whenever the followed window moves,
+// resizes, hides or goes away. Where it is neither, the one pass at the start
+// is all: nothing could appear to follow. Once the application had been
 // found, 12 passes in a row without it end the tracking on its own.
 class SettingsWindowTracker : public QObject {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
 
     std::function<void(const QRect&)> onFrameChange;
     std::function<void()> onTrackingEnded;
+    // Whether the settings application is installed; replaceable in tests.
+    std::function<bool()> settingsProgramInstalled;
 
     const QString appId = QStringLiteral("com.apple.systempreferences");
 
@@ -31,7 +35,7 @@ public:
     void stopTracking();
 
     std::optional<QRect> currentFrame() const { return currentFrame_; }
-    bool isTracking() const { return pollTimer_.isActive(); }
+    bool isTracking() const { return tracking_; }
 
     // One pass; public for tests that step the tracker by hand.
     void attachIfNeeded();
@@ -45,6 +49,7 @@ private:
     void observe(quint32 window);
 
     QTimer pollTimer_;
+    bool tracking_ = false;
     std::optional<QRect> currentFrame_;
     bool hasActiveTrackingTarget_ = false;
     int missingAppPollCount_ = 0;

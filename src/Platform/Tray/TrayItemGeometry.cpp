@@ -1,5 +1,7 @@
 #include "Platform/Tray/TrayItemGeometry.h"
 
+#include "Platform/Tray/StatusNotifierHost.h"
+
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -84,8 +86,10 @@ bool isKnowable(const QSystemTrayIcon* icon) {
         return true;
     }
     // Qt embeds the item in a window of its own only when it does not hand
-    // it to a StatusNotifierItem host; with such a host nobody tells us where it is.
-    return !itemWindows().isEmpty() || !QSystemTrayIcon::isSystemTrayAvailable();
+    // it to a StatusNotifierItem host; with such a host nobody tells us where
+    // it is. (Qt's own answer to whether a tray is there asks the bus anew,
+    // and waits for it, each time.)
+    return !itemWindows().isEmpty() || !StatusNotifierHost::isPresent();
 }
 
 }  // namespace TrayItemGeometry

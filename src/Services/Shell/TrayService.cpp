@@ -1,10 +1,13 @@
 #include "Services/Shell/TrayService.h"
 
 #include "Platform/Hotkeys/ShortcutRegistry.h"
+#include "Platform/Tray/DesktopNotifications.h"
+#include "Platform/Tray/StatusNotifierHost.h"
 #include "Platform/Tray/TrayItemGeometry.h"
 #include "Platform/Workspace/Workspace.h"
 #include "Services/ColorSamplerService.h"
 #include "Services/LinkOpener.h"
+#include "Services/Shell/ExportedTrayMenu.h"
 #include "Services/Shell/MainWindowManager.h"
 #include "Services/Capture/ClipboardMonitor.h"
 #include "Services/Services.h"
@@ -42,6 +45,7 @@ const QString kProductName = QStringLiteral("Pelu");
 // launch-hint retry interval apart.
 constexpr int kNotificationRetries = 20;
 constexpr int kNotificationLifetimeMs = 15000;
+constexpr int kNoticeLifetimeMs = 10000;
 
 // A template glyph drawn in the colour of the desktop's text, so it reads on
 // light and dark panels alike.
@@ -74,10 +78,9 @@ TrayService::TrayService(QObject* parent) : QObject(parent) {
     openWindow = [](const QString&) {};
     trayItemGeometry = [this]() -> QRect { return trayItem_ ? TrayItemGeometry::of(trayItem_) : QRect(); };
     trayItemPlaceKnowable = [this] { return TrayItemGeometry::isKnowable(trayItem_); };
+    statusNotifierHostPresent = [] { return StatusNotifierHost::isPresent(); };
     showNotification = [this](const QString& title, const QString& message, int lifetimeMs) {
-        if (trayItem_) {
-            trayItem_->showMessage(title, message, QSystemTrayIcon::Information, lifetimeMs);
-        }
+        showMessage(title, message, QSystemTrayIcon::Information, lifetimeMs);
     };
     connect(&ShortcutRegistry::shared(), &ShortcutRegistry::shortcutUnavailable, this,
             [this] { notifyUnavailableShortcutsWhenReady(kNotificationRetries); });
@@ -85,7 +88,7 @@ TrayService::TrayService(QObject* parent) : QObject(parent) {
     connect(&TrayNotices::shared(), &TrayNotices::notice, this, [this](const QString& title, const QString& message) {
         if (trayItem_) {
             TrayNotices::shared().takeUnshown();
-            trayItem_->showMessage(title, message, QSystemTrayIcon::Warning);
+            showMessage(title, message, QSystemTrayIcon::Warning, kNoticeLifetimeMs);
         }
     });
 }
@@ -99,6 +102,7 @@ TrayService::~TrayService() {
         launchPopoverCloseTimer_->stop();
     }
     delete trayItem_;
+    delete exportedMenu_;  // after the item, which refers to its menu
     if (resumeTimer_) {
         resumeTimer_->stop();
     }
@@ -135,6 +139,8 @@ void TrayService::install() {
     if (!SettingsStore::shared().value(SettingsKeys::showInMenuBar)) {
         return;
     }
+    // Asked before Qt makes the item, as Qt asks it then.
+    onStatusNotifierHost_ = statusNotifierHostPresent();
     trayItem_ = new QSystemTrayIcon(this);
     QIcon icon = makeTrayImage();
     if (icon.isNull()) {
@@ -152,13 +158,21 @@ void TrayService::install() {
     connect(trayItem_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         trayItemClicked(reason, QGuiApplication::queryKeyboardModifiers());
     });
+    if (onStatusNotifierHost_) {
+        // Such a host opens the item's exported menu on a right click and
+        // need not ask us to show one. In an embedding tray we show the
+        // menu ourselves (showMenu()), so there the item exports none.
+        exportedMenu_ = new ExportedTrayMenu([this] { return buildMenu(); }, this);
+        connect(exportedMenu_, &ExportedTrayMenu::opened, this, &TrayService::exportedMenuOpened);
+        trayItem_->setContextMenu(exportedMenu_->menu());
+    }
     trayItem_->show();
     qCInfo(lcTray) << "📌 菜单栏图标已安装";
     // Give the tray host a moment to take the item in before it speaks.
     QTimer::singleShot(1000, this, [this] {
         const QList<QPair<QString, QString>> unshown = TrayNotices::shared().takeUnshown();
         if (trayItem_ && !unshown.isEmpty()) {
-            trayItem_->showMessage(unshown.last().first, unshown.last().second, QSystemTrayIcon::Warning);
+            showMessage(unshown.last().first, unshown.last().second, QSystemTrayIcon::Warning, kNoticeLifetimeMs);
         }
     });
     if (!hasShownLaunchPopover_) {
@@ -190,9 +204,9 @@ void TrayService::notifyUnavailableShortcutsWhenReady(int retryCount) {
     }
     const QString shortcuts = names.join(QStringLiteral(", "));
     qCWarning(lcTray).noquote() << QStringLiteral("⚠️ 全局快捷键被其他程序占用，已通知用户: ") + shortcuts;
-    trayItem_->showMessage(L10n::shared().text(QStringLiteral("menu_bar.shortcut_taken_title")),
-                             L10n::shared().text(QStringLiteral("menu_bar.shortcut_taken_message"), shortcuts),
-                             QSystemTrayIcon::Warning, kNotificationLifetimeMs);
+    showMessage(L10n::shared().text(QStringLiteral("menu_bar.shortcut_taken_title")),
+                L10n::shared().text(QStringLiteral("menu_bar.shortcut_taken_message"), shortcuts),
+                QSystemTrayIcon::Warning, kNotificationLifetimeMs);
 }
 
 void TrayService::uninstall() {
@@ -210,6 +224,10 @@ void TrayService::uninstall() {
         trayItem_->hide();
         trayItem_->deleteLater();
         trayItem_ = nullptr;
+    }
+    if (exportedMenu_) {
+        exportedMenu_->deleteLater();  // after the item
+        exportedMenu_ = nullptr;
     }
     qCInfo(lcTray) << "📌 菜单栏图标已卸载";
 }
@@ -260,6 +278,39 @@ void TrayService::showMenu() {
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     const QRect item = trayItemGeometry();
     menu->popup(item.isEmpty() ? QCursor::pos() : item.bottomLeft());
+}
+
+void TrayService::exportedMenuOpened() {
+    qCInfo(lcTray) << "📜 右键打开菜单";
+    // The host saw the right click's press before it told us, and that press
+    // counted as a click outside the panel: a panel that is sliding out
+    // because of it comes back.
+    Services* services = Services::shared();
+    if (services && services->mainWindowManager && services->mainWindowManager->isSlidingOut()) {
+        services->mainWindowManager->show(true);
+    }
+}
+
+void TrayService::showMessage(const QString& title, const QString& message, QSystemTrayIcon::MessageIcon kind,
+                              int lifetimeMs) {
+    if (!trayItem_) {
+        return;
+    }
+    if (!onStatusNotifierHost_) {
+        trayItem_->showMessage(title, message, kind, lifetimeMs);
+        return;
+    }
+    // Straight to the desktop's notification server: Qt sends a message of
+    // a StatusNotifierItem through the item, which then asks its host to
+    // draw the message's icon in place of ours for as long as it shows.
+    QImage image;
+    if (const std::optional<QImage> icon = PeluImages(QStringLiteral("AppIcon")).imageIfPresent();
+        icon && kind == QSystemTrayIcon::Information) {
+        image = icon->scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    const QString iconName =
+        kind == QSystemTrayIcon::Information ? QStringLiteral("dialog-information") : QStringLiteral("dialog-warning");
+    DesktopNotifications::show(kProductName, title, message, iconName, image, lifetimeMs);
 }
 
 QMenu* TrayService::buildMenu() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/Shell/ExportedTrayMenu.h"
 #include "Utils/Notifications/NotificationObserverToken.h"
 
 #include <QIcon>
@@ -17,9 +18,12 @@
 // Owns the tray item: puts it up or takes it down as the setting
 // `showInMenuBar` says, turns a plain click into showing the main panel and
 // a right click or Control-click into a menu, builds that menu anew at every
-// opening and carries out its commands. Shows the launch hint once per process,
-// and a notification when a global shortcut is held by another program; that
-// shortcut is tried again whenever the panel is shown from the tray.
+// opening and carries out its commands. A tray host that draws the item
+// itself (a StatusNotifierItem host) shows the menu the item exports over
+// D-Bus; it is built anew each time that host opens it. Shows the launch hint
+// once per process, and a notification when a global shortcut is held by
+// another program; that shortcut is tried again whenever the panel is shown
+// from the tray.
 class TrayService : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +62,9 @@ public:
 
     QSystemTrayIcon* trayItem() const { return trayItem_; }
     QMenu* openMenu() const { return openMenu_; }
+    // The menu the item exports to a tray host that shows it itself; none
+    // where we show the menu (a tray that embeds the item's window).
+    QMenu* exportedMenu() const { return exportedMenu_ ? exportedMenu_->menu() : nullptr; }
     QWidget* startupPopoverWindow() const { return startupPopoverWindow_; }
     bool hasShownLaunchPopover() const { return hasShownLaunchPopover_; }
     bool isPaused() const { return paused_; }
@@ -69,6 +76,9 @@ public:
     std::function<bool()> trayItemPlaceKnowable;
     // Shows a notification from the tray item; replaceable in tests.
     std::function<void(const QString& title, const QString& message, int lifetimeMs)> showNotification;
+    // Whether a StatusNotifierItem host draws the item and shows its
+    // exported menu itself; replaceable in tests.
+    std::function<bool()> statusNotifierHostPresent;
 
     static constexpr int launchPopoverRetryIntervalMs = 150;
     static constexpr int launchPopoverLifetimeMs = 10000;
@@ -76,6 +86,11 @@ public:
 private:
     void showMainWindow();
     void showMenu();
+    // A tray host opens the exported menu.
+    void exportedMenuOpened();
+    // A notification from the tray item, where the tray host or Qt shows it.
+    void showMessage(const QString& title, const QString& message, QSystemTrayIcon::MessageIcon kind,
+                     int lifetimeMs);
     void pause(std::optional<double> seconds);
     void resumeMonitoring();
 
@@ -95,6 +110,8 @@ private:
     QPointer<QTimer> launchPopoverCloseTimer_;
     QPointer<QTimer> resumeTimer_;
     QPointer<QMenu> openMenu_;
+    QPointer<ExportedTrayMenu> exportedMenu_;
+    bool onStatusNotifierHost_ = false;
     NotificationObserverToken defaultsObserver_;
     bool hasShownLaunchPopover_ = false;
     bool paused_ = false;

@@ -94,9 +94,10 @@ void WebPageMetadataFetcher::prepareProcess() {
     if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS")) {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-gpu-compositing");
     }
-    // No shared OpenGL context: asking for one makes the application create
-    // it at start (loading the GL driver and its threads) although nothing is
-    // drawn with GL. The engine, loaded later, composites in software.
+    // No Qt::AA_ShareOpenGLContexts: it makes the application create a GL
+    // context at start (loading the GL driver and its threads) although
+    // nothing is drawn with GL. The engine, loaded later, composites in
+    // software; WebEngineShareContext stands in for the context it looks for.
 }
 
 std::optional<WebpageMetadata> WebPageMetadataFetcher::getWebpageMetaViaWebview(const QString& url,

@@ -2,6 +2,7 @@
 #include "Views/DebugWindow/CatSpriteDebugWindow.h"
 
 #include "Utils/Images/SymbolImages.h"
+#include "Utils/Logging.h"
 #include "Views/DebugWindow/DebugCaption.h"
 
 #include <QButtonGroup>
@@ -23,7 +24,7 @@
 #include <cmath>
 #include <limits>
 
-Q_LOGGING_CATEGORY(lcCatSpriteDebug, "pelu.cat-sprite-debug-window")
+PELU_LOGGING_CATEGORY(lcCatSpriteDebug, "cat-sprite-debug-window")
 
 namespace {
 // One action's frames, drawn with hard pixel edges at 32 x scale, advancing

@@ -2,12 +2,13 @@
 
 #include "Utils/Text/DataSizeUtils.h"
 #include "Utils/FileUtils.h"
+#include "Utils/Logging.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcDetailImageLoader, "pelu.clip-record-detail-image-loader")
+PELU_LOGGING_CATEGORY(lcDetailImageLoader, "clip-record-detail-image-loader")
 
 namespace ClipRecordDetailImageLoader {
 

@@ -143,7 +143,7 @@ TEST(TraceMarker, IntervalsAreTimedUnderTheSharedCategory) {
                                                                   const QString& message) {
         lines.append(QString::fromUtf8(context.category) + QLatin1Char(' ') + message);
     });
-    QLoggingCategory::setFilterRules(QStringLiteral("pelu.main-window-performance.debug=true"));
+    QLoggingCategory::setFilterRules(QStringLiteral("com.bramblewick.pelu.main-window-performance.debug=true"));
     TraceMarker& traceMarker = TraceMarks::traceMarker();
     const quint64 first = traceMarker.makeTraceId();
     EXPECT_NE(first, traceMarker.makeTraceId());
@@ -156,7 +156,7 @@ TEST(TraceMarker, IntervalsAreTimedUnderTheSharedCategory) {
     qInstallMessageHandler(previous);
 
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("pelu.main-window-performance ")));
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("com.bramblewick.pelu.main-window-performance ")));
     EXPECT_TRUE(lines[0].contains(QStringLiteral("begin Pasteboard Snapshot")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral("end Pasteboard Snapshot")));
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" ms")));

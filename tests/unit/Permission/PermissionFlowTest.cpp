@@ -123,6 +123,46 @@ TEST_F(PermissionFlowWorld, TrackerWaitsFollowsAndEndsAfterTwelveMisses) {
     EXPECT_EQ(windows.watcherCount(), 0);
 }
 
+TEST_F(PermissionFlowWorld, ATrackerPollsOnlyWhereTheSettingsApplicationIs) {
+    // Neither installed nor running: one look at the start, then no poll.
+    SettingsWindowTracker tracker;
+    QList<QRect> frames;
+    tracker.onFrameChange = [&](const QRect& frame) { frames.append(frame); };
+    tracker.startTracking(false);
+    EXPECT_TRUE(tracker.isTracking());
+    const int reads = windows.listReads;
+    EXPECT_GE(reads, 1);
+    // A clock of the poll's period, started after the tracker's: once it has
+    // ticked five times, a poll would have run as often.
+    const auto pollPeriods = [](int count) {
+        int ticks = 0;
+        QTimer clock;
+        clock.setTimerType(Qt::PreciseTimer);
+        clock.setInterval(int(SettingsWindowTracker::pollInterval * 1000));
+        QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+        clock.start();
+        return waitUntil([&] { return ticks >= count; });
+    };
+    ASSERT_TRUE(pollPeriods(5));
+    EXPECT_EQ(windows.listReads, reads);
+
+    // Installed, it is waited for: its window is found once it appears.
+    tracker.settingsProgramInstalled = [] { return true; };
+    tracker.startTracking(false);
+    runSettings(QRect(100, 100, 800, 600));
+    ASSERT_TRUE(waitUntil([&] { return !frames.isEmpty(); }));
+    EXPECT_EQ(frames.last(), QRect(100, 103, 800, 600));
+    tracker.stopTracking();
+
+    // Running though not installed, it is followed until it quits.
+    int ended = 0;
+    tracker.onTrackingEnded = [&] { ++ended; };
+    tracker.settingsProgramInstalled = [] { return false; };
+    tracker.startTracking(false);
+    windows.windows.clear();
+    EXPECT_TRUE(waitUntil([&] { return ended == 1; }));
+}
+
 TEST_F(PermissionFlowWorld, AStoppedTrackerDoesNothing) {
     SettingsWindowTracker tracker;
     int reports = 0;
@@ -148,6 +188,7 @@ TEST_F(PermissionFlowWorld, FlowDocksTheMovingPanelAndReturnsToThePreviousApp) {
     workspace.setFrontmostApplication(editor);
     windows.windows = {ClientWindow{3, 99, editor.identifier, QRect(0, 0, 500, 400), true}};
     PermissionFlowController flow({false, QStringLiteral("en")});
+    flow.tracker().settingsProgramInstalled = [] { return true; };  // it may start after the guide
     flow.authorize(PermissionFlowPane::accessibility, QRect(500, 500, 32, 32));
     ASSERT_NE(flow.panel(), nullptr);
     EXPECT_EQ(PermissionFlowController::activeController(), &flow);

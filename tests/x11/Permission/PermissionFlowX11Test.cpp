@@ -1,5 +1,6 @@
 // The paste permission on a real X server: its answer is the XTEST
 // extension, and the guide follows the settings application's window.
+#include "PermissionFlow/DesktopSettings/SettingsNavigator.h"
 #include "PermissionFlow/Tracking/SettingsWindowTracker.h"
 #include "support/TrackedSettingsWindow.h"
 #include "Platform/KeyEvents/X11KeyEventPoster.h"
@@ -47,14 +48,16 @@ TEST(PermissionFlowX11, WithoutXtestAPasteIsCopiedAndTheGuideOpens) {
     KeyEventPoster::setShared(nullptr);
 }
 
+// The settings application runs though nothing installed it (as here, where
+// no such program exists): its window is followed until it is killed.
 TEST(PermissionFlowX11, TrackerFollowsTheSettingsWindowUntilItIsKilled) {
-    pelutest::TrackedSettingsWindow tracked;
-    auto& [tracker, frames, ended] = tracked;
-
     QProcess standIn;
     standIn.start(QStringLiteral(PELU_SETTINGS_STANDIN),
                   {QStringLiteral("100"), QStringLiteral("120"), QStringLiteral("800"), QStringLiteral("500")});
     ASSERT_TRUE(standIn.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return !SettingsNavigator().runningInstances().isEmpty(); }, std::chrono::seconds(60)));
+    pelutest::TrackedSettingsWindow tracked;
+    auto& [tracker, frames, ended] = tracked;
     ASSERT_TRUE(waitUntil([&] { return !frames.isEmpty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(frames.last(), QRect(100, 123, 800, 500));
 

@@ -103,3 +103,31 @@ TEST(ModulesProgram, LibrariesAreMappedOnFirstUseAndEachModuleLoads) {
     ASSERT_FALSE(pelu.running());
     EXPECT_EQ(pelu.exitCode(), 0);  // stopped cleanly by SIGTERM
 }
+
+// The web engine module comes in quietly at its first page: as its library
+// loads, the engine finds the shared GL context it looks for, and the
+// program still created no GL context at start.
+TEST(ModulesProgram, TheWebEngineLoadsAtItsFirstPageWithoutAWarning) {
+    ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
+    QTemporaryDir home;
+    PeluProcess pelu;
+    pelu.useHome(home.path());
+    qputenv("PELU_ENRICH_ALLOW_PRIVATE_HOSTS", "1");  // the link below is served from this machine
+    const bool started = pelu.start(QString(), {QStringLiteral("--from-login-item")});
+    qunsetenv("PELU_ENRICH_ALLOW_PRIVATE_HOSTS");
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(pelu.waitForLog("剪贴板轮询已启动")) << pelu.log().constData();
+    EXPECT_FALSE(maps(pelu.pid(), QStringLiteral("libLLVM")));
+
+    // A page without a title is read with the web engine.
+    enrichtest::LoopbackHttpServer server;
+    server.route("/untitled", enrichtest::HttpResponse::html("<p>A page without a title</p>"));
+    ASSERT_TRUE(capturetest::copyWithXclip(QStringLiteral("http://127.0.0.1:%1/untitled").arg(server.port()).toUtf8()));
+    ASSERT_TRUE(pelu.waitForLog("Web engine module loaded", 1, std::chrono::seconds(90))) << pelu.log().constData();
+    EXPECT_EQ(pelu.count("AA_ShareOpenGLContexts"), 0) << pelu.log().constData();
+    EXPECT_EQ(pelu.count("initialized from a plugin"), 0);
+    // The example link of the first start is looked up first, then this one.
+    EXPECT_TRUE(pelu.waitForLog("🔗 网页元数据", 2, std::chrono::seconds(90))) << pelu.log().constData();
+    pelu.stop();
+    EXPECT_EQ(pelu.exitCode(), 0) << pelu.log().constData();
+}

@@ -1,0 +1,142 @@
+// Where a StatusNotifierItem host draws the tray item, the host shows the
+// menu the item exports. Its entries are built anew each time the host opens
+// it, and the right click's press, which counted as a click outside the
+// panel, does not take the panel away.
+#include "AppLifecycle.h"
+#include "PeluApp.h"
+#include "Platform/Hotkeys/FakeHotkeyBackend.h"
+#include "Platform/Hotkeys/ShortcutRegistry.h"
+#include "Platform/LoginItem/LoginItem.h"
+#include "Services/Services.h"
+#include "Services/Shell/MainWindowManager.h"
+#include "Services/Shell/TrayService.h"
+#include "ShellTestSupport.h"
+#include "Storage/ModelContainer.h"
+#include "Utils/Localization/L10n.h"
+#include "support/TestEnvironment.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+using pelutest::waitUntil;
+
+namespace {
+
+struct TrayMenuExport : ::testing::Test {
+    FakeLoginItem loginItem;
+    FakeHotkeyBackend* backend = new FakeHotkeyBackend();
+    ShortcutRegistry registry{std::unique_ptr<HotkeyBackend>(backend), ShortcutRegistry::memoryStorage()};
+    LogCapture log;
+    std::unique_ptr<PeluApp> app;
+
+    void SetUp() override {
+        LoginItem::setShared(&loginItem);
+        ShortcutRegistry::setShared(&registry);
+    }
+    void TearDown() override {
+        if (app) {
+            app->appLifecycle()->applicationWillTerminate();
+        }
+        app.reset();
+        L10n::shared().setLanguage(QStringLiteral("system"));
+        ShortcutRegistry::setShared(nullptr);
+        LoginItem::setShared(nullptr);
+    }
+    // Launches with the tray item drawn by a StatusNotifierItem host, or
+    // embedded in a tray.
+    void launch(bool statusNotifierHost) {
+        app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
+        tray().statusNotifierHostPresent = [statusNotifierHost] { return statusNotifierHost; };
+        app->appLifecycle()->applicationDidFinishLaunching();
+    }
+    TrayService& tray() { return *Services::shared()->trayService; }
+    MainWindowManager& manager() { return *Services::shared()->mainWindowManager; }
+
+    static QStringList titles(const QMenu& menu) {
+        QStringList titles;
+        for (const QAction* action : menu.actions()) {
+            titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        return titles;
+    }
+};
+
+TEST_F(TrayMenuExport, OnlyAHostThatDrawsTheItemGetsAMenu) {
+    launch(false);
+    ASSERT_NE(tray().trayItem(), nullptr);
+    // An embedding tray hands us the right click; we show the menu ourselves.
+    EXPECT_EQ(tray().exportedMenu(), nullptr);
+    EXPECT_EQ(tray().trayItem()->contextMenu(), nullptr);
+    tray().uninstall();
+
+    tray().statusNotifierHostPresent = [] { return true; };
+    tray().install();
+    ASSERT_NE(tray().exportedMenu(), nullptr);
+    EXPECT_EQ(tray().trayItem()->contextMenu(), tray().exportedMenu());
+    EXPECT_EQ(titles(*tray().exportedMenu()).size(), 12);
+}
+
+TEST_F(TrayMenuExport, EachOpeningShowsTheEntriesOfThatMoment) {
+    launch(true);
+    QMenu* menu = tray().exportedMenu();
+    ASSERT_NE(menu, nullptr);
+    const QStringList english = {QStringLiteral("Open Pelu"),     QStringLiteral("Pick Color"),
+                                 QStringLiteral("-"),             QStringLiteral("Preferences"),
+                                 QStringLiteral("Usage Statistics"), QStringLiteral("-"),
+                                 QStringLiteral("Visit Website"), QStringLiteral("Send Feedback"),
+                                 QStringLiteral("Check for Updates"), QStringLiteral("About Pelu"),
+                                 QStringLiteral("-"),             QStringLiteral("Quit Pelu")};
+    EXPECT_EQ(titles(*menu), english);
+
+    // An opening that finds nothing changed leaves the entries the host holds in place.
+    const QPointer<QAction> first = menu->actions().first();
+    Q_EMIT menu->aboutToShow();
+    Q_EMIT menu->aboutToHide();
+    EXPECT_EQ(menu->actions().first(), first.data());
+
+    // The language changes between two openings: the next one shows it (a
+    // host may tell of one opening twice).
+    L10n::shared().setLanguage(QStringLiteral("de"));
+    Q_EMIT menu->aboutToShow();
+    Q_EMIT menu->aboutToShow();
+    EXPECT_EQ(tray().exportedMenu(), menu);
+    const QStringList german = titles(*menu);
+    ASSERT_EQ(german.size(), english.size());
+    EXPECT_EQ(german.first(), QStringLiteral("Pelu öffnen"));
+    EXPECT_EQ(german.last(), QStringLiteral("Pelu beenden"));
+    EXPECT_TRUE(log.contains(QStringLiteral("📜 右键打开菜单")));
+
+    // Its entries act: "Open Pelu" shows the hidden panel.
+    Q_EMIT menu->aboutToHide();
+    manager().hide(false, true);
+    ASSERT_FALSE(manager().isMainWindowVisible());
+    menu->actions().first()->trigger();
+    EXPECT_TRUE(manager().isMainWindowVisible());
+    EXPECT_EQ(log.count(QStringLiteral("🪟 从菜单栏菜单打开主面板")), 1);
+}
+
+TEST_F(TrayMenuExport, AnOpeningBringsBackThePanelItsPressStartedToHide) {
+    launch(true);
+    QMenu* menu = tray().exportedMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(waitUntil([this] { return manager().isMainWindowVisible() && !manager().isAnimating(); }));
+
+    // The press on the host's item reaches us first, as a click outside the
+    // panel; the host opens the menu during the slide-out.
+    manager().hide(true, true);
+    ASSERT_TRUE(manager().isSlidingOut());
+    Q_EMIT menu->aboutToShow();
+    ASSERT_TRUE(waitUntil([this] { return !manager().isAnimating(); }));
+    EXPECT_TRUE(manager().isMainWindowVisible());
+    EXPECT_TRUE(manager().window()->isVisible());
+    Q_EMIT menu->aboutToHide();
+
+    // A right click never shows a hidden panel.
+    manager().hide(false, true);
+    Q_EMIT menu->aboutToShow();
+    Q_EMIT menu->aboutToHide();
+    EXPECT_FALSE(manager().isMainWindowVisible());
+}
+
+}  // namespace
