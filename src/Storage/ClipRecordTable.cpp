@@ -422,6 +422,16 @@ bool bumpRenderRevision(StoreDatabase& db, const QUuid& id) {
     return db.changes() > 0;
 }
 
+bool setImageThumbnail(StoreDatabase& db, const QUuid& id, const QByteArray& thumbnail) {
+    if (!bumpRenderRevision(db, id)) return false;
+    db.prepare("INSERT INTO ClipRecordExternalData(record, imageThumbnail) VALUES (?1, ?2) "
+               "ON CONFLICT(record) DO UPDATE SET imageThumbnail = excluded.imageThumbnail")
+        .bind(1, id)
+        .bind(2, thumbnail)
+        .run();
+    return true;
+}
+
 #undef BUMPED_REVISION
 
 QList<ClipRecord> all(StoreDatabase& db, Texts texts) {
