@@ -432,6 +432,16 @@ bool setImageThumbnail(StoreDatabase& db, const QUuid& id, const QByteArray& thu
     return true;
 }
 
+QList<std::pair<QUuid, QString>> imagesWithoutThumbnail(StoreDatabase& db) {
+    auto s = db.prepare(
+        "SELECT c.id, c.imageFilePath FROM ClipRecord c LEFT JOIN ClipRecordExternalData e ON e.record = c.id "
+        "WHERE c.type = ?1 AND c.imageFilePath IS NOT NULL AND e.imageThumbnail IS NULL");
+    s.bind(1, rawValue(ClipRecordType::image));
+    QList<std::pair<QUuid, QString>> images;
+    while (s.step()) images.append({s.uuid(0), s.text(1)});
+    return images;
+}
+
 #undef BUMPED_REVISION
 
 QList<ClipRecord> all(StoreDatabase& db, Texts texts) {

@@ -24,6 +24,7 @@ std::shared_ptr<ClipRecordStorageService> ClipRecordStorageService::create(std::
 ClipRecordStorageService::ClipRecordStorageService(std::shared_ptr<ModelContainer> container)
     : m_container(std::move(container)), m_worker(std::make_unique<StoreWorker>(m_container, "pelu-clip-store")) {
     perform<void>([this] { backfillSearchIndex(-1); });
+    perform<void>([this] { resumeImageThumbnails(); });
 }
 
 ClipRecordStorageService::~ClipRecordStorageService() {
@@ -400,6 +401,13 @@ void ClipRecordStorageService::updateImageThumbnail(const QUuid& recordId, const
             });
         });
     });
+}
+
+void ClipRecordStorageService::resumeImageThumbnails() {
+    const QList<std::pair<QUuid, QString>> images =
+        inFrame("❌ 读取缺少缩略图的图片失败:", QList<std::pair<QUuid, QString>>(),
+                [](StoreContext& context) { return ClipRecordTable::imagesWithoutThumbnail(context.db()); });
+    for (const auto& [id, path] : images) updateImageThumbnail(id, path);
 }
 
 void ClipRecordStorageService::updateVideoThumbnails(const QUuid& recordId, const QList<FileInput>& files) {

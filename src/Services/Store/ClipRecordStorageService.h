@@ -192,6 +192,8 @@ private:
     // threads of their own, writing back through the worker.
     void updateFileSize(const QUuid& recordId, const QList<FileInput>& files);
     void updateImageThumbnail(const QUuid& recordId, const QString& path);
+    // Makes the card thumbnails that an earlier run did not finish.
+    void resumeImageThumbnails();
     void updateVideoThumbnails(const QUuid& recordId, const QList<FileInput>& files);
     void applyVideoThumbnail(const QUuid& recordId, const QUuid& fileID, const std::optional<QByteArray>& thumbnail,
                              const std::optional<VideoFileMetadata>& metadata);

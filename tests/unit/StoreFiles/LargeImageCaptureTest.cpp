@@ -2,6 +2,7 @@
 // follows, and a decoding in progress ends as soon as it is stopped.
 #include "StoreFilesFixture.h"
 
+#include "Storage/ClipRecordTable.h"
 #include "Utils/Images/InterruptibleImageReader.h"
 #include "Utils/Images/ThumbnailDataFactory.h"
 #include "support/TestFiles.h"
@@ -73,6 +74,21 @@ TEST_F(StoreFilesTest, AnImageTooLargeToDecodeQuicklyIsKeptAtOnceAndItsThumbnail
         EXPECT_TRUE(nearly(thumbnail.pixelColor(200, 150), kBlue)) << thumbnail.pixelColor(200, 150).name().toStdString();
         EXPECT_EQ(record.renderRevisionValue(), 1);
     }
+}
+
+TEST_F(StoreFilesTest, AThumbnailCutShortByTheEndOfTheProcessIsMadeAtTheNextStart) {
+    ClipRecord cut = ClipRecord::create(ClipRecordType::image);
+    cut.imageFilePath = writeFile("cut.png", pelutest::solidColourPng({900, 600}, kBlue));
+    cut.imageWidth = 900;
+    cut.imageHeight = 600;
+    cut.imageFormat = ImageFormat::png;
+    ClipRecordTable::insert(*store.container->openConnection(), cut);
+    ASSERT_FALSE(store.record(cut.id).imageThumbnail);
+
+    const std::shared_ptr<ClipRecordStorageService> restarted = ClipRecordStorageService::create(store.container);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return store.record(cut.id).imageThumbnail.has_value(); },
+                                    std::chrono::seconds(60)));
+    EXPECT_EQ(QImage::fromData(*store.record(cut.id).imageThumbnail).size(), QSize(456, 304));
 }
 
 TEST(LargeImageReading, AStoppedReadEndsAtTheNextReadOfTheFile) {
