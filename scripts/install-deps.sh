@@ -20,7 +20,7 @@ PACKAGES=(
   libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-randr0-dev libxcb-res0-dev
   xvfb xauth xclip xdotool openbox trayer x11-utils xcompmgr xdg-utils
   # tests and benchmarks (xterm and lxterminal, a VTE terminal: paste targets)
-  libgtest-dev libgmock-dev libbenchmark-dev openssl xterm lxterminal
+  libgtest-dev libgmock-dev libbenchmark-dev openssl xterm lxterminal zlib1g-dev
   # the side-by-side run against a peer clipboard manager
   copyq dbus
   locales fonts-dejavu-core

@@ -19,6 +19,7 @@
 #include "Utils/Localization/L10nQtTranslator.h"
 #include "Utils/Logging.h"
 #include "Utils/Enrichment/WebPageMetadataFetcher.h"
+#include "Utils/InterruptibleDevice.h"
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/Preferences/PreferencesWindow.h"
 #include "Views/Statistics/UsageWindow.h"
@@ -179,6 +180,9 @@ int PeluApp::run(int argc, char** argv) {
         // launch from now on starts a Pelu of its own rather than asking this one.
         leaveTheScreen(*pelu);
         instance.release();
+        // No image still being read holds the end: its reading stops at the
+        // next read (a capture not yet kept is dropped, a thumbnail not made).
+        InterruptibleDevice::stopAll();
         // Pending writes are committed as the services go: each store worker
         // finishes its queue, each writer thread its file.
         pelu.reset();

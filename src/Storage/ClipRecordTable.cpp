@@ -381,6 +381,26 @@ bool bumpRenderRevision(StoreDatabase& db, const QUuid& id) {
     return db.changes() > 0;
 }
 
+bool setImageThumbnail(StoreDatabase& db, const QUuid& id, const QByteArray& thumbnail) {
+    if (!bumpRenderRevision(db, id)) return false;
+    db.prepare("INSERT INTO ClipRecordExternalData(record, imageThumbnail) VALUES (?1, ?2) "
+               "ON CONFLICT(record) DO UPDATE SET imageThumbnail = excluded.imageThumbnail")
+        .bind(1, id)
+        .bind(2, thumbnail)
+        .run();
+    return true;
+}
+
+QList<std::pair<QUuid, QString>> imagesWithoutThumbnail(StoreDatabase& db) {
+    auto s = db.prepare(
+        "SELECT c.id, c.imageFilePath FROM ClipRecord c LEFT JOIN ClipRecordExternalData e ON e.record = c.id "
+        "WHERE c.type = ?1 AND c.imageFilePath IS NOT NULL AND e.imageThumbnail IS NULL");
+    s.bind(1, rawValue(ClipRecordType::image));
+    QList<std::pair<QUuid, QString>> images;
+    while (s.step()) images.append({s.uuid(0), s.text(1)});
+    return images;
+}
+
 #undef BUMPED_REVISION
 
 QList<ClipRecord> all(StoreDatabase& db, Texts texts) {

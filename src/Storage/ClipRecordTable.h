@@ -93,6 +93,12 @@ bool setSpace(StoreDatabase& db, const QUuid& id, const QUuid& spaceID, const QD
 // listed nowhere else.
 bool leaveSpace(StoreDatabase& db, const QUuid& id, bool clearAddedAt);
 bool bumpRenderRevision(StoreDatabase& db, const QUuid& id);
+// The card thumbnail of an image clip, made after the clip was kept; raises
+// renderRevision by one.
+bool setImageThumbnail(StoreDatabase& db, const QUuid& id, const QByteArray& thumbnail);
+// The image clips kept without their card thumbnail (its making was cut short
+// by the end of the process), with their files.
+QList<std::pair<QUuid, QString>> imagesWithoutThumbnail(StoreDatabase& db);
 
 // The files of a clip in their order; covers only when asked.
 QList<FileRecord> files(StoreDatabase& db, const QUuid& recordID, bool withVideoThumbnails = false);

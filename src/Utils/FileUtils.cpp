@@ -3,13 +3,16 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fts.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 FileUtilsError::FileUtilsError(Kind kind, QString detail)
     : m_kind(kind), m_detail(std::move(detail)) {
@@ -26,18 +29,58 @@ namespace FileUtils {
 
 namespace {
 
+// The characters that stand for the bytes 0x80 to 0xFF of a name that is not UTF-8.
+constexpr char16_t firstByteCharacter = 0xEF80;
+constexpr char16_t lastByteCharacter = 0xEFFF;
+constexpr char16_t byteCharacterOffset = 0xEF00;
+
+bool isByteCharacter(char16_t unit) {
+    return unit >= firstByteCharacter && unit <= lastByteCharacter;
+}
+
+bool hasByteCharacters(const QString& path) {
+    return std::any_of(path.cbegin(), path.cend(), [](QChar c) { return isByteCharacter(c.unicode()); });
+}
+
+bool isContinuation(const QByteArray& bytes, qsizetype at, uchar low = 0x80, uchar high = 0xBF) {
+    if (at >= bytes.size()) return false;
+    const auto byte = static_cast<uchar>(bytes.at(at));
+    return byte >= low && byte <= high;
+}
+
+// The length of the well-formed UTF-8 sequence of a non-ASCII character at
+// `at`, or 0 when the bytes there are not one.
+int utf8SequenceLength(const QByteArray& bytes, qsizetype at) {
+    const auto lead = static_cast<uchar>(bytes.at(at));
+    if (lead >= 0xC2 && lead <= 0xDF) return isContinuation(bytes, at + 1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const uchar low = lead == 0xE0 ? 0xA0 : 0x80;
+        const uchar high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
+        return isContinuation(bytes, at + 1, low, high) && isContinuation(bytes, at + 2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const uchar low = lead == 0xF0 ? 0x90 : 0x80;
+        const uchar high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing past U+10FFFF
+        return isContinuation(bytes, at + 1, low, high) && isContinuation(bytes, at + 2) &&
+                       isContinuation(bytes, at + 3)
+                   ? 4
+                   : 0;
+    }
+    return 0;
+}
+
 // Resolves symbolic links of the longest prefix of an absolute, clean path that
 // exists; the missing rest is appended unchanged. A loop counts as missing.
 // Iterative and bounded: a path of PATH_MAX bytes or more names no file and is
 // returned as it is, so a hostile file list costs a few system calls at most.
 QString resolvingSymlinks(const QString& cleanAbsolutePath) {
-    const QByteArray native = QFile::encodeName(cleanAbsolutePath);
+    const QByteArray native = nativePath(cleanAbsolutePath);
     if (native.isEmpty() || native.front() != '/' || native.size() >= PATH_MAX) {
         return cleanAbsolutePath;
     }
     char buffer[PATH_MAX];
     if (::realpath(native.constData(), buffer)) {
-        return QFile::decodeName(buffer);
+        return pathFromNative(QByteArray(buffer));
     }
     // Ends of the prefixes "/a", "/a/b", ... The prefixes that resolve are the
     // first ones up to some point (a prefix resolves only when its parent
@@ -67,7 +110,7 @@ QString resolvingSymlinks(const QString& cleanAbsolutePath) {
     if (resolvedPrefix == "/") {
         resolvedPrefix.clear();
     }
-    return QFile::decodeName(resolvedPrefix + native.mid(ends.at(low - 1)));
+    return pathFromNative(resolvedPrefix + native.mid(ends.at(low - 1)));
 }
 
 QString expandedTilde(const QString& path) {
@@ -90,6 +133,11 @@ QUrl normalizedFromPlainPath(const QString& path) {
     return QUrl::fromLocalFile(resolvingSymlinks(QDir::cleanPath(absolute)));
 }
 
+// A URL part's escapes decoded once into the bytes of a name.
+QString decodedPart(const QString& encoded) {
+    return pathFromNative(QByteArray::fromPercentEncoding(encoded.toUtf8()));
+}
+
 // A local file URL's path, decoded once; none for other URLs.
 std::optional<QString> localPathOf(const QUrl& url) {
     if (!url.isValid() || !url.isLocalFile()) {
@@ -99,19 +147,71 @@ std::optional<QString> localPathOf(const QUrl& url) {
     if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) {
         return std::nullopt;
     }
-    const QString path = url.path(QUrl::FullyDecoded);
+    // Decoded to the name's bytes: an escape such as "%E9" of a Latin-1 name
+    // is a byte of the name, not a broken character.
+    const QString path = decodedPart(url.path(QUrl::FullyEncoded));
     // A "#" or "?" that a program left unescaped in a file name parses as a
     // fragment or query; give the name back when that file exists.
     if (url.hasQuery() || url.hasFragment()) {
         QString whole = path;
-        if (url.hasQuery()) whole += QLatin1Char('?') + url.query(QUrl::FullyDecoded);
-        if (url.hasFragment()) whole += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
+        if (url.hasQuery()) whole += QLatin1Char('?') + decodedPart(url.query(QUrl::FullyEncoded));
+        if (url.hasFragment()) whole += QLatin1Char('#') + decodedPart(url.fragment(QUrl::FullyEncoded));
         if (existsOnDisk(whole)) return whole;
     }
     return path;
 }
 
 }  // namespace
+
+QByteArray nativePath(const QString& path) {
+    if (!hasByteCharacters(path)) {
+        return path.toUtf8();
+    }
+    QByteArray native;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t unit = path.at(i).unicode();
+        if (isByteCharacter(unit)) {
+            native += QStringView(path).mid(runStart, i - runStart).toUtf8();
+            native += static_cast<char>(unit - byteCharacterOffset);
+            runStart = i + 1;
+        }
+    }
+    native += QStringView(path).mid(runStart).toUtf8();
+    return native;
+}
+
+QString pathFromNative(const QByteArray& bytes) {
+    QString path;
+    qsizetype runStart = 0;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const auto byte = static_cast<uchar>(bytes.at(i));
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        }
+        if (const int length = utf8SequenceLength(bytes, i)) {
+            i += length;
+            continue;
+        }
+        path += QString::fromUtf8(bytes.constData() + runStart, i - runStart);
+        path += QChar(char16_t(byteCharacterOffset + byte));
+        runStart = ++i;
+    }
+    if (runStart == 0) {
+        return QString::fromUtf8(bytes);
+    }
+    path += QString::fromUtf8(bytes.constData() + runStart, bytes.size() - runStart);
+    return path;
+}
+
+QUrl fileURL(const QString& path) {
+    if (!hasByteCharacters(path)) {
+        return QUrl::fromLocalFile(path);
+    }
+    return QUrl::fromEncoded("file://" + nativePath(path).toPercentEncoding("/"), QUrl::StrictMode);
+}
 
 QUrl normalizedFileURL(const QString& pathText) {
     if (pathText.startsWith(QLatin1String("file://"))) {
@@ -137,7 +237,7 @@ bool existsOnDisk(const QString& path) {
     if (!path.startsWith(QLatin1Char('/'))) {
         return false;
     }
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = nativePath(path);
     struct stat info {};
     return native.size() < PATH_MAX && ::stat(native.constData(), &info) == 0;
 }
@@ -147,7 +247,7 @@ qint64 directorySize(const QUrl& folderURL) {
     if (!existsOnDisk(path)) {
         throw FileUtilsError(FileUtilsError::Kind::FileNotFound);
     }
-    QByteArray native = QFile::encodeName(path);
+    QByteArray native = nativePath(path);
     char* roots[] = {native.data(), nullptr};
     // Physical walk: symbolic links are listed, never followed, so a link loop
     // cannot make the walk endless. Only the root itself is followed.
@@ -171,7 +271,7 @@ qint64 fileSizeBytes(const QUrl& fileURL) {
         throw FileUtilsError(FileUtilsError::Kind::FileNotFound);
     }
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+    if (::stat(nativePath(path).constData(), &info) != 0) {
         throw FileUtilsError(FileUtilsError::Kind::FailedToGetSize,
                              QString::fromLocal8Bit(std::strerror(errno)));
     }
@@ -184,6 +284,47 @@ qint64 fileSizeBytes(const QUrl& fileURL) {
 QString filename(const QUrl& url) {
     const QStringList parts = url.path(QUrl::FullyDecoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return parts.isEmpty() ? QString() : parts.last();
+}
+
+EntryKind entryKind(const QString& path) {
+    if (!path.startsWith(QLatin1Char('/'))) {
+        return EntryKind::missing;
+    }
+    const QByteArray native = nativePath(path);
+    struct stat info {};
+    if (native.size() >= PATH_MAX || ::stat(native.constData(), &info) != 0) {
+        return EntryKind::missing;
+    }
+    if (S_ISREG(info.st_mode)) return EntryKind::regularFile;
+    if (S_ISDIR(info.st_mode)) return EntryKind::directory;
+    return EntryKind::other;
+}
+
+std::unique_ptr<QFile> openRegularFile(const QString& path) {
+    // The status first, so that no device is opened at all; then an opening
+    // that cannot wait, checked again, for an entry swapped meanwhile.
+    if (entryKind(path) != EntryKind::regularFile) {
+        return nullptr;
+    }
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
 }
 
 }  // namespace FileUtils

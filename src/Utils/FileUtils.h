@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
 #include <exception>
+#include <memory>
+
+class QFile;
 
 // What the size helpers of FileUtils throw.
 class FileUtilsError : public std::exception {
@@ -31,7 +35,21 @@ private:
 // Paths and URLs: percent escapes belong to URLs only. A URL becomes a path
 // exactly once (QUrl::toLocalFile); a path text is always taken literally, so
 // names such as "50%.txt" or "a%41.txt" keep their characters.
+//
+// File names are bytes. A path text holds them as UTF-8 where they are UTF-8,
+// and each byte that is not as the character U+EF00 + byte (U+EF80 to U+EFFF,
+// private use), so a name in another encoding ("caf\xE9.txt" in Latin-1)
+// is found, kept and handed back with its own bytes. A name that really holds
+// one of those private-use characters cannot be told apart and is not reached.
 namespace FileUtils {
+
+// The bytes the system knows a path text by, and the path text of such bytes.
+QByteArray nativePath(const QString& path);
+QString pathFromNative(const QByteArray& bytes);
+
+// The file URL of a path as other programs read it: its escapes are those of
+// the file's own bytes.
+QUrl fileURL(const QString& path);
 
 // Canonical file URL of a path text: a leading "~/" is expanded, a relative path
 // is taken relative to the working folder, "." and ".." segments are removed and
@@ -63,5 +81,16 @@ qint64 fileSizeBytes(const QUrl& fileURL);
 
 // Last non-empty component of the URL's path, or an empty text (root, empty).
 QString filename(const QUrl& url);
+
+// What is at an absolute path (links followed), from its status alone.
+enum class EntryKind { missing, regularFile, directory, other };
+EntryKind entryKind(const QString& path);
+
+// Opens the regular file at an absolute path for reading, open and unbuffered.
+// Null for anything else (missing, a folder, a named pipe, a socket, a
+// device): such an entry is never opened in a way that could wait for a
+// writer or a device, and a file swapped for one of them between a check and
+// the opening is refused too.
+std::unique_ptr<QFile> openRegularFile(const QString& path);
 
 }  // namespace FileUtils

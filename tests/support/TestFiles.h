@@ -16,4 +16,8 @@ QByteArray encodedImage(QSize size, QColor color, const char* format = "png",
 // of it was written.
 bool writeFile(const QString& path, const QByteArray& data);
 
+// The bytes of an RGBA PNG of one colour, of any size: compressed row by row,
+// without the whole image in memory (30000 x 30000 pixels make about 4 MB).
+QByteArray solidColourPng(QSize size, QColor color);
+
 }  // namespace pelutest

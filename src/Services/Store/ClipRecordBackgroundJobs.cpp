@@ -1,5 +1,7 @@
 #include "Services/Store/ClipRecordBackgroundJobs.h"
 
+#include "Utils/InterruptibleDevice.h"
+
 #include <QCoreApplication>
 
 #include <atomic>
@@ -27,16 +29,18 @@ RunningJobs& runningJobs() {
 std::atomic<bool> applicationEnding{false};
 
 // Called while the application object is destroyed: the jobs still running get
-// a few seconds to end before the process tears down what they use.
+// a few seconds to end before the process tears down what they use. The files
+// they read stop answering first, so a decoding ends at its next read.
 void waitForJobsAtExit() {
     applicationEnding = true;
+    InterruptibleDevice::stopAll();
     std::unique_lock lock(runningJobs().mutex);
     runningJobs().finished.wait_for(lock, std::chrono::seconds(5), [] { return runningJobs().count == 0; });
 }
 
 }  // namespace
 
-void run(std::function<void()> job) {
+void run(std::function<void()> job, Priority priority) {
     static std::once_flag exitHook;
     std::call_once(exitHook, [] {
         if (QCoreApplication::instance()) qAddPostRoutine(waitForJobsAtExit);
@@ -45,9 +49,10 @@ void run(std::function<void()> job) {
         std::lock_guard lock(runningJobs().mutex);
         ++runningJobs().count;
     }
-    std::thread([job = std::move(job)] {
-        // Background work: below the interface and the store's worker.
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    std::thread([job = std::move(job), priority] {
+        if (priority == Priority::background) {
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+        }
         job();
         std::lock_guard lock(runningJobs().mutex);
         if (--runningJobs().count == 0) runningJobs().finished.notify_all();

@@ -7,13 +7,18 @@
 #include <functional>
 
 // The background jobs of every clip store of the process (file measurements,
-// video covers, link enrichments): each runs on a thread of its own at a low
-// priority, and the process can wait for the ones still running.
+// video covers, image thumbnails, link enrichments, and the reading of copied
+// files that a capture does before its clip is inserted): each runs on a
+// thread of its own, and the process can wait for the ones still running.
 namespace ClipRecordBackgroundJobs {
+
+// Background work runs below the interface and the store's worker; a
+// capture's own reading runs as they do, since the capture waits for it.
+enum class Priority { background, capture };
 
 // Runs `job` on a thread of its own; the thread ends with it. The first call
 // hooks the wait for running jobs into the application's exit.
-void run(std::function<void()> job);
+void run(std::function<void()> job, Priority priority = Priority::background);
 
 // Waits until no job runs. False when the time ran out.
 bool waitForAll(std::chrono::milliseconds timeout);

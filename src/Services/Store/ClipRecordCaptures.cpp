@@ -6,9 +6,9 @@
 #include "Utils/Color/ColorUtils.h"
 #include "Utils/FileUtils.h"
 #include "Utils/Logging.h"
+#include "Utils/Images/InterruptibleImageReader.h"
 #include "Utils/Images/ThumbnailDataFactory.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -102,29 +102,28 @@ CapturedText capturedText(const ClipRecordSource& source, const QString& text, c
     return {newRecord(ClipRecordType::text, source, text, false), std::nullopt};
 }
 
-std::optional<ClipRecord> image(const ClipRecordSource& source, const ImageInput& imageInput) {
-    // 1. An image reader over the bytes or over the normalised file.
-    QBuffer buffer;
+std::optional<PreparedImage> image(const ClipRecordSource& source, const ImageInput& imageInput) {
+    // 1. An image reader over the bytes or over the normalised file; only a
+    // regular file is opened, so a named pipe or a device never holds the capture.
     QString normalizedPath;
-    std::unique_ptr<QImageReader> reader;
+    std::unique_ptr<InterruptibleImageReader> image;
     if (imageInput.isData()) {
-        buffer.setData(imageInput.data());
-        buffer.open(QIODevice::ReadOnly);
-        reader = std::make_unique<QImageReader>(&buffer);
-        if (imageInput.data().isEmpty() || !reader->canRead()) {
+        image = InterruptibleImageReader::forData(imageInput.data());
+        if (imageInput.data().isEmpty() || !image->reader().canRead()) {
             qCCritical(lcClipStore) << "❌ 无法从图片数据创建图片源";
             return std::nullopt;
         }
     } else {
         normalizedPath = FileUtils::normalizedFilePath(imageInput.filePath());
-        reader = std::make_unique<QImageReader>(normalizedPath);
-        if (!reader->canRead()) {
+        image = InterruptibleImageReader::forFile(normalizedPath);
+        if (!image || !image->reader().canRead()) {
             qCCritical(lcClipStore).noquote() << "❌ 无法从图片文件创建图片源:" << normalizedPath;
             return std::nullopt;
         }
     }
+    QImageReader& reader = image->reader();
     // 2. A source without a frame.
-    if (reader->imageCount() == 0 && !reader->size().isValid()) {
+    if (reader.imageCount() == 0 && !reader.size().isValid()) {
         qCCritical(lcClipStore) << "❌ 图片源中没有可解码的图像帧";
         return std::nullopt;
     }
@@ -136,13 +135,28 @@ std::optional<ClipRecord> image(const ClipRecordSource& source, const ImageInput
                             : imageFormatFromRaw(QFileInfo(imageInput.filePath()).suffix().toLower());
 
     // 6. The stored pixel size, as the file holds it (an orientation tag does not swap it).
-    const QSize storedSize = reader->size();
+    const QSize storedSize = reader.size();
 
-    // 5. The card thumbnail, upright.
-    const std::optional<QByteArray> thumbnail = ThumbnailDataFactory::imageThumbnailData(*reader);
-    if (!thumbnail) {
-        qCCritical(lcClipStore) << "❌ 图片解码器无法生成卡片缩略图";
-        return std::nullopt;
+    // 5. The card thumbnail, upright: now when it is quick to make, else once
+    // the clip is kept, so that copies made meanwhile are not held up.
+    std::optional<QByteArray> thumbnail;
+    const bool thumbnailLater = !ThumbnailDataFactory::isQuickToDecode(storedSize);
+    if (thumbnailLater) {
+        if (!ThumbnailDataFactory::fitsAllocationLimit(reader)) {
+            qCCritical(lcClipStore).noquote() << QStringLiteral("❌ 图片过大，无法在内存上限内解码: %1x%2")
+                                                     .arg(storedSize.width())
+                                                     .arg(storedSize.height());
+            return std::nullopt;
+        }
+        qCInfo(lcClipStore).noquote() << QStringLiteral("🖼️ 大图片 %1x%2，卡片缩略图稍后在后台生成")
+                                             .arg(storedSize.width())
+                                             .arg(storedSize.height());
+    } else {
+        thumbnail = ThumbnailDataFactory::imageThumbnailData(reader);
+        if (!thumbnail) {
+            qCCritical(lcClipStore) << "❌ 图片解码器无法生成卡片缩略图";
+            return std::nullopt;
+        }
     }
 
     // 7. The file: the user's own file where it lies, or a managed copy of the bytes.
@@ -168,20 +182,38 @@ std::optional<ClipRecord> image(const ClipRecordSource& source, const ImageInput
     }
     record.imageFilePath = filePath;
     record.imageFormat = format;
-    return record;
+    return PreparedImage{record, thumbnailLater};
+}
+
+std::optional<QByteArray> imageThumbnail(const QString& path) {
+    const std::unique_ptr<InterruptibleImageReader> image = InterruptibleImageReader::forFile(path);
+    std::optional<QByteArray> thumbnail;
+    if (image) thumbnail = ThumbnailDataFactory::imageThumbnailData(image->reader());
+    if (!thumbnail) {
+        if (image && image->isStopped()) {
+            qCInfo(lcClipStore).noquote() << "⏹️ 卡片缩略图的解码已停止:" << path;
+        } else {
+            qCCritical(lcClipStore).noquote() << "❌ 图片解码器无法生成卡片缩略图:" << path;
+        }
+    }
+    return thumbnail;
 }
 
 ClipRecord files(const ClipRecordSource& source, const QList<QUrl>& urls, const LinkMediaEnrichment* media) {
-    // 1. One entry per URL: its path becomes a path exactly once, here.
+    // 1. One entry per URL: its path becomes a path exactly once, here. Only
+    // the entry's status is looked at.
     QList<FileRecord> entries;
+    QList<FileUtils::EntryKind> kinds;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const QUrl& url : urls) {
         const QString path = FileUtils::normalizedFileURL(url).toLocalFile();
-        entries.append(FileRecord(QUuid::createUuid(), path, 0, now, QFileInfo(path).isDir()));
+        const FileUtils::EntryKind kind = FileUtils::entryKind(path);
+        entries.append(FileRecord(QUuid::createUuid(), path, 0, now, kind == FileUtils::EntryKind::directory));
+        kinds.append(kind);
     }
 
-    // 2. A video clip only for one file that the video thumbnailer accepts.
-    const bool isVideo = entries.size() == 1 && !entries.first().isDirectory && media &&
+    // 2. A video clip only for one regular file that the video thumbnailer accepts.
+    const bool isVideo = entries.size() == 1 && kinds.first() == FileUtils::EntryKind::regularFile && media &&
                          media->canGenerateThumbnail(entries.first().path);
 
     ClipRecord record = ClipRecord::create(isVideo ? ClipRecordType::video : ClipRecordType::files);

@@ -41,14 +41,31 @@ struct CapturedText {
 CapturedText capturedText(const ClipRecordSource& source, const QString& text, const std::optional<QString>& richText,
                           std::optional<RichTextFormat> richTextFormat);
 
-// An image clip with its card thumbnail, stored size and format. Bytes are
-// written as a managed file named by the clip's id (a failed write is told to
-// the user); a file path is referred to where it lies. None, logged, when no
-// image can be decoded or the file cannot be written.
-std::optional<ClipRecord> image(const ClipRecordSource& source, const ImageInput& imageInput);
+// An image clip ready to be inserted, and whether its card thumbnail is
+// still to be made.
+struct PreparedImage {
+    ClipRecord record;
+    bool thumbnailLater = false;
+};
 
-// A video clip (one file that `media` makes covers of) or a files clip, one
-// entry per URL in order, each of size 0 until it is measured.
+// An image clip with its stored size and format and its card thumbnail. An
+// image too large to decode quickly (ThumbnailDataFactory::isQuickToDecode)
+// comes without the thumbnail, to be made by imageThumbnail() once the clip is
+// kept. Bytes are written as a managed file named by the clip's id (a failed
+// write is told to the user); a file path is referred to where it lies, and
+// only a regular file is read. None, logged, when no image can be decoded or
+// the file cannot be written. Reads copied files: never on the store's worker.
+std::optional<PreparedImage> image(const ClipRecordSource& source, const ImageInput& imageInput);
+
+// The card thumbnail of the image file of a clip, decoded scaled down. None,
+// logged, when it cannot be decoded or the process is ending.
+std::optional<QByteArray> imageThumbnail(const QString& path);
+
+// A video clip (one regular file that `media` makes covers of) or a files
+// clip, one entry per URL in order, each of size 0 until it is measured. An
+// entry that is neither a regular file nor a folder (a named pipe, a socket, a
+// device) is kept as it is and never opened. Looks at the copied paths: never
+// on the store's worker.
 ClipRecord files(const ClipRecordSource& source, const QList<QUrl>& urls, const LinkMediaEnrichment* media);
 
 }  // namespace ClipRecordCaptures

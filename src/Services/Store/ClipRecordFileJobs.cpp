@@ -18,16 +18,21 @@ PELU_DECLARE_LOGGING_CATEGORY(lcClipStore)
 namespace ClipRecordFileJobs {
 namespace {
 
+// Only the status of an entry is read: a regular file measures its size, a
+// folder the regular files below it, anything else (a named pipe, a socket, a
+// device) nothing.
 std::pair<QUuid, qint64> loadFileSize(const FileInput& input) {
     const QUrl url = FileUtils::normalizedFileURL(input.path);
-    const QFileInfo info(url.toLocalFile());
     qint64 size = 0;
-    if (info.exists()) {
-        try {
-            size = info.isDir() ? FileUtils::directorySize(url) : FileUtils::fileSizeBytes(url);
-        } catch (const FileUtilsError&) {
-            size = 0;
+    try {
+        switch (FileUtils::entryKind(url.toLocalFile())) {
+        case FileUtils::EntryKind::regularFile: size = FileUtils::fileSizeBytes(url); break;
+        case FileUtils::EntryKind::directory: size = FileUtils::directorySize(url); break;
+        case FileUtils::EntryKind::missing:
+        case FileUtils::EntryKind::other: break;
         }
+    } catch (const FileUtilsError&) {
+        size = 0;
     }
     return {input.id, size};
 }

@@ -13,7 +13,6 @@
 #include "Utils/Logging.h"
 #include "Utils/Images/ThumbnailDataFactory.h"
 
-#include <QFileInfo>
 #include <QPromise>
 
 PELU_LOGGING_CATEGORY(lcClipStore, "clip-record-storage-service")
@@ -25,6 +24,7 @@ std::shared_ptr<ClipRecordStorageService> ClipRecordStorageService::create(std::
 ClipRecordStorageService::ClipRecordStorageService(std::shared_ptr<ModelContainer> container)
     : m_container(std::move(container)), m_worker(std::make_unique<StoreWorker>(m_container, "pelu-clip-store")) {
     perform<void>([this] { backfillSearchIndex(-1); });
+    perform<void>([this] { resumeImageThumbnails(); });
 }
 
 ClipRecordStorageService::~ClipRecordStorageService() {
@@ -285,36 +285,71 @@ std::shared_ptr<LinkMediaEnrichment> ClipRecordStorageService::linkMediaEnrichme
     return m_enrichment.lock();
 }
 
-// MARK: Image captures
+// MARK: Image and file captures
+
+template <typename Prepare, typename Insert>
+QFuture<std::optional<QUuid>> ClipRecordStorageService::prepareThenInsert(Prepare prepare, Insert insert) {
+    auto promise = std::make_shared<QPromise<std::optional<QUuid>>>();
+    QFuture<std::optional<QUuid>> future = promise->future();
+    promise->start();
+    // A copied path may name anything (a named pipe, a file on a mount that
+    // does not answer, an image that takes seconds to decode): it is read here,
+    // so the worker goes on with every other write meanwhile.
+    ClipRecordBackgroundJobs::run(
+        [weak = weak_from_this(), promise, prepare = std::move(prepare), insert = std::move(insert)] {
+            auto prepared = prepare();
+            const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
+            if (!self) {
+                promise->addResult(std::nullopt);
+                promise->finish();
+                return;
+            }
+            ClipRecordStorageService* service = self.get();
+            self->perform<void>([service, promise, prepared = std::move(prepared), insert] {
+                promise->addResult(insert(service, prepared));
+                promise->finish();
+            });
+        },
+        ClipRecordBackgroundJobs::Priority::capture);
+    return future;
+}
 
 QFuture<std::optional<QUuid>> ClipRecordStorageService::addImage(const ClipRecordSource& source,
                                                                  const ImageInput& imageInput) {
-    return perform<std::optional<QUuid>>([this, source, imageInput] { return insertImage(source, imageInput); });
+    return prepareThenInsert([source, imageInput] { return ClipRecordCaptures::image(source, imageInput); },
+                             [managed = imageInput.isData()](ClipRecordStorageService* service,
+                                                             const std::optional<ClipRecordCaptures::PreparedImage>&
+                                                                 prepared) {
+                                 return service->insertImage(prepared, managed);
+                             });
 }
 
-std::optional<QUuid> ClipRecordStorageService::insertImage(const ClipRecordSource& source,
-                                                           const ImageInput& imageInput) {
-    const std::optional<ClipRecord> record = ClipRecordCaptures::image(source, imageInput);
-    if (!record) return std::nullopt;
+std::optional<QUuid> ClipRecordStorageService::insertImage(
+    const std::optional<ClipRecordCaptures::PreparedImage>& prepared, bool managedFile) {
+    if (!prepared) return std::nullopt;
     // A managed copy of the bytes goes again when the clip cannot be written.
-    const std::optional<QString> filePath = record->imageFilePath;
+    const std::optional<QString> filePath = prepared->record.imageFilePath;
     const std::function<void()> undoFiles = [&] { ImageFileStorage::shared().deleteManagedImage(*filePath); };
     const std::optional<QUuid> id =
-        insertCaptured(*record, "❌ 保存图片内容失败:", imageInput.isData() && filePath ? undoFiles : nullptr);
-    if (id) qCInfo(lcClipStore) << "✅ 图片内容已保存";
+        insertCaptured(prepared->record, "❌ 保存图片内容失败:", managedFile && filePath ? undoFiles : nullptr);
+    if (!id) return std::nullopt;
+    qCInfo(lcClipStore) << "✅ 图片内容已保存";
+    if (prepared->thumbnailLater && filePath) updateImageThumbnail(*id, *filePath);
     return id;
 }
 
-// MARK: File captures
-
 QFuture<std::optional<QUuid>> ClipRecordStorageService::addFiles(const ClipRecordSource& source,
                                                                  const QList<QUrl>& files) {
-    return perform<std::optional<QUuid>>([this, source, files] { return insertFiles(source, files); });
+    return prepareThenInsert(
+        [weak = weak_from_this(), source, files] {
+            const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
+            const std::shared_ptr<LinkMediaEnrichment> media = self ? self->linkMediaEnrichment() : nullptr;
+            return ClipRecordCaptures::files(source, files, media.get());
+        },
+        [](ClipRecordStorageService* service, const ClipRecord& record) { return service->insertFiles(record); });
 }
 
-std::optional<QUuid> ClipRecordStorageService::insertFiles(const ClipRecordSource& source,
-                                                           const QList<QUrl>& files) {
-    const ClipRecord record = ClipRecordCaptures::files(source, files, linkMediaEnrichment().get());
+std::optional<QUuid> ClipRecordStorageService::insertFiles(const ClipRecord& record) {
     const std::optional<QUuid> id = insertCaptured(record, "❌ 保存文件内容失败:");
     if (!id) return std::nullopt;
     qCInfo(lcClipStore) << "✅ 文件内容已保存";
@@ -322,7 +357,7 @@ std::optional<QUuid> ClipRecordStorageService::insertFiles(const ClipRecordSourc
     QList<FileInput> inputs;
     for (const FileRecord& entry : *record.files) inputs.append(FileInput{entry.id, entry.path, entry.isDirectory});
     updateFileSize(*id, inputs);
-    updateVideoThumbnails(*id, inputs);
+    if (record.type == ClipRecordType::video) updateVideoThumbnails(*id, inputs);
     return id;
 }
 
@@ -343,19 +378,49 @@ void ClipRecordStorageService::updateFileSize(const QUuid& recordId, const QList
     });
 }
 
+void ClipRecordStorageService::updateImageThumbnail(const QUuid& recordId, const QString& path) {
+    ClipRecordBackgroundJobs::run([weak = weak_from_this(), recordId, path] {
+        if (weak.expired()) return;
+        std::optional<QByteArray> thumbnail;
+        {
+            ClipRecordBackgroundWorkLimiter::Permit permit(ClipRecordBackgroundJobs::fileWorkLimiter());
+            thumbnail = ClipRecordCaptures::imageThumbnail(path);
+        }
+        const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
+        if (!self || !thumbnail) return;
+        ClipRecordStorageService* service = self.get();
+        self->perform<void>([service, recordId, thumbnail = *thumbnail] {
+            service->inFrame("❌ 更新图片缩略图失败:", false, [&](StoreContext& context) {
+                bool found = false;
+                context.transaction([&] {
+                    found = ClipRecordTable::setImageThumbnail(context.db(), recordId, thumbnail);
+                    if (found) context.changed(recordId);
+                });
+                if (found) qCInfo(lcClipStore).noquote() << "✅ 卡片缩略图已生成:" << StoreDatabase::uuidText(recordId);
+                return found;
+            });
+        });
+    });
+}
+
+void ClipRecordStorageService::resumeImageThumbnails() {
+    const QList<std::pair<QUuid, QString>> images =
+        inFrame("❌ 读取缺少缩略图的图片失败:", QList<std::pair<QUuid, QString>>(),
+                [](StoreContext& context) { return ClipRecordTable::imagesWithoutThumbnail(context.db()); });
+    for (const auto& [id, path] : images) updateImageThumbnail(id, path);
+}
+
 void ClipRecordStorageService::updateVideoThumbnails(const QUuid& recordId, const QList<FileInput>& files) {
     if (files.size() != 1 || files.first().isDirectory) return;
-    const std::shared_ptr<LinkMediaEnrichment> media = linkMediaEnrichment();
-    const QString path = FileUtils::normalizedFilePath(files.first().path);
-    if (!media || !media->canGenerateThumbnail(path)) return;
-
     ClipRecordBackgroundJobs::run([weak = weak_from_this(), recordId, input = files.first()] {
         const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
         if (!self) return;
+        // Only a regular file is read as a video: the libraries would wait on a
+        // named pipe for good.
         const QString filePath = FileUtils::normalizedFilePath(input.path);
-        if (!QFileInfo::exists(filePath)) return;
+        if (FileUtils::entryKind(filePath) != FileUtils::EntryKind::regularFile) return;
         const std::shared_ptr<LinkMediaEnrichment> media = self->linkMediaEnrichment();
-        if (!media) return;
+        if (!media || !media->canGenerateThumbnail(filePath)) return;
         const LinkMediaEnrichment::VideoThumbnailResult result = ClipRecordFileJobs::extractCover(*media, filePath);
         ClipRecordStorageService* service = self.get();
         self->perform<void>([service, recordId, fileID = input.id, result] {

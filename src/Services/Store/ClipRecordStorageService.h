@@ -7,6 +7,7 @@
 #include "Storage/StoreContext.h"
 #include "Storage/StoreWorker.h"
 #include "Services/Store/ClipRecordBackgroundWorkLimiter.h"
+#include "Services/Store/ClipRecordCaptures.h"
 #include "Services/Store/ClipRecordFileJobs.h"
 #include "Services/Capture/ImageInput.h"
 #include "Services/Enrichment/LinkEnrichmentQueue.h"
@@ -100,12 +101,15 @@ public:
 
     // An image clip. Bytes are kept as a managed file named by the clip's id; a
     // file path is referred to where it lies. None when no image can be decoded
-    // (the capture then keeps a file as a files clip) or the insert fails.
+    // (the capture then keeps a file as a files clip) or the insert fails. The
+    // image is read on a thread of the capture's own, never on the worker; the
+    // card thumbnail of a large image comes later, from a background job.
     QFuture<std::optional<QUuid>> addImage(const ClipRecordSource& source, const ImageInput& imageInput);
 
-    // A video clip (one file that the video thumbnailer accepts) or a files
-    // clip, one entry per URL in order. Sizes, and a video's cover and
-    // metadata, are filled in later by background jobs.
+    // A video clip (one regular file that the video thumbnailer accepts) or a
+    // files clip, one entry per URL in order. The paths are looked at on a
+    // thread of the capture's own; sizes, and a video's cover and metadata,
+    // are filled in later by background jobs.
     QFuture<std::optional<QUuid>> addFiles(const ClipRecordSource& source, const QList<QUrl>& files);
 
     // The link and media enrichment that the background jobs use; may be empty:
@@ -174,13 +178,22 @@ private:
     // ==== Image and file captures, background file jobs, link enrichment ====
     using FileInput = ClipRecordFileJobs::FileInput;
 
-    std::optional<QUuid> insertImage(const ClipRecordSource& source, const ImageInput& imageInput);
-    std::optional<QUuid> insertFiles(const ClipRecordSource& source, const QList<QUrl>& files);
+    // Runs `prepare` on a thread of its own (it reads what was copied), then
+    // `insert` with its result on the worker. The future has insert's result;
+    // none when the service went meanwhile.
+    template <typename Prepare, typename Insert>
+    QFuture<std::optional<QUuid>> prepareThenInsert(Prepare prepare, Insert insert);
+    std::optional<QUuid> insertImage(const std::optional<ClipRecordCaptures::PreparedImage>& prepared,
+                                     bool managedFile);
+    std::optional<QUuid> insertFiles(const ClipRecord& record);
     std::shared_ptr<LinkMediaEnrichment> linkMediaEnrichment() const;
 
     // Background file jobs: started from the worker, measuring and extracting on
     // threads of their own, writing back through the worker.
     void updateFileSize(const QUuid& recordId, const QList<FileInput>& files);
+    void updateImageThumbnail(const QUuid& recordId, const QString& path);
+    // Makes the card thumbnails that an earlier run did not finish.
+    void resumeImageThumbnails();
     void updateVideoThumbnails(const QUuid& recordId, const QList<FileInput>& files);
     void applyVideoThumbnail(const QUuid& recordId, const QUuid& fileID, const std::optional<QByteArray>& thumbnail,
                              const std::optional<VideoFileMetadata>& metadata);

@@ -1,5 +1,7 @@
 #include "Utils/ClipboardData/ClipboardWriter.h"
 
+#include "Utils/FileUtils.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -14,11 +16,12 @@ ClipboardContent textContent(const QString& text) {
 }
 
 std::optional<ClipboardContent> imageContent(const QString& filePath) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file: a named pipe put where the image was would wait for a writer.
+    const std::unique_ptr<QFile> file = FileUtils::openRegularFile(filePath);
+    if (!file) {
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file->readAll();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -60,7 +63,7 @@ ClipboardContent filesContent(const QStringList& paths) {
     QByteArray uriList;
     QByteArray gnome("copy");
     for (const QString& path : paths) {
-        const QByteArray uri = QUrl::fromLocalFile(path).toEncoded();
+        const QByteArray uri = FileUtils::fileURL(path).toEncoded();
         uriList += uri + "\r\n";
         gnome += "\n" + uri;
     }

@@ -1,5 +1,7 @@
 #include "Utils/Images/ThumbnailDataFactory.h"
 
+#include "Utils/Images/InterruptibleImageReader.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -102,13 +104,22 @@ std::optional<QImage> thumbnailImage(const QByteArray& imageBytes, int maxPixelS
     if (imageBytes.isEmpty()) {
         return std::nullopt;
     }
-    QBuffer buffer;
-    buffer.setData(imageBytes);
-    if (!buffer.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+    const std::unique_ptr<InterruptibleImageReader> image = InterruptibleImageReader::forData(imageBytes);
+    return thumbnailImage(image->reader(), maxPixelSize);
+}
+
+bool isQuickToDecode(const QSize& storedSize) {
+    return !storedSize.isValid() || qint64(storedSize.width()) * storedSize.height() <= kQuickDecodePixels;
+}
+
+bool fitsAllocationLimit(QImageReader& reader) {
+    const QSize size = reader.size();
+    const int limitMegabytes = QImageReader::allocationLimit();
+    if (!size.isValid() || limitMegabytes <= 0 || reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        return true;
     }
-    QImageReader reader(&buffer);
-    return thumbnailImage(reader, maxPixelSize);
+    constexpr qint64 bytesPerPixel = 4;
+    return qint64(size.width()) * size.height() * bytesPerPixel <= qint64(limitMegabytes) * 1024 * 1024;
 }
 
 std::optional<QImage> centerCrop(const QImage& image, double targetAspectRatio) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QSize>
 #include <QSizeF>
 
 #include <optional>
@@ -22,6 +23,19 @@ constexpr QSizeF kVideoCoverBox{456, 256};
 constexpr double kVideoCoverAspectRatio = 456.0 / 256.0;
 constexpr int kJpegQuality = 82;
 
+// An image of more pixels than this takes seconds to decode even when it is
+// read scaled down (a PNG is inflated whole, whatever size is asked for).
+constexpr qint64 kQuickDecodePixels = 40'000'000;
+
+// Whether an image of the stored size decodes within a fraction of a second;
+// a size not known yet counts as quick (it is learnt by decoding).
+bool isQuickToDecode(const QSize& storedSize);
+
+// Whether the reader's image can be decoded to a thumbnail at all within the
+// reader's allocation limit: read scaled down while it is decoded, or small
+// enough to be read whole first.
+bool fitsAllocationLimit(QImageReader& reader);
+
 // Link preview from image bytes: decoded at most 456 on the longer side,
 // centre-cropped to 456:264, fitted into 456x264, JPEG.
 std::optional<QByteArray> linkPreviewData(const QByteArray& imageBytes);
@@ -37,7 +51,8 @@ std::optional<QByteArray> videoCoverData(const QImage& decoded);
 std::optional<QByteArray> imageThumbnailData(QImageReader& reader);
 
 // The reader's first image, upright (orientation applied), decoded straight to
-// at most maxPixelSize (at least 1) on its longer side; never enlarged.
+// at most maxPixelSize (at least 1) on its longer side; never enlarged. Bytes
+// are read through an interruptible device: nothing once the process ends.
 std::optional<QImage> thumbnailImage(QImageReader& reader, int maxPixelSize);
 std::optional<QImage> thumbnailImage(const QByteArray& imageBytes, int maxPixelSize);
 

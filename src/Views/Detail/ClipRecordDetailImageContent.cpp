@@ -1,5 +1,6 @@
 #include "Views/Detail/ClipRecordDetailImageContent.h"
 
+#include "Utils/Images/ThumbnailDataFactory.h"
 #include "Utils/Localization/L10n.h"
 #include "Views/Detail/ClipRecordDetailCheckerboardView.h"
 #include "Views/Detail/ClipRecordDetailImageLoader.h"
@@ -65,13 +66,22 @@ ClipRecordDetailImageContent::ClipRecordDetailImageContent(const ClipRecord& rec
         imageLayer_->update();
         Q_EMIT loadFinished();
     });
+    // A large image takes seconds to read even scaled down: its card
+    // thumbnail stands in until then.
+    const QSize stored(int(record.imageWidth.value_or(0)), int(record.imageHeight.value_or(0)));
+    if (record.imageThumbnail && !ThumbnailDataFactory::isQuickToDecode(stored)) {
+        image_ = QImage::fromData(*record.imageThumbnail);
+    }
     // The record is copied into the task: the view may go away first.
-    watcher_.setFuture(QtConcurrent::run(
-        [record, box] { return ClipRecordDetailImageLoader::fullResolutionImage(record, box); }));
+    watcher_.setFuture(QtConcurrent::run([record, box, stop = stopDecoding_] {
+        return ClipRecordDetailImageLoader::fullResolutionImage(record, box, stop);
+    }));
 }
 
 ClipRecordDetailImageContent::~ClipRecordDetailImageContent() {
     watcher_.disconnect(this);
+    // Nobody waits for the image any more: its reading ends at the next read.
+    stopDecoding_->store(true);
 }
 
 void ClipRecordDetailImageContent::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/ClipRecord.h"
+#include "Utils/InterruptibleDevice.h"
 
 #include <QFutureWatcher>
 #include <QImage>
@@ -11,8 +12,9 @@ class ClipRecordDetailPlaceholder;
 
 // The image of an image clip, fitted over a checkerboard. The file is decoded
 // once per view on a worker thread, scaled down to the view's pixels; until it
-// arrives only the checkerboard shows, and a file that cannot be read shows
-// "Image file failed to load".
+// arrives only the checkerboard shows (an image that takes long to decode
+// shows its card thumbnail meanwhile), and a file that cannot be read shows
+// "Image file failed to load". The decoding stops when the view goes.
 class ClipRecordDetailImageContent : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +40,7 @@ private:
     QWidget* imageLayer_ = nullptr;
     ClipRecordDetailPlaceholder* placeholder_ = nullptr;
     QFutureWatcher<QImage> watcher_;
+    InterruptibleDevice::StopFlag stopDecoding_ = InterruptibleDevice::makeStopFlag();
     QImage image_;
     bool loading_ = true;
 };

@@ -2,9 +2,9 @@
 
 #include "Utils/Text/DataSizeUtils.h"
 #include "Utils/FileUtils.h"
+#include "Utils/Images/InterruptibleImageReader.h"
 #include "Utils/Logging.h"
 
-#include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
 
@@ -12,20 +12,21 @@ PELU_LOGGING_CATEGORY(lcDetailImageLoader, "clip-record-detail-image-loader")
 
 namespace ClipRecordDetailImageLoader {
 
-QImage fullResolutionImage(const ClipRecord& record, const QSize& maximumPixelSize) {
+QImage fullResolutionImage(const ClipRecord& record, const QSize& maximumPixelSize,
+                           InterruptibleDevice::StopFlag stop) {
     const QString id = record.idText();
     if (!record.imageFilePath || record.imageFilePath->isEmpty()) {
         qCCritical(lcDetailImageLoader).noquote() << "❌ 图片详情缺少原图路径: recordID=" + id;
         return {};
     }
     const QString path = FileUtils::normalizedFileURL(*record.imageFilePath).toLocalFile();
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists() || info.isDir()) {
+    const std::unique_ptr<InterruptibleImageReader> image = InterruptibleImageReader::forFile(path, std::move(stop));
+    if (!image) {
         qCCritical(lcDetailImageLoader).noquote()
             << "❌ 图片详情原图文件不存在或不是普通文件: recordID=" + id + ", path=" + path;
         return {};
     }
-    QImageReader reader(path);
+    QImageReader& reader = image->reader();
     reader.setAutoTransform(true);
     QSize size = reader.size();
     if (size.isValid() && maximumPixelSize.isValid() && !maximumPixelSize.isEmpty() &&
@@ -37,10 +38,14 @@ QImage fullResolutionImage(const ClipRecord& record, const QSize& maximumPixelSi
         }
         reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     }
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        qCCritical(lcDetailImageLoader).noquote()
-            << "❌ 图片详情原图解码失败: recordID=" + id + ", path=" + path;
+    const QImage decoded = reader.read();
+    if (decoded.isNull()) {
+        if (image->isStopped()) {
+            qCInfo(lcDetailImageLoader).noquote() << "⏹️ 图片详情原图读取已停止: recordID=" + id;
+        } else {
+            qCCritical(lcDetailImageLoader).noquote()
+                << "❌ 图片详情原图解码失败: recordID=" + id + ", path=" + path;
+        }
         return {};
     }
     QString fileSize = QStringLiteral("unknown");
@@ -49,12 +54,12 @@ QImage fullResolutionImage(const ClipRecord& record, const QSize& maximumPixelSi
     } catch (const std::exception&) {
     }
     if (!size.isValid()) {
-        size = image.size();
+        size = decoded.size();
     }
     qCDebug(lcDetailImageLoader).noquote() << "🖼️ 图片详情原图读取成功: recordID=" + id + ", path=" + path +
                                                   ", fileSize=" + fileSize + ", imageSize=" +
                                                   QString::number(size.width()) + "x" + QString::number(size.height());
-    return image;
+    return decoded;
 }
 
 }  // namespace ClipRecordDetailImageLoader

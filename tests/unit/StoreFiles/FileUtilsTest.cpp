@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -240,6 +241,82 @@ TEST_F(FileUtilsTest, UnreadableFoldersAreSkipped) {
     EXPECT_EQ(directorySizeAsUnprivilegedUser(root() + "/top"), 0);
     ::chmod(QFile::encodeName(root() + "/top").constData(), 0755);
     ::chmod(QFile::encodeName(root() + "/top/locked").constData(), 0755);
+}
+
+TEST(FileUtilsNames, TheBytesOfAnyNameSurviveItsPathText) {
+    const QList<QByteArray> utf8 = {"plain.txt", "caf\xC3\xA9.txt", "\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x98\x80"};
+    const QList<QByteArray> other = {
+        "caf\xE9.txt",          // Latin-1
+        "\xFF\xFE",             // no UTF-8 lead bytes at all
+        "\xC0\xAF",             // an overlong "/"
+        "a\xE2\x82",            // a character cut short
+        "\xED\xA0\x80",         // a surrogate
+        "\xF4\x90\x80\x80",     // past U+10FFFF
+        "\xE6\x97\xA5\xE9.txt", // UTF-8 and Latin-1 in one name
+    };
+    for (const QByteArray& name : utf8) {
+        EXPECT_EQ(FileUtils::pathFromNative(name), QString::fromUtf8(name)) << name.toHex().constData();
+        EXPECT_EQ(FileUtils::nativePath(FileUtils::pathFromNative(name)), name) << name.toHex().constData();
+    }
+    for (const QByteArray& name : other) {
+        EXPECT_EQ(FileUtils::nativePath(FileUtils::pathFromNative(name)), name) << name.toHex().constData();
+        EXPECT_FALSE(FileUtils::pathFromNative(name).contains(QChar::ReplacementCharacter)) << name.toHex().constData();
+    }
+}
+
+TEST_F(FileUtilsTest, AFileNamedInLatin1IsFoundMeasuredAndHandedOnWithItsOwnBytes) {
+    const QByteArray folder = QFile::encodeName(root()) + "/d\xE9j\xE0";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray native = folder + "/caf\xE9.txt";
+    {
+        QFile file;
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        file.write("hello");
+    }
+    const QByteArray url = "file://" + native.toPercentEncoding("/");
+    ASSERT_TRUE(url.endsWith("/d%E9j%E0/caf%E9.txt")) << url.constData();
+    const QString path = FileUtils::normalizedFileURL(QUrl::fromEncoded(url)).toLocalFile();
+    EXPECT_EQ(FileUtils::nativePath(path), native);
+    EXPECT_EQ(FileUtils::normalizedFilePath(QString::fromLatin1(url)), path);
+    EXPECT_TRUE(FileUtils::existsOnDisk(path));
+    EXPECT_EQ(FileUtils::entryKind(path), FileUtils::EntryKind::regularFile);
+    EXPECT_EQ(FileUtils::fileSizeBytes(QUrl::fromLocalFile(path)), 5);
+    EXPECT_EQ(FileUtils::directorySize(FileUtils::normalizedFileURL(QUrl::fromEncoded("file://" + folder.toPercentEncoding("/")))), 5);
+    const std::unique_ptr<QFile> opened = FileUtils::openRegularFile(path);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->readAll(), "hello");
+    EXPECT_EQ(FileUtils::fileURL(path).toEncoded(), url);
+    // Through a link with a Latin-1 name, the file's own path.
+    const QByteArray link = QFile::encodeName(root()) + "/lien\xE9";
+    ASSERT_EQ(::symlink(native.constData(), link.constData()), 0);
+    EXPECT_EQ(FileUtils::normalizedFilePath(FileUtils::pathFromNative(link)), path);
+}
+
+TEST_F(FileUtilsTest, OnlyRegularFilesAreOpenedAndNothingElseIsWaitedOn) {
+    writeFile(root() + "/plain.png", 3);
+    ASSERT_TRUE(QDir(root()).mkdir(QStringLiteral("folder.png")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root() + "/fifo.png").constData(), 0600), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(root() + "/plain.png").constData(),
+                        QFile::encodeName(root() + "/link.png").constData()),
+              0);
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(root() + "/zero.png").constData()), 0);
+    using Kind = FileUtils::EntryKind;
+    const struct {
+        const char* name;
+        Kind kind;
+    } cases[] = {
+        {"plain.png", Kind::regularFile}, {"link.png", Kind::regularFile}, {"folder.png", Kind::directory},
+        {"fifo.png", Kind::other},        {"zero.png", Kind::other},      {"missing.png", Kind::missing},
+    };
+    for (const auto& c : cases) {
+        const QString path = root() + QLatin1Char('/') + QLatin1String(c.name);
+        EXPECT_EQ(FileUtils::entryKind(path), c.kind) << c.name;
+        // A named pipe without a writer would hold a plain opening for good.
+        EXPECT_EQ(FileUtils::openRegularFile(path) != nullptr, c.kind == Kind::regularFile) << c.name;
+    }
+    EXPECT_EQ(FileUtils::entryKind(QStringLiteral("plain.png")), Kind::missing);  // relative
 }
 
 TEST(FileUtilsFilename, LastNonEmptyComponent) {

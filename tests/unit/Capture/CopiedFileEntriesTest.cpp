@@ -1,0 +1,126 @@
+// File lists whose entries are no regular files, or whose names are not
+// UTF-8, captured through the monitor.
+#include "Services/Capture/ClipboardMonitor.h"
+#include "Services/Capture/IgnoreAppsService.h"
+#include "Utils/ClipboardData/ClipboardWriter.h"
+#include "Utils/FileUtils.h"
+#include "support/TestEnvironment.h"
+#include "unit/Capture/CaptureTestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+struct MonitorFixture : CaptureFixture {
+    IgnoreAppsService ignoreApps;
+    ClipboardMonitor monitor{clipboard};
+    qint64 lastHandled = -1;
+
+    MonitorFixture() {
+        monitor.setIgnoreAppsService(&ignoreApps);
+        monitor.setClipRecordStorageService(clips);
+        monitor.setUsageStatsStorageService(usage);
+        QObject::connect(&monitor, &ClipboardMonitor::changeHandled, &monitor,
+                         [this](qint64 count) { lastHandled = count; });
+    }
+
+    // Copies a file list of one URL (its encoded form), with the text an
+    // editor offers beside it, and runs the monitor until it handled the copy.
+    bool copyFileList(const QByteArray& encodedUrl) {
+        clipboard.setContent({{QStringLiteral("text/uri-list"), encodedUrl + "\r\n"},
+                              {QStringLiteral("UTF8_STRING"), encodedUrl}},
+                             CaptureFixture::editor.window);
+        monitor.startMonitoring(0.01);
+        return pelutest::waitUntil([&] { return lastHandled == clipboard.changeCount(); }, std::chrono::seconds(20));
+    }
+    bool copyText(const QString& text) {
+        clipboard.setContent(CaptureFixture::text(text), CaptureFixture::editor.window);
+        return pelutest::waitUntil([&] { return lastHandled == clipboard.changeCount(); }, std::chrono::seconds(20));
+    }
+    ClipRecord newest() { return queries.history(1).value(0); }
+};
+
+// Whether some process has the named pipe open for reading (or waits in its
+// opening); a writer's opening lets such a reader go on, to the end of the data.
+bool pipeHasAReader(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) {
+        return false;  // ENXIO: nobody reads it
+    }
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+TEST(CaptureCopiedEntries, NamedPipesAndSocketsAreKeptAsFileEntriesAndNeverOpened) {
+    MonitorFixture f;
+    QTemporaryDir dir;
+    const QString root = QDir(dir.path()).canonicalPath();
+    const QString pipe = root + QStringLiteral("/fifo.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString socketPath = root + QStringLiteral("/socket.png");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(native.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+
+    for (const QString& path : {pipe, socketPath}) {
+        const bool handled = f.copyFileList(QUrl::fromLocalFile(path).toEncoded());
+        const bool heldByAReader = pipeHasAReader(pipe);  // and lets a stuck one go
+        ASSERT_TRUE(handled) << "the capture of " << path.toStdString() << " did not end";
+        EXPECT_FALSE(heldByAReader) << path.toStdString();
+        const ClipRecord clip = f.newest();
+        EXPECT_EQ(clip.type, ClipRecordType::files) << path.toStdString();
+        const QList<FileRecord> entries = f.queries.files(clip.id);
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries[0].path, path);
+        EXPECT_FALSE(entries[0].isDirectory);
+        EXPECT_EQ(entries[0].size, 0);
+    }
+    // Capture goes on, and the entries are never measured by reading them.
+    ASSERT_TRUE(f.copyText(QStringLiteral("copied after the pipe")));
+    EXPECT_EQ(f.newest().text, QStringLiteral("copied after the pipe"));
+    EXPECT_TRUE(ClipRecordStorageService::waitForBackgroundJobs(std::chrono::seconds(20)));
+    EXPECT_FALSE(pipeHasAReader(pipe));
+    ::close(listener);
+}
+
+TEST(CaptureCopiedEntries, AFileWhoseNameIsNotUtf8IsFoundKeptAndHandedBackWithItsOwnBytes) {
+    MonitorFixture f;
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(QDir(dir.path()).canonicalPath());
+    const QByteArray name("caf\xE9-latin1.txt");
+    const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "bonjour", 7), 7);
+    ::close(fd);
+    const QByteArray url = "file://" + folder.toPercentEncoding("/") + "/caf%E9-latin1.txt";
+
+    ASSERT_TRUE(f.copyFileList(url));
+    const ClipRecord clip = f.newest();
+    ASSERT_EQ(clip.type, ClipRecordType::files) << "kept as " << qPrintable(clip.text.value_or(QString()));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries.files(clip.id).value(0).size == 7; }));
+    const QString path = f.queries.files(clip.id).value(0).path;
+    EXPECT_EQ(FileUtils::nativePath(path), folder + '/' + name);
+
+    // Pasted back, the file list names the same bytes.
+    const ClipboardContent pasted = ClipboardWriter::filesContent({path});
+    ASSERT_FALSE(pasted.isEmpty());
+    EXPECT_EQ(pasted.first().data, url + "\r\n");
+}

@@ -1,0 +1,144 @@
+// The pelu program given copies that could hold its capture: a named pipe in
+// a file list, and an image that takes seconds to decode.
+#include "Storage/ClipRecordQueries.h"
+#include "Storage/ModelContainer.h"
+#include "Storage/SettingsKeys.h"
+#include "Storage/SettingsStore.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
+#include "x11/Capture/X11CaptureSupport.h"
+#include "x11/Shell/PeluProcess.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using capturetest::copyWithXclip;
+using shelltest::PeluProcess;
+
+namespace {
+
+const QColor kBlue(20, 120, 200);
+
+QByteArray fileList(const QString& path) {
+    return QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+}
+
+// Pelu in a home of its own, capturing; without the first-start samples, so
+// that every clip it saves is one the test copied.
+bool startCapturing(PeluProcess& pelu, const QString& home) {
+    {
+        SettingsStore settings(home + QStringLiteral("/config/com.bramblewick.pelu/settings.json"));
+        settings.setValue(SettingsKeys::hasSeededSampleData, true);
+    }
+    pelu.useHome(home);
+    return pelu.start(QString(), {QStringLiteral("--from-login-item")}) && pelu.waitForLog("剪贴板轮询已启动");
+}
+
+// Sends SIGTERM; how long pelu took to end, or none when it did not in `limit`.
+std::optional<qint64> stopWithin(PeluProcess& pelu, std::chrono::milliseconds limit) {
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(static_cast<pid_t>(pelu.pid()), SIGTERM);
+    if (!pelu.finished(limit)) {
+        return std::nullopt;
+    }
+    return clock.elapsed();
+}
+
+// The texts of the history in the store a pelu that ended left in `home`.
+QStringList historyTexts(const QString& home) {
+    auto container = createModelContainer(home + QStringLiteral("/data/com.bramblewick.pelu"));
+    QStringList texts;
+    for (const ClipRecord& clip : ClipRecordQueries(container).history()) {
+        texts.append(clip.text.value_or(QString()));
+    }
+    return texts;
+}
+
+}  // namespace
+
+TEST(CaptureProgram, ANamedPipeInAFileListHoldsNeitherCaptureNorQuit) {
+    ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
+    QTemporaryDir home;
+    const QString pipe = home.filePath(QStringLiteral("fifo.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    PeluProcess pelu;
+    ASSERT_TRUE(startCapturing(pelu, home.path())) << pelu.log().constData();
+
+    const int files = pelu.count("✅ 文件内容已保存");
+    const int texts = pelu.count("✅ 文本内容已保存");
+    ASSERT_TRUE(copyWithXclip(fileList(pipe), QStringLiteral("text/uri-list")));
+    const bool keptAsFile = pelu.waitForLog("✅ 文件内容已保存", files + 1);
+    ASSERT_TRUE(copyWithXclip("copied after the pipe"));
+    const bool nextKept = pelu.waitForLog("✅ 文本内容已保存", texts + 1);
+    const std::optional<qint64> stopped = stopWithin(pelu, 10s);
+    if (!stopped) {
+        // A reader held in the opening of the pipe goes on once a writer comes.
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    EXPECT_TRUE(keptAsFile) << pelu.log().constData();
+    EXPECT_TRUE(nextKept) << pelu.log().constData();
+    ASSERT_TRUE(stopped) << "SIGTERM did not end pelu";
+    EXPECT_LT(*stopped, 5000);
+    EXPECT_EQ(pelu.exitCode(), 0);
+    EXPECT_TRUE(historyTexts(home.path()).contains(QStringLiteral("copied after the pipe")));
+}
+
+TEST(CaptureProgram, CopiesMadeWhileALargeImageIsDecodedAreAllKept) {
+    ASSERT_TRUE(PeluProcess::isBuilt());
+    QTemporaryDir home;
+    const QString image = home.filePath(QStringLiteral("large.png"));
+    ASSERT_TRUE(pelutest::writeFile(image, pelutest::solidColourPng({30000, 30000}, kBlue)));
+    PeluProcess pelu;
+    ASSERT_TRUE(startCapturing(pelu, home.path())) << pelu.log().constData();
+
+    const int images = pelu.count("✅ 图片内容已保存");
+    const int texts = pelu.count("✅ 文本内容已保存");
+    ASSERT_TRUE(copyWithXclip(fileList(image), QStringLiteral("text/uri-list")));
+    ASSERT_TRUE(pelu.waitForLog("🖼️ 单个图片文件，按图片保存")) << pelu.log().constData();
+    QStringList copies;
+    for (int i = 1; i <= 6; ++i) {
+        copies.append(QStringLiteral("copy %1 made while the image was decoded").arg(i));
+        ASSERT_TRUE(copyWithXclip(copies.last().toUtf8()));
+        QTest::qWait(1000);  // a copy a second, as a user makes them
+    }
+    EXPECT_TRUE(pelu.waitForLog("✅ 文本内容已保存", texts + 6, 60s)) << pelu.log().constData();
+    EXPECT_TRUE(pelu.waitForLog("✅ 图片内容已保存", images + 1, 60s)) << pelu.log().constData();
+    ASSERT_TRUE(stopWithin(pelu, 20s));
+    const QStringList kept = historyTexts(home.path());
+    for (const QString& copy : copies) {
+        EXPECT_TRUE(kept.contains(copy)) << copy.toStdString();
+    }
+}
+
+TEST(CaptureProgram, QuitDoesNotWaitForAnImageBeingDecoded) {
+    ASSERT_TRUE(PeluProcess::isBuilt());
+    QTemporaryDir home;
+    // 45000 x 45000 pixels: tens of seconds of inflating where it is decoded whole.
+    const QString image = home.filePath(QStringLiteral("huge.png"));
+    ASSERT_TRUE(pelutest::writeFile(image, pelutest::solidColourPng({45000, 45000}, kBlue)));
+    PeluProcess pelu;
+    ASSERT_TRUE(startCapturing(pelu, home.path())) << pelu.log().constData();
+
+    const int texts = pelu.count("✅ 文本内容已保存");
+    ASSERT_TRUE(copyWithXclip("copied before the image"));
+    ASSERT_TRUE(pelu.waitForLog("✅ 文本内容已保存", texts + 1)) << pelu.log().constData();
+    ASSERT_TRUE(copyWithXclip(fileList(image), QStringLiteral("text/uri-list")));
+    ASSERT_TRUE(pelu.waitForLog("🖼️ 单个图片文件，按图片保存")) << pelu.log().constData();
+    const std::optional<qint64> stopped = stopWithin(pelu, 60s);
+    ASSERT_TRUE(stopped) << "SIGTERM did not end pelu";
+    EXPECT_LT(*stopped, 5000) << "quit waited for the decoding";
+    EXPECT_EQ(pelu.exitCode(), 0);
+    EXPECT_TRUE(historyTexts(home.path()).contains(QStringLiteral("copied before the image")));
+}
