@@ -5,6 +5,7 @@
 #include "Utils/ClipboardData/ClipboardMarker.h"
 #include "support/TestEnvironment.h"
 #include "unit/Capture/CaptureTestSupport.h"
+#include "unit/Shell/ShellTestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -109,8 +110,12 @@ TEST(CapturePaste, NoRememberedTargetSkipsTheWaitAndRecordsNoTarget) {
     PasteFixture f;
     f.handOff.previous.reset();
     const ClipRecord clip = f.stored(QStringLiteral("x"));
+    LogCapture log;
     f.service.paste(clip);
-    ASSERT_TRUE(pelutest::waitUntil([&] { return f.keys.pasteShortcutCount() == 1; }, std::chrono::milliseconds(200)));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.keys.pasteShortcutCount() == 1; }));
+    // Nothing was waited for: the keys went out without a single activation check.
+    EXPECT_TRUE(log.contains(QStringLiteral("跳过激活检查")));
+    EXPECT_FALSE(log.contains(QStringLiteral("等待目标应用激活")));
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries.record(clip.id)->pasteCount == 1; }));
     const QList<UsageEvent> events = f.usageEvents();
     ASSERT_EQ(events.size(), 1);

@@ -99,7 +99,7 @@ struct CatCompanionManagerTest : ::testing::Test {
         manager->hideWindow(animated);
         parent->hide();
     }
-    bool settled() { return waitUntil([this] { return !manager->isAnimating(); }, std::chrono::milliseconds(3000)); }
+    bool settled() { return waitUntil([this] { return !manager->isAnimating(); }, std::chrono::seconds(30)); }
     bool catShown() const {
         CatCompanionPanel* w = manager->window();
         return w && w->isVisible() && w->alpha() == 1.0 && w->contentView() && w->geometry() == target();

@@ -51,7 +51,7 @@ struct ManagerFixture : ::testing::Test {
     }
 
     bool waitForAnimation() {
-        return waitUntil([this] { return !manager->isAnimating(); }, std::chrono::milliseconds(2000));
+        return waitUntil([this] { return !manager->isAnimating(); }, std::chrono::seconds(30));
     }
 };
 

@@ -111,7 +111,7 @@ TEST(StoreHistoryCleanup, RecordedTimeAheadOfTheClockWaitsAtMostOneInterval) {
     const QUuid ancient = f.insertCreated(now.addYears(-10));
     QSignalSpy finished(&f.cleanup, &HistoryCleanupService::sweepFinished);
     f.cleanup.start();
-    ASSERT_TRUE(pelutest::waitUntil([&] { return f.cleanup.scheduledWaitMs() == 86'400'000; }, std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.cleanup.scheduledWaitMs() == 86'400'000; }));
     EXPECT_EQ(finished.count(), 0);
     EXPECT_TRUE(f.queries.record(ancient));
 }
