@@ -95,6 +95,21 @@ std::optional<ClipRecord> ClipRecordQueries::record(const QUuid& id) {
                    std::optional<ClipRecord>());
 }
 
+std::optional<ClipRecord> ClipRecordQueries::detail(const QUuid& id) {
+    return guarded(connection(),
+                   [&](StoreDatabase& db) {
+                       return ClipRecordTable::fetch(db, id, ClipRecordTable::Detail::full, ClipRecordTable::Texts::head);
+                   },
+                   std::optional<ClipRecord>());
+}
+
+ClipRecordQueries::WholeRecordReader ClipRecordQueries::wholeRecordReader() const {
+    return [container = m_container](const QUuid& id) -> std::optional<ClipRecord> {
+        ClipRecordQueries queries(container);
+        return queries.record(id);
+    };
+}
+
 std::optional<ClipRecord> ClipRecordQueries::preview(const QUuid& id) {
     return guarded(connection(),
                    [&](StoreDatabase& db) { return ClipRecordTable::fetch(db, id, ClipRecordTable::Detail::full, kListTexts); },

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,15 @@ public:
     // One clip with everything (byte fields, files with their covers, whole
     // texts): for pasting, copying and the detail view.
     std::optional<ClipRecord> record(const QUuid& id);
+    // One clip as the detail views and the actions panel show it: byte fields
+    // and files, of each text at most its first ClipRecordTable::headTextBytes
+    // (textIsPrefix says when something was left out), so a clip of tens of
+    // megabytes opens as fast as a small one.
+    std::optional<ClipRecord> detail(const QUuid& id);
+    // Reads one clip whole, like record(), on any thread: each call opens a
+    // connection of its own. For the whole text of a long clip off the main thread.
+    using WholeRecordReader = std::function<std::optional<ClipRecord>(const QUuid& id)>;
+    WholeRecordReader wholeRecordReader() const;
     // One clip as a card draws it: byte fields and files, texts as in lists.
     std::optional<ClipRecord> preview(const QUuid& id);
     // One clip as a list row (cheap).

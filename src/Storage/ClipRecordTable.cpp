@@ -27,7 +27,7 @@
 // literal: one statement for both reads (each text a constant, as the
 // connection's statement cache wants).
 #define SELECT_CLIPS(texts, rest)                                      \
-    ((texts) == Texts::prefix ? "SELECT " PREFIX_COLUMNS " FROM ClipRecord " rest \
+    ((texts) != Texts::whole ? "SELECT " PREFIX_COLUMNS " FROM ClipRecord " rest \
                               : "SELECT " CLIP_COLUMNS " FROM ClipRecord " rest)
 
 namespace ClipRecordTable {
@@ -133,8 +133,8 @@ QList<ClipRecord> readAll(StoreStatement& s) {
     return out;
 }
 
-QList<ClipRecord> readAllPrefixed(StoreDatabase& db, StoreStatement& s) {
-    ClipRecordTextPrefixReader texts(db);
+QList<ClipRecord> readAllPrefixed(StoreDatabase& db, StoreStatement& s, qint64 bytes) {
+    ClipRecordTextPrefixReader texts(db, bytes);
     QList<ClipRecord> out;
     while (s.step()) {
         out.append(readRow(s));
@@ -145,7 +145,7 @@ QList<ClipRecord> readAllPrefixed(StoreDatabase& db, StoreStatement& s) {
 
 // The rows of a statement of SELECT_CLIPS, read as `texts` says.
 QList<ClipRecord> readClips(StoreDatabase& db, Texts texts, StoreStatement& s) {
-    return texts == Texts::prefix ? readAllPrefixed(db, s) : readAll(s);
+    return texts != Texts::whole ? readAllPrefixed(db, s, textBytes(texts)) : readAll(s);
 }
 
 }  // namespace

@@ -20,11 +20,17 @@ enum class Detail {
 // How much of `text` and `richText` a read takes. `prefix` reads at most
 // prefixTextBytes of each (UTF-8, cut at a character boundary; textIsPrefix
 // tells when something was left out) without loading the rest: what lists,
-// cards and search need. Such records are never written back.
-enum class Texts { whole, prefix };
+// cards and search need. `head` reads the same way at most headTextBytes: what
+// the detail views and the actions panel show. Such records are never written back.
+enum class Texts { whole, prefix, head };
 // Cards show at most 4,096 characters; this holds that many even when every
 // character takes four bytes in UTF-8.
 constexpr qint64 prefixTextBytes = 64 * 1024;
+// The detail shows at most 262,144 UTF-16 units, and no unit takes more than
+// three bytes in UTF-8: this holds that many of any text.
+constexpr qint64 headTextBytes = 1024 * 1024;
+// How many bytes of each text a read of `texts` takes at most (none for whole).
+constexpr qint64 textBytes(Texts texts) { return texts == Texts::head ? headTextBytes : prefixTextBytes; }
 // How many of the first `wanted` bytes of UTF-8 `bytes` (which holds at least
 // that many) hold whole characters: a character cut by the end is left out.
 qint64 wholeCharacterBytes(const QByteArray& bytes, qint64 wanted);

@@ -46,7 +46,7 @@ std::optional<QString> ClipRecordTextPrefixReader::read(int slot, const char* co
         throw StoreError(QStringLiteral("read text: ") + m_db.lastError(), rc);
     }
     const qint64 size = sqlite3_blob_bytes(blob);
-    qint64 wanted = std::min(size, ClipRecordTable::prefixTextBytes);
+    qint64 wanted = std::min(size, m_bytes);
     QByteArray bytes(wanted, Qt::Uninitialized);
     rc = sqlite3_blob_read(blob, bytes.data(), int(wanted), 0);
     if (rc != SQLITE_OK) throw StoreError(QStringLiteral("read text: ") + m_db.lastError(), rc);

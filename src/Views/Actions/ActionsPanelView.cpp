@@ -1,6 +1,8 @@
 #include "Views/Actions/ActionsPanelView.h"
 
 #include "Services/ClipRecordActionResolver.h"
+#include "Services/Services.h"
+#include "Storage/ClipRecordQueries.h"
 #include "Utils/Localization/L10n.h"
 #include "Utils/Text/TextExcerpt.h"
 #include "Views/Actions/ActionFooterButton.h"
@@ -166,9 +168,13 @@ ActionsPanelView::ActionsPanelView(ClipRecord clipRecord, std::function<void()> 
 
     // Fourteen conversions of megabytes take seconds and as many copies of
     // the text: such a text converts what is selected, when it is selected.
-    convertsOnDemand = record.text && record.text->size() > TextExcerpt::maxLength;
+    // A clip read with only the beginning of its text converts the whole text,
+    // read from the store on the worker thread.
+    convertsOnDemand = record.text && (record.text->size() > TextExcerpt::maxLength || record.textIsPrefix);
     if (convertsOnDemand)
         candidates = ClipRecordActionResolver::textActionsUnconverted(record.type, record.text);
+    if (record.textIsPrefix && Services::shared() && Services::shared()->modelContext)
+        wholeRecordReader = Services::shared()->modelContext->wholeRecordReader();
     connect(&conversionWatcher, &QFutureWatcherBase::finished, this, [this] {
         const std::optional<ClipRecordAction> made = conversionWatcher.result();
         converting.reset();
@@ -247,8 +253,20 @@ void ActionsPanelView::convert(const QString &id)
     if (converting || converted(id))
         return;  // one at a time; the selected one follows when this one is done
     converting = id;
-    conversionWatcher.setFuture(QtConcurrent::run([id, type = record.type, text = record.text] {
-        return ClipRecordActionResolver::textAction(id, type, text);
+    std::optional<ClipRecordAction> unconverted;
+    for (const ClipRecordAction &candidate : candidates) {
+        if (candidate.id == id)
+            unconverted = candidate;
+    }
+    conversionWatcher.setFuture(QtConcurrent::run([id, type = record.type, text = record.text, cut = record.textIsPrefix,
+                                                   recordID = record.id, reader = wholeRecordReader, unconverted] {
+        if (!cut)
+            return ClipRecordActionResolver::textAction(id, type, text);
+        const std::optional<ClipRecord> whole = reader ? reader(recordID) : std::nullopt;
+        // A clip gone meanwhile offers nothing to paste (and is not asked again).
+        if (!whole || !whole->text)
+            return unconverted;
+        return ClipRecordActionResolver::textAction(id, type, whole->text);
     }));
 }
 

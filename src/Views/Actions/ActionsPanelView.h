@@ -25,8 +25,9 @@ class TextPreviewCard;
 // onPaste or onSaveAndPaste (at most once in its life, only a valid action, one
 // event-loop turn after the request) and asks to be closed through onClose; it
 // pastes, stores and closes nothing itself. A text too long to convert at once
-// (TextExcerpt::maxLength) converts only the selected conversion, on a worker
-// thread; until its result is there the preview is empty and nothing submits.
+// (TextExcerpt::maxLength), or of which only the beginning was read, converts
+// only the selected conversion, on a worker thread (reading the whole text
+// first); until its result is there the preview is empty and nothing submits.
 class ActionsPanelView : public QWidget {
     Q_OBJECT
 
@@ -95,6 +96,8 @@ private:
     QList<ClipRecordAction> conversions;  // made, newest last
     std::optional<QString> converting;
     QFutureWatcher<std::optional<ClipRecordAction>> conversionWatcher;
+    // Reads the clip whole, for a clip read with only the beginning of its text.
+    std::function<std::optional<ClipRecord>(const QUuid &)> wholeRecordReader;
     std::function<void()> onClose;
     ActionCallback onPaste;
     ActionCallback onSaveAndPaste;

@@ -39,15 +39,36 @@ ClipRecordDetailPopoverView::SpacesReader& spacesReader() {
     return reader;
 }
 
+// The clip as the popover shows it: of a long text only as much as it lays out.
 std::optional<ClipRecord> readRecord(const QUuid& id) {
     if (recordReader()) {
         return recordReader()(id);
     }
     Services* services = Services::shared();
     if (services && services->modelContext) {
-        return services->modelContext->record(id);
+        return services->modelContext->detail(id);
     }
     return std::nullopt;
+}
+
+// Reads a clip whole on a worker thread (the counts of a text read only in part).
+ClipRecordQueries::WholeRecordReader wholeRecordReader() {
+    if (recordReader()) {
+        return recordReader();
+    }
+    Services* services = Services::shared();
+    if (services && services->modelContext) {
+        return services->modelContext->wholeRecordReader();
+    }
+    return {};
+}
+
+// The text the footer counts.
+QString countedTextOf(const ClipRecord& record) {
+    if (record.type == ClipRecordType::richText && !record.text) {
+        return record.richText.value_or(QString());
+    }
+    return record.text.value_or(QString());
 }
 
 // A record that is only a list row has no files or bytes; it still serves when
@@ -75,8 +96,7 @@ ClipRecordDetailPopoverView::ClipRecordDetailPopoverView(const ClipRecord& recor
     : QWidget(parent), record_(record), appState_(appState) {
     setObjectName(QStringLiteral("ClipRecordDetailPopoverView"));
     setFixedSize(ClipRecordDetailPopoverLayout::width, ClipRecordDetailPopoverLayout::height);
-    // A clip read whole just before (the card reads it for the popover) is
-    // not read again: a text of megabytes is decoded once.
+    // A clip read just before with all the popover shows is not read again.
     const bool whole = record.blobsLoaded && record.filesLoaded && !record.textIsPrefix;
     if (!whole) {
         if (auto full = readRecord(record.id)) {
@@ -137,9 +157,10 @@ void ClipRecordDetailPopoverView::stopCounting() {
     countedText_.reset();
 }
 
-QStringList ClipRecordDetailPopoverView::textRow(const QString& text) {
+QStringList ClipRecordDetailPopoverView::textRow(const ClipRecord& record) {
     namespace Footer = ClipRecordDetailFooterFormatter;
-    if (text.size() <= TextExcerpt::maxLength) {
+    const QString text = countedTextOf(record);
+    if (text.size() <= TextExcerpt::maxLength && !record.textIsPrefix) {
         stopCounting();
         return Footer::textInfo(text);
     }
@@ -152,7 +173,8 @@ QStringList ClipRecordDetailPopoverView::textRow(const QString& text) {
     }
     stopCounting();
     // Many megabytes take seconds to count: the counting runs on a worker
-    // thread and stops when the popover goes or shows another text.
+    // thread and stops when the popover goes or shows another text. A text
+    // read only in part is read whole there first.
     countedText_ = std::make_unique<QString>(text);
     countStop_ = std::make_shared<std::atomic<bool>>(false);
     connect(&countWatcher_, &QFutureWatcherBase::finished, this, [this, text] {
@@ -167,8 +189,24 @@ QStringList ClipRecordDetailPopoverView::textRow(const QString& text) {
         footerRows_ = {ClipRecordDetailFooterFormatter::textInfo(*counts)};
         layout_->setFooter(footerRows_, std::nullopt);
     });
-    countWatcher_.setFuture(QtConcurrent::run(
-        [text, stop = countStop_] { return ClipRecordDetailFooterFormatter::textCounts(text, stop.get()); }));
+    std::function<std::optional<QString>()> whole;
+    if (record.textIsPrefix) {
+        whole = [reader = wholeRecordReader(), id = record.id]() -> std::optional<QString> {
+            const std::optional<ClipRecord> full = reader ? reader(id) : std::nullopt;
+            return full ? std::optional<QString>(countedTextOf(*full)) : std::nullopt;
+        };
+    }
+    countWatcher_.setFuture(QtConcurrent::run([text, whole, stop = countStop_]()
+                                                  -> std::optional<ClipRecordDetailFooterFormatter::TextCounts> {
+        if (!whole) {
+            return ClipRecordDetailFooterFormatter::textCounts(text, stop.get());
+        }
+        const std::optional<QString> all = whole();
+        if (!all || stop->load()) {
+            return std::nullopt;
+        }
+        return ClipRecordDetailFooterFormatter::textCounts(*all, stop.get());
+    }));
     return {};
 }
 
@@ -204,10 +242,10 @@ ClipRecordDetailPopoverView::Parts ClipRecordDetailPopoverView::partsFor(const C
     }
     switch (record.type) {
     case ClipRecordType::text:
-        parts.footerRows = {textRow(record.text.value_or(QString()))};
+        parts.footerRows = {textRow(record)};
         break;
     case ClipRecordType::richText:
-        parts.footerRows = {textRow(record.text ? *record.text : record.richText.value_or(QString()))};
+        parts.footerRows = {textRow(record)};
         break;
     case ClipRecordType::link:
         parts.footerRows = {{record.text.value_or(QString())}};

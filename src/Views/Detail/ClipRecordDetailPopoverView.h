@@ -23,14 +23,15 @@ class ClipRecordDetailKeyMonitor;
 class ClipRecordDetailPopoverLayout;
 class ClipRecordDetailVideoContent;
 
-// The detail popover of one clip: the kind title and space menu, the clip in
-// full (one content view per kind), information rows and at most one action.
+// The detail popover of one clip: the kind title and space menu, the clip
+// (one content view per kind; of a long text its beginning, read so from the
+// store), information rows and at most one action.
 // It shows the clip as stored now: every store commit reads it again; a clip
 // that is gone closes the popover. Space closes it.
 class ClipRecordDetailPopoverView : public QWidget {
     Q_OBJECT
 public:
-    // `record` may be a list row: the full clip is then read from the store.
+    // `record` may be a list row: the clip is then read from the store.
     ClipRecordDetailPopoverView(const ClipRecord& record, AppState* appState, QWidget* parent = nullptr);
     ~ClipRecordDetailPopoverView() override;
 
@@ -62,9 +63,10 @@ private:
     Parts partsFor(const ClipRecord& record);
     QWidget* makeContent(const ClipRecord& record);
     QStringList contentKey(const ClipRecord& record) const;
-    // The footer row of a text: made here for an ordinary text, on a worker
-    // thread for a long one (empty until it is there).
-    QStringList textRow(const QString& text);
+    // The footer row of a text or rich-text clip: made here for an ordinary
+    // text, on a worker thread for a long one or one read only in part (empty
+    // until it is there).
+    QStringList textRow(const ClipRecord& record);
     void stopCounting();
     void retainFileVideoMetadata();
     void showRecord(const ClipRecord& record, bool forceContent);

@@ -110,13 +110,17 @@ ClipRecordDetailRichTextContent::ClipRecordDetailRichTextContent(const ClipRecor
     note_->hide();
     const ColorScheme environment = ClipRecordDetailStyle::colorScheme(parent ? parent : this);
     const bool isMonospaced = MonospacedApps::contains(record.sourceAppId);
+    sourceIsCut_ = record.textIsPrefix;
     if (!record.richTextFormat) {
         showBody(plainBody(record));
     } else if (*record.richTextFormat == RichTextFormat::html) {
         // Without the web engine the clip shows as plain text.
         if (WebEngineComponents* engine = WebEngineModule::components()) {
-            const auto showPage = [this, engine, environment, isMonospaced](const HTMLPayload& payload) {
+            const auto showPage = [this, engine, environment, isMonospaced,
+                                   cut = record.textIsPrefix](const HTMLPayload& payload) {
                 background_ = payload.style.backgroundColor;
+                // A page read only in part shows its beginning.
+                note_->setVisible(cut);
                 showBody(engine->createClipHTMLView(payload.html, payload.style.backgroundColor,
                                                     contentColorScheme(payload.style, environment), isMonospaced,
                                                     payload.style.usesAdaptiveDefaultForegroundColor, this));
@@ -182,7 +186,7 @@ void ClipRecordDetailRichTextContent::showRTF(const RTFPayload& payload, ColorSc
     auto* text = new RTFTextView(this);
     text->update(payload.shown, payload.style.backgroundColor, contentColorScheme(payload.style, environment),
                  payload.style.usesAdaptiveDefaultForegroundColor);
-    note_->setVisible(payload.isCut);
+    note_->setVisible(payload.isCut || sourceIsCut_);
     showBody(text);
 }
 

@@ -65,4 +65,5 @@ private:
     QFutureWatcher<std::optional<RTFPayload>> watcher_;
     QFutureWatcher<HTMLPayload> htmlWatcher_;
     bool reading_ = false;
+    bool sourceIsCut_ = false;  // the clip was read with only the beginning of its texts
 };

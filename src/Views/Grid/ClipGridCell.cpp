@@ -208,14 +208,16 @@ void ClipGridCell::hideEvent(QHideEvent* event) {
 
 // ---- The clip as the store holds it now ----
 
-std::optional<ClipRecord> ClipGridCell::currentRecord() const {
+std::optional<ClipRecord> ClipGridCell::currentRecord(ClipRecordRead read) const {
     if (!record_) {
         return std::nullopt;
     }
     if (!modelContext_) {
         return record_;
     }
-    std::optional<ClipRecord> stored = modelContext_->record(record_->id);
+    std::optional<ClipRecord> stored = read == ClipRecordRead::whole   ? modelContext_->record(record_->id)
+                                       : read == ClipRecordRead::shown ? modelContext_->detail(record_->id)
+                                                                       : modelContext_->recordRow(record_->id);
     if (!stored) {
         qCWarning(lcCell).noquote() << "⚠️ Clip is no longer stored, action dropped: " + record_->idText();
     }
@@ -408,7 +410,7 @@ bool ClipGridCell::hasActions(const ClipRecord& record) {
 void ClipGridCell::actionsMenuItem() {
     // Naming the clip in the shared state opens its actions panel beside this
     // card (updateActionsPopover); Escape or a click elsewhere closes it.
-    std::optional<ClipRecord> clip = currentRecord();
+    std::optional<ClipRecord> clip = currentRecord(ClipRecordRead::row);
     if (!clip || !appState_ || !hasActions(*clip)) {
         return;
     }
@@ -490,8 +492,8 @@ void ClipGridCell::updateDetailPopover() {
     if (detailPopover_) {
         return;
     }
-    // The detail shows the whole clip, not the first part that lists hold.
-    detailPopover_ = new ClipRecordPopoverWindow(ClipRecordDetailPopoverContent::make(currentRecord().value_or(*record_)), this);
+    // The detail reads the clip itself, with as much of a long text as it shows.
+    detailPopover_ = new ClipRecordPopoverWindow(ClipRecordDetailPopoverContent::make(*record_), this);
     QPointer<ClipGridCell> self(this);
     const QUuid id = record_->id;
     detailPopover_->onUserClose = [self, id] {
@@ -519,7 +521,8 @@ void ClipGridCell::updateActionsPopover() {
     if (manager.openClipId() == record_->id) {
         return;
     }
-    const std::optional<ClipRecord> clip = currentRecord();
+    // The panel shows the beginning of a long text; its conversions read the whole text off this thread.
+    const std::optional<ClipRecord> clip = currentRecord(ClipRecordRead::shown);
     if (!clip) {
         return;
     }

@@ -88,7 +88,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    std::optional<ClipRecord> currentRecord() const;
+    // How much of the clip a gesture reads: all of it (paste, copy, drag), as
+    // much as a view shows (byte fields, files and the first part of a long
+    // text), or the list row.
+    enum class ClipRecordRead { whole, shown, row };
+    std::optional<ClipRecord> currentRecord(ClipRecordRead read = ClipRecordRead::whole) const;
     std::optional<FileRecord> firstVideoFile() const;
     void handleVideoThumbnailUpdated(const QUuid& recordID, const QUuid& fileID,
                                      const std::optional<QByteArray>& thumbnail,

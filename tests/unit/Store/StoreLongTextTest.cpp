@@ -1,8 +1,10 @@
 #include "Storage/ClipRecordQueries.h"
 #include "Storage/ClipRecordTable.h"
 #include "Storage/ModelContainer.h"
+#include "Utils/Text/TextExcerpt.h"
 
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -112,4 +114,35 @@ TEST(StoreLongText, TextsUpToTheLimitAreReadWhole) {
         EXPECT_EQ(*row.text, c.cut ? c.text.left(c.text.size() - 1) : c.text) << c.text.size();
         EXPECT_FALSE(row.richText.has_value());
     }
+}
+
+// The detail views read as much of a long text as they can show, never all of
+// it; the whole text is read on another thread, with a connection of its own.
+TEST(StoreLongText, TheDetailReadsWhatItShowsAndTheWholeTextIsReadOnAWorker) {
+    LongTextStore store(10 * 1000 * 1000);  // 30 MB in UTF-8
+
+    const qint64 before = sqliteMemoryPeakFromNow();
+    const std::optional<ClipRecord> detail = store.queries.detail(store.hugeID);
+    EXPECT_LT(sqliteMemoryPeak() - before, 8 * 1024 * 1024) << "the detail read loaded the whole text";
+    ASSERT_TRUE(detail && detail->text && detail->richText);
+    EXPECT_TRUE(detail->textIsPrefix);
+    EXPECT_TRUE(detail->blobsLoaded);
+    EXPECT_TRUE(detail->filesLoaded);
+    EXPECT_LE(detail->text->toUtf8().size(), ClipRecordTable::headTextBytes);
+    // Enough for all the detail lays out, even of three-byte characters.
+    EXPECT_GE(detail->text->size(), TextExcerpt::maxLength);
+    EXPECT_TRUE(store.hugeText.startsWith(*detail->text)) << "cut inside a character";
+    EXPECT_TRUE(detail->richText->startsWith(QStringLiteral("<p>A") + QChar(0x20AC)));
+
+    const std::optional<ClipRecord> small = store.queries.detail(store.shortID);
+    ASSERT_TRUE(small);
+    EXPECT_FALSE(small->textIsPrefix);
+    EXPECT_EQ(small->text, QStringLiteral("short"));
+
+    const ClipRecordQueries::WholeRecordReader reader = store.queries.wholeRecordReader();
+    const std::optional<ClipRecord> whole = QtConcurrent::run([&] { return reader(store.hugeID); }).result();
+    ASSERT_TRUE(whole);
+    EXPECT_FALSE(whole->textIsPrefix);
+    EXPECT_EQ(whole->text, store.hugeText);
+    EXPECT_FALSE(QtConcurrent::run([&] { return reader(QUuid::createUuid()); }).result());
 }

@@ -1,5 +1,5 @@
-// The pelu program with a copied text of one 2 MB line: Space opens its detail
-// popover at once, the program's main thread never stalls for long meanwhile,
+// The pelu program with a copied text of one line of 2 MB, and of 48 MB: Space
+// opens its detail popover at once, the program's main thread never stalls for long meanwhile,
 // and a copy made while the popover opens is kept.
 #include "Platform/Workspace/X11Workspace.h"
 #include "support/ExternalCommand.h"
@@ -83,9 +83,10 @@ int visibleWindows(qint64 pid) {
     return int(found.output.trimmed().isEmpty() ? 0 : found.output.trimmed().split('\n').size());
 }
 
-}  // namespace
 
-TEST(DetailLongTextProgram, SpaceOnATwoMegabyteLineOpensThePopoverAtOnce) {
+// Copies one line of `bytes` into a fresh pelu, selects it and presses Space:
+// the popover opens, and a copy made meanwhile is kept.
+void spaceOpensThePopoverOfALine(qsizetype bytes) {
     ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
     pelutest::BackgroundProgram windowManager;
     ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
@@ -106,8 +107,8 @@ TEST(DetailLongTextProgram, SpaceOnATwoMegabyteLineOpensThePopoverAtOnce) {
     ASSERT_TRUE(pelu.waitForLog(kShown)) << pelu.log().constData();
 
     // One line without a space: the slowest text there is to wrap.
-    ASSERT_TRUE(capturetest::copyWithXclip(QByteArray(2'000'000, 'x')));
-    ASSERT_TRUE(pelu.waitForLog(kSaved, 1, std::chrono::seconds(60))) << pelu.log().constData();
+    ASSERT_TRUE(capturetest::copyWithXclip(QByteArray(bytes, 'x')));
+    ASSERT_TRUE(pelu.waitForLog(kSaved, 1, std::chrono::seconds(240))) << pelu.log().constData();
     // Shown again, the panel selects the newest clip.
     ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("super+shift+v")));
     ASSERT_TRUE(pelu.waitForLog(kHidden)) << pelu.log().constData();
@@ -131,4 +132,14 @@ TEST(DetailLongTextProgram, SpaceOnATwoMegabyteLineOpensThePopoverAtOnce) {
     pelu.stop();
     ASSERT_FALSE(pelu.running());
     EXPECT_EQ(pelu.exitCode(), 0);
+}
+
+}  // namespace
+
+TEST(DetailLongTextProgram, SpaceOnATwoMegabyteLineOpensThePopoverAtOnce) { spaceOpensThePopoverOfALine(2'000'000); }
+
+// The popover reads only the beginning of the clip: reading all of such a
+// clip held the main thread for ten seconds and more.
+TEST(DetailLongTextProgram, SpaceOnAFortyEightMegabyteLineOpensThePopoverAtOnce) {
+    spaceOpensThePopoverOfALine(48'000'000);
 }

@@ -1,0 +1,172 @@
+// A card of a clip of tens of megabytes opens its detail popover and its
+// actions panel with the beginning of the text only, read so from the store:
+// the main thread never reads the whole clip for them. The counts, the
+// conversions, copying and pasting still use all of it.
+#include "PeluApp.h"
+#include "Platform/Clipboard/InMemoryClipboard.h"
+#include "Platform/Hotkeys/FakeHotkeyBackend.h"
+#include "Platform/Hotkeys/ShortcutRegistry.h"
+#include "Platform/KeyEvents/InMemoryKeyEventPoster.h"
+#include "Platform/LoginItem/LoginItem.h"
+#include "Platform/Workspace/InMemoryWorkspace.h"
+#include "Services/Services.h"
+#include "Services/Shell/ActionsPanelManager.h"
+#include "Services/Store/ClipRecordStorageService.h"
+#include "States/AppState.h"
+#include "Storage/ClipRecordQueries.h"
+#include "Storage/ClipRecordTable.h"
+#include "Storage/ModelContainer.h"
+#include "Utils/Localization/L10n.h"
+#include "Utils/Text/TextExcerpt.h"
+#include "Views/Actions/ActionsPanelView.h"
+#include "Views/Detail/ClipRecordDetailPlainTextView.h"
+#include "Views/Detail/ClipRecordDetailPopoverLayout.h"
+#include "Views/Detail/ClipRecordDetailPopoverView.h"
+#include "Views/Detail/ClipRecordDetailTextContent.h"
+#include "Views/Grid/ClipGridCell.h"
+#include "Views/MainWindow/ClipRecordPopoverWindow.h"
+#include "support/TestEnvironment.h"
+
+#include <QLocale>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CellLongClip : ::testing::Test {
+    InMemoryClipboard clipboard;
+    InMemoryWorkspace workspace;
+    InMemoryKeyEventPoster keys;
+    FakeLoginItem loginItem;
+    ShortcutRegistry registry{std::unique_ptr<HotkeyBackend>(new FakeHotkeyBackend()),
+                              ShortcutRegistry::memoryStorage()};
+    std::unique_ptr<PeluApp> app;
+    QString language;
+
+    void SetUp() override {
+        Clipboard::setGeneral(&clipboard);
+        Workspace::setShared(&workspace);
+        KeyEventPoster::setShared(&keys);
+        LoginItem::setShared(&loginItem);
+        ShortcutRegistry::setShared(&registry);
+        app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
+        language = L10n::shared().language();
+        L10n::shared().setLanguage(QStringLiteral("en"));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void TearDown() override {
+        QLocale::setDefault(QLocale::system());
+        L10n::shared().setLanguage(language);
+        app.reset();
+        ShortcutRegistry::setShared(nullptr);
+        LoginItem::setShared(nullptr);
+        KeyEventPoster::setShared(nullptr);
+        Workspace::setShared(nullptr);
+        Clipboard::setGeneral(nullptr);
+    }
+
+    Services& services() { return *Services::shared(); }
+    ClipRecord addText(const QString& text) {
+        const QUuid id = services()
+                             .clipRecordStorageService->addText({QStringLiteral("Editor"), QStringLiteral("org.example.editor")},
+                                                               text, false)
+                             .result()
+                             .value();
+        return services().modelContext->recordRow(id).value();
+    }
+    // A shown window holding the cell, which names the clip's detail or actions panel.
+    void show(QWidget& window, ClipGridCell& cell, const ClipRecord& row, bool detail, bool actions) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(&cell);
+        window.resize(400, 400);
+        window.show();
+        ASSERT_TRUE(pelutest::waitUntil([&] { return window.isVisible() && cell.isVisible(); }));
+        cell.configure(row, services().appState, services().modelContext, ColorScheme::light, row.id,
+                       detail ? std::optional(row.id) : std::nullopt, actions ? std::optional(row.id) : std::nullopt,
+                       {});
+    }
+    static bool trigger(ClipGridCell& cell, const QString& text) {
+        std::unique_ptr<QMenu> menu(cell.makeContextMenu());
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// One line of 20 million characters (a minified file, an encoded blob).
+const QString& longLine() {
+    static const QString text = QStringLiteral("head ") + QString(20'000'000 - 10, u'x') + QStringLiteral(" tail");
+    return text;
+}
+
+TEST_F(CellLongClip, TheDetailPopoverGetsTheBeginningAndCountsTheWholeText) {
+    const ClipRecord row = addText(longLine());
+    QWidget window;
+    ClipGridCell* cell = new ClipGridCell;
+    show(window, *cell, row, true, false);
+
+    ASSERT_TRUE(cell->detailPopover());
+    auto* view = qobject_cast<ClipRecordDetailPopoverView*>(cell->detailPopover()->content());
+    ASSERT_TRUE(view);
+    // What the popover holds is what it read: the beginning, not 20 million characters.
+    const ClipRecord& shown = view->clipRecord();
+    EXPECT_TRUE(shown.textIsPrefix);
+    ASSERT_TRUE(shown.text);
+    EXPECT_LE(shown.text->size(), ClipRecordTable::headTextBytes);
+    EXPECT_TRUE(longLine().startsWith(*shown.text));
+    auto* content = qobject_cast<ClipRecordDetailTextContent*>(view->layoutView()->content());
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(content->isCut());
+    EXPECT_EQ(content->textView()->toPlainText(), longLine().left(TextExcerpt::maxLineLength));
+
+    // The counts are of the whole text, read and counted on a worker thread.
+    ASSERT_TRUE(pelutest::waitUntil([&] { return !view->isCountingText(); }, std::chrono::seconds(120)));
+    EXPECT_EQ(view->footerRows(), (QList<QStringList>{{"20,000,000 characters", "3 words", "1 line"}}));
+}
+
+TEST_F(CellLongClip, TheActionsPanelGetsTheBeginningAndConvertsTheWholeText) {
+    const ClipRecord row = addText(longLine());
+    QWidget window;
+    ClipGridCell* cell = new ClipGridCell;
+    show(window, *cell, row, false, true);
+
+    ActionsPanelView* panel = services().actionsPanelManager->panel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->clipRecord().textIsPrefix);
+    ASSERT_TRUE(panel->clipRecord().text);
+    EXPECT_LE(panel->clipRecord().text->size(), ClipRecordTable::headTextBytes);
+
+    // The first conversion (upper case) is of all of the text.
+    ASSERT_TRUE(pelutest::waitUntil([&] { return !panel->isConverting(); }, std::chrono::seconds(120)));
+    const std::optional<ClipRecordAction> action = panel->selectedAction();
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->id, QStringLiteral("text.uppercase"));
+    EXPECT_TRUE(action->isOutputValid);
+    EXPECT_EQ(action->output.size(), longLine().size());
+    EXPECT_TRUE(action->output.endsWith(QStringLiteral("X TAIL")));
+    services().actionsPanelManager->closePanel();
+}
+
+TEST_F(CellLongClip, CopyingAndPastingTakeTheWholeText) {
+    const ClipRecord row = addText(longLine());
+    QWidget window;
+    ClipGridCell* cell = new ClipGridCell;
+    show(window, *cell, row, false, false);
+
+    const int writes = clipboard.writeCount();
+    ASSERT_TRUE(trigger(*cell, QStringLiteral("Copy")));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.writeCount() > writes; }));
+    EXPECT_EQ(clipboard.data(QStringLiteral("text/plain")), longLine().toUtf8());
+
+    ASSERT_TRUE(trigger(*cell, QStringLiteral("Paste")));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return keys.pasteShortcutCount() == 1; }));
+    EXPECT_EQ(clipboard.data(QStringLiteral("text/plain")), longLine().toUtf8());
+}
+
+}  // namespace
