@@ -96,8 +96,12 @@ void PermissionFlowController::authorize(PermissionFlowPane pane, const std::opt
     gActiveController = this;
     Q_EMIT changed();
     showPanel();
-    frontmostTimer_.start();
     tracker_.startTracking(configuration_.promptForAccessibilityTrust);
+    // Who is in front is read again only where the settings application can
+    // come and go: where the tracker has nothing to wait for, neither has this.
+    if (tracker_.isPolling()) {
+        frontmostTimer_.start();
+    }
 }
 
 void PermissionFlowController::showPanel() {

@@ -36,6 +36,8 @@ public:
 
     std::optional<QRect> currentFrame() const { return currentFrame_; }
     bool isTracking() const { return tracking_; }
+    // Whether it polls: the settings application is installed or was running.
+    bool isPolling() const { return pollTimer_.isActive(); }
 
     // One pass; public for tests that step the tracker by hand.
     void attachIfNeeded();

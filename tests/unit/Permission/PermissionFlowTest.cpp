@@ -163,6 +163,35 @@ TEST_F(PermissionFlowWorld, ATrackerPollsOnlyWhereTheSettingsApplicationIs) {
     EXPECT_TRUE(waitUntil([&] { return ended == 1; }));
 }
 
+TEST_F(PermissionFlowWorld, AnOpenGuideReadsTheWindowListOnlyWhereTheSettingsApplicationIs) {
+    // Neither installed nor running: the open guide reads the window list
+    // no more, neither for the tracker nor for who is in front.
+    PermissionFlowController flow({false, QStringLiteral("en")});
+    flow.tracker().settingsProgramInstalled = [] { return false; };
+    flow.authorize(PermissionFlowPane::accessibility, QRect(500, 500, 32, 32));
+    ASSERT_NE(flow.panel(), nullptr);
+    const int reads = windows.listReads;
+    // Past four of the quarter-second reads of who is in front.
+    int ticks = 0;
+    QTimer clock;
+    clock.setInterval(250);
+    QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+    clock.start();
+    ASSERT_TRUE(waitUntil([&] { return ticks >= 5; }));
+    EXPECT_EQ(windows.listReads, reads);
+    flow.closePanel(false);
+
+    // Installed, it may start after the guide: once in front, the guide sees it.
+    PermissionFlowController installed({false, QStringLiteral("en")});
+    installed.tracker().settingsProgramInstalled = [] { return true; };
+    installed.authorize(PermissionFlowPane::accessibility, QRect(500, 500, 32, 32));
+    runSettings(QRect(100, 100, 800, 500));
+    workspace.setFrontmostApplication(RunningApplication{QStringLiteral("com.apple.systempreferences"),
+                                                         QStringLiteral("com.apple.systempreferences"), 4242, 7});
+    EXPECT_TRUE(waitUntil([&] { return installed.isSettingsFrontmost(); }));
+    installed.closePanel(false);
+}
+
 TEST_F(PermissionFlowWorld, AStoppedTrackerDoesNothing) {
     SettingsWindowTracker tracker;
     int reports = 0;
