@@ -68,30 +68,26 @@ PointerGesture& PointerGesture::glide(QPoint from, QPoint to, int steps) {
 }
 
 PointerGesture& PointerGesture::press(int button) {
-    steps_.append({QStringLiteral("press button %1").arg(button),
-                   [this, button] {
-                       fakeInput(XCB_BUTTON_PRESS, uint8_t(button));
-                       return true;
-                   },
-                   [](const QList<Handed>& handed) {
-                       return std::any_of(handed.cbegin(), handed.cend(), [](const Handed& h) {
-                           return h.type == QEvent::MouseButtonPress || h.type == QEvent::MouseButtonDblClick;
-                       });
-                   }});
-    return *this;
+    return buttonStep(QStringLiteral("press button %1").arg(button), XCB_BUTTON_PRESS, button,
+                      {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick});
 }
 
 PointerGesture& PointerGesture::release(int button) {
-    steps_.append({QStringLiteral("release button %1").arg(button),
-                   [this, button] {
-                       fakeInput(XCB_BUTTON_RELEASE, uint8_t(button));
+    // A drag in progress takes the release for itself and drops.
+    return buttonStep(QStringLiteral("release button %1").arg(button), XCB_BUTTON_RELEASE, button,
+                      {QEvent::MouseButtonRelease, QEvent::Drop});
+}
+
+PointerGesture& PointerGesture::buttonStep(const QString& name, uint8_t type, int button,
+                                           const QList<QEvent::Type>& seenAs) {
+    steps_.append({name,
+                   [this, type, button] {
+                       fakeInput(type, uint8_t(button));
                        return true;
                    },
-                   [](const QList<Handed>& handed) {
-                       // A drag in progress takes the release for itself and drops.
-                       return std::any_of(handed.cbegin(), handed.cend(), [](const Handed& h) {
-                           return h.type == QEvent::MouseButtonRelease || h.type == QEvent::Drop;
-                       });
+                   [seenAs](const QList<Handed>& handed) {
+                       return std::any_of(handed.cbegin(), handed.cend(),
+                                          [&](const Handed& h) { return seenAs.contains(h.type); });
                    }});
     return *this;
 }

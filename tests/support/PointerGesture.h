@@ -61,6 +61,9 @@ private:
         std::function<bool(const QList<Handed>&)> seen;
     };
 
+    // A press or release of `button` (`type`), seen once this process is
+    // handed an event of one of the types `seenAs`.
+    PointerGesture& buttonStep(const QString& name, uint8_t type, int button, const QList<QEvent::Type>& seenAs);
     void fakeInput(uint8_t type, uint8_t detail, QPoint global = {});
     QPoint pointer();
     void advance();

@@ -8,7 +8,7 @@
 #include "Utils/Images/AppIconProvider.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
-#include "unit/Capture/CaptureTestSupport.h"
+#include "unit/Capture/MonitoredCapture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -22,27 +22,11 @@
 
 namespace {
 
-// A monitor wired like the service container does, polling fast.
-struct MonitorFixture : CaptureFixture {
-    IgnoreAppsService ignoreApps;
+// A monitor wired like the service container does, copy sound included.
+struct MonitorFixture : MonitoredCapture {
     SoundEffectService sound;
-    ClipboardMonitor monitor{clipboard};
-    qint64 lastHandled = -1;
 
-    MonitorFixture() {
-        monitor.setIgnoreAppsService(&ignoreApps);
-        monitor.setClipRecordStorageService(clips);
-        monitor.setSoundEffectService(&sound);
-        monitor.setUsageStatsStorageService(usage);
-        QObject::connect(&monitor, &ClipboardMonitor::changeHandled, &monitor,
-                         [this](qint64 count) { lastHandled = count; });
-    }
-
-    // Runs the monitor until it has handled the clipboard's current change.
-    bool settle() {
-        monitor.startMonitoring(0.01);
-        return pelutest::waitUntil([&] { return lastHandled == clipboard.changeCount(); });
-    }
+    MonitorFixture() { monitor.setSoundEffectService(&sound); }
 
     QList<ClipRecord> history() { return queries.history(); }
 };

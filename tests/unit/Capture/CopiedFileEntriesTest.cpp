@@ -1,11 +1,9 @@
 // File lists whose entries are no regular files, or whose names are not
 // UTF-8, captured through the monitor.
-#include "Services/Capture/ClipboardMonitor.h"
-#include "Services/Capture/IgnoreAppsService.h"
 #include "Utils/ClipboardData/ClipboardWriter.h"
 #include "Utils/FileUtils.h"
 #include "support/TestEnvironment.h"
-#include "unit/Capture/CaptureTestSupport.h"
+#include "unit/Capture/MonitoredCapture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -22,31 +20,18 @@
 
 namespace {
 
-struct MonitorFixture : CaptureFixture {
-    IgnoreAppsService ignoreApps;
-    ClipboardMonitor monitor{clipboard};
-    qint64 lastHandled = -1;
-
-    MonitorFixture() {
-        monitor.setIgnoreAppsService(&ignoreApps);
-        monitor.setClipRecordStorageService(clips);
-        monitor.setUsageStatsStorageService(usage);
-        QObject::connect(&monitor, &ClipboardMonitor::changeHandled, &monitor,
-                         [this](qint64 count) { lastHandled = count; });
-    }
-
+struct MonitorFixture : MonitoredCapture {
     // Copies a file list of one URL (its encoded form), with the text an
     // editor offers beside it, and runs the monitor until it handled the copy.
     bool copyFileList(const QByteArray& encodedUrl) {
         clipboard.setContent({{QStringLiteral("text/uri-list"), encodedUrl + "\r\n"},
                               {QStringLiteral("UTF8_STRING"), encodedUrl}},
                              CaptureFixture::editor.window);
-        monitor.startMonitoring(0.01);
-        return pelutest::waitUntil([&] { return lastHandled == clipboard.changeCount(); }, std::chrono::seconds(20));
+        return settle();
     }
     bool copyText(const QString& text) {
         clipboard.setContent(CaptureFixture::text(text), CaptureFixture::editor.window);
-        return pelutest::waitUntil([&] { return lastHandled == clipboard.changeCount(); }, std::chrono::seconds(20));
+        return handled();
     }
     ClipRecord newest() { return queries.history(1).value(0); }
 };

@@ -5,6 +5,7 @@
 #include "Views/Detail/ClipRecordDetailFooterFormatter.h"
 #include "Views/Detail/ClipRecordDetailFooterInfoView.h"
 #include "Views/Detail/ClipRecordDetailPresentation.h"
+#include "support/EnglishTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,16 +23,7 @@ namespace Footer = ClipRecordDetailFooterFormatter;
 // English texts and an English locale for the test; restored afterwards.
 class DetailTexts : public ::testing::Test {
 protected:
-    void SetUp() override {
-        language_ = L10n::shared().language();
-        L10n::shared().setLanguage(QStringLiteral("en"));
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
-    void TearDown() override {
-        L10n::shared().setLanguage(language_);
-        QLocale::setDefault(QLocale::system());
-    }
-    QString language_;
+    pelutest::EnglishTexts english_;
 };
 
 FileRecord file(const QString& path, qint64 size, qint64 secondsFromEpoch = 0, bool isDirectory = false,

@@ -11,6 +11,7 @@
 #include "Views/Detail/ClipRecordDetailPopoverView.h"
 #include "Views/Detail/ClipRecordDetailRichTextContent.h"
 #include "Views/Detail/ClipRecordDetailTextContent.h"
+#include "support/EnglishTexts.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -29,9 +30,6 @@ constexpr qint64 kOpensWithinMs = 5000;
 class DetailLongText : public ::testing::Test {
 protected:
     void SetUp() override {
-        language_ = L10n::shared().language();
-        L10n::shared().setLanguage(QStringLiteral("en"));
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         ClipRecordDetailPopoverView::setReaders(
             [this](const QUuid& id) -> std::optional<ClipRecord> {
                 if (record_.id == id) {
@@ -43,8 +41,6 @@ protected:
     }
     void TearDown() override {
         ClipRecordDetailPopoverView::setReaders({}, {});
-        L10n::shared().setLanguage(language_);
-        QLocale::setDefault(QLocale::system());
     }
 
     ClipRecord stored(ClipRecordType type, const QString& text) {
@@ -66,7 +62,7 @@ protected:
         return timer.elapsed();
     }
 
-    QString language_;
+    pelutest::EnglishTexts english_;
     ClipRecord record_;
 };
 

@@ -8,6 +8,7 @@
 #include "Views/Components/KeyboardShortcut.h"
 #include "Utils/Localization/L10n.h"
 #include "Utils/Notifications/Notifications.h"
+#include "support/EnglishTexts.h"
 #include "support/TestEnvironment.h"
 #include "Views/Detail/ClipRecordDetailVideoPlayerView.h"
 #include "Views/Detail/ClipRecordDetailActionButton.h"
@@ -61,9 +62,6 @@ ClipSpace space(const QString& name, const QString& icon, IconType type, double 
 class DetailPopover : public ::testing::Test {
 protected:
     void SetUp() override {
-        language_ = L10n::shared().language();
-        L10n::shared().setLanguage(QStringLiteral("en"));
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         ClipRecordDetailPopoverView::setReaders(
             [this](const QUuid& id) -> std::optional<ClipRecord> {
                 ++reads_;
@@ -78,8 +76,6 @@ protected:
         ClipRecordDetailPopoverView::setReaders({}, {});
         ClipRecordDetailWorkspace::setRevealHandler({});
         ClipRecordDetailWorkspace::setOpenHandler({});
-        L10n::shared().setLanguage(language_);
-        QLocale::setDefault(QLocale::system());
     }
     ClipRecord stored(ClipRecord record) {
         records_.insert(record.id, record);
@@ -90,7 +86,7 @@ protected:
         return qobject_cast<T*>(view.layoutView()->content());
     }
 
-    QString language_;
+    pelutest::EnglishTexts english_;
     QHash<QUuid, ClipRecord> records_;
     QList<ClipSpace> spaces_;
     int reads_ = 0;

@@ -2,8 +2,8 @@
 // thread runs its event loop.
 #include "support/LoopbackHttpServer.h"
 #include "TestMedia.h"
+#include "WebViewOnJobThread.h"
 
-#include "Services/Enrichment/DefaultLinkMediaEnrichment.h"
 #include "Utils/Enrichment/EnrichmentSettings.h"
 #include "Utils/Enrichment/WebPageMetadataFetcher.h"
 #include "support/TestEnvironment.h"
@@ -11,10 +11,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <atomic>
 
 using namespace enrichtest;
 
@@ -32,23 +29,6 @@ QByteArray png(int size) { return enrichtest::TestMedia::png(size); }
 // page has loaded, so a test that needs the loaded page waits for that event
 // rather than racing a clock (the web engine starts slowly on a busy machine).
 constexpr double kUntilLoaded = 120.0;
-
-// Runs the call on a job thread and keeps the GUI thread's loop turning
-// until the call returns (it bounds its own wait, to less than this one: the
-// page lives on the GUI thread, so this loop must outlast the call).
-std::optional<WebpageMetadata> fromJobThread(const QString& url, double timeout) {
-    std::optional<WebpageMetadata> result;
-    std::atomic<bool> done{false};
-    QThread* job = QThread::create([&] {
-        result = DefaultLinkMediaEnrichment().webpageMetaViaWebview(url, timeout);
-        done = true;
-    });
-    job->start();
-    pelutest::waitUntil([&] { return done.load(); }, std::chrono::minutes(5));
-    job->wait();
-    delete job;
-    return result;
-}
 
 class WebViewFallback : public ::testing::Test {
 protected:

@@ -2,20 +2,17 @@
 // through a redirect of the page, not through a part of it, whatever the
 // address's spelling, and not through a name that resolves to one.
 #include "support/LoopbackHttpServer.h"
+#include "WebViewOnJobThread.h"
 
 #include "Platform/Network/NetworkModule.h"
 #include "Platform/Network/NetworkProvider.h"
-#include "Services/Enrichment/DefaultLinkMediaEnrichment.h"
 #include "Utils/Enrichment/EnrichmentSettings.h"
 #include "Utils/Enrichment/WebPageHostChecks.h"
 #include "Utils/Enrichment/WebPageMetadataFetcher.h"
 #include "support/TestEnvironment.h"
 
 #include <QSignalSpy>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <atomic>
 
 using namespace enrichtest;
 
@@ -45,20 +42,8 @@ public:
     }
 };
 
-std::optional<WebpageMetadata> fromJobThread(const QString& url) {
-    std::optional<WebpageMetadata> result;
-    std::atomic<bool> done{false};
-    QThread* job = QThread::create([&] {
-        // The longest load allowed; the call returns once the page is read.
-        result = DefaultLinkMediaEnrichment().webpageMetaViaWebview(url, 100.0);
-        done = true;
-    });
-    job->start();
-    pelutest::waitUntil([&] { return done.load(); }, std::chrono::minutes(5));
-    job->wait();
-    delete job;
-    return result;
-}
+// The longest load allowed; the call returns once the page is read.
+constexpr double kUntilLoaded = 100.0;
 
 class WebViewPrivateAddresses : public ::testing::Test {
 protected:
@@ -99,7 +84,7 @@ TEST_F(WebViewPrivateAddresses, APageThatRedirectsToAPrivateAddressIsNeverFollow
         site.route(c.route, HttpResponse::redirect(c.target.toUtf8()));
     }
     for (const auto& c : cases) {
-        fromJobThread(onSite(QString::fromLatin1(c.route)));
+        fromJobThread(onSite(QString::fromLatin1(c.route)), kUntilLoaded);
         ASSERT_EQ(site.requestsFor(c.route).size(), 1) << c.route;  // the page itself was loaded
         EXPECT_TRUE(c.reached->requestsFor("/secret").isEmpty()) << c.route << " reached " << c.target.toStdString();
     }
@@ -117,7 +102,7 @@ TEST_F(WebViewPrivateAddresses, NoPartOfAPageReachesAPrivateAddress) {
                             "<iframe src='http://[::ffff:7f00:1]:" + inside + "/literal-frame'></iframe>"
                             "<script>fetch('" + second.origin().toUtf8() + "/fetched').catch(function () {});"
                             "</script></body></html>"));
-    const auto metadata = fromJobThread(onSite(QStringLiteral("/page")));
+    const auto metadata = fromJobThread(onSite(QStringLiteral("/page")), kUntilLoaded);
     ASSERT_TRUE(metadata);
     EXPECT_EQ(metadata->title, QStringLiteral("Parts"));
     ASSERT_EQ(site.requestsFor("/to-mapped").size(), 1);  // the frame was loaded up to its redirect
@@ -134,7 +119,7 @@ TEST_F(WebViewPrivateAddresses, PublicNamesAreFollowedOnceJudged) {
                                "<html><head><title>Landing</title><script src='http://cdn.preview.test:"
                                + QByteArray::number(site.port()) + "/title.js'></script></head></html>"));
     site.route("/title.js", HttpResponse::bytes("document.title = 'Set by the script';", "text/javascript"));
-    const auto metadata = fromJobThread(onSite(QStringLiteral("/moved")));
+    const auto metadata = fromJobThread(onSite(QStringLiteral("/moved")), kUntilLoaded);
     ASSERT_TRUE(metadata);
     EXPECT_EQ(metadata->title, QStringLiteral("Set by the script"));
     EXPECT_FALSE(site.requestsFor("/title.js").isEmpty());

@@ -1,5 +1,6 @@
 #include "AppLifecycle.h"
 #include "PeluApp.h"
+#include "PeluAppFixture.h"
 #include "Platform/Hotkeys/FakeHotkeyBackend.h"
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Platform/LoginItem/LoginItem.h"
@@ -31,29 +32,10 @@ using pelutest::waitUntil;
 
 namespace {
 
-struct AppFixture : ::testing::Test {
-    FakeLoginItem loginItem;
-    FakeHotkeyBackend* backend = new FakeHotkeyBackend();
-    ShortcutRegistry registry{std::unique_ptr<HotkeyBackend>(backend), ShortcutRegistry::memoryStorage()};
-    LogCapture log;
-    std::unique_ptr<PeluApp> app;
-
-    void SetUp() override {
-        LoginItem::setShared(&loginItem);
-        ShortcutRegistry::setShared(&registry);
-    }
-    void TearDown() override {
-        if (app) {
-            app->appLifecycle()->applicationWillTerminate();
-        }
-        app.reset();
-        ShortcutRegistry::setShared(nullptr);
-        LoginItem::setShared(nullptr);
-    }
+struct AppFixture : PeluAppFixture {
     void start() {
         app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
     }
-    MainWindowManager& manager() { return *Services::shared()->mainWindowManager; }
 
     // The lines must appear in this order.
     void expectOrder(const QStringList& texts) {

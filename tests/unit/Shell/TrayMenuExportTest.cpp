@@ -2,18 +2,12 @@
 // menu the item exports. Its entries are built anew each time the host opens
 // it, and the right click's press, which counted as a click outside the
 // panel, does not take the panel away.
-#include "AppLifecycle.h"
-#include "PeluApp.h"
-#include "Platform/Hotkeys/FakeHotkeyBackend.h"
-#include "Platform/Hotkeys/ShortcutRegistry.h"
-#include "Platform/LoginItem/LoginItem.h"
-#include "Services/Services.h"
-#include "Services/Shell/MainWindowManager.h"
+#include "PeluAppFixture.h"
 #include "Services/Shell/TrayService.h"
-#include "ShellTestSupport.h"
 #include "Storage/ModelContainer.h"
 #include "Utils/Localization/L10n.h"
 #include "support/TestEnvironment.h"
+#include "support/TrayMenuTitles.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -23,25 +17,10 @@ using pelutest::waitUntil;
 
 namespace {
 
-struct TrayMenuExport : ::testing::Test {
-    FakeLoginItem loginItem;
-    FakeHotkeyBackend* backend = new FakeHotkeyBackend();
-    ShortcutRegistry registry{std::unique_ptr<HotkeyBackend>(backend), ShortcutRegistry::memoryStorage()};
-    LogCapture log;
-    std::unique_ptr<PeluApp> app;
-
-    void SetUp() override {
-        LoginItem::setShared(&loginItem);
-        ShortcutRegistry::setShared(&registry);
-    }
+struct TrayMenuExport : PeluAppFixture {
     void TearDown() override {
-        if (app) {
-            app->appLifecycle()->applicationWillTerminate();
-        }
-        app.reset();
+        PeluAppFixture::TearDown();
         L10n::shared().setLanguage(QStringLiteral("system"));
-        ShortcutRegistry::setShared(nullptr);
-        LoginItem::setShared(nullptr);
     }
     // Launches with the tray item drawn by a StatusNotifierItem host, or
     // embedded in a tray.
@@ -51,7 +30,6 @@ struct TrayMenuExport : ::testing::Test {
         app->appLifecycle()->applicationDidFinishLaunching();
     }
     TrayService& tray() { return *Services::shared()->trayService; }
-    MainWindowManager& manager() { return *Services::shared()->mainWindowManager; }
 
     static QStringList titles(const QMenu& menu) {
         QStringList titles;
@@ -81,12 +59,7 @@ TEST_F(TrayMenuExport, EachOpeningShowsTheEntriesOfThatMoment) {
     launch(true);
     QMenu* menu = tray().exportedMenu();
     ASSERT_NE(menu, nullptr);
-    const QStringList english = {QStringLiteral("Open Pelu"),     QStringLiteral("Pick Color"),
-                                 QStringLiteral("-"),             QStringLiteral("Preferences"),
-                                 QStringLiteral("Usage Statistics"), QStringLiteral("-"),
-                                 QStringLiteral("Visit Website"), QStringLiteral("Send Feedback"),
-                                 QStringLiteral("Check for Updates"), QStringLiteral("About Pelu"),
-                                 QStringLiteral("-"),             QStringLiteral("Quit Pelu")};
+    const QStringList english = pelutest::englishTrayMenuTitles();
     EXPECT_EQ(titles(*menu), english);
 
     // An opening that finds nothing changed leaves the entries the host holds in place.

@@ -21,6 +21,13 @@ namespace {
 
 using spacestest::BarFixture;
 
+// Hands the tab a mouse event of the left button at `pos`, its own place;
+// `buttons` are those held after it.
+void sendMouse(SpaceTabItem* tab, QEvent::Type type, const QPointF& pos, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, pos, tab->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(tab, &event);
+}
 
 TEST(SpaceTabBar, ShowsHistoryThenTheSpacesInStoredOrderAndHighlightsTheSelection) {
     BarFixture f;
@@ -219,22 +226,17 @@ TEST(SpaceTabBar, TheReleaseThatEndsADragIsNoClick) {
     f.makeBar();
     SpaceTabItem* tab = f.bar->tab(a);
     const QPointF local(30, 10);
-    auto send = [&](QEvent::Type type, const QPointF& pos, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, pos, tab->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
-        QApplication::sendEvent(tab, &event);
-    };
-    send(QEvent::MouseButtonPress, local, Qt::LeftButton);
-    send(QEvent::MouseMove, local + QPointF(2, 0), Qt::LeftButton);  // under 4 points: still a click
+    sendMouse(tab, QEvent::MouseButtonPress, local, Qt::LeftButton);
+    sendMouse(tab, QEvent::MouseMove, local + QPointF(2, 0), Qt::LeftButton);  // under 4 points: still a click
     EXPECT_FALSE(f.bar->draggedSpace());
-    send(QEvent::MouseMove, local + QPointF(20, 0), Qt::LeftButton);
+    sendMouse(tab, QEvent::MouseMove, local + QPointF(20, 0), Qt::LeftButton);
     EXPECT_TRUE(f.bar->draggedSpace());
-    send(QEvent::MouseButtonRelease, local + QPointF(20, 0), Qt::NoButton);
+    sendMouse(tab, QEvent::MouseButtonRelease, local + QPointF(20, 0), Qt::NoButton);
     EXPECT_FALSE(f.bar->draggedSpace());
     EXPECT_EQ(f.appState.selectedClipSpace().id, historyClipSpaceID());  // not selected by the release
     ASSERT_TRUE(f.waitFor([&] { return !f.bar->suppressTapAfterDrag(); }));
-    send(QEvent::MouseButtonPress, local, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, local, Qt::NoButton);
+    sendMouse(tab, QEvent::MouseButtonPress, local, Qt::LeftButton);
+    sendMouse(tab, QEvent::MouseButtonRelease, local, Qt::NoButton);
     EXPECT_EQ(f.appState.selectedClipSpace().id, a);
 }
 
@@ -250,16 +252,11 @@ TEST(SpaceTabBar, AQuickDragThatArrivesAsOneMoveStillReorders) {
     const QPointF local(30, 10);
     SpaceTabItem* last = f.bar->tab(c);
     const QPointF past = tab->mapFromGlobal(last->mapToGlobal(QPointF(last->width() + 10, local.y())));
-    auto send = [&](QEvent::Type type, const QPointF& pos, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, pos, tab->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          buttons, Qt::NoModifier);
-        QApplication::sendEvent(tab, &event);
-    };
-    send(QEvent::MouseButtonPress, local, Qt::LeftButton);
-    send(QEvent::MouseMove, past, Qt::LeftButton);
+    sendMouse(tab, QEvent::MouseButtonPress, local, Qt::LeftButton);
+    sendMouse(tab, QEvent::MouseMove, past, Qt::LeftButton);
     ASSERT_TRUE(f.bar->draggedSpace());
     EXPECT_EQ(f.bar->draggedSpace()->placeholderIndex, 2);
-    send(QEvent::MouseButtonRelease, past, Qt::NoButton);
+    sendMouse(tab, QEvent::MouseButtonRelease, past, Qt::NoButton);
     EXPECT_EQ(f.displayedIds(), QList<QUuid>({b, c, a}));
     EXPECT_TRUE(f.waitFor([&] { return f.storedIds() == QList<QUuid>({b, c, a}); }));
 }

@@ -25,6 +25,18 @@ QByteArray digest(const QString& path) {
                                           : QByteArray();
 }
 
+// Copies `text` and waits until the running pelu saved it (counted past the
+// start, whatever a first start saved of its own), then stops pelu, which
+// SIGTERM must end cleanly.
+void copyIsKeptThenStop(PeluProcess& pelu, const QByteArray& text) {
+    const int saved = pelu.count("✅ 文本内容已保存");
+    ASSERT_TRUE(capturetest::copyWithXclip(text));
+    ASSERT_TRUE(pelu.waitForLog("✅ 文本内容已保存", saved + 1)) << pelu.log().constData();
+    pelu.stop();
+    ASSERT_FALSE(pelu.running());
+    EXPECT_EQ(pelu.exitCode(), 0);
+}
+
 }  // namespace
 
 TEST(CaptureDamagedStoreProgram, TellsTheUserCapturesInMemoryAndLeavesTheFileAlone) {
@@ -51,13 +63,7 @@ TEST(CaptureDamagedStoreProgram, TellsTheUserCapturesInMemoryAndLeavesTheFileAlo
     EXPECT_TRUE(pelu.log().contains(store.toUtf8())) << pelu.log().constData();
     ASSERT_TRUE(pelu.waitForLog("剪贴板轮询已启动")) << pelu.log().constData();
 
-    // Past the start, whatever the first start saved of its own.
-    const int saved = pelu.count("✅ 文本内容已保存");
-    ASSERT_TRUE(capturetest::copyWithXclip("copied after the damage"));
-    ASSERT_TRUE(pelu.waitForLog("✅ 文本内容已保存", saved + 1)) << pelu.log().constData();
-    pelu.stop();
-    ASSERT_FALSE(pelu.running());
-    EXPECT_EQ(pelu.exitCode(), 0);  // stopped cleanly by SIGTERM
+    ASSERT_NO_FATAL_FAILURE(copyIsKeptThenStop(pelu, "copied after the damage"));
 
     EXPECT_EQ(digest(store), before);
     QFile wal(store + QStringLiteral("-wal"));
@@ -99,12 +105,7 @@ TEST(CaptureDamagedStoreProgram, AReadOnlyStoreFolderIsToldNamingTheFolder) {
     EXPECT_TRUE(pelu.log().contains("— Pelu cannot write its history in the folder " + data.toUtf8() + " "))
         << pelu.log().constData();
     ASSERT_TRUE(pelu.waitForLog("剪贴板轮询已启动")) << pelu.log().constData();
-    const int saved = pelu.count("✅ 文本内容已保存");
-    ASSERT_TRUE(capturetest::copyWithXclip("copied into a read-only folder"));
-    ASSERT_TRUE(pelu.waitForLog("✅ 文本内容已保存", saved + 1)) << pelu.log().constData();
-    pelu.stop();
-    ASSERT_FALSE(pelu.running());
-    EXPECT_EQ(pelu.exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(copyIsKeptThenStop(pelu, "copied into a read-only folder"));
     if (!asRoot) {
         QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }

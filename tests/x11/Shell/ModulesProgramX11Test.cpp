@@ -33,6 +33,18 @@ bool maps(qint64 pid, const QString& prefix) {
     });
 }
 
+// Starts pelu as at login, in `home`, with links to this machine's own
+// servers allowed (the tests serve their pages here), and waits until it
+// watches the clipboard.
+void startWithLocalLinks(PeluProcess& pelu, const QString& home) {
+    pelu.useHome(home);
+    qputenv("PELU_ENRICH_ALLOW_PRIVATE_HOSTS", "1");
+    const bool started = pelu.start(QString(), {QStringLiteral("--from-login-item")});
+    qunsetenv("PELU_ENRICH_ALLOW_PRIVATE_HOSTS");
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(pelu.waitForLog("剪贴板轮询已启动")) << pelu.log().constData();
+}
+
 }  // namespace
 
 TEST(ModulesProgram, LibrariesAreMappedOnFirstUseAndEachModuleLoads) {
@@ -50,12 +62,7 @@ TEST(ModulesProgram, LibrariesAreMappedOnFirstUseAndEachModuleLoads) {
     }
 
     PeluProcess pelu;
-    pelu.useHome(home.path());
-    qputenv("PELU_ENRICH_ALLOW_PRIVATE_HOSTS", "1");  // the link below is served from this machine
-    const bool started = pelu.start(QString(), {QStringLiteral("--from-login-item")});
-    qunsetenv("PELU_ENRICH_ALLOW_PRIVATE_HOSTS");
-    ASSERT_TRUE(started);
-    ASSERT_TRUE(pelu.waitForLog("剪贴板轮询已启动")) << pelu.log().constData();
+    ASSERT_NO_FATAL_FAILURE(startWithLocalLinks(pelu, home.path()));
 
     ASSERT_TRUE(maps(pelu.pid(), QStringLiteral("libQt6Widgets")));
     for (const QString& library : {QStringLiteral("libQt6Multimedia"), QStringLiteral("libpulse"),
@@ -111,12 +118,7 @@ TEST(ModulesProgram, TheWebEngineLoadsAtItsFirstPageWithoutAWarning) {
     ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
     QTemporaryDir home;
     PeluProcess pelu;
-    pelu.useHome(home.path());
-    qputenv("PELU_ENRICH_ALLOW_PRIVATE_HOSTS", "1");  // the link below is served from this machine
-    const bool started = pelu.start(QString(), {QStringLiteral("--from-login-item")});
-    qunsetenv("PELU_ENRICH_ALLOW_PRIVATE_HOSTS");
-    ASSERT_TRUE(started);
-    ASSERT_TRUE(pelu.waitForLog("剪贴板轮询已启动")) << pelu.log().constData();
+    ASSERT_NO_FATAL_FAILURE(startWithLocalLinks(pelu, home.path()));
     EXPECT_FALSE(maps(pelu.pid(), QStringLiteral("libLLVM")));
 
     // A page without a title is read with the web engine.

@@ -4,6 +4,7 @@
 // instead, once, and the item keeps its icon meanwhile. Such a host shows the
 // menu the item exports over D-Bus on a right click.
 #include "support/TestEnvironment.h"
+#include "support/TrayMenuTitles.h"
 #include "x11/Shell/PeluProcess.h"
 
 #include <QDBusArgument>
@@ -191,17 +192,26 @@ struct HostedItem {
     }
 };
 
-TEST(TrayNotificationX11, TheLaunchHintIsANotificationWhereTheItemsPlaceIsUnknown) {
-    ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
+// Pelu started in a home of its own on a desktop whose host draws the tray
+// items; its item has gone to the host over the bus.
+struct TrayNotificationX11 : ::testing::Test {
     StatusNotifierDesktop desktop;
-    ASSERT_TRUE(desktop.up) << "no session bus";
     QTemporaryDir home;
     PeluProcess pelu;
-    pelu.useHome(home.path());
-    ASSERT_TRUE(pelu.start());
-    // The item goes to the host over the bus; the hint comes as its notification.
-    ASSERT_TRUE(waitUntil([&] { return !desktop.watcher.items.isEmpty(); }, std::chrono::seconds(30)))
-        << pelu.log().constData();
+
+    void SetUp() override {
+        ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: "
+                                            << qPrintable(PeluProcess::program());
+        ASSERT_TRUE(desktop.up) << "no session bus";
+        pelu.useHome(home.path());
+        ASSERT_TRUE(pelu.start());
+        ASSERT_TRUE(waitUntil([&] { return !desktop.watcher.items.isEmpty(); }, std::chrono::seconds(30)))
+            << pelu.log().constData();
+    }
+};
+
+TEST_F(TrayNotificationX11, TheLaunchHintIsANotificationWhereTheItemsPlaceIsUnknown) {
+    // The item went to the host over the bus; the hint comes as its notification.
     ASSERT_TRUE(waitUntil([&] { return !desktop.notifications.shown.isEmpty(); }, std::chrono::seconds(30)))
         << pelu.log().constData();
     EXPECT_EQ(desktop.notifications.shown.first().summary, QStringLiteral("Pelu"));
@@ -219,28 +229,14 @@ TEST(TrayNotificationX11, TheLaunchHintIsANotificationWhereTheItemsPlaceIsUnknow
 // The host shows the item's own menu: a right click there never reaches Pelu
 // as a click. Its entries are read when the host opens it, in the language of
 // that moment, and a chosen entry is carried out.
-TEST(TrayNotificationX11, TheHostShowsTheItemsExportedMenuBuiltAtEachOpening) {
-    ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
-    StatusNotifierDesktop desktop;
-    ASSERT_TRUE(desktop.up) << "no session bus";
-    QTemporaryDir home;
-    PeluProcess pelu;
-    pelu.useHome(home.path());
-    ASSERT_TRUE(pelu.start());
-    ASSERT_TRUE(waitUntil([&] { return !desktop.watcher.items.isEmpty(); }, std::chrono::seconds(30)))
-        << pelu.log().constData();
+TEST_F(TrayNotificationX11, TheHostShowsTheItemsExportedMenuBuiltAtEachOpening) {
     const HostedItem item{QDBusConnection::sessionBus(), desktop.watcher.itemSenders.first()};
     ASSERT_NE(item.menuPath().toStdString(), "/NO_DBUSMENU");
     ASSERT_FALSE(item.menuPath().isEmpty()) << pelu.log().constData();
     // A left click stays a click (it shows the panel), not an opening of the menu.
     EXPECT_FALSE(item.property(QStringLiteral("ItemIsMenu")).toBool());
 
-    const QStringList english = {QStringLiteral("Open Pelu"),     QStringLiteral("Pick Color"),
-                                 QStringLiteral("-"),             QStringLiteral("Preferences"),
-                                 QStringLiteral("Usage Statistics"), QStringLiteral("-"),
-                                 QStringLiteral("Visit Website"), QStringLiteral("Send Feedback"),
-                                 QStringLiteral("Check for Updates"), QStringLiteral("About Pelu"),
-                                 QStringLiteral("-"),             QStringLiteral("Quit Pelu")};
+    const QStringList english = pelutest::englishTrayMenuTitles();
     EXPECT_EQ(item.titles(), english);
     EXPECT_TRUE(pelu.waitForLog("📜 右键打开菜单")) << pelu.log().constData();
     // The entries carry the global shortcuts they stand for.
