@@ -7,7 +7,7 @@
 //   DISPLAY=:77 QT_QPA_PLATFORM=xcb ./build/pelu_bench --benchmark_filter=Capture
 // Elsewhere they skip.
 #include "Platform/Clipboard/Clipboard.h"
-#include "Platform/Workspace/XcbConnection.h"
+#include "Platform/DesktopBackend.h"
 #include "Services/Store/ClipRecordStorageService.h"
 #include "Services/Capture/IgnoreAppsService.h"
 #include "Services/Capture/ClipboardMonitor.h"

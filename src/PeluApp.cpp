@@ -5,6 +5,7 @@
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/Media/MediaModule.h"
 #include "Platform/WebEngine/WebEngineShareContext.h"
+#include "Platform/Windows/DisplayServer.h"
 #include "Services/Shell/MainWindowManager.h"
 #include "Services/Shell/TrayService.h"
 #include "Services/Services.h"
@@ -29,10 +30,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
-
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -80,11 +77,7 @@ void leaveTheScreen(PeluApp& pelu) {
                                                services->trayService->trayItem()) {
         services->trayService->trayItem()->hide();
     }
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        if (xcb_connection_t* connection = x11->connection()) {
-            xcb_flush(connection);
-        }
-    }
+    DisplayServer::flush();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "PeluAppSingleInstance.h"
 
+#include "Platform/Windows/DisplayServer.h"
 #include "Utils/Constants.h"
 #include "Utils/Logging.h"
 
@@ -10,9 +11,6 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <X11/Xlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -169,10 +167,8 @@ QString PeluAppSingleInstance::serverPath() {
 }
 
 QString PeluAppSingleInstance::currentDisplayName() {
-    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-        if (Display* display = x11->display()) {
-            return QString::fromLocal8Bit(XDisplayString(display));
-        }
+    if (const QString name = DisplayServer::displayName(); !name.isEmpty()) {
+        return name;
     }
     return qEnvironmentVariable("DISPLAY");
 }

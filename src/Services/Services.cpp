@@ -15,6 +15,8 @@
 #include "Services/Shell/MainWindowClickOutsideMonitor.h"
 #include "Services/Shell/MainWindowManager.h"
 #include "Services/Shell/TrayService.h"
+#include "Services/Paste/AccessibilityPermissionPromptPresenter.h"
+#include "Services/Paste/AccessibilityPermissionService.h"
 #include "Services/Paste/PasteService.h"
 #include "Services/Capture/ClipboardMonitor.h"
 #include "Services/Shell/SoftwareUpdateService.h"
@@ -100,6 +102,12 @@ void Services::setupDependencies() {
     mainWindowManager->catCompanionWindowManager = catCompanionWindowManager.get();
 
     mainWindowClickOutsideMonitor->mainWindowManager = mainWindowManager.get();
+
+    // The paste question is asked in the prompt window.
+    AccessibilityPermissionService::setStandardPrompt([] {
+        AccessibilityPermissionPromptPresenter presenter;
+        return presenter.runModal();
+    });
 
     // The cards' detail popover shows the full detail view of its clip.
     QPointer<AppState> state = appState;

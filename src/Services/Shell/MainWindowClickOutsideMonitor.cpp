@@ -1,7 +1,7 @@
 #include "Services/Shell/MainWindowClickOutsideMonitor.h"
 
 #include "Platform/ClickOutside/GlobalMouseDownMonitor.h"
-#include "Platform/ClickOutside/X11GlobalMouseDownMonitor.h"
+#include "Platform/DesktopBackend.h"
 #include "Platform/Tray/TrayItemGeometry.h"
 #include "Services/Shell/MainWindowManager.h"
 #include "Utils/Logging.h"
@@ -14,17 +14,8 @@
 
 PELU_LOGGING_CATEGORY(lcClickOutside, "service.click-outside-monitor")
 
-namespace {
-std::unique_ptr<GlobalMouseDownMonitor> defaultGlobalMonitor() {
-    if (X11GlobalMouseDownMonitor::isAvailable()) {
-        return std::make_unique<X11GlobalMouseDownMonitor>();
-    }
-    return std::make_unique<FakeGlobalMouseDownMonitor>();
-}
-}  // namespace
-
 MainWindowClickOutsideMonitor::MainWindowClickOutsideMonitor(QObject* parent)
-    : MainWindowClickOutsideMonitor(defaultGlobalMonitor(), parent) {}
+    : MainWindowClickOutsideMonitor(DesktopBackend::makeGlobalMouseDownMonitor(), parent) {}
 
 MainWindowClickOutsideMonitor::MainWindowClickOutsideMonitor(std::unique_ptr<GlobalMouseDownMonitor> global,
                                                              QObject* parent)
