@@ -12,9 +12,9 @@
 #include "Services/Capture/IgnoreAppsService.h"
 #include "Services/Capture/ClipboardMonitor.h"
 #include "Services/Store/UsageStatsStorageService.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
-#include "Storage/StoreChangeNotifier.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ModelContainer.h"
+#include "Storage/Clips/StoreChangeNotifier.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

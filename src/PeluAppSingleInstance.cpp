@@ -1,8 +1,8 @@
 #include "PeluAppSingleInstance.h"
 
 #include "Platform/Windows/DisplayServer.h"
-#include "Utils/Constants.h"
-#include "Utils/Logging.h"
+#include "Base/Constants.h"
+#include "Base/Logging.h"
 
 #include <QDir>
 #include <QElapsedTimer>

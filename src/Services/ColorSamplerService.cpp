@@ -7,11 +7,11 @@
 #include "Services/Store/ClipRecordStorageService.h"
 #include "Services/Capture/SoundEffectService.h"
 #include "Services/Store/UsageStatsStorageService.h"
-#include "Storage/SettingsStore.h"
+#include "Storage/Settings/SettingsStore.h"
 #include "Utils/Color/ColorUtils.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Utils/ClipboardData/ClipboardMarker.h"
-#include "Utils/ClipboardData/ClipboardWriter.h"
+#include "Services/Paste/ClipboardWriter.h"
 
 #include <QCoreApplication>
 #include <QFuture>

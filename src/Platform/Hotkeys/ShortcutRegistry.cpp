@@ -2,7 +2,7 @@
 
 #include "Platform/DesktopBackend.h"
 #include "Platform/Hotkeys/HotkeyBackend.h"
-#include "Utils/PrivateFiles.h"
+#include "Base/PrivateFiles.h"
 
 #include <QAction>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "PermissionFlow/PermissionFlowController.h"
 #include "Utils/Localization/L10n.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QCoreApplication>
 #include <QCursor>

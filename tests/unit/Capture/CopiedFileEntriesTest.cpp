@@ -2,7 +2,7 @@
 // UTF-8, captured through the monitor.
 #include "Services/Capture/ClipboardMonitor.h"
 #include "Services/Capture/IgnoreAppsService.h"
-#include "Utils/ClipboardData/ClipboardWriter.h"
+#include "Services/Paste/ClipboardWriter.h"
 #include "Utils/FileUtils.h"
 #include "support/TestEnvironment.h"
 #include "unit/Capture/CaptureTestSupport.h"
