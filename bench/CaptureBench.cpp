@@ -7,14 +7,14 @@
 //   DISPLAY=:77 QT_QPA_PLATFORM=xcb ./build/pelu_bench --benchmark_filter=Capture
 // Elsewhere they skip.
 #include "Platform/Clipboard/Clipboard.h"
-#include "Platform/Workspace/XcbConnection.h"
+#include "Platform/DesktopBackend.h"
 #include "Services/Store/ClipRecordStorageService.h"
 #include "Services/Capture/IgnoreAppsService.h"
 #include "Services/Capture/ClipboardMonitor.h"
 #include "Services/Store/UsageStatsStorageService.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
-#include "Storage/StoreChangeNotifier.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ModelContainer.h"
+#include "Storage/Clips/StoreChangeNotifier.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

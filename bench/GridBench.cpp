@@ -97,8 +97,8 @@ BENCHMARK(BM_GridApply10kOneInsertion)->Unit(benchmark::kMicrosecond);
 // cards across): move the offset by 24 points, lay the cells out, paint.
 #include "Services/Store/ClipRecordStorageService.h"
 #include "States/AppState.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ModelContainer.h"
 #include "Views/Grid/ClipGridView.h"
 
 #include <QImage>
@@ -168,7 +168,7 @@ BENCHMARK(BM_GridPaintScrollFrame)->Unit(benchmark::kMillisecond);
 // through the list every decoded image and card is dropped, so every pass
 // starts cold. Counters: the slowest frame, and the share of frames that
 // overran 16.7 ms.
-#include "Services/Capture/ImageInput.h"
+#include "Models/ImageInput.h"
 #include "Utils/Images/ImageRenderCache.h"
 #include "Views/Cards/ClipCardSnapshotCache.h"
 

@@ -21,8 +21,8 @@
 // counted, so that the file builds on both for a comparison.)
 #include "Services/Store/ClipRecordStorageService.h"
 #include "States/AppState.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ModelContainer.h"
 #include "Views/Cards/ClipCardView.h"
 #include "Views/Grid/ClipGridView.h"
 #include "Views/Grid/ClipRecordListContentView.h"

@@ -3,10 +3,10 @@
 // reads it, and every hit), and indexing a store written before the search
 // index existed.
 #include "main/BenchClips.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ClipRecordSearchIndex.h"
-#include "Storage/ClipRecordTable.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ClipRecordSearchIndex.h"
+#include "Storage/Clips/ClipRecordTable.h"
+#include "Storage/Clips/ModelContainer.h"
 #include "Views/Grid/ClipRecordListContentView.h"
 
 #include <QDir>

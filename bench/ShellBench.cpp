@@ -6,12 +6,12 @@
 #include "Platform/Hotkeys/FakeHotkeyBackend.h"
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Platform/LoginItem/LoginItem.h"
-#include "Services/Shell/MainWindowManager.h"
-#include "Services/Shell/TrayService.h"
-#include "Services/Services.h"
-#include "Storage/ModelContainer.h"
-#include "Storage/SettingsKeys.h"
-#include "Storage/SettingsStore.h"
+#include "Views/Shell/MainWindowManager.h"
+#include "Views/Shell/TrayService.h"
+#include "Views/Shell/Services.h"
+#include "Storage/Clips/ModelContainer.h"
+#include "Storage/Settings/SettingsKeys.h"
+#include "Storage/Settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -5,8 +5,8 @@
 // and drawing the bar when a space's stored icon holds 100,000 emoji.
 #include "Services/Store/ClipSpaceStorageService.h"
 #include "States/AppState.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ModelContainer.h"
 #include "Views/Components/EmojiPicker/EmojiCategoryItem.h"
 #include "Views/Components/EmojiPicker/EmojiGridView.h"
 #include "Views/Components/EmojiPicker/EmojiPicker.h"

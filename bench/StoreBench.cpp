@@ -2,10 +2,10 @@
 // and a space's list of a 100,000-clip store, the whole history with whole or
 // first-part texts, opening that store and checking its integrity.
 #include "Services/Store/ClipRecordStorageService.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ClipRecordTable.h"
-#include "Storage/ClipSpaceTable.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ClipRecordTable.h"
+#include "Storage/Clips/ClipSpaceTable.h"
+#include "Storage/Clips/ModelContainer.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // Building the usage summary: the statistics window reads every event on
 // each opening, so the cost grows with the life of the installation.
 #include "Services/Store/UsageStatsStorageService.h"
-#include "Storage/ModelContainer.h"
-#include "Storage/StoreContext.h"
-#include "Storage/UsageEventTable.h"
+#include "Storage/Clips/ModelContainer.h"
+#include "Storage/Clips/StoreContext.h"
+#include "Storage/Clips/UsageEventTable.h"
 
 #include <benchmark/benchmark.h>
 

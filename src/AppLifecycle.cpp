@@ -1,15 +1,15 @@
 #include "AppLifecycle.h"
 
 #include "Platform/LoginItem/LoginItem.h"
-#include "Services/Shell/TaskbarVisibilityService.h"
-#include "Services/Shell/GlobalShortcutsService.h"
-#include "Services/Shell/MainWindowClickOutsideMonitor.h"
-#include "Services/Shell/MainWindowManager.h"
-#include "Services/Shell/TrayService.h"
+#include "Views/Shell/TaskbarVisibilityService.h"
+#include "Views/Shell/GlobalShortcutsService.h"
+#include "Views/Shell/MainWindowClickOutsideMonitor.h"
+#include "Views/Shell/MainWindowManager.h"
+#include "Views/Shell/TrayService.h"
 #include "Services/Capture/ClipboardMonitor.h"
 #include "Services/Store/SeedDataService.h"
-#include "Services/Services.h"
-#include "Utils/Logging.h"
+#include "Views/Shell/Services.h"
+#include "Base/Logging.h"
 
 PELU_LOGGING_CATEGORY(lcAppLifecycle, "app-delegate")
 

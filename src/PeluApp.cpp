@@ -5,19 +5,20 @@
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/Media/MediaModule.h"
 #include "Platform/WebEngine/WebEngineShareContext.h"
-#include "Services/Shell/MainWindowManager.h"
-#include "Services/Shell/TrayService.h"
-#include "Services/Services.h"
-#include "Services/Shell/TrayNotices.h"
-#include "Services/Shell/WindowPresenter.h"
+#include "Platform/Windows/DisplayServer.h"
+#include "Views/Shell/MainWindowManager.h"
+#include "Views/Shell/TrayService.h"
+#include "Views/Shell/Services.h"
+#include "Services/App/TrayNotices.h"
+#include "Views/Shell/WindowPresenter.h"
 #include "States/AppState.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ModelContainer.h"
 #include "Utils/Assets.h"
-#include "Utils/Constants.h"
+#include "Base/Constants.h"
 #include "Utils/Localization/KeyNameTranslator.h"
 #include "Utils/Localization/L10n.h"
 #include "Utils/Localization/L10nQtTranslator.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Utils/Enrichment/WebPageMetadataFetcher.h"
 #include "Utils/InterruptibleDevice.h"
 #include "Views/MainWindow/MainWindow.h"
@@ -29,10 +30,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
-
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -80,11 +77,7 @@ void leaveTheScreen(PeluApp& pelu) {
                                                services->trayService->trayItem()) {
         services->trayService->trayItem()->hide();
     }
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        if (xcb_connection_t* connection = x11->connection()) {
-            xcb_flush(connection);
-        }
-    }
+    DisplayServer::flush();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "PeluAppSingleInstance.h"
 
-#include "Utils/Constants.h"
-#include "Utils/Logging.h"
+#include "Platform/Windows/DisplayServer.h"
+#include "Base/Constants.h"
+#include "Base/Logging.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,9 +11,6 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <X11/Xlib.h>
 
 #include <cerrno>
 #include <cstring>
@@ -169,10 +167,8 @@ QString PeluAppSingleInstance::serverPath() {
 }
 
 QString PeluAppSingleInstance::currentDisplayName() {
-    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
-        if (Display* display = x11->display()) {
-            return QString::fromLocal8Bit(XDisplayString(display));
-        }
+    if (const QString name = DisplayServer::displayName(); !name.isEmpty()) {
+        return name;
     }
     return qEnvironmentVariable("DISPLAY");
 }

@@ -1,6 +1,6 @@
 // Costs of the calls made on every card and every settings read.
-#include "Services/Shell/LanguageSettingLink.h"
-#include "Storage/SettingsStore.h"
+#include "Services/App/LanguageSettingLink.h"
+#include "Storage/Settings/SettingsStore.h"
 #include "Utils/Localization/L10n.h"
 
 #include <QTemporaryDir>

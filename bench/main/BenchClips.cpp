@@ -1,7 +1,7 @@
 #include "BenchClips.h"
 
-#include "Storage/ClipRecordTable.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ClipRecordTable.h"
+#include "Storage/Clips/ModelContainer.h"
 
 #include <QBuffer>
 #include <QImage>

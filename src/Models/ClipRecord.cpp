@@ -17,10 +17,45 @@ ClipRecord ClipRecord::create(ClipRecordType type, bool hiddenInHistory) {
 
 QString ClipRecord::idText() const { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
-qint64 userPerceivedCharacterCount(const QString& text) {
-    if (text.isEmpty()) return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+namespace {
+
+// Counts in pieces so a stop is seen soon. A piece ends where a character
+// boundary is certain: after a line feed, or between two printable ASCII
+// characters; a long stretch without either is counted whole.
+constexpr qsizetype kPiece = 1 << 20;
+
+qsizetype pieceEnd(QStringView text, qsizetype from) {
+    const qsizetype size = text.size();
+    if (size - from <= kPiece) {
+        return size;
+    }
+    const auto printable = [](char16_t c) { return c >= 0x20 && c < 0x7F; };
+    for (qsizetype i = from + kPiece; i < size; ++i) {
+        const char16_t before = text[i - 1].unicode();
+        if (before == u'\n' || (printable(before) && printable(text[i].unicode()))) {
+            return i;
+        }
+    }
+    return size;
+}
+
+}  // namespace
+
+qint64 userPerceivedCharacterCount(const QString& text) { return *userPerceivedCharacterCount(text, nullptr); }
+
+std::optional<qint64> userPerceivedCharacterCount(QStringView text, const std::atomic<bool>* stop) {
     qint64 count = 0;
-    while (finder.toNextBoundary() != -1) ++count;
+    for (qsizetype from = 0; from < text.size();) {
+        if (stop && stop->load(std::memory_order_relaxed)) {
+            return std::nullopt;
+        }
+        const qsizetype end = pieceEnd(text, from);
+        const QStringView piece = text.mid(from, end - from);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece.constData(), int(piece.size()));
+        while (finder.toNextBoundary() != -1) {
+            ++count;
+        }
+        from = end;
+    }
     return count;
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <atomic>
 #include <optional>
 
 // One clip, as a plain value loaded from the store. Writes go through the clip
@@ -70,3 +71,6 @@ struct ClipRecord {
 
 // Extended grapheme clusters of a text (a flag or an accented letter counts as one).
 qint64 userPerceivedCharacterCount(const QString& text);
+// The same, given up (nullopt) soon after the stop flag is set: a long text is
+// counted in pieces and the flag is read between them.
+std::optional<qint64> userPerceivedCharacterCount(QStringView text, const std::atomic<bool>* stop);

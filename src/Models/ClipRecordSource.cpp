@@ -1,6 +1,6 @@
 #include "Models/ClipRecordSource.h"
 
-#include "Utils/Constants.h"
+#include "Base/Constants.h"
 
 const ClipRecordSource& ClipRecordSource::pelu() {
     static const ClipRecordSource source{QStringLiteral("Pelu"), Constants::appId()};

@@ -1,16 +1,17 @@
 #include "Services/ColorSamplerService.h"
 
 #include "Platform/Clipboard/Clipboard.h"
-#include "Platform/ScreenCapture/OverlayScreenColorSampler.h"
+#include "Platform/DesktopBackend.h"
+#include "Platform/ScreenCapture/ScreenColorSampler.h"
 #include "Platform/Workspace/Workspace.h"
 #include "Services/Store/ClipRecordStorageService.h"
 #include "Services/Capture/SoundEffectService.h"
 #include "Services/Store/UsageStatsStorageService.h"
-#include "Storage/SettingsStore.h"
+#include "Storage/Settings/SettingsStore.h"
 #include "Utils/Color/ColorUtils.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Utils/ClipboardData/ClipboardMarker.h"
-#include "Utils/ClipboardData/ClipboardWriter.h"
+#include "Services/Paste/ClipboardWriter.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -29,7 +30,7 @@ ColorSamplerService::applicationDependencies(std::shared_ptr<ClipRecordStorageSe
                                              SoundEffectService *soundEffects)
 {
     ColorSamplerService::Dependencies deps;
-    deps.sampler = std::make_shared<OverlayScreenColorSampler>();
+    deps.sampler = DesktopBackend::makeScreenColorSampler();
     deps.clipStore = std::move(clipStore);
     // One plain-text item and our marker, so that the capture skips this change.
     deps.writeText = [](const QString &text) {

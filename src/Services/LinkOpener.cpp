@@ -1,7 +1,7 @@
 #include "Services/LinkOpener.h"
 
 #include "Platform/Workspace/Workspace.h"
-#include "Services/Shell/TrayNotices.h"
+#include "Services/App/TrayNotices.h"
 
 namespace LinkOpener {
 

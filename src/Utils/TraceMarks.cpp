@@ -1,6 +1,6 @@
 #include "Utils/TraceMarks.h"
 
-#include "Utils/Constants.h"
+#include "Base/Constants.h"
 
 TraceMarker::IntervalState TraceMarker::beginInterval(const char* name, quint64 id) {
     IntervalState state;

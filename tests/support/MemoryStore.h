@@ -3,8 +3,8 @@
 #include "Services/Store/ClipRecordStorageService.h"
 #include "Services/Store/ClipSpaceStorageService.h"
 #include "States/AppState.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ModelContainer.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "Platform/ClickOutside/X11GlobalMouseDownMonitor.h"
 
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>

@@ -1,7 +1,6 @@
 #include "Platform/Clipboard/Clipboard.h"
 
-#include "Platform/Clipboard/InMemoryClipboard.h"
-#include "Platform/Clipboard/X11Clipboard.h"
+#include "Platform/DesktopBackend.h"
 
 #include <atomic>
 #include <mutex>
@@ -44,17 +43,7 @@ Clipboard& Clipboard::general() {
     }
     static Clipboard* standard = nullptr;
     static std::once_flag once;
-    std::call_once(once, [] {
-        if (isRunningOnX11()) {
-            auto* x11 = new X11Clipboard();
-            if (x11->isValid()) {
-                standard = x11;
-                return;
-            }
-            delete x11;
-        }
-        standard = new InMemoryClipboard();
-    });
+    std::call_once(once, [] { standard = DesktopBackend::makeClipboard(); });
     return *standard;
 }
 

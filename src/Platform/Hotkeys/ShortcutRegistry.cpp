@@ -1,8 +1,8 @@
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 
-#include "Platform/Hotkeys/FakeHotkeyBackend.h"
-#include "Platform/Hotkeys/X11HotkeyBackend.h"
-#include "Utils/PrivateFiles.h"
+#include "Platform/DesktopBackend.h"
+#include "Platform/Hotkeys/HotkeyBackend.h"
+#include "Base/PrivateFiles.h"
 
 #include <QAction>
 #include <QDir>
@@ -32,15 +32,8 @@ ShortcutRegistry& ShortcutRegistry::shared() {
     if (sharedOverride()) {
         return *sharedOverride();
     }
-    static ShortcutRegistry* registry = [] {
-        std::unique_ptr<HotkeyBackend> backend;
-        if (X11HotkeyBackend::isAvailable()) {
-            backend = std::make_unique<X11HotkeyBackend>();
-        } else {
-            backend = std::make_unique<FakeHotkeyBackend>();
-        }
-        return new ShortcutRegistry(std::move(backend), settingsFileStorage());
-    }();
+    static ShortcutRegistry* registry =
+        new ShortcutRegistry(DesktopBackend::makeHotkeyBackend(), settingsFileStorage());
     return *registry;
 }
 

@@ -1,6 +1,6 @@
 #include "Platform/Hotkeys/X11HotkeyBackend.h"
 
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>

@@ -1,7 +1,6 @@
 #include "Platform/KeyEvents/KeyEventPoster.h"
 
-#include "Platform/KeyEvents/InMemoryKeyEventPoster.h"
-#include "Platform/KeyEvents/X11KeyEventPoster.h"
+#include "Platform/DesktopBackend.h"
 
 #include <atomic>
 #include <mutex>
@@ -18,13 +17,7 @@ KeyEventPoster& KeyEventPoster::shared() {
     }
     static KeyEventPoster* standard = nullptr;
     static std::once_flag once;
-    std::call_once(once, [] {
-        if (isRunningOnX11()) {
-            standard = new X11KeyEventPoster();
-        } else {
-            standard = new InMemoryKeyEventPoster();
-        }
-    });
+    std::call_once(once, [] { standard = DesktopBackend::makeKeyEventPoster(); });
     return *standard;
 }
 

@@ -1,8 +1,8 @@
 #include "Platform/LoginItem/XdgAutostartLoginItem.h"
 
 #include "Platform/Workspace/DesktopEntryFile.h"
-#include "Utils/Constants.h"
-#include "Utils/Logging.h"
+#include "Base/Constants.h"
+#include "Base/Logging.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "Platform/Modules/LazyModule.h"
 
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QCoreApplication>
 #include <QDir>

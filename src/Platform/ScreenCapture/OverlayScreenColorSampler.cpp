@@ -1,7 +1,7 @@
 #include "Platform/ScreenCapture/OverlayScreenColorSampler.h"
 
 #include "Platform/ScreenCapture/ScreenColorOverlay.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QGuiApplication>
 #include <QPainter>

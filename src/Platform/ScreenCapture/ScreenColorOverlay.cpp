@@ -1,7 +1,5 @@
 #include "Platform/ScreenCapture/ScreenColorOverlay.h"
 
-#include "Utils/Color/ColorUtils.h"
-
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -94,8 +92,7 @@ void ScreenColorOverlay::paintEvent(QPaintEvent *)
 
     // The colour under the pointer: a swatch and its hexadecimal text.
     if (const auto color = colorAt(pointer)) {
-        const QString text =
-            ColorUtils::formatColorString(SRGBColor{color->redF(), color->greenF(), color->blueF(), 1}, ColorFormat::hex);
+        const QString text = color->name(QColor::HexRgb).toUpper();
         QFont font = this->font();
         font.setPixelSize(13);
         font.setWeight(QFont::DemiBold);

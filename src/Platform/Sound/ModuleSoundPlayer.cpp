@@ -2,7 +2,7 @@
 
 #include "Platform/Sound/SoundComponents.h"
 #include "Platform/Sound/SoundModule.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utils/Color/ColorScheme.h"
+#include "Base/ColorScheme.h"
 
 #include <QColor>
 #include <QString>

@@ -1,8 +1,6 @@
 #include "Platform/Windows/WindowList.h"
 
-#include "Platform/Windows/InMemoryWindowList.h"
-#include "Platform/Windows/X11WindowList.h"
-#include "Platform/Workspace/XcbConnection.h"
+#include "Platform/DesktopBackend.h"
 
 #include <atomic>
 #include <mutex>
@@ -19,13 +17,7 @@ WindowList& WindowList::shared() {
     }
     static WindowList* standard = nullptr;
     static std::once_flag once;
-    std::call_once(once, [] {
-        if (isRunningOnX11()) {
-            standard = new X11WindowList();
-        } else {
-            standard = new InMemoryWindowList();
-        }
-    });
+    std::call_once(once, [] { standard = DesktopBackend::makeWindowList(); });
     return *standard;
 }
 

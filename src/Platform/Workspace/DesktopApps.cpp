@@ -1,6 +1,6 @@
 #include "Platform/Workspace/DesktopApps.h"
 
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QLibrary>
 

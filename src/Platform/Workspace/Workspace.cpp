@@ -1,7 +1,6 @@
 #include "Platform/Workspace/Workspace.h"
 
-#include "Platform/Workspace/InMemoryWorkspace.h"
-#include "Platform/Workspace/X11Workspace.h"
+#include "Platform/DesktopBackend.h"
 
 #include <QCoreApplication>
 
@@ -36,13 +35,7 @@ Workspace& Workspace::shared() {
     }
     static Workspace* standard = nullptr;
     static std::once_flag once;
-    std::call_once(once, [] {
-        if (isRunningOnX11()) {
-            standard = new X11Workspace();
-        } else {
-            standard = new InMemoryWorkspace();
-        }
-    });
+    std::call_once(once, [] { standard = DesktopBackend::makeWorkspace(); });
     return *standard;
 }
 

@@ -2,7 +2,7 @@
 
 #include "Platform/Workspace/DesktopApps.h"
 #include "Platform/Workspace/DesktopEntryIndex.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -1,7 +1,5 @@
 #include "Platform/Workspace/XcbConnection.h"
 
-#include <QGuiApplication>
-
 #include <poll.h>
 
 #include <cstdlib>
@@ -175,8 +173,4 @@ xcb_generic_event_t* XcbConnection::waitForEvent(const std::function<bool(xcb_ge
         pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
         ::poll(&fd, 1, static_cast<int>(left.count()));
     }
-}
-
-bool isRunningOnX11() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
 }

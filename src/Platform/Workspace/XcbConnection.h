@@ -51,6 +51,3 @@ private:
     QHash<QByteArray, xcb_atom_t> atoms_;
     QMutex mutex_;
 };
-
-// True when the program runs on an X server (Qt's xcb platform).
-bool isRunningOnX11();

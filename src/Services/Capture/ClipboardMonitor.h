@@ -2,8 +2,8 @@
 
 #include "Models/ClipRecordSource.h"
 #include "Models/ClipRecordType.h"
-#include "Storage/IgnoreApp.h"
-#include "Utils/ClipboardData/ClipboardSnapshotResolver.h"
+#include "Storage/Settings/IgnoreApp.h"
+#include "Services/Capture/ClipboardSnapshotResolver.h"
 
 #include <QList>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "Services/Capture/IgnoreAppsService.h"
 
-#include "Storage/SettingsKeys.h"
-#include "Storage/SettingsStore.h"
-#include "Utils/Logging.h"
+#include "Storage/Settings/SettingsKeys.h"
+#include "Storage/Settings/SettingsStore.h"
+#include "Base/Logging.h"
 
 #include <QCollator>
 

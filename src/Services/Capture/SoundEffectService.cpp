@@ -1,7 +1,7 @@
 #include "Services/Capture/SoundEffectService.h"
 
-#include "Storage/SettingsKeys.h"
-#include "Utils/Logging.h"
+#include "Storage/Settings/SettingsKeys.h"
+#include "Base/Logging.h"
 
 #include <QFile>
 #include <QThread>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/Sound/SoundPlayer.h"
-#include "Storage/SettingsStore.h"
+#include "Storage/Settings/SettingsStore.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,8 @@
 #include "Services/Paste/AccessibilityPermissionService.h"
 
 #include "PermissionFlow/PermissionFlowController.h"
-#include "Services/Paste/AccessibilityPermissionPromptPresenter.h"
 #include "Utils/Localization/L10n.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -22,6 +21,11 @@ namespace {
 QPointer<PermissionFlowController>& activeController() {
     static QPointer<PermissionFlowController> controller;
     return controller;
+}
+
+AccessibilityPermissionService::Prompt& standardPrompt() {
+    static AccessibilityPermissionService::Prompt prompt;
+    return prompt;
 }
 
 bool onMainThread() {
@@ -51,6 +55,8 @@ AccessibilityPermissionService& AccessibilityPermissionService::shared() {
 void AccessibilityPermissionService::setShared(AccessibilityPermissionService* service) {
     replacement.store(service);
 }
+
+void AccessibilityPermissionService::setStandardPrompt(Prompt prompt) { standardPrompt() = std::move(prompt); }
 
 PastePermissionChoice AccessibilityPermissionService::requestPastePermissionChoice() {
     guideAfterWrite_ = false;
@@ -105,8 +111,11 @@ PastePermissionChoice AccessibilityPermissionService::presentPastePermissionProm
         qCCritical(lcPermission) << "直接粘贴权限引导弹窗需要在主线程显示";
         return PastePermissionChoice::dismissed;
     }
-    AccessibilityPermissionPromptPresenter presenter;
-    return presenter.runModal();
+    if (!standardPrompt()) {
+        qCWarning(lcPermission) << "⚠️ no window to ask with";
+        return PastePermissionChoice::dismissed;
+    }
+    return standardPrompt()();
 }
 
 void AccessibilityPermissionService::openPostEventPermissionFlow() {

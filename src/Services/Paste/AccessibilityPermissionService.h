@@ -29,6 +29,9 @@ public:
     // restores the default.
     static AccessibilityPermissionService& shared();
     static void setShared(AccessibilityPermissionService* service);
+    // The window that asks when a service was given no prompt of its own; the
+    // program's shell sets it. Without one the question counts as dismissed.
+    static void setStandardPrompt(Prompt prompt);
 
     // Main thread; may block in the modal prompt. Without the right, a user
     // who chose to paste never ends with nothing: the clip is copied instead,

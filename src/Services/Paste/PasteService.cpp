@@ -7,11 +7,11 @@
 #include "Services/Store/ClipRecordStorageService.h"
 #include "Services/Paste/PasteFocusHandOff.h"
 #include "Services/Store/UsageStatsStorageService.h"
-#include "Storage/ClipRecordQueries.h"
+#include "Storage/Clips/ClipRecordQueries.h"
 #include "Utils/FileUtils.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Utils/ClipboardData/ClipboardMarker.h"
-#include "Utils/ClipboardData/ClipboardWriter.h"
+#include "Services/Paste/ClipboardWriter.h"
 #include "Utils/TerminalApps.h"
 
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "Services/Store/ClipRecordCaptures.h"
 
 #include "Services/Enrichment/LinkMediaEnrichment.h"
-#include "Services/Shell/TrayNotices.h"
-#include "Storage/ImageFileStorage.h"
+#include "Services/App/TrayNotices.h"
+#include "Storage/Files/ImageFileStorage.h"
 #include "Utils/Color/ColorUtils.h"
 #include "Utils/FileUtils.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Utils/Images/InterruptibleImageReader.h"
 #include "Utils/Images/ThumbnailDataFactory.h"
 

@@ -4,7 +4,7 @@
 #include "Models/ClipRecordSource.h"
 #include "Models/ColorFormat.h"
 #include "Models/RichTextFormat.h"
-#include "Services/Capture/ImageInput.h"
+#include "Models/ImageInput.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "Services/Store/ClipRecordFileJobs.h"
 
 #include "Services/Store/ClipRecordBackgroundJobs.h"
-#include "Storage/ClipRecordTable.h"
+#include "Storage/Clips/ClipRecordTable.h"
 #include "Utils/FileUtils.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

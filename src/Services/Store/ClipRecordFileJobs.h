@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Services/Enrichment/LinkMediaEnrichment.h"
-#include "Storage/StoreContext.h"
+#include "Storage/Clips/StoreContext.h"
 
 #include <QByteArray>
 #include <QHash>

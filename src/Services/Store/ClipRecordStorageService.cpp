@@ -5,12 +5,12 @@
 #include "Services/Store/ClipRecordFileJobs.h"
 #include "Services/Store/ClipRecordUpdates.h"
 #include "Services/Enrichment/LinkMediaEnrichment.h"
-#include "Services/Shell/TrayNotices.h"
-#include "Storage/ClipRecordSearchIndex.h"
-#include "Storage/ClipRecordTable.h"
-#include "Storage/ImageFileStorage.h"
+#include "Services/App/TrayNotices.h"
+#include "Storage/Clips/ClipRecordSearchIndex.h"
+#include "Storage/Clips/ClipRecordTable.h"
+#include "Storage/Files/ImageFileStorage.h"
 #include "Utils/FileUtils.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Utils/Images/ThumbnailDataFactory.h"
 
 #include <QPromise>

@@ -1,9 +1,9 @@
 #include "Services/Store/ClipRecordUpdates.h"
 
-#include "Storage/ClipRecordTable.h"
-#include "Storage/ImageFileStorage.h"
-#include "Storage/LinkFaviconFileStorage.h"
-#include "Utils/Logging.h"
+#include "Storage/Clips/ClipRecordTable.h"
+#include "Storage/Files/ImageFileStorage.h"
+#include "Storage/Files/LinkFaviconFileStorage.h"
+#include "Base/Logging.h"
 
 #include <QImage>
 

@@ -2,7 +2,7 @@
 
 #include "Models/ClipRecordDeleteMode.h"
 #include "Services/Store/LinkMetadataUpdate.h"
-#include "Storage/StoreContext.h"
+#include "Storage/Clips/StoreContext.h"
 
 #include <QDateTime>
 #include <QUuid>

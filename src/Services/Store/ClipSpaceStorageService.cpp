@@ -1,10 +1,10 @@
 #include "Services/Store/ClipSpaceStorageService.h"
 
-#include "Storage/ClipRecordTable.h"
-#include "Storage/ClipSpaceTable.h"
-#include "Storage/StoreContext.h"
+#include "Storage/Clips/ClipRecordTable.h"
+#include "Storage/Clips/ClipSpaceTable.h"
+#include "Storage/Clips/StoreContext.h"
 #include "Utils/Localization/L10n.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QRandomGenerator>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Models/ClipSpace.h"
-#include "Storage/ModelContainer.h"
-#include "Storage/StoreWorker.h"
+#include "Storage/Clips/ModelContainer.h"
+#include "Storage/Clips/StoreWorker.h"
 
 #include <QFuture>
 #include <QList>

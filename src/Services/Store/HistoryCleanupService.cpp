@@ -1,6 +1,6 @@
 #include "Services/Store/HistoryCleanupService.h"
 
-#include "Storage/SettingsStore.h"
+#include "Storage/Settings/SettingsStore.h"
 
 #include <QCoreApplication>
 

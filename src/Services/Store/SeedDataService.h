@@ -2,7 +2,7 @@
 
 #include "Models/ClipRecordSource.h"
 #include "Models/RichTextFormat.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ModelContainer.h"
 
 #include <QFuture>
 #include <QHash>

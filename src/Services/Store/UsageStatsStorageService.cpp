@@ -1,9 +1,9 @@
 #include "Services/Store/UsageStatsStorageService.h"
 
-#include "Storage/StoreContext.h"
-#include "Storage/StoreError.h"
-#include "Storage/UsageEventTable.h"
-#include "Utils/Logging.h"
+#include "Storage/Clips/StoreContext.h"
+#include "Storage/Clips/StoreError.h"
+#include "Storage/Clips/UsageEventTable.h"
+#include "Base/Logging.h"
 
 #include <QCollator>
 #include <QHash>

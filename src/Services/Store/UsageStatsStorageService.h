@@ -5,8 +5,8 @@
 #include "Models/UsageEvent.h"
 #include "Services/Store/UsageAppTarget.h"
 #include "Services/Store/UsageStatsSummaryResult.h"
-#include "Storage/ModelContainer.h"
-#include "Storage/StoreWorker.h"
+#include "Storage/Clips/ModelContainer.h"
+#include "Storage/Clips/StoreWorker.h"
 
 #include <QCollator>
 #include <QFuture>

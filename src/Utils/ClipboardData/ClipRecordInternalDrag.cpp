@@ -1,7 +1,7 @@
 #include "Utils/ClipboardData/ClipRecordInternalDrag.h"
 
-#include "Utils/Constants.h"
-#include "Utils/Logging.h"
+#include "Base/Constants.h"
+#include "Base/Logging.h"
 
 #include <QMimeData>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "Utils/ClipboardData/ClipboardMarker.h"
 
-#include "Utils/Constants.h"
+#include "Base/Constants.h"
 
 namespace ClipboardMarker {
 

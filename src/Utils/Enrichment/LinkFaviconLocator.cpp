@@ -1,6 +1,6 @@
 #include "Utils/Enrichment/LinkFaviconLocator.h"
 
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Utils/Enrichment/Request.h"
 #include "Utils/Text/StrictParsing.h"
 

@@ -4,7 +4,7 @@
 #include "Utils/Html/HTMLUtils.h"
 #include "Utils/Enrichment/LinkFaviconLocator.h"
 #include "Utils/TraceMarks.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Utils/Enrichment/Request.h"
 #include "Utils/Enrichment/Fetchers/TwitterPageFetcher.h"
 #include "Utils/Enrichment/Fetchers/YouTubePageFetcher.h"

@@ -2,7 +2,7 @@
 
 #include "Utils/Enrichment/HttpTransfer.h"
 #include "Utils/Images/IcoImageUtils.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Utils/Text/StrictParsing.h"
 
 #include <QUrl>

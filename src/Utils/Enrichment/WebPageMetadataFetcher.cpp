@@ -5,7 +5,7 @@
 #include "Utils/Enrichment/EnrichmentSettings.h"
 #include "Utils/Enrichment/HttpTransfer.h"
 #include "Utils/Enrichment/LinkFaviconLocator.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Utils/Enrichment/PageMetadataFetcher.h"
 #include "Utils/Enrichment/PublicHostGuard.h"
 #include "Utils/Enrichment/Request.h"

@@ -1,6 +1,6 @@
 #include "Utils/Html/HTMLUtils.h"
 
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 PELU_LOGGING_CATEGORY(lcHtmlUtils, "html-utils")
 

@@ -1,7 +1,7 @@
 #include "Utils/Images/AppIconProvider.h"
 
 #include "Utils/Assets.h"
-#include "Utils/Constants.h"
+#include "Base/Constants.h"
 #include "Utils/Images/ImageCacheCost.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "Utils/Images/IcoImageUtils.h"
 
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QBuffer>
 #include <QImage>

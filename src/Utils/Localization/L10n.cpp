@@ -1,6 +1,6 @@
 #include "Utils/Localization/L10n.h"
 
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "Utils/Localization/L10nQtTranslator.h"
 
 #include "Utils/Localization/L10n.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QCoreApplication>
 #include <QEvent>

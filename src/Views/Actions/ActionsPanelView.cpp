@@ -1,8 +1,8 @@
 #include "Views/Actions/ActionsPanelView.h"
 
 #include "Services/ClipRecordActionResolver.h"
-#include "Services/Services.h"
-#include "Storage/ClipRecordQueries.h"
+#include "Views/Shell/Services.h"
+#include "Storage/Clips/ClipRecordQueries.h"
 #include "Utils/Localization/L10n.h"
 #include "Utils/Text/TextExcerpt.h"
 #include "Views/Actions/ActionFooterButton.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/ClipRecord.h"
-#include "Utils/Color/ColorScheme.h"
+#include "Base/ColorScheme.h"
 #include "Utils/Video/VideoFileMetadata.h"
 #include "Views/Cards/RichTextCardPayload.h"
 

@@ -1,6 +1,6 @@
 #include "Views/Cards/ClipCardSnapshotCache.h"
 
-#include "Storage/LinkFaviconFileStorage.h"
+#include "Storage/Files/LinkFaviconFileStorage.h"
 #include "Utils/Images/ImageRenderCache.h"
 #include "Views/Cards/CardTraceMarks.h"
 #include "Views/Cards/CardImageCacheKey.h"

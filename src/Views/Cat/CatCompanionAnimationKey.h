@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Storage/CatCompanionVariant.h"
+#include "Storage/Settings/CatCompanionVariant.h"
 
 // What the cat's frame loop plays; a change of either field restarts it.
 struct CatCompanionAnimationKey {

@@ -1,8 +1,8 @@
 #include "Views/Cat/CatCompanionView.h"
 
-#include "Utils/Logging.h"
-#include "Views/DebugWindow/CatSpriteCatalog.h"
-#include "Views/DebugWindow/CatSpriteSheet.h"
+#include "Base/Logging.h"
+#include "Views/Cat/CatSpriteCatalog.h"
+#include "Views/Cat/CatSpriteSheet.h"
 #include "Views/Cat/CatCompanionAnimation.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Storage/CatCompanionVariant.h"
+#include "Storage/Settings/CatCompanionVariant.h"
 #include "Views/Cat/CatCompanionAnimationKey.h"
 
 #include <QImage>

@@ -2,7 +2,7 @@
 #include "Views/DebugWindow/CatSpriteDebugWindow.h"
 
 #include "Utils/Images/SymbolImages.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Views/DebugWindow/DebugCaption.h"
 
 #include <QButtonGroup>

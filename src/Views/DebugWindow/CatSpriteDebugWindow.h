@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/DebugWindow/CatSpriteSheet.h"
+#include "Views/Cat/CatSpriteSheet.h"
 
 #include <QTimer>
 #include <QWidget>

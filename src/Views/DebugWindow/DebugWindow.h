@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/Shell/LanguageService.h"
+#include "Services/App/LanguageService.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "Views/DebugWindow/DeveloperWindowScenes.h"
 
 #include "PeluApp.h"
-#include "Services/Shell/WindowPresenter.h"
+#include "Views/Shell/WindowPresenter.h"
 #include "Views/DebugWindow/CatSpriteDebugWindow.h"
 #include "Views/DebugWindow/DatabaseWindow.h"
 #include "Views/DebugWindow/DebugWindow.h"

@@ -1,9 +1,9 @@
 #include "Views/DebugWindow/KeyValueDetailView.h"
 
 #include "Platform/Clipboard/Clipboard.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Utils/ClipboardData/ClipboardMarker.h"
-#include "Utils/ClipboardData/ClipboardWriter.h"
+#include "Services/Paste/ClipboardWriter.h"
 
 #include <QHBoxLayout>
 #include <QJsonDocument>

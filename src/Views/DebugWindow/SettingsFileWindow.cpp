@@ -1,7 +1,7 @@
 #include "Views/DebugWindow/SettingsFileWindow.h"
 
-#include "Storage/SettingsStore.h"
-#include "Utils/Logging.h"
+#include "Storage/Settings/SettingsStore.h"
+#include "Base/Logging.h"
 
 #include <QCollator>
 #include <QHBoxLayout>

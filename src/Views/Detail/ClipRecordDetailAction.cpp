@@ -1,7 +1,7 @@
 #include "Views/Detail/ClipRecordDetailAction.h"
 
-#include "Services/Shell/MainWindowManager.h"
-#include "Services/Services.h"
+#include "Views/Shell/MainWindowManager.h"
+#include "Views/Shell/Services.h"
 #include "Utils/FileUtils.h"
 #include "Utils/Localization/L10n.h"
 #include "Views/Detail/ClipRecordDetailImageSource.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/FileRecord.h"
-#include "Utils/Color/ColorScheme.h"
+#include "Base/ColorScheme.h"
 
 #include <QStyledItemDelegate>
 

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTextBoundaryFinder>
 
 namespace ClipRecordDetailFooterFormatter {
 
@@ -20,42 +19,8 @@ QString tr(const char* key) { return L10n::shared().text(QString::fromLatin1(key
 
 bool stopped(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
 
-// Counts in pieces so a stop is seen soon. A piece ends where a character
-// boundary is certain: after a line feed, or between two printable ASCII
-// characters; a long stretch without either is counted whole.
+// Words and lines are counted in pieces of this size, so a stop is seen soon.
 constexpr qsizetype kPiece = 1 << 20;
-
-qsizetype pieceEnd(QStringView text, qsizetype from) {
-    const qsizetype size = text.size();
-    if (size - from <= kPiece) {
-        return size;
-    }
-    const auto printable = [](char16_t c) { return c >= 0x20 && c < 0x7F; };
-    for (qsizetype i = from + kPiece; i < size; ++i) {
-        const char16_t before = text[i - 1].unicode();
-        if (before == u'\n' || (printable(before) && printable(text[i].unicode()))) {
-            return i;
-        }
-    }
-    return size;
-}
-
-std::optional<qint64> graphemeCount(QStringView text, const std::atomic<bool>* stop) {
-    qint64 count = 0;
-    for (qsizetype from = 0; from < text.size();) {
-        if (stopped(stop)) {
-            return std::nullopt;
-        }
-        const qsizetype end = pieceEnd(text, from);
-        const QStringView piece = text.mid(from, end - from);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece.constData(), int(piece.size()));
-        while (finder.toNextBoundary() != -1) {
-            ++count;
-        }
-        from = end;
-    }
-    return count;
-}
 
 // The Unicode White_Space property (QChar::isSpace is close but misses none of
 // these and adds nothing else that matters for counting words).
@@ -141,7 +106,7 @@ QString countText(const QString& keyBase, qint64 count) {
 std::optional<TextCounts> textCounts(const QString& text, const std::atomic<bool>* stop) {
     // A carriage return and line feed are one character, as the line feed
     // they become is: the text is counted as it is, without a normalised copy.
-    const std::optional<qint64> characters = graphemeCount(text, stop);
+    const std::optional<qint64> characters = userPerceivedCharacterCount(text, stop);
     if (!characters) {
         return std::nullopt;
     }

@@ -3,7 +3,7 @@
 #include "Utils/Text/DataSizeUtils.h"
 #include "Utils/FileUtils.h"
 #include "Utils/Images/InterruptibleImageReader.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QImageReader>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #include "Views/Detail/ClipRecordDetailImageSource.h"
 
-#include "Utils/Constants.h"
+#include "Base/Constants.h"
 #include "Utils/FileUtils.h"
 
 #include <QDir>

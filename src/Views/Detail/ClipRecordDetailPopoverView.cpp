@@ -1,9 +1,9 @@
 #include "Views/Detail/ClipRecordDetailPopoverView.h"
 
-#include "Services/Services.h"
+#include "Views/Shell/Services.h"
 #include "States/AppState.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/StoreChangeNotifier.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/StoreChangeNotifier.h"
 #include "Utils/Localization/L10n.h"
 #include "Utils/Notifications/Notifications.h"
 #include "Utils/Text/TextExcerpt.h"

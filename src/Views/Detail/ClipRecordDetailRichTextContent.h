@@ -3,7 +3,7 @@
 #include "Models/ClipRecord.h"
 #include "Utils/RichText/ClipRecordRichTextResolvedStyle.h"
 #include "Utils/RichText/RichTextAttributedString.h"
-#include "Utils/Color/ColorScheme.h"
+#include "Base/ColorScheme.h"
 
 #include <QFutureWatcher>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "Views/Detail/ClipRecordDetailSpaceMenu.h"
 
 #include "Services/Store/ClipSpaceStorageService.h"
-#include "Services/Services.h"
+#include "Views/Shell/Services.h"
 #include "Utils/Localization/L10n.h"
 #include "Utils/Images/SymbolImages.h"
 #include "Views/Detail/ClipRecordDetailSpaceIcon.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/Workspace/DesktopApps.h"
 #include "Utils/FileUtils.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

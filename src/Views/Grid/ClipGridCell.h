@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/ClipRecord.h"
-#include "Utils/Color/ColorScheme.h"
+#include "Base/ColorScheme.h"
 #include "Utils/Notifications/NotificationObserverToken.h"
 #include "Utils/Video/VideoFileMetadata.h"
 

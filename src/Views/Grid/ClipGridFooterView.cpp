@@ -1,5 +1,5 @@
 #include "Views/Grid/ClipGridFooterView.h"
-#include "Views/MainWindow/BarCapsule.h"
+#include "Views/Components/BarCapsule.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "Views/Grid/ClipGridView.h"
 
 #include "States/AppState.h"
-#include "Storage/ClipRecordQueries.h"
+#include "Storage/Clips/ClipRecordQueries.h"
 #include "Utils/Images/ImageRenderCache.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Views/Cards/ClipCardView.h"
 #include "Views/Cards/CardImageCacheKey.h"
 #include "Views/Cards/ClipCardSnapshotCache.h"

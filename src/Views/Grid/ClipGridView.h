@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/ClipRecord.h"
-#include "Utils/Color/ColorScheme.h"
+#include "Base/ColorScheme.h"
 #include "Views/Grid/ClipGridDataSource.h"
 #include "Views/Grid/ClipGridScrollCommand.h"
 #include "Views/Grid/ClipGridScrollArea.h"

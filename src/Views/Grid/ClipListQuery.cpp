@@ -1,6 +1,6 @@
 #include "Views/Grid/ClipListQuery.h"
 
-#include "Storage/ClipRecordQueries.h"
+#include "Storage/Clips/ClipRecordQueries.h"
 #include "Utils/Localization/L10n.h"
 
 bool ClipListQuery::isHistory() const { return space.id == historyClipSpaceID(); }

@@ -3,7 +3,7 @@
 #include "Models/ClipRecord.h"
 #include "Models/ClipRecordDeleteMode.h"
 #include "Models/ClipSpace.h"
-#include "Storage/PanelDockEdge.h"
+#include "Storage/Settings/PanelDockEdge.h"
 #include "Utils/Notifications/NotificationObserverToken.h"
 #include "Views/Grid/ClipGridScrollCommand.h"
 #include "Views/Grid/ClipListQuery.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Storage/PanelDockEdge.h"
+#include "Storage/Settings/PanelDockEdge.h"
 #include "Utils/Notifications/NotificationObserverToken.h"
 
 #include <QPointer>

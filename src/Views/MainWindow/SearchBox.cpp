@@ -1,7 +1,7 @@
 #include "Views/MainWindow/SearchBox.h"
-#include "Views/MainWindow/BarCapsule.h"
+#include "Views/Components/BarCapsule.h"
 
-#include "Services/Services.h"
+#include "Views/Shell/Services.h"
 #include "Services/Store/UsageStatsStorageService.h"
 #include "States/AppState.h"
 #include "Utils/Localization/L10n.h"

@@ -1,14 +1,14 @@
 #include "Views/MainWindow/VerticalBottomBar.h"
 
 #include "Services/Store/ClipSpaceStorageService.h"
-#include "Services/Services.h"
+#include "Views/Shell/Services.h"
 #include "States/AppState.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/StoreChangeNotifier.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/StoreChangeNotifier.h"
 #include "Utils/Localization/L10n.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Utils/Images/SymbolImages.h"
-#include "Views/MainWindow/BarCapsule.h"
+#include "Views/Components/BarCapsule.h"
 #include "Views/MainWindow/HorizontalToolbar.h"
 
 #include <QApplication>

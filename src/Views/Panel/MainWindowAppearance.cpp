@@ -1,7 +1,7 @@
 #include "Views/Panel/MainWindowAppearance.h"
 
-#include "Storage/SettingsKeys.h"
-#include "Storage/SettingsStore.h"
+#include "Storage/Settings/SettingsKeys.h"
+#include "Storage/Settings/SettingsStore.h"
 
 #include <QPalette>
 

@@ -1,7 +1,7 @@
 #include "Views/Panel/MainWindowBackdropView.h"
 
-#include "Storage/SettingsKeys.h"
-#include "Storage/SettingsStore.h"
+#include "Storage/Settings/SettingsKeys.h"
+#include "Storage/Settings/SettingsStore.h"
 #include "Utils/Images/HugePageImage.h"
 #include "Utils/Images/RegionPainting.h"
 #include "Views/Panel/MainWindowAppearance.h"

@@ -1,5 +1,6 @@
 #include "Views/Panel/NonactivatingPanel.h"
 
+#include "Platform/Windows/DisplayServer.h"
 #include "Platform/Workspace/Workspace.h"
 
 #include <QApplication>
@@ -7,25 +8,6 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-
-namespace {
-xcb_connection_t* x11Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-quint32 currentInputFocus(xcb_connection_t* c) {
-    auto* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const quint32 focus = reply ? reply->focus : 0;
-    free(reply);
-    return focus;
-}
-}  // namespace
 
 NonactivatingPanel::NonactivatingPanel(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -42,22 +24,7 @@ NonactivatingPanel::NonactivatingPanel(QWidget* parent)
 
 NonactivatingPanel::~NonactivatingPanel() = default;
 
-bool NonactivatingPanel::isCompositing() {
-    xcb_connection_t* c = x11Connection();
-    if (!c) {
-        return false;
-    }
-    const QByteArray name = "_NET_WM_CM_S0";
-    auto* atomReply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr);
-    if (!atomReply) {
-        return false;
-    }
-    auto* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atomReply->atom), nullptr);
-    const bool compositing = owner && owner->owner != XCB_NONE;
-    free(owner);
-    free(atomReply);
-    return compositing;
-}
+bool NonactivatingPanel::isCompositing() { return DisplayServer::isCompositing(); }
 
 void NonactivatingPanel::recordActiveAppAndEnableKeyWindow() {
     previousActiveAppBeforeShow_ = Workspace::shared().frontmostApplication();
@@ -82,9 +49,8 @@ void NonactivatingPanel::restoreKeyWindowAfterPaste() {
 }
 
 void NonactivatingPanel::orderFrontAndMakeKey() {
-    xcb_connection_t* c = x11Connection();
-    if (c && !isVisible()) {
-        focusBeforeShow_ = currentInputFocus(c);
+    if (!isVisible()) {
+        focusBeforeShow_ = DisplayServer::inputFocus();
     }
     show();
     raise();
@@ -97,15 +63,9 @@ void NonactivatingPanel::orderFrontAndMakeKey() {
 void NonactivatingPanel::orderOut() {
     const bool hadKeyboard = isKeyWindow();
     hide();
-    xcb_connection_t* c = x11Connection();
-    if (c && hadKeyboard && focusBeforeShow_ != 0 && focusBeforeShow_ != XCB_INPUT_FOCUS_POINTER_ROOT) {
-        // Hand the keyboard back to the window that had it. A window that is
-        // gone by now makes the request fail harmlessly.
-        xcb_void_cookie_t cookie = xcb_set_input_focus_checked(c, XCB_INPUT_FOCUS_PARENT, focusBeforeShow_,
-                                                               XCB_CURRENT_TIME);
-        if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
-            free(error);
-        }
+    if (hadKeyboard) {
+        // Hand the keyboard back to the window that had it.
+        DisplayServer::giveInputFocus(focusBeforeShow_);
     }
     focusBeforeShow_ = 0;
 }
@@ -144,23 +104,10 @@ void NonactivatingPanel::requestBlurBehind() {
     // Compositors that blur what lies behind a window (KWin) read this
     // property: the rectangles of the panel's rounded outline. Others ignore
     // it, and without a compositor the panel is opaque and asks for nothing.
-    xcb_connection_t* c = x11Connection();
-    if (!translucent_ || !c || !testAttribute(Qt::WA_WState_Created)) {
+    if (!translucent_ || !testAttribute(Qt::WA_WState_Created)) {
         return;
     }
-    const QByteArray name = "_KDE_NET_WM_BLUR_BEHIND_REGION";
-    auto* atomReply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr);
-    if (!atomReply) {
-        return;
-    }
-    QList<quint32> values;
-    for (const QRect& rect : blurRegion(size())) {
-        values << quint32(rect.x()) << quint32(rect.y()) << quint32(rect.width()) << quint32(rect.height());
-    }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(winId()), atomReply->atom, XCB_ATOM_CARDINAL, 32,
-                        uint32_t(values.size()), values.constData());
-    xcb_flush(c);
-    free(atomReply);
+    DisplayServer::setBlurBehindRegion(winId(), blurRegion(size()));
 }
 
 void NonactivatingPanel::updateMask() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Storage/IgnoreApp.h"
+#include "Storage/Settings/IgnoreApp.h"
 
 #include <QPointer>
 #include <QWidget>

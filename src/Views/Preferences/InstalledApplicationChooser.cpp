@@ -1,6 +1,6 @@
 #include "Views/Preferences/InstalledApplicationChooser.h"
 
-#include "Services/Shell/WindowPresenter.h"
+#include "Views/Shell/WindowPresenter.h"
 #include "Utils/Images/AppIconProvider.h"
 #include "Utils/Localization/L10n.h"
 

@@ -2,10 +2,10 @@
 #include "Views/Preferences/PreferencesAboutView.h"
 
 #include "Services/LinkOpener.h"
-#include "Services/Services.h"
-#include "Services/Shell/SoftwareUpdateService.h"
+#include "Views/Shell/Services.h"
+#include "Services/App/SoftwareUpdateService.h"
 #include "Utils/Assets.h"
-#include "Utils/Constants.h"
+#include "Base/Constants.h"
 #include "Utils/Localization/L10n.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "Views/Preferences/PreferencesCatCompanionView.h"
 
-#include "Storage/SettingsKeys.h"
+#include "Storage/Settings/SettingsKeys.h"
 #include "Utils/Localization/L10n.h"
-#include "Utils/Logging.h"
-#include "Views/DebugWindow/CatSpriteCatalog.h"
-#include "Views/DebugWindow/CatSpriteSheet.h"
+#include "Base/Logging.h"
+#include "Views/Cat/CatSpriteCatalog.h"
+#include "Views/Cat/CatSpriteSheet.h"
 #include "Views/Preferences/CatCompanionVariantButton.h"
 
 #include <QCheckBox>

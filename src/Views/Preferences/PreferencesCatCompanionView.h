@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Storage/CatCompanionVariant.h"
-#include "Storage/SettingsStore.h"
+#include "Storage/Settings/CatCompanionVariant.h"
+#include "Storage/Settings/SettingsStore.h"
 
 #include <QHash>
 #include <QImage>

@@ -3,9 +3,9 @@
 
 #include "Models/ColorFormat.h"
 #include "Services/Store/ClipRecordStorageService.h"
-#include "Services/Shell/LanguageService.h"
-#include "Services/Services.h"
-#include "Storage/SettingsStore.h"
+#include "Services/App/LanguageService.h"
+#include "Views/Shell/Services.h"
+#include "Storage/Settings/SettingsStore.h"
 #include "Utils/Localization/L10n.h"
 #include "Views/Preferences/LaunchAtLoginToggle.h"
 #include "Views/Preferences/PreferencesFormSection.h"

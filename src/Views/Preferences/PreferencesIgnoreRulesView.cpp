@@ -2,10 +2,10 @@
 #include "Views/Preferences/PreferencesIgnoreRulesView.h"
 
 #include "Services/Capture/IgnoreAppsService.h"
-#include "Services/Services.h"
-#include "Storage/SettingsStore.h"
+#include "Views/Shell/Services.h"
+#include "Storage/Settings/SettingsStore.h"
 #include "Utils/Localization/L10n.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Views/Preferences/IgnoreAppRow.h"
 #include "Views/Preferences/InstalledApplicationChooser.h"
 #include "Views/Preferences/PreferencesFormSection.h"

@@ -1,6 +1,6 @@
 #include "Views/Preferences/PreferencesWindow.h"
 
-#include "Services/Shell/WindowPresenter.h"
+#include "Views/Shell/WindowPresenter.h"
 #include "States/AppState.h"
 #include "Utils/Assets.h"
 #include "Utils/Localization/L10n.h"

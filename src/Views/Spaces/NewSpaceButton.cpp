@@ -3,7 +3,7 @@
 #include "Services/Store/ClipSpaceStorageService.h"
 #include "Views/Spaces/SpaceStoreAccess.h"
 #include "Utils/Images/SymbolImages.h"
-#include "Views/MainWindow/BarCapsule.h"
+#include "Views/Components/BarCapsule.h"
 
 #include <QApplication>
 #include <QPainter>

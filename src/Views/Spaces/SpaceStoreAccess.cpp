@@ -2,7 +2,7 @@
 
 #include "Services/Store/ClipRecordStorageService.h"
 #include "Services/Store/ClipSpaceStorageService.h"
-#include "Services/Services.h"
+#include "Views/Shell/Services.h"
 
 namespace SpaceStoreAccess {
 

@@ -3,11 +3,11 @@
 #include "Services/Store/ClipSpaceStorageService.h"
 #include "Views/Spaces/SpaceStoreAccess.h"
 #include "States/AppState.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/StoreChangeNotifier.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/StoreChangeNotifier.h"
 #include "Utils/Localization/L10n.h"
 #include "Utils/Notifications/Notifications.h"
-#include "Views/MainWindow/BarCapsule.h"
+#include "Views/Components/BarCapsule.h"
 #include "Views/Spaces/NewSpaceButton.h"
 #include "Views/Spaces/SpaceTabItem.h"
 
@@ -159,18 +159,11 @@ void SpaceTabBar::selectTab(const ClipSpace& space) {
     appState_->exitSearchMode();
 }
 
-void SpaceTabBar::selectNextSpace() {
-    QList<ClipSpace> list = {historyClipSpace()};
-    list += displayedSpaces_;
-    const QUuid selected = appState_ ? appState_->selectedClipSpace().id : historyClipSpaceID();
-    qsizetype position = 0;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list[i].id == selected) position = i;
-    }
-    selectTab(list[(position + 1) % list.size()]);
-}
+void SpaceTabBar::selectNextSpace() { stepSpace(1); }
 
-void SpaceTabBar::selectPreviousSpace() {
+void SpaceTabBar::selectPreviousSpace() { stepSpace(-1); }
+
+void SpaceTabBar::stepSpace(int step) {
     QList<ClipSpace> list = {historyClipSpace()};
     list += displayedSpaces_;
     const QUuid selected = appState_ ? appState_->selectedClipSpace().id : historyClipSpaceID();
@@ -178,7 +171,7 @@ void SpaceTabBar::selectPreviousSpace() {
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list[i].id == selected) position = i;
     }
-    selectTab(list[(position - 1 + list.size()) % list.size()]);
+    selectTab(list[(position + step + list.size()) % list.size()]);
 }
 
 void SpaceTabBar::setEditingSpaceId(std::optional<QUuid> id) {

@@ -89,6 +89,8 @@ private:
     void cleanupNotificationObservers();
     void fetchSpaceAfterInsert(const QUuid& id, int attempt);
     void selectTab(const ClipSpace& space);
+    // Selects the space `step` places along the bar (history first), wrapping round.
+    void stepSpace(int step);
     // Copies the stored spaces into the displayed list; after a drag the
     // displayed order stands until the store has the new one.
     void refreshDisplayedSpaces(bool keepsDisplayedOrder = false);

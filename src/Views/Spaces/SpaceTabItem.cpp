@@ -4,7 +4,7 @@
 #include "Views/Spaces/SpaceStoreAccess.h"
 #include "States/AppState.h"
 #include "Utils/ClipboardData/ClipRecordInternalDrag.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Utils/Notifications/Notifications.h"
 #include "Views/Spaces/SpaceIconView.h"
 #include "Views/Spaces/SpaceNameView.h"

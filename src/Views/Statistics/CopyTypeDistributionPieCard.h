@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Services/Store/UsageContentTypeStat.h"
-#include "Utils/Color/ColorScheme.h"
+#include "Base/ColorScheme.h"
 
 #include <QList>
 #include <QWidget>

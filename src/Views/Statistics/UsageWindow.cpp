@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "Services/Services.h"
-#include "Services/Shell/WindowPresenter.h"
+#include "Views/Shell/Services.h"
+#include "Views/Shell/WindowPresenter.h"
 #include "Services/Store/UsageStatsStorageService.h"
 #include "Utils/Localization/L10n.h"
 #include "Views/Statistics/AppTopChart.h"

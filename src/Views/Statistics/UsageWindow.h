@@ -4,7 +4,7 @@
 
 #include "Services/Store/UsageStatsSummary.h"
 #include "Services/Store/UsageStatsSummaryResult.h"
-#include "Utils/Color/ColorScheme.h"
+#include "Base/ColorScheme.h"
 
 #include <QFuture>
 #include <QPointer>

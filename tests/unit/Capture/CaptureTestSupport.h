@@ -7,11 +7,11 @@
 #include "Platform/Workspace/InMemoryWorkspace.h"
 #include "Services/Store/ClipRecordStorageService.h"
 #include "Services/Store/UsageStatsStorageService.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
-#include "Storage/SettingsKeys.h"
-#include "Storage/SettingsStore.h"
-#include "Storage/UsageEventTable.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ModelContainer.h"
+#include "Storage/Settings/SettingsKeys.h"
+#include "Storage/Settings/SettingsStore.h"
+#include "Storage/Clips/UsageEventTable.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 #include "Platform/Clipboard/InMemoryClipboard.h"
-#include "Utils/ClipboardData/ClipboardSnapshotResolver.h"
+#include "Services/Capture/ClipboardSnapshotResolver.h"
 #include "support/TestFiles.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // File lists whose entries are no regular files, or whose names are not
 // UTF-8, captured through the monitor.
-#include "Utils/ClipboardData/ClipboardWriter.h"
+#include "Services/Paste/ClipboardWriter.h"
 #include "Utils/FileUtils.h"
 #include "support/TestEnvironment.h"
 #include "unit/Capture/MonitoredCapture.h"

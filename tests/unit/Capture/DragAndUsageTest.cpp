@@ -1,5 +1,5 @@
 #include "Services/Store/UsageStatsStorageService.h"
-#include "Utils/ClipboardData/ClipRecordDragItemProvider.h"
+#include "Views/Grid/ClipRecordDragItemProvider.h"
 #include "Utils/ClipboardData/ClipRecordInternalDrag.h"
 #include "unit/Capture/CaptureTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The animated cat: which frames it plays, how fast, and when its frame
 // loop runs.
-#include "Views/DebugWindow/CatSpriteCatalog.h"
-#include "Views/DebugWindow/CatSpriteSheet.h"
+#include "Views/Cat/CatSpriteCatalog.h"
+#include "Views/Cat/CatSpriteSheet.h"
 #include "Views/Cat/CatCompanionAnimation.h"
 #include "Views/Cat/CatCompanionView.h"
 #include "support/TestEnvironment.h"

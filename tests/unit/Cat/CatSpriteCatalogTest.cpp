@@ -1,8 +1,8 @@
 // The cat's sprite catalogue: the tables, the cut of a sheet into frames, the
 // failures of a missing or broken sheet, and the four sheets we ship.
-#include "Storage/CatCompanionVariant.h"
-#include "Views/DebugWindow/CatSpriteCatalog.h"
-#include "Views/DebugWindow/CatSpriteSheet.h"
+#include "Storage/Settings/CatCompanionVariant.h"
+#include "Views/Cat/CatSpriteCatalog.h"
+#include "Views/Cat/CatSpriteSheet.h"
 #include "unit/Shell/ShellTestSupport.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // The "My Cat" preferences pane: its texts per language, its two controls
 // and their settings, and its previews.
-#include "Storage/SettingsKeys.h"
-#include "Storage/SettingsStore.h"
+#include "Storage/Settings/SettingsKeys.h"
+#include "Storage/Settings/SettingsStore.h"
 #include "Utils/Localization/L10n.h"
-#include "Views/DebugWindow/CatSpriteSheet.h"
+#include "Views/Cat/CatSpriteSheet.h"
 #include "Views/Preferences/CatCompanionVariantButton.h"
 #include "Views/Preferences/PreferencesCatCompanionView.h"
 #include "support/TestEnvironment.h"

@@ -1,10 +1,10 @@
 #include "ColorTestSupport.h"
 
-#include "Services/Shell/ActionsPanelManager.h"
+#include "Views/Shell/ActionsPanelManager.h"
 #include "Services/ClipRecordActionResolver.h"
 #include "Services/Store/ClipRecordStorageService.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ModelContainer.h"
 #include "Utils/Localization/L10n.h"
 #include "Utils/Localization/L10nQtTranslator.h"
 #include "States/AppState.h"

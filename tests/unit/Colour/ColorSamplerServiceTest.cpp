@@ -5,12 +5,12 @@
 #include "Platform/Sound/InMemorySoundPlayer.h"
 #include "Platform/Workspace/InMemoryWorkspace.h"
 #include "Services/ColorSamplerService.h"
-#include "Storage/ClipRecordQueries.h"
+#include "Storage/Clips/ClipRecordQueries.h"
 #include "Services/Store/ClipRecordStorageService.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ModelContainer.h"
 #include "Services/Capture/SoundEffectService.h"
 #include "Services/Store/UsageStatsStorageService.h"
-#include "Storage/SettingsStore.h"
+#include "Storage/Settings/SettingsStore.h"
 #include "Utils/ClipboardData/ClipboardMarker.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #include "Models/ClipRecord.h"
-#include "Utils/Constants.h"
+#include "Base/Constants.h"
 #include "Utils/Text/DataSizeUtils.h"
 #include "Utils/Localization/L10n.h"
 #include "Views/Detail/ClipRecordDetailFooterFormatter.h"

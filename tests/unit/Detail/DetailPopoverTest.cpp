@@ -4,7 +4,7 @@
 #include "Utils/RichText/ClipRecordRichTextAttributedStringResolver.h"
 #include "Views/Cards/RTFTextView.h"
 #include "States/AppState.h"
-#include "Storage/StoreChangeNotifier.h"
+#include "Storage/Clips/StoreChangeNotifier.h"
 #include "Views/Components/KeyboardShortcut.h"
 #include "Utils/Localization/L10n.h"
 #include "Utils/Notifications/Notifications.h"

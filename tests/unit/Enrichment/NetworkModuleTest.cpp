@@ -4,7 +4,7 @@
 #include "Platform/Network/NetworkComponents.h"
 #include "Platform/Network/NetworkModule.h"
 #include "Platform/Network/NetworkProvider.h"
-#include "Services/Shell/UpdaterController.h"
+#include "Services/App/UpdaterController.h"
 #include "Utils/Enrichment/EnrichmentSettings.h"
 #include "Utils/Enrichment/HttpTransfer.h"
 #include "Utils/Enrichment/PublicHostGuard.h"

@@ -1,8 +1,8 @@
-#include "Storage/CatCompanionVariant.h"
-#include "Storage/HistoryRetentionDuration.h"
-#include "Storage/PanelDockEdge.h"
+#include "Storage/Settings/CatCompanionVariant.h"
+#include "Storage/Settings/HistoryRetentionDuration.h"
+#include "Storage/Settings/PanelDockEdge.h"
 #include "Utils/Assets.h"
-#include "Utils/Constants.h"
+#include "Base/Constants.h"
 #include "Utils/TraceMarks.h"
 
 #include <QStandardPaths>

@@ -2,7 +2,7 @@
 // ("com.bramblewick.pelu.<component>"), so that one QT_LOGGING_RULES entry
 // reaches all of Pelu and nothing else.
 #include "Models/ClipRecord.h"
-#include "Storage/ImageFileStorage.h"
+#include "Storage/Files/ImageFileStorage.h"
 #include "Utils/TraceMarks.h"
 #include "Views/Detail/ClipRecordDetailImageLoader.h"
 #include "unit/Shell/ShellTestSupport.h"

@@ -1,4 +1,4 @@
-#include "Utils/Constants.h"
+#include "Base/Constants.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Storage/SettingsStore.h"
+#include "Storage/Settings/SettingsStore.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>

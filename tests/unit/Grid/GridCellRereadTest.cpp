@@ -9,10 +9,10 @@
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/Workspace/InMemoryWorkspace.h"
 #include "Services/Store/ClipRecordStorageService.h"
-#include "Services/Services.h"
+#include "Views/Shell/Services.h"
 #include "States/AppState.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ModelContainer.h"
 #include "support/TestEnvironment.h"
 #include "Views/Grid/ClipGridCell.h"
 

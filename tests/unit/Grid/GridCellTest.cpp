@@ -1,4 +1,4 @@
-#include "Services/Capture/ImageInput.h"
+#include "Models/ImageInput.h"
 #include "Views/Grid/ClipGridCell.h"
 #include "Views/Grid/ClipGridView.h"
 #include "support/MemoryStore.h"

@@ -2,10 +2,10 @@
 // background, ahead of them: list rows carry no image bytes, so the grid reads
 // what those cards need from the store first.
 #include "Services/Store/ClipRecordStorageService.h"
-#include "Services/Capture/ImageInput.h"
+#include "Models/ImageInput.h"
 #include "States/AppState.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ModelContainer.h"
 #include "Utils/Images/ImageRenderCache.h"
 #include "Views/Cards/CardImageCacheKey.h"
 #include "Views/Grid/ClipGridView.h"

@@ -1,5 +1,5 @@
 #include "unit/Shell/ShellTestSupport.h"
-#include "Services/Paste/AccessibilityPermissionPromptPresenter.h"
+#include "Views/Components/AccessibilityPermissionPromptPresenter.h"
 #include "Services/Paste/AccessibilityPermissionService.h"
 #include "Services/Paste/PasteService.h"
 #include "unit/Capture/CaptureTestSupport.h"

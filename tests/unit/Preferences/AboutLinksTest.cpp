@@ -1,8 +1,8 @@
 // The About pane's address buttons: where no application on the desktop opens
 // the address, a tray notice names it instead of nothing happening.
 #include "Platform/Workspace/InMemoryWorkspace.h"
-#include "Services/Shell/TrayNotices.h"
-#include "Utils/Constants.h"
+#include "Services/App/TrayNotices.h"
+#include "Base/Constants.h"
 #include "Utils/Localization/L10n.h"
 #include "Views/Preferences/PreferencesAboutView.h"
 #include "support/TestEnvironment.h"

@@ -5,7 +5,7 @@
 #include "Services/Capture/IgnoreAppsService.h"
 #include "Utils/Images/AppIconProvider.h"
 #include "States/AppState.h"
-#include "Storage/SettingsStore.h"
+#include "Storage/Settings/SettingsStore.h"
 #include "Utils/Localization/L10n.h"
 #include "Views/Preferences/FriendAppCard.h"
 #include "Views/Preferences/IgnoreAppRow.h"

@@ -1,7 +1,7 @@
 // The usage summary: counts, rankings, distribution, hours and the peak day,
 // from plain event lists and from the store.
 #include "Services/Store/UsageStatsStorageService.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ModelContainer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // whose offscreen platform has two screens side by side.
 #include "AppLifecycle.h"
 #include "PeluApp.h"
-#include "Services/Shell/MainWindowManager.h"
-#include "Services/Services.h"
-#include "Storage/ModelContainer.h"
+#include "Views/Shell/MainWindowManager.h"
+#include "Views/Shell/Services.h"
+#include "Storage/Clips/ModelContainer.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>

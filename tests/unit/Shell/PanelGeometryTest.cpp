@@ -1,4 +1,4 @@
-#include "Services/Shell/MainWindowManager.h"
+#include "Views/Shell/MainWindowManager.h"
 #include "Views/Panel/MainWindowAppearance.h"
 #include "Views/Panel/MainWindowDottedGridView.h"
 

@@ -5,8 +5,8 @@
 #include "Platform/Hotkeys/FakeHotkeyBackend.h"
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Platform/LoginItem/LoginItem.h"
-#include "Services/Services.h"
-#include "Services/Shell/MainWindowManager.h"
+#include "Views/Shell/Services.h"
+#include "Views/Shell/MainWindowManager.h"
 #include "ShellTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Platform/Hotkeys/FakeHotkeyBackend.h"
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Platform/Hotkeys/X11HotkeyBackend.h"
-#include "Services/Shell/GlobalShortcutsService.h"
+#include "Views/Shell/GlobalShortcutsService.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
-#include "Services/Shell/SoftwareUpdateService.h"
-#include "Services/Shell/UpdaterController.h"
+#include "Services/App/SoftwareUpdateService.h"
+#include "Services/App/UpdaterController.h"
 #include "ShellTestSupport.h"
 #include "support/TestEnvironment.h"
 #include "support/LoopbackHttpServer.h"

@@ -1,6 +1,6 @@
 // A run that keeps its clips in memory says why and where, in the tray notice
 // and in the tray menu: its clips are lost at quit otherwise unseen.
-#include "Services/Shell/TrayNotices.h"
+#include "Services/App/TrayNotices.h"
 #include "Utils/Localization/L10n.h"
 #include "support/TestEnvironment.h"
 

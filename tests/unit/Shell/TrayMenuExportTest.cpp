@@ -3,8 +3,8 @@
 // it, and the right click's press, which counted as a click outside the
 // panel, does not take the panel away.
 #include "PeluAppFixture.h"
-#include "Services/Shell/TrayService.h"
-#include "Storage/ModelContainer.h"
+#include "Views/Shell/TrayService.h"
+#include "Storage/Clips/ModelContainer.h"
 #include "Utils/Localization/L10n.h"
 #include "support/TestEnvironment.h"
 #include "support/TrayMenuTitles.h"

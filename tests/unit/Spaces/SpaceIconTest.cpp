@@ -1,7 +1,7 @@
 #include "Models/ClipSpace.h"
 #include "Services/Store/ClipSpaceStorageService.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ModelContainer.h"
 #include "Views/Spaces/SpaceIconView.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "Storage/ClipRecordTable.h"
-#include "Storage/ImageFileStorage.h"
-#include "Storage/LinkFaviconFileStorage.h"
-#include "Storage/StoreChangeNotifier.h"
+#include "Storage/Clips/ClipRecordTable.h"
+#include "Storage/Files/ImageFileStorage.h"
+#include "Storage/Files/LinkFaviconFileStorage.h"
+#include "Storage/Clips/StoreChangeNotifier.h"
 #include "StoreTestSupport.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ModelContainer.h"
 #include "StoreTestSupport.h"
 
 #include <QCryptographicHash>

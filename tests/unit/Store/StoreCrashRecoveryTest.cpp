@@ -1,6 +1,6 @@
 #include "Services/Store/ClipRecordStorageService.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ModelContainer.h"
 
 #include <QDeadlineTimer>
 #include <QSet>

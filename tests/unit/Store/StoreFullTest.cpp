@@ -1,4 +1,4 @@
-#include "Services/Shell/TrayNotices.h"
+#include "Services/App/TrayNotices.h"
 #include "StoreTestSupport.h"
 #include "support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
 #include "Services/Store/HistoryCleanupService.h"
-#include "Storage/ClipRecordTable.h"
-#include "Storage/SettingsStore.h"
+#include "Storage/Clips/ClipRecordTable.h"
+#include "Storage/Settings/SettingsStore.h"
 #include "StoreTestSupport.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ClipRecordTable.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ClipRecordTable.h"
+#include "Storage/Clips/ModelContainer.h"
 #include "Utils/Text/TextExcerpt.h"
 
 #include <QTemporaryDir>

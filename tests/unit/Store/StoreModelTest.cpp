@@ -116,7 +116,7 @@ TEST(StoreModel, UsageEventCalendarFieldsAreLocal) {
     EXPECT_EQ(january.dayKey, QStringLiteral("2026-01-05"));
 }
 
-#include "Storage/UsageEventTable.h"
+#include "Storage/Clips/UsageEventTable.h"
 #include "StoreTestSupport.h"
 
 TEST(StoreModel, UsageEventsOutliveTheirClips) {

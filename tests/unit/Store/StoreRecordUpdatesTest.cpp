@@ -1,4 +1,4 @@
-#include "Storage/ClipRecordTable.h"
+#include "Storage/Clips/ClipRecordTable.h"
 #include "StoreTestSupport.h"
 
 #include <gtest/gtest.h>

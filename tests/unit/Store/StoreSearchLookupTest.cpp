@@ -1,5 +1,5 @@
-#include "Storage/ClipRecordSearchIndex.h"
-#include "Storage/ClipRecordTable.h"
+#include "Storage/Clips/ClipRecordSearchIndex.h"
+#include "Storage/Clips/ClipRecordTable.h"
 #include "StoreSearchTestSupport.h"
 #include "StoreTestSupport.h"
 #include "Utils/ClipRecordSearchResultCache.h"

@@ -3,8 +3,8 @@
 // The clips and searches that the search index tests share.
 
 #include "Services/Store/ClipRecordStorageService.h"
-#include "Storage/ClipRecordTable.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ClipRecordTable.h"
+#include "Storage/Clips/ModelContainer.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 #include "Platform/Workspace/DesktopEntryIndex.h"
 #include "Services/Store/SeedDataService.h"
-#include "Storage/SettingsStore.h"
+#include "Storage/Settings/SettingsStore.h"
 #include "StoreTestSupport.h"
 #include "Utils/MonospacedApps.h"
 #include "support/TestFiles.h"

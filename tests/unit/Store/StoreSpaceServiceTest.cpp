@@ -1,4 +1,4 @@
-#include "Storage/ClipSpaceTable.h"
+#include "Storage/Clips/ClipSpaceTable.h"
 #include "Utils/Localization/L10n.h"
 #include "StoreTestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "Services/Store/UsageStatsStorageService.h"
-#include "Storage/UsageEventTable.h"
+#include "Storage/Clips/UsageEventTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "StoreFilesFixture.h"
 
-#include "Services/Shell/TrayNotices.h"
-#include "Storage/ImageFileStorage.h"
+#include "Services/App/TrayNotices.h"
+#include "Storage/Files/ImageFileStorage.h"
 #include "Utils/Localization/L10n.h"
 
 #include <QImage>

@@ -2,7 +2,7 @@
 // follows, and a decoding in progress ends as soon as it is stopped.
 #include "StoreFilesFixture.h"
 
-#include "Storage/ClipRecordTable.h"
+#include "Storage/Clips/ClipRecordTable.h"
 #include "Utils/Images/InterruptibleImageReader.h"
 #include "Utils/Images/ThumbnailDataFactory.h"
 #include "support/TestFiles.h"

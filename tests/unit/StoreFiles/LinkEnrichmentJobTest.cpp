@@ -1,6 +1,6 @@
 #include "StoreFilesFixture.h"
 
-#include "Storage/LinkFaviconFileStorage.h"
+#include "Storage/Files/LinkFaviconFileStorage.h"
 
 #include <QSet>
 

@@ -2,10 +2,10 @@
 // neither list nor read the history, its images and favicons, or the settings.
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Services/Store/ClipRecordStorageService.h"
-#include "Storage/ImageFileStorage.h"
-#include "Storage/LinkFaviconFileStorage.h"
-#include "Storage/ModelContainer.h"
-#include "Storage/SettingsStore.h"
+#include "Storage/Files/ImageFileStorage.h"
+#include "Storage/Files/LinkFaviconFileStorage.h"
+#include "Storage/Clips/ModelContainer.h"
+#include "Storage/Settings/SettingsStore.h"
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FakeLinkMediaEnrichment.h"
-#include "Storage/ImageFileStorage.h"
+#include "Storage/Files/ImageFileStorage.h"
 #include "TestImages.h"
 #include "unit/Store/StoreTestSupport.h"
 

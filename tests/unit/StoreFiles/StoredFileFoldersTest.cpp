@@ -1,5 +1,5 @@
-#include "Storage/ImageFileStorage.h"
-#include "Storage/LinkFaviconFileStorage.h"
+#include "Storage/Files/ImageFileStorage.h"
+#include "Storage/Files/LinkFaviconFileStorage.h"
 #include "Utils/Images/ImageRenderCache.h"
 
 #include "TestImages.h"

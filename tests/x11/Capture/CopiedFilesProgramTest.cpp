@@ -1,9 +1,9 @@
 // The pelu program given copies that could hold its capture: a named pipe in
 // a file list, and an image that takes seconds to decode.
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
-#include "Storage/SettingsKeys.h"
-#include "Storage/SettingsStore.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ModelContainer.h"
+#include "Storage/Settings/SettingsKeys.h"
+#include "Storage/Settings/SettingsStore.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 #include "x11/Capture/X11CaptureSupport.h"

@@ -1,7 +1,7 @@
 // The pelu program on a damaged store: it says so, keeps capturing in memory
 // and leaves the file exactly as it was.
 #include "Services/Store/ClipRecordStorageService.h"
-#include "Storage/ModelContainer.h"
+#include "Storage/Clips/ModelContainer.h"
 #include "support/TestEnvironment.h"
 #include "x11/Capture/X11CaptureSupport.h"
 #include "x11/Shell/PeluProcess.h"

@@ -7,9 +7,9 @@
 #include "Platform/Workspace/Workspace.h"
 #include "Services/Store/ClipRecordStorageService.h"
 #include "Services/ColorSamplerService.h"
-#include "Storage/ClipRecordQueries.h"
-#include "Storage/ModelContainer.h"
-#include "Storage/SettingsStore.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ModelContainer.h"
+#include "Storage/Settings/SettingsStore.h"
 #include "Utils/ClipboardData/ClipboardMarker.h"
 
 #include "support/ExternalCommand.h"

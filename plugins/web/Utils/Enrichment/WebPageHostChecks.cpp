@@ -1,7 +1,7 @@
 #include "Utils/Enrichment/WebPageHostChecks.h"
 
 #include "Utils/Enrichment/PublicHostGuard.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>

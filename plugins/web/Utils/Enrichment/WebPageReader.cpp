@@ -1,6 +1,6 @@
 #include "Utils/Enrichment/WebPageReader.h"
 
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Utils/Enrichment/WebPageMetadataFetcher.h"
 #include "Utils/Enrichment/HttpTransfer.h"
 #include "Utils/Enrichment/WebPageHostChecks.h"

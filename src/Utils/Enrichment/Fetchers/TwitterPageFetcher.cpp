@@ -1,7 +1,7 @@
 #include "Utils/Enrichment/Fetchers/TwitterPageFetcher.h"
 
 #include "Utils/Enrichment/EnrichmentSettings.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Utils/Enrichment/Request.h"
 #include "Utils/Text/StrictParsing.h"
 

@@ -1,7 +1,7 @@
 #include "Utils/Enrichment/Fetchers/YouTubePageFetcher.h"
 
 #include "Utils/Enrichment/EnrichmentSettings.h"
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 #include "Utils/Enrichment/Request.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "Views/Components/EmojiPicker/EmojiCategoryItem.h"
 
-#include "Utils/Logging.h"
+#include "Base/Logging.h"
 
 #include <QFile>
 #include <QJsonArray>

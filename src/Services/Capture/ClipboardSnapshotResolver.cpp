@@ -1,0 +1,227 @@
+#include "Services/Capture/ClipboardSnapshotResolver.h"
+
+#include "Utils/FileUtils.h"
+
+#include <QStringConverter>
+#include <QStringDecoder>
+
+namespace ClipboardSnapshotResolver {
+
+namespace {
+
+// Plain-text targets, preferred first; STRING is Latin-1.
+const QStringList& plainTextTypes() {
+    static const QStringList types = {QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain;charset=utf-8"),
+                                      QStringLiteral("text/plain"), QStringLiteral("STRING")};
+    return types;
+}
+
+const QStringList& rtfTypes() {
+    static const QStringList types = {QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
+                                      QStringLiteral("text/richtext")};
+    return types;
+}
+
+const QString htmlType = QStringLiteral("text/html");
+const QString uriListType = QStringLiteral("text/uri-list");
+const QString gnomeFilesType = QStringLiteral("x-special/gnome-copied-files");
+const QString tiffType = QStringLiteral("image/tiff");
+
+bool isImageType(const QString& type) {
+    return type.startsWith(QLatin1String("image/"), Qt::CaseInsensitive);
+}
+
+// Text in the encoding its bytes announce (a UTF-16 byte-order mark, as some
+// browsers write HTML), else UTF-8; trailing NULs dropped.
+QString decodeText(const QByteArray& bytes) {
+    const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes);
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    QString text = decoder.decode(bytes);
+    while (text.endsWith(QChar(0))) {
+        text.chop(1);
+    }
+    return text;
+}
+
+QList<QUrl> urlsFromList(const QByteArray& bytes, bool gnomeForm) {
+    QList<QUrl> urls;
+    QList<QByteArray> lines = bytes.split('\n');
+    if (gnomeForm && !lines.isEmpty()) {
+        lines.removeFirst();  // "copy" or "cut"
+    }
+    for (QByteArray line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith('#')) {
+            continue;
+        }
+        const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
+        if (url.isValid() && url.isLocalFile()) {
+            urls.append(url);
+        }
+    }
+    return urls;
+}
+
+}  // namespace
+
+ResolvedContent ResolvedContent::makeFiles(QList<QUrl> files) {
+    ResolvedContent content;
+    content.kind = ContentKind::files;
+    content.files = std::move(files);
+    return content;
+}
+
+ResolvedContent ResolvedContent::makeImage(QByteArray image) {
+    ResolvedContent content;
+    content.kind = ContentKind::image;
+    content.image = std::move(image);
+    return content;
+}
+
+ResolvedContent ResolvedContent::makeText(QString text, std::optional<QString> richText,
+                                          std::optional<RichTextFormat> format) {
+    ResolvedContent content;
+    content.kind = ContentKind::text;
+    content.text = std::move(text);
+    if (richText && format) {
+        content.richText = std::move(richText);
+        content.richTextFormat = format;
+    }
+    return content;
+}
+
+QString kindName(ContentKind kind) {
+    switch (kind) {
+    case ContentKind::files: return QStringLiteral("files");
+    case ContentKind::image: return QStringLiteral("image");
+    case ContentKind::text: return QStringLiteral("text");
+    }
+    return {};
+}
+
+bool isMarkedSecret(Clipboard& clipboard, const QStringList& types) {
+    if (!types.contains(passwordManagerHintType)) {
+        return false;
+    }
+    const std::optional<QByteArray> hint = clipboard.data(passwordManagerHintType);
+    return hint && hint->trimmed() == "secret";
+}
+
+QList<ContentKind> advertisedContentKinds(const QStringList& types) {
+    QList<ContentKind> kinds;
+    if (types.contains(uriListType) || types.contains(gnomeFilesType)) {
+        kinds.append(ContentKind::files);
+    }
+    if (std::any_of(types.begin(), types.end(), isImageType)) {
+        kinds.append(ContentKind::image);
+    }
+    if (std::any_of(plainTextTypes().begin(), plainTextTypes().end(),
+                    [&](const QString& type) { return types.contains(type); })) {
+        kinds.append(ContentKind::text);
+    }
+    return kinds;
+}
+
+std::optional<ResolvedContent> resolvedContent(Clipboard& clipboard, const QStringList& types,
+                                               const std::optional<QList<ContentKind>>& considering) {
+    const QList<ContentKind> kinds = considering ? *considering : advertisedContentKinds(types);
+    for (const ContentKind kind : kinds) {
+        switch (kind) {
+        case ContentKind::files: {
+            QList<QUrl> files = explicitExistingFileURLs(clipboard, types);
+            if (!files.isEmpty()) {
+                return ResolvedContent::makeFiles(std::move(files));
+            }
+            break;
+        }
+        case ContentKind::image:
+            if (std::optional<QByteArray> image = firstImageData(clipboard, types)) {
+                return ResolvedContent::makeImage(std::move(*image));
+            }
+            break;
+        case ContentKind::text:
+            if (std::optional<ResolvedContent> text = textContent(clipboard, types)) {
+                return text;
+            }
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+QList<QUrl> explicitExistingFileURLs(Clipboard& clipboard, const QStringList& types) {
+    QList<QUrl> candidates;
+    if (types.contains(uriListType)) {
+        if (const std::optional<QByteArray> list = clipboard.data(uriListType)) {
+            candidates = urlsFromList(*list, false);
+        }
+    }
+    if (candidates.isEmpty() && types.contains(gnomeFilesType)) {
+        if (const std::optional<QByteArray> list = clipboard.data(gnomeFilesType)) {
+            candidates = urlsFromList(*list, true);
+        }
+    }
+    QList<QUrl> existing;
+    for (const QUrl& url : std::as_const(candidates)) {
+        const QUrl normalized = FileUtils::normalizedFileURL(url);
+        // Real files on disk only; never Qt's own ":" resources.
+        if (FileUtils::existsOnDisk(normalized.toLocalFile())) {
+            existing.append(normalized);
+        }
+    }
+    return existing;
+}
+
+std::optional<QByteArray> firstImageData(Clipboard& clipboard, const QStringList& types) {
+    if (types.contains(tiffType)) {
+        if (std::optional<QByteArray> tiff = clipboard.data(tiffType); tiff && !tiff->isEmpty()) {
+            return tiff;
+        }
+    }
+    for (const QString& type : types) {
+        if (type == tiffType || !isImageType(type)) {
+            continue;
+        }
+        if (std::optional<QByteArray> image = clipboard.data(type); image && !image->isEmpty()) {
+            return image;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ResolvedContent> textContent(Clipboard& clipboard, const QStringList& types) {
+    std::optional<QString> plain;
+    for (const QString& type : plainTextTypes()) {
+        if (!types.contains(type)) {
+            continue;
+        }
+        if (const std::optional<QByteArray> bytes = clipboard.data(type)) {
+            plain = type == QLatin1String("STRING") ? QString::fromLatin1(*bytes) : decodeText(*bytes);
+            break;
+        }
+    }
+    if (!plain) {
+        return std::nullopt;
+    }
+    for (const QString& type : rtfTypes()) {
+        if (!types.contains(type)) {
+            continue;
+        }
+        if (const std::optional<QByteArray> rtf = clipboard.data(type)) {
+            return ResolvedContent::makeText(*plain, decodeText(*rtf), RichTextFormat::rtf);
+        }
+    }
+    if (types.contains(htmlType)) {
+        if (const std::optional<QByteArray> html = clipboard.data(htmlType)) {
+            return ResolvedContent::makeText(*plain, decodeText(*html), RichTextFormat::html);
+        }
+    }
+    return ResolvedContent::makeText(*plain);
+}
+
+QList<ContentKind> kindsAfter(const QList<ContentKind>& kinds, ContentKind kind) {
+    const qsizetype at = kinds.indexOf(kind);
+    return at < 0 ? QList<ContentKind>() : kinds.mid(at + 1);
+}
+
+}  // namespace ClipboardSnapshotResolver

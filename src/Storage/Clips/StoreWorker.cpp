@@ -1,0 +1,65 @@
+#include "Storage/Clips/StoreWorker.h"
+
+#include <pthread.h>
+
+StoreWorker::StoreWorker(std::shared_ptr<ModelContainer> container, const char* name)
+    : m_state(std::make_shared<State>()) {
+    m_state->container = std::move(container);
+    m_thread = std::thread([state = m_state] { loop(state); });
+    m_threadId = m_thread.get_id();
+    pthread_setname_np(m_thread.native_handle(), name);
+}
+
+StoreWorker::~StoreWorker() { shutDown(); }
+
+void StoreWorker::shutDown() {
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
+    }
+    m_state->wake.notify_all();
+    if (!m_thread.joinable()) return;
+    if (isWorkerThread()) {
+        // Released from inside one of its own jobs: the thread drains the queue
+        // and ends by itself; joining here would wait for ourselves.
+        m_thread.detach();
+        return;
+    }
+    m_thread.join();
+}
+
+void StoreWorker::enqueue(std::function<void()> job) {
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->jobs.push_back(std::move(job));
+    }
+    m_state->wake.notify_one();
+}
+
+StoreDatabase& StoreWorker::connection() {
+    if (m_state->db && m_state->generation != m_state->container->generation()) {
+        // The store moved to memory: the file is left as it is.
+        m_state->db->leaveFileUntouchedOnClose();
+        m_state->db.reset();
+    }
+    if (!m_state->db) {
+        m_state->generation = m_state->container->generation();
+        m_state->db = m_state->container->openConnection(StoreDatabase::Mode::ReadWrite);
+    }
+    return *m_state->db;
+}
+
+void StoreWorker::loop(const std::shared_ptr<State>& state) {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(state->mutex);
+            state->wake.wait(lock, [&] { return state->stopping || !state->jobs.empty(); });
+            if (state->jobs.empty()) break;  // stopping and drained
+            job = std::move(state->jobs.front());
+            state->jobs.pop_front();
+        }
+        job();
+    }
+    state->db.reset();
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Storage/Clips/ModelContainer.h"
+#include "Storage/Clips/StoreContext.h"
+
+#include <QFuture>
+#include <QLoggingCategory>
+#include <QPromise>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// One worker thread with a FIFO queue: the serialised executor of a store
+// service. Jobs run one at a time in the order submitted, each to its end, on
+// the worker's own connection. Destroying the worker runs what is queued, then
+// joins the thread.
+class StoreWorker {
+public:
+    StoreWorker(std::shared_ptr<ModelContainer> container, const char* name);
+    // Calls shutDown().
+    ~StoreWorker();
+
+    // Runs what is queued (and what those jobs queue), then ends the thread.
+    // The worker stays usable from its jobs meanwhile, so owners call this in
+    // their destructor before their members go. Idempotent.
+    void shutDown();
+    StoreWorker(const StoreWorker&) = delete;
+    StoreWorker& operator=(const StoreWorker&) = delete;
+
+    // Queues fn and returns a future of its result. fn must not throw.
+    template <typename R, typename F>
+    QFuture<R> submit(F&& fn) {
+        auto promise = std::make_shared<QPromise<R>>();
+        QFuture<R> future = promise->future();
+        promise->start();
+        enqueue([promise, fn = std::forward<F>(fn)]() mutable {
+            if constexpr (std::is_void_v<R>) {
+                fn();
+            } else {
+                promise->addResult(fn());
+            }
+            promise->finish();
+        });
+        return future;
+    }
+
+    // The worker's connection (opened on first use). Only valid on the worker
+    // thread, inside a job. Throws StoreError when it cannot be opened.
+    StoreDatabase& connection();
+
+    // The frame of one operation, run inside a job: a fresh StoreContext on the
+    // worker's connection. A StoreError thrown by the body is logged at error
+    // level under `category` with `failure` and the error's description, and
+    // `fallback` is returned.
+    template <typename R, typename F>
+    R inFrame(const QLoggingCategory& (*category)(), const char* failure, R fallback, F&& body) {
+        try {
+            StoreContext context(connection());
+            return body(context);
+        } catch (const StoreError& error) {
+            qCCritical(category).noquote() << QString::fromUtf8(failure) << error.message();
+            return fallback;
+        }
+    }
+
+    bool isWorkerThread() const { return std::this_thread::get_id() == m_threadId; }
+    const std::shared_ptr<ModelContainer>& container() const { return m_state->container; }
+
+private:
+    // Shared with the thread, so that a worker released from inside one of its
+    // own jobs can let the thread finish the queue on its own.
+    struct State {
+        std::shared_ptr<ModelContainer> container;
+        std::unique_ptr<StoreDatabase> db;
+        int generation = 0;  // of the container when db was opened
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> jobs;
+        bool stopping = false;
+    };
+
+    void enqueue(std::function<void()> job);
+    static void loop(const std::shared_ptr<State>& state);
+
+    std::shared_ptr<State> m_state;
+    std::thread m_thread;
+    std::thread::id m_threadId;
+};
