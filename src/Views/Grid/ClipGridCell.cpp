@@ -20,6 +20,7 @@
 #include "Views/Cards/ClipCardSnapshotCache.h"
 #include "Views/Cards/CardMenuKeyEquivalents.h"
 #include "Views/Cards/CardVideoSources.h"
+#include "Views/Grid/ClipRecordWholeRead.h"
 #include "Views/MainWindow/ClipRecordPopoverWindow.h"
 
 #include <QApplication>
@@ -224,6 +225,28 @@ std::optional<ClipRecord> ClipGridCell::currentRecord(ClipRecordRead read) const
     return stored;
 }
 
+void ClipGridCell::withWholeRecord(std::function<void(const ClipRecord&)> action) {
+    if (!record_) {
+        return;
+    }
+    if (!modelContext_) {
+        action(*record_);
+        return;
+    }
+    // A clip of tens of megabytes is read off this thread; the action follows
+    // when it is read (nothing happens if the card is gone by then).
+    const QString idText = record_->idText();
+    ClipRecordWholeRead::read(*modelContext_, record_->id, this,
+                              [action = std::move(action), idText](const std::optional<ClipRecord>& stored) {
+                                  if (!stored) {
+                                      qCWarning(lcCell).noquote()
+                                          << "⚠️ Clip is no longer stored, action dropped: " + idText;
+                                      return;
+                                  }
+                                  action(*stored);
+                              });
+}
+
 // ---- Mouse ----
 
 void ClipGridCell::selectCard() {
@@ -418,27 +441,30 @@ void ClipGridCell::actionsMenuItem() {
 }
 
 void ClipGridCell::pasteMenuItem() {
-    std::optional<ClipRecord> clip = currentRecord();
-    Services* services = Services::shared();
-    if (clip && services && services->pasteService) {
-        services->pasteService->paste(*clip);
-    }
+    withWholeRecord([](const ClipRecord& clip) {
+        Services* services = Services::shared();
+        if (services && services->pasteService) {
+            services->pasteService->paste(clip);
+        }
+    });
 }
 
 void ClipGridCell::pasteAsPlainTextMenuItem() {
-    std::optional<ClipRecord> clip = currentRecord();
-    Services* services = Services::shared();
-    if (clip && services && services->pasteService) {
-        services->pasteService->pasteAsPlainText(*clip);
-    }
+    withWholeRecord([](const ClipRecord& clip) {
+        Services* services = Services::shared();
+        if (services && services->pasteService) {
+            services->pasteService->pasteAsPlainText(clip);
+        }
+    });
 }
 
 void ClipGridCell::copyMenuItem() {
-    std::optional<ClipRecord> clip = currentRecord();
-    Services* services = Services::shared();
-    if (clip && services && services->pasteService) {
-        services->pasteService->copyToClipboard(*clip);
-    }
+    withWholeRecord([](const ClipRecord& clip) {
+        Services* services = Services::shared();
+        if (services && services->pasteService) {
+            services->pasteService->copyToClipboard(clip);
+        }
+    });
 }
 
 void ClipGridCell::deleteMenuItem() {

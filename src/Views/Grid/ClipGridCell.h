@@ -88,11 +88,14 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // How much of the clip a gesture reads: all of it (paste, copy, drag), as
+    // How much of the clip a gesture reads: all of it (drag), as
     // much as a view shows (byte fields, files and the first part of a long
     // text), or the list row.
     enum class ClipRecordRead { whole, shown, row };
     std::optional<ClipRecord> currentRecord(ClipRecordRead read = ClipRecordRead::whole) const;
+    // Runs `action` with the whole clip as stored now (paste, copy): at once for
+    // most clips, when it is read for a clip too long to read on this thread.
+    void withWholeRecord(std::function<void(const ClipRecord&)> action);
     std::optional<FileRecord> firstVideoFile() const;
     void handleVideoThumbnailUpdated(const QUuid& recordID, const QUuid& fileID,
                                      const std::optional<QByteArray>& thumbnail,

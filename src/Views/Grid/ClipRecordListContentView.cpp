@@ -15,6 +15,7 @@
 #include "Views/Components/KeyboardShortcut.h"
 #include "Views/Grid/ClipGridView.h"
 #include "Views/Grid/ClipListNeighbours.h"
+#include "Views/Grid/ClipRecordWholeRead.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -485,27 +486,40 @@ void ClipRecordListContentView::pasteSelection() {
     if (!appState_ || !appState_->selectedClipRecord() || !pasteAction) {
         return;
     }
-    const QUuid id = appState_->selectedClipRecord()->id;
     // Paste what the store holds now; a clip that is gone is not pasted.
-    std::optional<ClipRecord> current = modelContext_ ? modelContext_->record(id) : appState_->selectedClipRecord();
-    if (!current) {
-        return;
-    }
-    pasteAction(*current);
+    withWholeSelection([this](const ClipRecord& current) {
+        if (pasteAction) {
+            pasteAction(current);
+        }
+    });
 }
 
 void ClipRecordListContentView::pasteSelectionAsPlainText() {
     if (!appState_ || !appState_->selectedClipRecord() || !pasteAsPlainTextAction) {
         return;
     }
-    const QUuid id = appState_->selectedClipRecord()->id;
     // The whole clip as the store holds it now: a list row has only the start
     // of a long text and none of a clip's files.
-    std::optional<ClipRecord> current = modelContext_ ? modelContext_->record(id) : appState_->selectedClipRecord();
-    if (!current || !PasteService::plainTextContent(*current)) {
+    withWholeSelection([this](const ClipRecord& current) {
+        if (pasteAsPlainTextAction && PasteService::plainTextContent(current)) {
+            pasteAsPlainTextAction(current);
+        }
+    });
+}
+
+void ClipRecordListContentView::withWholeSelection(std::function<void(const ClipRecord&)> action) {
+    if (!modelContext_) {
+        action(*appState_->selectedClipRecord());
         return;
     }
-    pasteAsPlainTextAction(*current);
+    // A clip of tens of megabytes is read off this thread, so the panel keeps
+    // answering; the paste follows when it is read.
+    ClipRecordWholeRead::read(*modelContext_, appState_->selectedClipRecord()->id, this,
+                              [action = std::move(action)](const std::optional<ClipRecord>& current) {
+                                  if (current) {
+                                      action(*current);
+                                  }
+                              });
 }
 
 void ClipRecordListContentView::deleteSelection() {

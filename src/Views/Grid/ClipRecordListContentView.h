@@ -118,6 +118,9 @@ private:
     bool scrollToBoundaryIfNeeded(qsizetype targetIndex, int columns, bool animated);
     void keepSelectionOnDisplayedClip(const QList<ClipRecord>& displayed);
     void registerShortcuts();
+    // Runs `action` with the selected clip whole, as the store holds it now (at
+    // once, or when a very long clip is read); not for a clip that is gone.
+    void withWholeSelection(std::function<void(const ClipRecord&)> action);
 
     QPointer<AppState> appState_;
     std::shared_ptr<ClipRecordQueries> modelContext_;

@@ -1,7 +1,8 @@
 // A card of a clip of tens of megabytes opens its detail popover and its
 // actions panel with the beginning of the text only, read so from the store:
 // the main thread never reads the whole clip for them. The counts, the
-// conversions, copying and pasting still use all of it.
+// conversions, copying and pasting still use all of it; copying and pasting
+// read it on a worker thread.
 #include "PeluApp.h"
 #include "Platform/Clipboard/InMemoryClipboard.h"
 #include "Platform/Hotkeys/FakeHotkeyBackend.h"
@@ -24,6 +25,7 @@
 #include "Views/Detail/ClipRecordDetailPopoverView.h"
 #include "Views/Detail/ClipRecordDetailTextContent.h"
 #include "Views/Grid/ClipGridCell.h"
+#include "Views/Grid/ClipRecordListContentView.h"
 #include "Views/MainWindow/ClipRecordPopoverWindow.h"
 #include "support/TestEnvironment.h"
 
@@ -167,6 +169,62 @@ TEST_F(CellLongClip, CopyingAndPastingTakeTheWholeText) {
     ASSERT_TRUE(trigger(*cell, QStringLiteral("Paste")));
     ASSERT_TRUE(pelutest::waitUntil([&] { return keys.pasteShortcutCount() == 1; }));
     EXPECT_EQ(clipboard.data(QStringLiteral("text/plain")), longLine().toUtf8());
+}
+
+// Return, Control+Return, a double click and the card menu's Paste, Paste as
+// Plain Text and Copy read such a clip whole on a worker thread: each returns
+// before anything is written (the main thread goes back to its events while
+// the text is read), then writes all of it, and each paste sends the keys and
+// counts once.
+TEST_F(CellLongClip, PastingAndCopyingReadTheWholeTextOffTheMainThread) {
+    const ClipRecord row = addText(longLine());
+    QWidget window;
+    ClipGridCell* cell = new ClipGridCell;
+    show(window, *cell, row, false, false);
+    ClipRecordListContentView list(services().appState, services().modelContext);
+    services().appState->selectClipRecord(row, false);
+
+    struct Gesture {
+        const char* name;
+        std::function<void()> run;
+        bool pastes;
+    };
+    const Gesture gestures[] = {
+        {"Return", [&] { list.pasteSelection(); }, true},
+        {"Control+Return", [&] { list.pasteSelectionAsPlainText(); }, true},
+        {"double click", [&] { cell->pasteMenuItem(); }, true},
+        {"menu Paste", [&] { ASSERT_TRUE(trigger(*cell, QStringLiteral("Paste"))); }, true},
+        {"menu Paste as Plain Text", [&] { ASSERT_TRUE(trigger(*cell, QStringLiteral("Paste as Plain Text"))); }, true},
+        {"menu Copy", [&] { ASSERT_TRUE(trigger(*cell, QStringLiteral("Copy"))); }, false},
+    };
+    int pastes = 0;
+    for (const Gesture& gesture : gestures) {
+        SCOPED_TRACE(gesture.name);
+        clipboard.write({{QStringLiteral("text/plain"), QByteArrayLiteral("before")}});
+        const int writes = clipboard.writeCount();
+        gesture.run();
+        EXPECT_EQ(clipboard.writeCount(), writes) << "the whole clip was read before the gesture returned";
+        ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.writeCount() > writes; }, std::chrono::seconds(120)));
+        EXPECT_EQ(clipboard.data(QStringLiteral("text/plain")), longLine().toUtf8());
+        if (gesture.pastes) {
+            ++pastes;
+            ASSERT_TRUE(pelutest::waitUntil([&] { return keys.pasteShortcutCount() == pastes; }));
+            ASSERT_TRUE(pelutest::waitUntil([&] { return services().modelContext->recordRow(row.id)->pasteCount == pastes; }));
+        }
+    }
+    EXPECT_EQ(keys.pasteShortcutCount(), pastes);
+}
+
+// A clip of a few words is still pasted before Return returns.
+TEST_F(CellLongClip, AShortClipIsPastedAtOnce) {
+    const ClipRecord row = addText(QStringLiteral("a few words"));
+    ClipRecordListContentView list(services().appState, services().modelContext);
+    services().appState->selectClipRecord(row, false);
+    const int writes = clipboard.writeCount();
+    list.pasteSelection();
+    EXPECT_EQ(clipboard.writeCount(), writes + 1);
+    EXPECT_EQ(clipboard.data(QStringLiteral("text/plain")), QByteArrayLiteral("a few words"));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return keys.pasteShortcutCount() == 1; }));
 }
 
 }  // namespace

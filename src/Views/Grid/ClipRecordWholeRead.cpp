@@ -1,0 +1,22 @@
+#include "Views/Grid/ClipRecordWholeRead.h"
+
+#include "Storage/ClipRecordQueries.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace ClipRecordWholeRead {
+
+void read(ClipRecordQueries& queries, const QUuid& id, QObject* context, Handler then) {
+    // The beginning of each text is cheap: most clips are whole with it.
+    std::optional<ClipRecord> head = queries.detail(id);
+    if (!head || !head->textIsPrefix) {
+        then(head);
+        return;
+    }
+    QtConcurrent::run([reader = queries.wholeRecordReader(), id] { return reader(id); })
+        .then(context, [then = std::move(then)](const std::optional<ClipRecord>& whole) { then(whole); });
+}
+
+}  // namespace ClipRecordWholeRead
