@@ -1,6 +1,6 @@
 #include "Views/Grid/ClipRecordWholeRead.h"
 
-#include "Storage/ClipRecordQueries.h"
+#include "Storage/Clips/ClipRecordQueries.h"
 
 #include <QFuture>
 #include <QObject>
