@@ -3,13 +3,7 @@
 // the main thread never reads the whole clip for them. The counts, the
 // conversions, copying and pasting still use all of it; copying and pasting
 // read it on a worker thread.
-#include "PeluApp.h"
-#include "Platform/Clipboard/InMemoryClipboard.h"
-#include "Platform/Hotkeys/FakeHotkeyBackend.h"
-#include "Platform/Hotkeys/ShortcutRegistry.h"
-#include "Platform/KeyEvents/InMemoryKeyEventPoster.h"
-#include "Platform/LoginItem/LoginItem.h"
-#include "Platform/Workspace/InMemoryWorkspace.h"
+#include "unit/Grid/InProcessPelu.h"
 #include "Views/Shell/Services.h"
 #include "Views/Shell/ActionsPanelManager.h"
 #include "Services/Store/ClipRecordStorageService.h"
@@ -27,56 +21,29 @@
 #include "Views/Grid/ClipGridCell.h"
 #include "Views/Grid/ClipRecordListContentView.h"
 #include "Views/MainWindow/ClipRecordPopoverWindow.h"
+#include "support/EnglishTexts.h"
 #include "support/TestEnvironment.h"
 
 #include <QLocale>
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CellLongClip : ::testing::Test {
-    InMemoryClipboard clipboard;
-    InMemoryWorkspace workspace;
-    InMemoryKeyEventPoster keys;
-    FakeLoginItem loginItem;
-    ShortcutRegistry registry{std::unique_ptr<HotkeyBackend>(new FakeHotkeyBackend()),
-                              ShortcutRegistry::memoryStorage()};
-    std::unique_ptr<PeluApp> app;
-    QString language;
+struct CellLongClip : InProcessPelu {
+    std::optional<pelutest::EnglishTexts> english;
 
     void SetUp() override {
-        Clipboard::setGeneral(&clipboard);
-        Workspace::setShared(&workspace);
-        KeyEventPoster::setShared(&keys);
-        LoginItem::setShared(&loginItem);
-        ShortcutRegistry::setShared(&registry);
-        app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
-        language = L10n::shared().language();
-        L10n::shared().setLanguage(QStringLiteral("en"));
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        InProcessPelu::SetUp();
+        english.emplace();
     }
     void TearDown() override {
-        QLocale::setDefault(QLocale::system());
-        L10n::shared().setLanguage(language);
-        app.reset();
-        ShortcutRegistry::setShared(nullptr);
-        LoginItem::setShared(nullptr);
-        KeyEventPoster::setShared(nullptr);
-        Workspace::setShared(nullptr);
-        Clipboard::setGeneral(nullptr);
-    }
-
-    Services& services() { return *Services::shared(); }
-    ClipRecord addText(const QString& text) {
-        const QUuid id = services()
-                             .clipRecordStorageService->addText({QStringLiteral("Editor"), QStringLiteral("org.example.editor")},
-                                                               text, false)
-                             .result()
-                             .value();
-        return services().modelContext->recordRow(id).value();
+        english.reset();
+        InProcessPelu::TearDown();
     }
     // A shown window holding the cell, which names the clip's detail or actions panel.
     void show(QWidget& window, ClipGridCell& cell, const ClipRecord& row, bool detail, bool actions) {

@@ -1,13 +1,7 @@
 // Every gesture of a card reads its clip again from the store first: a card
 // that still shows a clip deleted elsewhere (the list has not caught up yet)
 // never pastes, copies, drags or opens it.
-#include "PeluApp.h"
-#include "Platform/Clipboard/InMemoryClipboard.h"
-#include "Platform/Hotkeys/FakeHotkeyBackend.h"
-#include "Platform/Hotkeys/ShortcutRegistry.h"
-#include "Platform/KeyEvents/InMemoryKeyEventPoster.h"
-#include "Platform/LoginItem/LoginItem.h"
-#include "Platform/Workspace/InMemoryWorkspace.h"
+#include "unit/Grid/InProcessPelu.h"
 #include "Services/Store/ClipRecordStorageService.h"
 #include "Views/Shell/Services.h"
 #include "States/AppState.h"
@@ -26,41 +20,7 @@
 
 namespace {
 
-struct CellReread : ::testing::Test {
-    InMemoryClipboard clipboard;
-    InMemoryWorkspace workspace;
-    InMemoryKeyEventPoster keys;
-    FakeLoginItem loginItem;
-    ShortcutRegistry registry{std::unique_ptr<HotkeyBackend>(new FakeHotkeyBackend()),
-                              ShortcutRegistry::memoryStorage()};
-    std::unique_ptr<PeluApp> app;
-
-    void SetUp() override {
-        Clipboard::setGeneral(&clipboard);
-        Workspace::setShared(&workspace);
-        KeyEventPoster::setShared(&keys);
-        LoginItem::setShared(&loginItem);
-        ShortcutRegistry::setShared(&registry);
-        app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
-    }
-    void TearDown() override {
-        app.reset();
-        ShortcutRegistry::setShared(nullptr);
-        LoginItem::setShared(nullptr);
-        KeyEventPoster::setShared(nullptr);
-        Workspace::setShared(nullptr);
-        Clipboard::setGeneral(nullptr);
-    }
-
-    Services& services() { return *Services::shared(); }
-    ClipRecord addText(const QString& text) {
-        const QUuid id = services()
-                             .clipRecordStorageService->addText({QStringLiteral("Editor"), QStringLiteral("org.example.editor")},
-                                                               text, false)
-                             .result()
-                             .value();
-        return services().modelContext->recordRow(id).value();
-    }
+struct CellReread : InProcessPelu {
     void configure(ClipGridCell& cell, const ClipRecord& record) {
         cell.configure(record, services().appState, services().modelContext, ColorScheme::light, std::nullopt,
                        std::nullopt, std::nullopt, {});
