@@ -26,7 +26,14 @@ ExportedTrayMenu::ExportedTrayMenu(std::function<QMenu*()> build, QObject* paren
     });
 }
 
-ExportedTrayMenu::~ExportedTrayMenu() { delete menu_; }
+ExportedTrayMenu::~ExportedTrayMenu() {
+    // Qt deletes the exported entry of an action only when the action leaves
+    // the menu, not when the menu goes: take them out first.
+    if (menu_) {
+        menu_->clear();
+    }
+    delete menu_;
+}
 
 void ExportedTrayMenu::refresh() {
     const std::unique_ptr<QMenu> fresh(build_());
