@@ -125,7 +125,7 @@ void ClipGridCell::renderCard() {
         CardTraceMarks::log().emitEvent("card_snapshot_hit");
         snapshot = *cached;
     } else {
-        // A list row lacks the bytes and files the card draws: read the whole clip.
+        // A list row lacks the bytes and files the card draws: read them, with the texts as the list bounds them.
         ClipRecord full = *record_;
         if ((!full.blobsLoaded || !full.filesLoaded) && modelContext_) {
             if (std::optional<ClipRecord> stored = modelContext_->preview(full.id)) {
