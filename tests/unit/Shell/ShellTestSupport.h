@@ -4,7 +4,11 @@
 #include <QString>
 #include <QtMessageHandler>
 
-// Collects the log lines written while it lives (and still passes them on).
+#include <mutex>
+
+// Collects the log lines written while it lives. Store workers and pooled jobs
+// log from their own threads, and one may still be logging as the capture
+// ends, so every line goes in under a lock.
 class LogCapture {
 public:
     LogCapture();
@@ -18,7 +22,7 @@ public:
         QString message;
     };
 
-    QList<Line> lines() const { return lines_; }
+    QList<Line> lines() const;
     bool contains(const QString& text) const;
     bool contains(QtMsgType type, const QString& text) const;
     int count(const QString& text) const;
@@ -27,6 +31,7 @@ public:
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+    static std::mutex mutex_;
     static LogCapture* current_;
     QtMessageHandler previous_;
     QList<Line> lines_;
