@@ -225,7 +225,7 @@ void MainWindowManager::refreshTaskbarEntry() {
     }
 }
 
-void MainWindowManager::show(bool animated) {
+void MainWindowManager::show(bool animated, bool raises) {
     stopClipRecordDragMonitoring();
     if (!window_) {
         createIfNeeded();  // not built yet after a login start
@@ -244,7 +244,9 @@ void MainWindowManager::show(bool animated) {
     ++showGeneration_;
     slidingOut_ = false;
     stopRunningAnimation();
-    window_->orderFrontAndMakeKey();
+    if (raises || !window_->isVisible()) {
+        window_->orderFrontAndMakeKey();
+    }
 
     // The cat stands on the panel: a fresh action for each appearance.
     if (catCompanionWindowManager) {

@@ -47,7 +47,9 @@ public:
     static void setRootViewFactory(RootViewFactory factory);
 
     void createIfNeeded();
-    void show(bool animated);
+    // `raises` false keeps the panel where it stands among the windows when
+    // it is still on screen, below a menu that opened over it.
+    void show(bool animated, bool raises = true);
     void hide(bool animated, bool hidesActionsPopover);
 
     bool isMainWindowVisible() const { return isMainWindowVisible_; }

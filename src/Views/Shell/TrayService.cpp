@@ -284,10 +284,10 @@ void TrayService::exportedMenuOpened() {
     qCInfo(lcTray) << "📜 右键打开菜单";
     // The host saw the right click's press before it told us, and that press
     // counted as a click outside the panel: a panel that is sliding out
-    // because of it comes back.
+    // because of it comes back, staying below the menu the host has put up.
     Services* services = Services::shared();
     if (services && services->mainWindowManager && services->mainWindowManager->isSlidingOut()) {
-        services->mainWindowManager->show(true);
+        services->mainWindowManager->show(true, false);
     }
 }
 
