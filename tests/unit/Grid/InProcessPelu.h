@@ -1,45 +1,32 @@
 #pragma once
 
-#include "PeluApp.h"
 #include "Platform/Clipboard/InMemoryClipboard.h"
-#include "Platform/Hotkeys/FakeHotkeyBackend.h"
-#include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Platform/KeyEvents/InMemoryKeyEventPoster.h"
-#include "Platform/LoginItem/LoginItem.h"
 #include "Platform/Workspace/InMemoryWorkspace.h"
 #include "Services/Store/ClipRecordStorageService.h"
 #include "Storage/Clips/ClipRecordQueries.h"
 #include "Storage/Clips/ModelContainer.h"
-#include "Views/Shell/Services.h"
-
-#include <gtest/gtest.h>
+#include "unit/Shell/PeluAppFixture.h"
 
 #include <memory>
 
 // The whole program in this process, over an in-memory store and desktop:
 // its clipboard, windows, keys, login item and global shortcuts reach nothing
 // outside the test.
-struct InProcessPelu : ::testing::Test {
+struct InProcessPelu : PeluAppFixture {
     InMemoryClipboard clipboard;
     InMemoryWorkspace workspace;
     InMemoryKeyEventPoster keys;
-    FakeLoginItem loginItem;
-    ShortcutRegistry registry{std::unique_ptr<HotkeyBackend>(new FakeHotkeyBackend()),
-                              ShortcutRegistry::memoryStorage()};
-    std::unique_ptr<PeluApp> app;
 
     void SetUp() override {
         Clipboard::setGeneral(&clipboard);
         Workspace::setShared(&workspace);
         KeyEventPoster::setShared(&keys);
-        LoginItem::setShared(&loginItem);
-        ShortcutRegistry::setShared(&registry);
+        PeluAppFixture::SetUp();
         app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
     }
     void TearDown() override {
-        app.reset();
-        ShortcutRegistry::setShared(nullptr);
-        LoginItem::setShared(nullptr);
+        PeluAppFixture::TearDown();
         KeyEventPoster::setShared(nullptr);
         Workspace::setShared(nullptr);
         Clipboard::setGeneral(nullptr);
