@@ -7,7 +7,8 @@
 // very long line (a minified file, an encoded blob) takes it seconds to
 // minutes; a text of many megabytes costs as much in building its document.
 // Such a text is shown by its beginning, with a note that it is cut; copying,
-// pasting and search still use all of it.
+// pasting and the conversions still use all of it. Search reads only its
+// first 64 KiB, shown or not.
 namespace TextExcerpt {
 
 // At most this many UTF-16 units are shown...
