@@ -1,5 +1,6 @@
 #include "PermissionFlow/PermissionFlowController.h"
 
+#include "PermissionFlow/FlowApplications.h"
 #include "PermissionFlow/UI/FloatingDropPanel.h"
 #include "PermissionFlow/DesktopSettings/SettingsNavigator.h"
 #include "PermissionFlow/DesktopSettings/DesktopSettings.h"
@@ -15,6 +16,7 @@ PermissionFlowController* gActiveController = nullptr;
 
 PermissionFlowController::PermissionFlowController(PermissionFlowConfiguration configuration, QObject* parent)
     : QObject(parent), configuration_(std::move(configuration)), tracker_(this) {
+    droppedApps_ = FlowApplications::uniqueAppURLs(configuration_.requiredAppURLs);
     localeIdentifier_ = configuration_.localeIdentifier;
     refreshSettingsFrontmost();
 
@@ -77,7 +79,8 @@ void PermissionFlowController::refreshSettingsFrontmost() {
     }
 }
 
-void PermissionFlowController::authorize(PermissionFlowPane pane, const std::optional<QRect>& sourceFrameInScreen) {
+void PermissionFlowController::authorize(PermissionFlowPane pane, const QList<QUrl>& suggestedAppURLs,
+                                         const std::optional<QRect>& sourceFrameInScreen) {
     if (gActiveController && gActiveController != this) {
         gActiveController->closePanel(false);
     }
@@ -92,6 +95,7 @@ void PermissionFlowController::authorize(PermissionFlowPane pane, const std::opt
     }
     currentPane_ = pane;
     pendingLaunchSourceFrame_ = sourceFrameInScreen;
+    mergeDroppedApps(suggestedAppURLs);
     DesktopSettings::open(PermissionFlowPanes::settingsURL(pane));
     gActiveController = this;
     Q_EMIT changed();
@@ -166,6 +170,56 @@ void PermissionFlowController::closePanel(bool returnToPreviousApp) {
         }
         previousFrontmostApplicationPID_.reset();
         previousFrontmostApplicationAppId_.reset();
+    }
+    Q_EMIT changed();
+}
+
+bool PermissionFlowController::contains(const QUrl& url) const {
+    const std::optional<QUrl> clean = FlowApplications::standardized(url);
+    return clean && droppedApps_.contains(*clean);
+}
+
+void PermissionFlowController::mergeDroppedApps(const QList<QUrl>& urls) {
+    bool added = false;
+    for (const QUrl& url : FlowApplications::uniqueAppURLs(urls)) {
+        if (contains(url)) {
+            continue;
+        }
+        droppedApps_.append(url);
+        added = true;
+        if (onDrop) {
+            onDrop(url);
+        }
+    }
+    if (added) {
+        Q_EMIT changed();
+    }
+}
+
+void PermissionFlowController::registerDroppedApp(const QUrl& url) {
+    mergeDroppedApps({url});
+}
+
+void PermissionFlowController::resetDroppedApps() {
+    droppedApps_ = FlowApplications::uniqueAppURLs(configuration_.requiredAppURLs);
+    Q_EMIT changed();
+}
+
+std::optional<QUrl> PermissionFlowController::preferredAppURL() const {
+    if (!droppedApps_.isEmpty()) {
+        return droppedApps_.first();
+    }
+    const QList<QUrl> own = FlowApplications::uniqueAppURLs({FlowApplications::ownApplicationURL()});
+    if (!own.isEmpty()) {
+        return own.first();
+    }
+    return std::nullopt;
+}
+
+void PermissionFlowController::setPanelDragging(bool dragging) {
+    isDraggingApp_ = dragging;
+    if (panel_) {
+        panel_->setDragging(dragging);
     }
     Q_EMIT changed();
 }

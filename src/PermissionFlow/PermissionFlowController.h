@@ -8,18 +8,18 @@
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
+#include <QUrl>
 
 #include "PermissionFlow/UI/FloatingDropPanel.h"
 
 #include <functional>
 #include <optional>
 
-
-
 // Runs one guided flow: opens the settings pane, shows the floating panel
-// under the settings window and keeps it docked there, and closes it all
-// again, optionally going back to the application that was in front. At
-// most one flow shows its panel at a time.
+// under the settings window and keeps it docked there, offers there the
+// applications to drag as cards, and closes it all again, optionally going
+// back to the application that was in front. At most one flow shows its
+// panel at a time.
 class PermissionFlowController : public QObject {
     Q_OBJECT
 
@@ -29,10 +29,25 @@ public:
 
     const QString settingsAppId = QStringLiteral("com.apple.systempreferences");
 
-    void authorize(PermissionFlowPane pane, const std::optional<QRect>& sourceFrameInScreen);
+    void authorize(PermissionFlowPane pane, const QList<QUrl>& suggestedAppURLs,
+                   const std::optional<QRect>& sourceFrameInScreen);
     void closePanel(bool returnToPreviousApp);
     void showPanel();
     void setLocaleIdentifier(const std::optional<QString>& identifier);
+    // Adds one application to the cards (ignored when it is none, or offered
+    // already); back to the configured ones with resetDroppedApps().
+    void registerDroppedApp(const QUrl& url);
+    void resetDroppedApps();
+    // A card is being dragged out of the panel, or no longer.
+    void setPanelDragging(bool dragging);
+
+    // Told of every application added to the cards.
+    std::function<void(const QUrl&)> onDrop;
+
+    const QList<QUrl>& droppedApps() const { return droppedApps_; }
+    // The application the card offers: the first of the cards, else Pelu's own.
+    std::optional<QUrl> preferredAppURL() const;
+    bool isDraggingApp() const { return isDraggingApp_; }
     std::optional<PermissionFlowPane> currentPane() const { return currentPane_; }
     bool isSettingsFrontmost() const { return isSettingsFrontmost_; }
     // Whether a settings window can be opened here at all (the settings
@@ -53,7 +68,12 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void mergeDroppedApps(const QList<QUrl>& urls);
+    bool contains(const QUrl& url) const;
+
     PermissionFlowConfiguration configuration_;
+    QList<QUrl> droppedApps_;
+    bool isDraggingApp_ = false;
     std::optional<PermissionFlowPane> currentPane_;
     bool isSettingsFrontmost_ = false;
     bool canOpenSettings_ = false;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -169,6 +170,22 @@ void FloatingDropPanel::updateLocaleIdentifier(const std::optional<QString>& ide
     if (controller_) {
         view_->setLocaleIdentifier(identifier);
         resize(width(), fittedHeight(width()));
+    }
+}
+
+void FloatingDropPanel::setDragging(bool dragging) {
+    // The input shape changes on the native window as it stands: setting the
+    // widget's flags would hide the panel and make its window anew.
+    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowTransparentForInput, dragging);
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle()) {
+        window->setFlags(flags);
+    }
+    setWindowOpacity(dragging ? 0.72 : 1.0);
+    if (dragging) {
+        lower();
+    } else {
+        orderFront();
     }
 }
 

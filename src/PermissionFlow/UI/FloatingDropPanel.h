@@ -37,6 +37,10 @@ public:
     void snap(const QRect& settingsFrame);
     void updateLocaleIdentifier(const std::optional<QString>& identifier);
     void orderFront();
+    // While a card is dragged out, the panel lets clicks and the drop through
+    // to the windows under it, turns 0.72 opaque and goes behind the other
+    // windows; afterwards it is whole and in front again.
+    void setDragging(bool dragging);
 
     bool isAnimatingLaunch() const { return isAnimatingLaunch_; }
     QRect launchToFrame() const { return launchToFrame_; }

@@ -2,6 +2,7 @@
 
 #include "PermissionFlow/PermissionFlowController.h"
 #include "PermissionFlow/PermissionFlowStrings.h"
+#include "PermissionFlow/UI/AppDragItemView.h"
 #include "PermissionFlow/UI/FloatingDropPanel.h"
 #include "PermissionFlow/DesktopSettings/DesktopSettings.h"
 #include "Utils/Images/SymbolImages.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr int kTop = 8;
 constexpr int kBottom = 12;
 constexpr int kSide = 12;
+constexpr int kSpacing = 6;
 constexpr int kHeaderSpacing = 3;
 constexpr int kArrowBox = 18;
 constexpr int kGearSize = 18;
@@ -55,6 +57,9 @@ PermissionFlowPanelView::PermissionFlowPanelView(PermissionFlowController* contr
 
 void PermissionFlowPanelView::setLocaleIdentifier(const std::optional<QString>& identifier) {
     localeIdentifier_ = identifier;
+    if (card_) {
+        card_->setLocaleIdentifier(identifier);
+    }
     updateGeometry();
     update();
 }
@@ -92,7 +97,11 @@ int PermissionFlowPanelView::headerHeight(int width) const {
 }
 
 int PermissionFlowPanelView::heightForWidth(int width) const {
-    return kTop + headerHeight(width) + kBottom;
+    int height = kTop + headerHeight(width) + kBottom;
+    if (card_) {
+        height += kSpacing + card_->heightForWidth(width - 2 * kSide);
+    }
+    return height;
 }
 
 QSize PermissionFlowPanelView::sizeHint() const {
@@ -100,12 +109,38 @@ QSize PermissionFlowPanelView::sizeHint() const {
 }
 
 void PermissionFlowPanelView::refresh() {
+    const std::optional<QUrl> app = controller_ ? controller_->preferredAppURL() : std::nullopt;
+    if (app && !card_) {
+        card_ = new AppDragItemView(*app, this);
+        card_->setLocaleIdentifier(localeIdentifier_);
+        QPointer<PermissionFlowController> controller = controller_;
+        card_->onDragStateChange = [controller](bool dragging) {
+            if (controller) {
+                controller->setPanelDragging(dragging);
+            }
+        };
+        card_->show();
+    } else if (app && card_) {
+        card_->setUrl(*app);
+    } else if (!app && card_) {
+        delete card_;
+        card_ = nullptr;
+    }
+    const bool dragging = controller_ && controller_->isDraggingApp();
+    if (dragging != wasDragging_) {
+        wasDragging_ = dragging;
+        arrowClock_.restart();
+    }
     updateGeometry();
     resizeEvent(nullptr);
     update();
 }
 
 void PermissionFlowPanelView::resizeEvent(QResizeEvent*) {
+    if (card_) {
+        const int top = kTop + headerHeight(width()) + kSpacing;
+        card_->setGeometry(kSide, top, width() - 2 * kSide, card_->heightForWidth(width() - 2 * kSide));
+    }
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 18, 18);
     // Rounded corners without a compositor: shape the window itself.
@@ -114,10 +149,23 @@ void PermissionFlowPanelView::resizeEvent(QResizeEvent*) {
     }
 }
 
-PermissionFlowPanelView::ArrowPose PermissionFlowPanelView::arrowPose(double phase) {
+PermissionFlowPanelView::ArrowPose PermissionFlowPanelView::arrowPose(bool dragging, double phase) {
     const double x = easeInOut(std::clamp(phase, 0.0, 1.0));
+    if (dragging) {
+        // Upright, from 0.88 to 1.18 of its size.
+        return ArrowPose{0, 0, 0.88 + (1.18 - 0.88) * x};
+    }
     // From -12 degrees and 1 px down to +12 degrees and 2 px up.
-    return ArrowPose{-12 + 24 * x, 1 - 3 * x};
+    return ArrowPose{-12 + 24 * x, 1 - 3 * x, 1};
+}
+
+PermissionFlowPanelView::ArrowPose PermissionFlowPanelView::arrowPoseAt(bool dragging, double seconds) {
+    // To and fro for ever: 0.22 s each way while swinging, 0.68 s while pulsing.
+    const double period = dragging ? 0.68 : 0.22;
+    const double cycles = std::max(seconds, 0.0) / period;
+    const double within = cycles - std::floor(cycles);
+    const bool forward = (qint64(std::floor(cycles)) % 2) == 0;
+    return arrowPose(dragging, forward ? within : 1 - within);
 }
 
 void PermissionFlowPanelView::paintEvent(QPaintEvent*) {
@@ -132,16 +180,13 @@ void PermissionFlowPanelView::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(outline, 1));
     painter.drawPath(shape);
 
-    // The arrow swings to and fro.
-    const double period = 0.22;
-    const double cycles = arrowClock_.nsecsElapsed() / 1e9 / period;
-    const double within = cycles - std::floor(cycles);
-    const bool forward = (int(std::floor(cycles)) % 2) == 0;
-    const ArrowPose pose = arrowPose(forward ? within : 1 - within);
+    // The arrow swings to and fro, or pulses while the card is dragged.
+    const ArrowPose pose = arrowPoseAt(wasDragging_, arrowClock_.nsecsElapsed() / 1e9);
     painter.save();
     const QPointF centre(kSide + kArrowBox / 2.0, kTop + kArrowBox / 2.0 + 1);
     painter.translate(centre.x(), centre.y() + pose.offsetY);
     painter.rotate(pose.rotation);
+    painter.scale(pose.scale, pose.scale);
     painter.drawImage(QRectF(-7, -7, 14, 14),
                       SymbolImages::image(QStringLiteral("arrowshape.up.fill"), 14, palette().color(QPalette::Highlight)));
     painter.restore();

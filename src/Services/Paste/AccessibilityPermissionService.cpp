@@ -1,5 +1,6 @@
 #include "Services/Paste/AccessibilityPermissionService.h"
 
+#include "PermissionFlow/FlowApplications.h"
 #include "PermissionFlow/PermissionFlowController.h"
 #include "Utils/Localization/L10n.h"
 #include "Base/Logging.h"
@@ -119,11 +120,13 @@ PastePermissionChoice AccessibilityPermissionService::presentPastePermissionProm
 }
 
 void AccessibilityPermissionService::openPostEventPermissionFlow() {
+    const QUrl appURL = FlowApplications::ownApplicationURL();
     const QString locale = L10n::shared().effectiveLanguage();
     if (onMainThread()) {
-        presentPostEventPermissionFlow(locale);
+        presentPostEventPermissionFlow(appURL, locale);
     } else if (QCoreApplication::instance()) {
-        QTimer::singleShot(0, QCoreApplication::instance(), [locale] { presentPostEventPermissionFlow(locale); });
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [appURL, locale] { presentPostEventPermissionFlow(appURL, locale); });
     }
 }
 
@@ -135,7 +138,8 @@ void AccessibilityPermissionService::releasePermissionFlow() {
     delete activeController().data();
 }
 
-void AccessibilityPermissionService::presentPostEventPermissionFlow(const QString& localeIdentifier) {
+void AccessibilityPermissionService::presentPostEventPermissionFlow(const QUrl& appURL,
+                                                                   const QString& localeIdentifier) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
         return;
@@ -147,12 +151,12 @@ void AccessibilityPermissionService::presentPostEventPermissionFlow(const QStrin
         QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { releasePermissionFlow(); });
     }
     const QPoint mouse = QCursor::pos();
-    PermissionFlowConfiguration configuration{false, localeIdentifier};
+    PermissionFlowConfiguration configuration{{appURL}, false, localeIdentifier};
     auto* flow = new PermissionFlowController(configuration);
     // The earlier controller goes once this one is stored; the new flow's
     // authorise step closes its panel first.
     const QPointer<PermissionFlowController> previous = activeController();
     activeController() = flow;
-    flow->authorize(PermissionFlowPane::accessibility, QRect(mouse.x() - 16, mouse.y() - 16, 32, 32));
+    flow->authorize(PermissionFlowPane::accessibility, {appURL}, QRect(mouse.x() - 16, mouse.y() - 16, 32, 32));
     delete previous.data();
 }

@@ -51,7 +51,8 @@ public:
     static PermissionFlowController* activePermissionFlowController();
     // Closes and releases that guide now (also done when the event loop ends).
     static void releasePermissionFlow();
-    static void presentPostEventPermissionFlow(const QString& localeIdentifier);
+    // Opens the guide offering the application at `appURL` (Pelu's own).
+    static void presentPostEventPermissionFlow(const QUrl& appURL, const QString& localeIdentifier);
 
 private:
     PastePermissionChoice presentPastePermissionPrompt();

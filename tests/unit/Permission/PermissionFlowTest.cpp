@@ -1,7 +1,9 @@
+#include "PermissionFlow/FlowApplications.h"
 #include "PermissionFlow/PermissionFlowController.h"
 #include "PermissionFlow/PermissionFlowPane.h"
 #include "PermissionFlow/Tracking/SettingsWindowTracker.h"
 #include "support/TrackedSettingsWindow.h"
+#include "PermissionFlow/UI/AppDragItemView.h"
 #include "PermissionFlow/UI/FloatingDropPanel.h"
 #include "PermissionFlow/UI/PermissionFlowPanelView.h"
 #include "PermissionFlow/DesktopSettings/DesktopSettings.h"
@@ -11,7 +13,13 @@
 #include "Services/Paste/AccessibilityPermissionService.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
 #include <QPointer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QTest>
@@ -68,6 +76,154 @@ TEST(FloatingDropPanelGeometry, LaunchFollowsACriticallyDampedSpringAlongAnUpwar
     const QRect middle = FloatingDropPanel::curvedFrame(from, to, 0.5);
     EXPECT_LT(middle.center().y(), from.center().y());  // above both ends
     EXPECT_EQ(middle.width(), 300);
+}
+
+// A folder with a program, a plain file and desktop entries in it.
+class FlowApplicationFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        write(QStringLiteral("tool"), "#!/bin/sh\n", true);
+        write(QStringLiteral("notes.txt"), "notes\n", false);
+        write(QStringLiteral("org.example.Editor.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Example Editor\nName[de]=Beispiel-Editor\nExec=editor\n"
+              "[Desktop Action New]\nName=New Window\n",
+              false);
+        QDir(folder.path()).mkdir(QStringLiteral("sub"));
+    }
+    void write(const QString& name, const QByteArray& text, bool executable) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        if (executable) {
+            file.setPermissions(file.permissions() | QFile::ExeOwner);
+        }
+    }
+    QUrl at(const QString& relative) const { return QUrl::fromLocalFile(folder.path() + QLatin1Char('/') + relative); }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(FlowApplicationFiles, OnlyDesktopEntriesAndProgramsAreApplicationsEachOnce) {
+    struct Case {
+        const char* name;
+        QUrl url;
+        bool application;
+        bool repeat;  // names an application listed before it
+    };
+    const Case cases[] = {
+        {"a desktop entry", at(QStringLiteral("org.example.Editor.desktop")), true, false},
+        {"a desktop entry not there yet, in capitals", at(QStringLiteral("Other.DESKTOP")), true, false},
+        {"an executable program file", at(QStringLiteral("tool")), true, false},
+        {"the same program through ..", at(QStringLiteral("sub/../tool")), true, true},
+        {"the same desktop entry through .", at(QStringLiteral("./org.example.Editor.desktop")), true, true},
+        {"a file that is not executable", at(QStringLiteral("notes.txt")), false, false},
+        {"a folder", at(QStringLiteral("sub")), false, false},
+        {"a program that does not exist", at(QStringLiteral("gone")), false, false},
+        {"a web address", QUrl(QStringLiteral("https://example.org/tool.desktop")), false, false},
+        {"a relative path", QUrl::fromLocalFile(QStringLiteral("tool")), false, false},
+    };
+    QList<QUrl> offered;
+    QList<QUrl> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FlowApplications::isApplication(c.url), c.application);
+        offered.append(c.url);
+        if (c.application && !c.repeat) {
+            expected.append(QUrl::fromLocalFile(QDir::cleanPath(c.url.toLocalFile())));
+        }
+    }
+    EXPECT_EQ(FlowApplications::uniqueAppURLs(offered), expected);
+}
+
+TEST_F(FlowApplicationFiles, TheCardNamesAndOffersTheApplication) {
+    EXPECT_EQ(FlowApplications::displayName(at(QStringLiteral("org.example.Editor.desktop"))),
+              QStringLiteral("Example Editor"));
+    EXPECT_EQ(FlowApplications::displayName(at(QStringLiteral("org.example.Editor.desktop")), QStringLiteral("de_AT")),
+              QStringLiteral("Beispiel-Editor"));
+    EXPECT_EQ(FlowApplications::displayName(at(QStringLiteral("org.example.Editor.desktop")), QStringLiteral("ja")),
+              QStringLiteral("Example Editor"));
+    EXPECT_EQ(FlowApplications::displayName(at(QStringLiteral("Missing.desktop"))), QStringLiteral("Missing"));
+    EXPECT_EQ(FlowApplications::displayName(at(QStringLiteral("tool"))), QStringLiteral("tool"));
+    EXPECT_FALSE(FlowApplications::icon(at(QStringLiteral("tool")), 40).isNull());  // the generic icon at least
+
+    const QUrl entry = at(QStringLiteral("org.example.Editor.desktop"));
+    std::unique_ptr<QMimeData> data(AppDragItemView::mimeDataFor(entry));
+    EXPECT_EQ(data->urls(), QList<QUrl>{entry});
+    EXPECT_EQ(data->data(QStringLiteral("text/uri-list")).trimmed(), entry.toEncoded());
+    EXPECT_EQ(data->text(), entry.toLocalFile());
+
+    AppDragItemView card(entry);
+    EXPECT_EQ(card.name(), QStringLiteral("Example Editor"));
+    EXPECT_GE(card.heightForWidth(500), 88);
+    EXPECT_FALSE(AppDragItemView::exceedsDragThreshold(QPointF(10, 10), QPointF(14, 10)));
+    EXPECT_TRUE(AppDragItemView::exceedsDragThreshold(QPointF(10, 10), QPointF(14.1, 10)));
+    EXPECT_FALSE(AppDragItemView::exceedsDragThreshold(QPointF(10, 10), QPointF(12.8, 12.8)));  // 3.96 px
+
+    // A press that moves 4 px and lets go starts nothing.
+    int drags = 0;
+    card.onDragStateChange = [&](bool) { ++drags; };
+    card.resize(300, card.heightForWidth(300));
+    QTest::mousePress(&card, Qt::LeftButton, Qt::NoModifier, QPoint(50, 40));
+    QMouseEvent move(QEvent::MouseMove, QPointF(54, 40), card.mapToGlobal(QPointF(54, 40)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&card, &move);
+    QTest::mouseRelease(&card, Qt::LeftButton, Qt::NoModifier, QPoint(54, 40));
+    EXPECT_EQ(drags, 0);
+}
+
+TEST_F(FlowApplicationFiles, TheFlowOffersEachApplicationOnceAndPeluWhenNoneIsGiven) {
+    const QUrl editor = at(QStringLiteral("org.example.Editor.desktop"));
+    PermissionFlowController flow({{editor, at(QStringLiteral("notes.txt")), at(QStringLiteral("sub/../org.example.Editor.desktop"))},
+                                   false,
+                                   std::nullopt});
+    EXPECT_EQ(flow.droppedApps(), QList<QUrl>{editor});
+    QList<QUrl> told;
+    flow.onDrop = [&](const QUrl& url) { told.append(url); };
+    flow.registerDroppedApp(at(QStringLiteral("./org.example.Editor.desktop")));
+    flow.registerDroppedApp(at(QStringLiteral("notes.txt")));
+    flow.registerDroppedApp(at(QStringLiteral("sub/../tool")));
+    EXPECT_EQ(told, QList<QUrl>{at(QStringLiteral("tool"))});
+    EXPECT_EQ(flow.droppedApps(), (QList<QUrl>{editor, at(QStringLiteral("tool"))}));
+    EXPECT_EQ(flow.preferredAppURL(), editor);
+    flow.resetDroppedApps();
+    EXPECT_EQ(flow.droppedApps(), QList<QUrl>{editor});
+
+    // With nothing to offer, Pelu offers itself: its program file, or its
+    // desktop entry once one is installed in the applications folder.
+    PermissionFlowController bare({{}, false, std::nullopt});
+    EXPECT_EQ(bare.preferredAppURL(), QUrl::fromLocalFile(QDir::cleanPath(QCoreApplication::applicationFilePath())));
+    const QString applications = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    ASSERT_TRUE(QDir().mkpath(applications));
+    const QString own = applications + QStringLiteral("/com.bramblewick.pelu.desktop");
+    QFile file(own);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Pelu\nExec=pelu\n");
+    file.close();
+    EXPECT_EQ(bare.preferredAppURL(), QUrl::fromLocalFile(own));
+    EXPECT_EQ(FlowApplications::displayName(*bare.preferredAppURL()), QStringLiteral("Pelu"));
+    QFile::remove(own);
+}
+
+TEST(PermissionFlowArrow, SwingsWhileWaitingAndPulsesUprightWhileDragging) {
+    const auto still = PermissionFlowPanelView::arrowPose(false, 0);
+    const auto swung = PermissionFlowPanelView::arrowPose(false, 1);
+    EXPECT_DOUBLE_EQ(still.rotation, -12);
+    EXPECT_DOUBLE_EQ(swung.rotation, 12);
+    EXPECT_DOUBLE_EQ(swung.offsetY, -2);
+    EXPECT_DOUBLE_EQ(swung.scale, 1);
+    const auto small = PermissionFlowPanelView::arrowPose(true, 0);
+    const auto large = PermissionFlowPanelView::arrowPose(true, 1);
+    EXPECT_DOUBLE_EQ(small.rotation, 0);
+    EXPECT_DOUBLE_EQ(large.rotation, 0);
+    EXPECT_DOUBLE_EQ(small.scale, 0.88);
+    EXPECT_DOUBLE_EQ(large.scale, 1.18);
+    // 0.22 s each way while swinging, 0.68 s while pulsing, and back again.
+    EXPECT_NEAR(PermissionFlowPanelView::arrowPoseAt(false, 0.22).rotation, 12, 1e-6);
+    EXPECT_NEAR(PermissionFlowPanelView::arrowPoseAt(false, 0.44).rotation, -12, 1e-6);
+    EXPECT_NEAR(PermissionFlowPanelView::arrowPoseAt(true, 0.68).scale, 1.18, 1e-6);
+    EXPECT_NEAR(PermissionFlowPanelView::arrowPoseAt(true, 1.36).scale, 0.88, 1e-6);
 }
 
 class PermissionFlowWorld : public ::testing::Test {
@@ -166,9 +322,9 @@ TEST_F(PermissionFlowWorld, ATrackerPollsOnlyWhereTheSettingsApplicationIs) {
 TEST_F(PermissionFlowWorld, AnOpenGuideReadsTheWindowListOnlyWhereTheSettingsApplicationIs) {
     // Neither installed nor running: the open guide reads the window list
     // no more, neither for the tracker nor for who is in front.
-    PermissionFlowController flow({false, QStringLiteral("en")});
+    PermissionFlowController flow({{}, false, QStringLiteral("en")});
     flow.tracker().settingsProgramInstalled = [] { return false; };
-    flow.authorize(PermissionFlowPane::accessibility, QRect(500, 500, 32, 32));
+    flow.authorize(PermissionFlowPane::accessibility, {}, QRect(500, 500, 32, 32));
     ASSERT_NE(flow.panel(), nullptr);
     const int reads = windows.listReads;
     // Past four of the quarter-second reads of who is in front.
@@ -182,9 +338,9 @@ TEST_F(PermissionFlowWorld, AnOpenGuideReadsTheWindowListOnlyWhereTheSettingsApp
     flow.closePanel(false);
 
     // Installed, it may start after the guide: once in front, the guide sees it.
-    PermissionFlowController installed({false, QStringLiteral("en")});
+    PermissionFlowController installed({{}, false, QStringLiteral("en")});
     installed.tracker().settingsProgramInstalled = [] { return true; };
-    installed.authorize(PermissionFlowPane::accessibility, QRect(500, 500, 32, 32));
+    installed.authorize(PermissionFlowPane::accessibility, {}, QRect(500, 500, 32, 32));
     runSettings(QRect(100, 100, 800, 500));
     workspace.setFrontmostApplication(RunningApplication{QStringLiteral("com.apple.systempreferences"),
                                                          QStringLiteral("com.apple.systempreferences"), 4242, 7});
@@ -216,9 +372,9 @@ TEST_F(PermissionFlowWorld, FlowDocksTheMovingPanelAndReturnsToThePreviousApp) {
     const RunningApplication editor{QStringLiteral("Editor"), QStringLiteral("org.example.Editor"), 99, 3};
     workspace.setFrontmostApplication(editor);
     windows.windows = {ClientWindow{3, 99, editor.identifier, QRect(0, 0, 500, 400), true}};
-    PermissionFlowController flow({false, QStringLiteral("en")});
+    PermissionFlowController flow({{}, false, QStringLiteral("en")});
     flow.tracker().settingsProgramInstalled = [] { return true; };  // it may start after the guide
-    flow.authorize(PermissionFlowPane::accessibility, QRect(500, 500, 32, 32));
+    flow.authorize(PermissionFlowPane::accessibility, {}, QRect(500, 500, 32, 32));
     ASSERT_NE(flow.panel(), nullptr);
     EXPECT_EQ(PermissionFlowController::activeController(), &flow);
     EXPECT_TRUE(workspace.openedUrls().isEmpty());  // the pane's address is the settings program's alone
@@ -228,18 +384,18 @@ TEST_F(PermissionFlowWorld, FlowDocksTheMovingPanelAndReturnsToThePreviousApp) {
 
     // The settings window appears: the panel flies to its place under it.
     windows.windows.append(ClientWindow{7, 4242, QStringLiteral("com.apple.systempreferences"),
-                                        QRect(100, 100, 800, 500), true});
+                                        QRect(100, 100, 800, 300), true});
     ASSERT_TRUE(waitUntil([&] { return flow.panel()->isAnimatingLaunch(); }));
     ASSERT_TRUE(waitUntil([&] { return !flow.panel()->isAnimatingLaunch(); }));
-    const QRect settings(100, 103, 800, 500);
+    const QRect settings(100, 103, 800, 300);
     const QRect expected = FloatingDropPanel::targetFrame(
         settings, flow.panel()->screen()->availableGeometry(), [&](int w) { return flow.panel()->fittedHeight(w); });
     EXPECT_EQ(flow.panel()->geometry(), expected);
-    EXPECT_EQ(expected.y(), 603);
+    EXPECT_EQ(expected.y(), 403);
 
     // A second flow closes this one's panel without going anywhere.
-    PermissionFlowController second({false, std::nullopt});
-    second.authorize(PermissionFlowPane::accessibility, std::nullopt);
+    PermissionFlowController second({{}, false, std::nullopt});
+    second.authorize(PermissionFlowPane::accessibility, {}, std::nullopt);
     EXPECT_EQ(flow.panel(), nullptr);
     for (const RunningApplication& app : workspace.activations()) {
         EXPECT_NE(app.pid, 99);  // only the settings application was brought forward
@@ -258,8 +414,8 @@ TEST_F(PermissionFlowWorld, ReleasingAFlowMidFlightStopsEverything) {
     runSettings(QRect(100, 100, 800, 500));
     QPointer<FloatingDropPanel> panel;
     {
-        PermissionFlowController flow({false, std::nullopt});
-        flow.authorize(PermissionFlowPane::accessibility, QRect(500, 500, 32, 32));
+        PermissionFlowController flow({{}, false, std::nullopt});
+        flow.authorize(PermissionFlowPane::accessibility, {}, QRect(500, 500, 32, 32));
         panel = flow.panel();
         ASSERT_TRUE(waitUntil([&] { return panel && panel->isAnimatingLaunch(); }));
     }
@@ -270,8 +426,8 @@ TEST_F(PermissionFlowWorld, ReleasingAFlowMidFlightStopsEverything) {
 }
 
 TEST_F(PermissionFlowWorld, TheGearOnlyWhereASettingsWindowCanOpenAndNoAddressForTheDesktop) {
-    PermissionFlowController flow({false, QStringLiteral("en")});
-    flow.authorize(PermissionFlowPane::accessibility, QRect(500, 500, 32, 32));
+    PermissionFlowController flow({{}, false, QStringLiteral("en")});
+    flow.authorize(PermissionFlowPane::accessibility, {}, QRect(500, 500, 32, 32));
     ASSERT_NE(flow.panel(), nullptr);
     PermissionFlowPanelView* view = flow.panel()->view();
     // No settings application here: no gear, and its corner does nothing.
@@ -303,13 +459,15 @@ TEST_F(PermissionFlowWorld, TheGearOnlyWhereASettingsWindowCanOpenAndNoAddressFo
 TEST_F(PermissionFlowWorld, TheGuideIsReleasedWhenTheEventLoopEnds) {
     // Its panel is a widget: it must go while the application object exists,
     // not with the static data after it.
-    AccessibilityPermissionService::presentPostEventPermissionFlow(QStringLiteral("en"));
+    AccessibilityPermissionService::presentPostEventPermissionFlow(FlowApplications::ownApplicationURL(),
+                                                                   QStringLiteral("en"));
     QPointer<PermissionFlowController> flow = AccessibilityPermissionService::activePermissionFlowController();
     ASSERT_TRUE(flow);
     QPointer<FloatingDropPanel> panel = flow->panel();
     ASSERT_TRUE(panel);
     // A second guide replaces the first.
-    AccessibilityPermissionService::presentPostEventPermissionFlow(QStringLiteral("en"));
+    AccessibilityPermissionService::presentPostEventPermissionFlow(FlowApplications::ownApplicationURL(),
+                                                                   QStringLiteral("en"));
     EXPECT_TRUE(flow.isNull());
     EXPECT_TRUE(panel.isNull() || !panel->isVisible());  // closed; deleted later
     flow = AccessibilityPermissionService::activePermissionFlowController();
@@ -321,6 +479,36 @@ TEST_F(PermissionFlowWorld, TheGuideIsReleasedWhenTheEventLoopEnds) {
     EXPECT_TRUE(flow.isNull());
     EXPECT_TRUE(panel.isNull());
     EXPECT_EQ(AccessibilityPermissionService::activePermissionFlowController(), nullptr);
+}
+
+TEST_F(PermissionFlowWorld, TheGuideShowsPelusCardAndStepsAsideWhileItIsDragged) {
+    PermissionFlowController flow({{FlowApplications::ownApplicationURL()}, false, QStringLiteral("de")});
+    flow.authorize(PermissionFlowPane::accessibility, {}, QRect(500, 500, 32, 32));
+    FloatingDropPanel* panel = flow.panel();
+    ASSERT_NE(panel, nullptr);
+    PermissionFlowPanelView* view = panel->view();
+    ASSERT_NE(view->card(), nullptr);
+    EXPECT_EQ(view->card()->url(), flow.preferredAppURL());
+    EXPECT_TRUE(view->card()->isVisible());
+    // The card sits under the header, inside the panel, which grew to hold it.
+    EXPECT_GE(view->card()->geometry().top(), view->closeButtonRect().bottom());
+    EXPECT_LE(view->card()->geometry().bottom(), panel->height());
+    EXPECT_EQ(panel->height(), panel->fittedHeight(panel->width()));
+
+    flow.setPanelDragging(true);
+    EXPECT_TRUE(flow.isDraggingApp());
+    EXPECT_NEAR(panel->windowOpacity(), 0.72, 0.005);  // kept in 8 bits
+    ASSERT_NE(panel->windowHandle(), nullptr);
+    EXPECT_TRUE(panel->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(panel->isVisible());  // aside, not gone
+
+    flow.setPanelDragging(false);
+    EXPECT_FALSE(flow.isDraggingApp());
+    EXPECT_DOUBLE_EQ(panel->windowOpacity(), 1.0);
+    EXPECT_FALSE(panel->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_FALSE(panel->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(panel->isVisible());
+    flow.closePanel(false);
 }
 
 }  // namespace

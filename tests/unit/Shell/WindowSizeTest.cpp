@@ -5,6 +5,7 @@
 #include "AppLifecycle.h"
 #include "PeluApp.h"
 #include "Views/Components/AccessibilityPermissionPromptPresenter.h"
+#include "PermissionFlow/FlowApplications.h"
 #include "Services/Paste/AccessibilityPermissionService.h"
 #include "Views/Shell/MainWindowManager.h"
 #include "Views/Shell/WindowPresenter.h"
@@ -123,7 +124,8 @@ int runWindowSizes(int argc, char** argv) {
             result |= report(id, window.get()) ? 0 : 1;
         }
 
-        AccessibilityPermissionService::presentPostEventPermissionFlow(QStringLiteral("en"));
+        AccessibilityPermissionService::presentPostEventPermissionFlow(FlowApplications::ownApplicationURL(),
+                                                                       QStringLiteral("en"));
         PermissionFlowController* guide = AccessibilityPermissionService::activePermissionFlowController();
         result |= report("permission-guide", guide ? guide->panel() : nullptr) ? 0 : 1;
         AccessibilityPermissionService::releasePermissionFlow();
