@@ -12,6 +12,7 @@
 #include "Platform/Workspace/InMemoryWorkspace.h"
 #include "Services/Paste/AccessibilityPermissionService.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,13 +195,9 @@ TEST_F(FlowApplicationFiles, TheFlowOffersEachApplicationOnceAndPeluWhenNoneIsGi
     // desktop entry once one is installed in the applications folder.
     PermissionFlowController bare({{}, false, std::nullopt});
     EXPECT_EQ(bare.preferredAppURL(), QUrl::fromLocalFile(QDir::cleanPath(QCoreApplication::applicationFilePath())));
-    const QString applications = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
-    ASSERT_TRUE(QDir().mkpath(applications));
-    const QString own = applications + QStringLiteral("/com.bramblewick.pelu.desktop");
-    QFile file(own);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Desktop Entry]\nType=Application\nName=Pelu\nExec=pelu\n");
-    file.close();
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) +
+                        QStringLiteral("/com.bramblewick.pelu.desktop");
+    ASSERT_TRUE(pelutest::writeFile(own, "[Desktop Entry]\nType=Application\nName=Pelu\nExec=pelu\n"));
     EXPECT_EQ(bare.preferredAppURL(), QUrl::fromLocalFile(own));
     EXPECT_EQ(FlowApplications::displayName(*bare.preferredAppURL()), QStringLiteral("Pelu"));
     QFile::remove(own);

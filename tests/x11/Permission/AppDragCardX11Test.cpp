@@ -8,9 +8,9 @@
 #include "Services/Paste/AccessibilityPermissionService.h"
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
@@ -86,14 +86,9 @@ QStringList moveTo(QPoint p) {
 
 TEST(AppDragCardX11, TheCardDraggedOntoAnotherProgramHandsItPelusApplication) {
     // Pelu's desktop entry, where the desktop looks for applications.
-    const QString applications = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
-    ASSERT_TRUE(QDir().mkpath(applications));
-    const QString entry = applications + QStringLiteral("/com.bramblewick.pelu.desktop");
-    {
-        QFile file(entry);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Desktop Entry]\nType=Application\nName=Pelu\nExec=pelu\nIcon=com.bramblewick.pelu\n");
-    }
+    const QString entry = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) +
+                          QStringLiteral("/com.bramblewick.pelu.desktop");
+    ASSERT_TRUE(pelutest::writeFile(entry, "[Desktop Entry]\nType=Application\nName=Pelu\nExec=pelu\n"));
 
     // Another program, whose window takes drops.
     QProcess target;
