@@ -4,6 +4,7 @@
 #include "Services/Store/ClipRecordCaptures.h"
 #include "Services/Store/ClipRecordFileJobs.h"
 #include "Services/Store/ClipRecordUpdates.h"
+#include "Services/Store/PendingImageThumbnails.h"
 #include "Services/Enrichment/LinkMediaEnrichment.h"
 #include "Services/App/TrayNotices.h"
 #include "Storage/Clips/ClipRecordSearchIndex.h"
@@ -330,11 +331,16 @@ std::optional<QUuid> ClipRecordStorageService::insertImage(
     // A managed copy of the bytes goes again when the clip cannot be written.
     const std::optional<QString> filePath = prepared->record.imageFilePath;
     const std::function<void()> undoFiles = [&] { ImageFileStorage::shared().deleteManagedImage(*filePath); };
+    const bool thumbnailLater = prepared->thumbnailLater && filePath;
+    // Marked before the clip shows: its card never looks failed while the
+    // thumbnail is made.
+    std::optional<PendingImageThumbnails::Mark> pending;
+    if (thumbnailLater) pending.emplace(prepared->record.id);
     const std::optional<QUuid> id =
         insertCaptured(prepared->record, "❌ 保存图片内容失败:", managedFile && filePath ? undoFiles : nullptr);
     if (!id) return std::nullopt;
     qCInfo(lcClipStore) << "✅ 图片内容已保存";
-    if (prepared->thumbnailLater && filePath) updateImageThumbnail(*id, *filePath);
+    if (thumbnailLater) updateImageThumbnail(*id, *filePath);
     return id;
 }
 
@@ -379,7 +385,9 @@ void ClipRecordStorageService::updateFileSize(const QUuid& recordId, const QList
 }
 
 void ClipRecordStorageService::updateImageThumbnail(const QUuid& recordId, const QString& path) {
-    ClipRecordBackgroundJobs::run([weak = weak_from_this(), recordId, path] {
+    // The clip stays marked until the thumbnail is written or has failed.
+    auto pending = std::make_shared<PendingImageThumbnails::Mark>(recordId);
+    ClipRecordBackgroundJobs::run([weak = weak_from_this(), recordId, path, pending] {
         if (weak.expired()) return;
         std::optional<QByteArray> thumbnail;
         {
@@ -387,17 +395,33 @@ void ClipRecordStorageService::updateImageThumbnail(const QUuid& recordId, const
             thumbnail = ClipRecordCaptures::imageThumbnail(path);
         }
         const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
-        if (!self || !thumbnail) return;
+        if (!self) return;
         ClipRecordStorageService* service = self.get();
-        self->perform<void>([service, recordId, thumbnail = *thumbnail] {
-            service->inFrame("❌ 更新图片缩略图失败:", false, [&](StoreContext& context) {
-                bool found = false;
-                context.transaction([&] {
-                    found = ClipRecordTable::setImageThumbnail(context.db(), recordId, thumbnail);
-                    if (found) context.changed(recordId);
+        self->perform<void>([service, recordId, thumbnail, pending] {
+            bool written = false;
+            if (thumbnail) {
+                written = service->inFrame("❌ 更新图片缩略图失败:", false, [&](StoreContext& context) {
+                    bool found = false;
+                    context.transaction([&] {
+                        found = ClipRecordTable::setImageThumbnail(context.db(), recordId, *thumbnail);
+                        if (found) context.changed(recordId);
+                    });
+                    if (found) {
+                        qCInfo(lcClipStore).noquote() << "✅ 卡片缩略图已生成:" << StoreDatabase::uuidText(recordId);
+                    }
+                    return found;
                 });
-                if (found) qCInfo(lcClipStore).noquote() << "✅ 卡片缩略图已生成:" << StoreDatabase::uuidText(recordId);
-                return found;
+            }
+            // Released once the thumbnail is in: the card goes from waiting
+            // to the image, never through failed.
+            pending->release();
+            if (written) return;
+            // No thumbnail came: the card is drawn again, now as failed.
+            service->inFrame("❌ 更新图片缩略图失败:", false, [&](StoreContext& context) {
+                context.transaction([&] {
+                    if (ClipRecordTable::bumpRenderRevision(context.db(), recordId)) context.changed(recordId);
+                });
+                return true;
             });
         });
     });

@@ -191,6 +191,9 @@ private:
     // Background file jobs: started from the worker, measuring and extracting on
     // threads of their own, writing back through the worker.
     void updateFileSize(const QUuid& recordId, const QList<FileInput>& files);
+    // The clip is a PendingImageThumbnails entry until its thumbnail is
+    // written; one that cannot be made raises its render revision instead, so
+    // that its card is drawn again as failed.
     void updateImageThumbnail(const QUuid& recordId, const QString& path);
     // Makes the card thumbnails that an earlier run did not finish.
     void resumeImageThumbnails();

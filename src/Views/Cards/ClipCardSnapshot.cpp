@@ -1,5 +1,6 @@
 #include "Views/Cards/ClipCardSnapshot.h"
 
+#include "Services/Store/PendingImageThumbnails.h"
 #include "Utils/Color/ColorUtils.h"
 #include "Utils/Text/DataSizeUtils.h"
 #include "Utils/Images/FileIconProvider.h"
@@ -64,12 +65,15 @@ ClipCardSnapshotFingerprint::ClipCardSnapshotFingerprint(
     const ClipRecord& clipRecord, ColorScheme colorScheme, bool renderRichTextCardsAsPlainText,
     const std::optional<QByteArray>& videoThumbnail, const std::optional<VideoFileMetadata>& videoMetadata,
     const QString& language) {
-    QString videoPart;
+    QString kindPart;
     if (clipRecord.type == ClipRecordType::video) {
-        videoPart = smallDataSignature(videoThumbnail) + u':' +
-                    (videoMetadata ? CardVideoSources::encoded(*videoMetadata) : QString());
+        kindPart = smallDataSignature(videoThumbnail) + u':' +
+                   (videoMetadata ? CardVideoSources::encoded(*videoMetadata) : QString());
+    } else if (clipRecord.type == ClipRecordType::image) {
+        imageThumbnailPending = PendingImageThumbnails::contains(clipRecord.id);
+        if (imageThumbnailPending) kindPart = QStringLiteral("thumbnail-pending");
     }
-    cacheKey.reserve(96 + videoPart.size());
+    cacheKey.reserve(96 + kindPart.size());
     cacheKey += CardImageCacheKey::idText(clipRecord.id);
     cacheKey += separator;
     cacheKey += rawValue(clipRecord.type);
@@ -82,7 +86,7 @@ ClipCardSnapshotFingerprint::ClipCardSnapshotFingerprint(
     cacheKey += separator;
     cacheKey += language;
     cacheKey += separator;
-    cacheKey += videoPart;
+    cacheKey += kindPart;
 }
 
 QString ClipCardSnapshotFingerprint::smallDataSignature(const std::optional<QByteArray>& data) {
@@ -267,7 +271,8 @@ ClipCardSnapshot::ClipCardSnapshot(const ClipRecord& clipRecord, ColorScheme col
         if (!image.isNull()) {
             imageSize = image.deviceIndependentSize();
         }
-        content.value = CardContentSnapshot::Image{image, imageSize, l10n[QStringLiteral("card.image_load_failed")]};
+        content.value = CardContentSnapshot::Image{image, imageSize, l10n[QStringLiteral("card.image_load_failed")],
+                                                   image.isNull() && this->fingerprint.imageThumbnailPending};
         footer(title, QStringLiteral("%1x%2").arg(clipRecord.imageWidth.value_or(0)).arg(clipRecord.imageHeight.value_or(0)));
         break;
     }

@@ -19,9 +19,12 @@
 
 // The text that names everything one card shows: clip id, kind, render
 // revision, colour scheme, rich-text mode, interface language and, for
-// videos, the cover and metadata the cell holds; joined with U+001F.
+// videos, the cover and metadata the cell holds, for images whether their
+// thumbnail is still being made; joined with U+001F.
 struct ClipCardSnapshotFingerprint {
     QString cacheKey;
+    // An image clip whose card thumbnail is being made in the background.
+    bool imageThumbnailPending = false;
 
     ClipCardSnapshotFingerprint() = default;
     ClipCardSnapshotFingerprint(const ClipRecord& clipRecord, ColorScheme colorScheme,
@@ -67,6 +70,8 @@ struct Image {
     QImage image;
     std::optional<QSizeF> imageSize;
     QString failedText;
+    // No image yet, as its thumbnail is still being made: not a failure.
+    bool isLoading = false;
 };
 struct Link {
     QString title;

@@ -274,10 +274,13 @@ void ClipCardView::addTextContent(const QString& text, bool isMonospaced) {
 void ClipCardView::addImageContent(const CardContentSnapshot::Image& image, ColorScheme scheme) {
     const QRectF area(10, 10, 228, 164);
     if (image.image.isNull()) {
+        // The grey placeholder; it names a failure only when the image is not on its way.
         const CardPalette palette = CardPalette::forScheme(scheme);
         m_elements.append(RoundedFillView(withAlpha(palette.grey, 0.3), 8, area));
-        m_elements.append(Label{area, image.failedText, CardPalette::font(CardPalette::smallSystemFontSize),
-                                palette.grey, Qt::AlignCenter, 1, false, true});
+        if (!image.isLoading) {
+            m_elements.append(Label{area, image.failedText, CardPalette::font(CardPalette::smallSystemFontSize),
+                                    palette.grey, Qt::AlignCenter, 1, false, true});
+        }
         return;
     }
     m_elements.append(MosaicBackgroundView(area, scheme));

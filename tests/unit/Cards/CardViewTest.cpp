@@ -152,6 +152,10 @@ TEST(CardView, ContentShapes) {
     card.configure(snapshot("img3", Content{Content::Image{QImage(), std::nullopt, "failed"}}), false);
     EXPECT_EQ(elementsOf<RoundedFillView>(card).size(), 1);
     EXPECT_EQ(elementsOf<Card::Label>(card)[0].text, QStringLiteral("failed"));
+    // Still being made: the same placeholder, without the failure.
+    card.configure(snapshot("img4", Content{Content::Image{QImage(), std::nullopt, "failed", true}}), false);
+    EXPECT_EQ(elementsOf<RoundedFillView>(card).size(), 1);
+    EXPECT_TRUE(elementsOf<Card::Label>(card).isEmpty());
 
     // Colour: corner radii from the bits; missing bits give 10; the pill is at most 228 wide.
     card.configure(snapshot("color", Content{Content::Color{QString(200, u'W'), Qt::red, {1, 0, 0, 1, 0}}}), false);
