@@ -69,6 +69,56 @@ int utf8SequenceLength(const QByteArray& bytes, qsizetype at) {
     return 0;
 }
 
+// How a name's own UTF-8 characters in U+EF80..U+EFFF are read.
+enum class ByteCharacters {
+    // Each of their three bytes is carried as a byte character, so that every
+    // name, even one holding those characters, comes back with its own bytes.
+    escaped,
+    // Taken as the byte characters they are: the reading of a text that this
+    // program made out of a path text, whose byte characters are already there.
+    taken,
+};
+
+// The path text of a name's bytes: UTF-8 where they are UTF-8, each other byte
+// as its byte character.
+QString textOfBytes(const QByteArray& bytes, ByteCharacters byteCharacters) {
+    QString path;
+    qsizetype runStart = 0;
+    qsizetype i = 0;
+    const auto escapeUpTo = [&](qsizetype end) {
+        path += QString::fromUtf8(bytes.constData() + runStart, i - runStart);
+        for (; i < end; ++i) {
+            path += QChar(char16_t(byteCharacterOffset + static_cast<uchar>(bytes.at(i))));
+        }
+        runStart = i;
+    };
+    while (i < bytes.size()) {
+        const auto byte = static_cast<uchar>(bytes.at(i));
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = utf8SequenceLength(bytes, i);
+        if (length == 0) {
+            escapeUpTo(i + 1);
+            continue;
+        }
+        // U+EF80..U+EFFF is EE BE 80..EE BF BF in UTF-8.
+        const bool encodesByteCharacter =
+            length == 3 && byte == 0xEE && static_cast<uchar>(bytes.at(i + 1)) >= 0xBE;
+        if (encodesByteCharacter && byteCharacters == ByteCharacters::escaped) {
+            escapeUpTo(i + 3);
+            continue;
+        }
+        i += length;
+    }
+    if (runStart == 0) {
+        return QString::fromUtf8(bytes);
+    }
+    path += QString::fromUtf8(bytes.constData() + runStart, bytes.size() - runStart);
+    return path;
+}
+
 // Resolves symbolic links of the longest prefix of an absolute, clean path that
 // exists; the missing rest is appended unchanged. A loop counts as missing.
 // Iterative and bounded: a path of PATH_MAX bytes or more names no file and is
@@ -134,12 +184,12 @@ QUrl normalizedFromPlainPath(const QString& path) {
 }
 
 // A URL part's escapes decoded once into the bytes of a name.
-QString decodedPart(const QString& encoded) {
-    return pathFromNative(QByteArray::fromPercentEncoding(encoded.toUtf8()));
+QString decodedPart(const QString& encoded, ByteCharacters byteCharacters) {
+    return textOfBytes(QByteArray::fromPercentEncoding(encoded.toUtf8()), byteCharacters);
 }
 
 // A local file URL's path, decoded once; none for other URLs.
-std::optional<QString> localPathOf(const QUrl& url) {
+std::optional<QString> localPathOf(const QUrl& url, ByteCharacters byteCharacters) {
     if (!url.isValid() || !url.isLocalFile()) {
         return std::nullopt;
     }
@@ -149,16 +199,27 @@ std::optional<QString> localPathOf(const QUrl& url) {
     }
     // Decoded to the name's bytes: an escape such as "%E9" of a Latin-1 name
     // is a byte of the name, not a broken character.
-    const QString path = decodedPart(url.path(QUrl::FullyEncoded));
+    const QString path = decodedPart(url.path(QUrl::FullyEncoded), byteCharacters);
     // A "#" or "?" that a program left unescaped in a file name parses as a
     // fragment or query; give the name back when that file exists.
     if (url.hasQuery() || url.hasFragment()) {
         QString whole = path;
-        if (url.hasQuery()) whole += QLatin1Char('?') + decodedPart(url.query(QUrl::FullyEncoded));
-        if (url.hasFragment()) whole += QLatin1Char('#') + decodedPart(url.fragment(QUrl::FullyEncoded));
+        if (url.hasQuery()) {
+            whole += QLatin1Char('?') + decodedPart(url.query(QUrl::FullyEncoded), byteCharacters);
+        }
+        if (url.hasFragment()) {
+            whole += QLatin1Char('#') + decodedPart(url.fragment(QUrl::FullyEncoded), byteCharacters);
+        }
         if (existsOnDisk(whole)) return whole;
     }
     return path;
+}
+
+QUrl normalizedFromURL(const QUrl& url, ByteCharacters byteCharacters) {
+    if (const auto path = localPathOf(url, byteCharacters)) {
+        return normalizedFromPlainPath(*path);
+    }
+    return normalizedFromPlainPath(url.toString());
 }
 
 }  // namespace
@@ -182,28 +243,7 @@ QByteArray nativePath(const QString& path) {
 }
 
 QString pathFromNative(const QByteArray& bytes) {
-    QString path;
-    qsizetype runStart = 0;
-    qsizetype i = 0;
-    while (i < bytes.size()) {
-        const auto byte = static_cast<uchar>(bytes.at(i));
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        }
-        if (const int length = utf8SequenceLength(bytes, i)) {
-            i += length;
-            continue;
-        }
-        path += QString::fromUtf8(bytes.constData() + runStart, i - runStart);
-        path += QChar(char16_t(byteCharacterOffset + byte));
-        runStart = ++i;
-    }
-    if (runStart == 0) {
-        return QString::fromUtf8(bytes);
-    }
-    path += QString::fromUtf8(bytes.constData() + runStart, bytes.size() - runStart);
-    return path;
+    return textOfBytes(bytes, ByteCharacters::escaped);
 }
 
 QUrl fileURL(const QString& path) {
@@ -215,7 +255,7 @@ QUrl fileURL(const QString& path) {
 
 QUrl normalizedFileURL(const QString& pathText) {
     if (pathText.startsWith(QLatin1String("file://"))) {
-        if (const auto path = localPathOf(QUrl(pathText, QUrl::StrictMode))) {
+        if (const auto path = localPathOf(QUrl(pathText, QUrl::StrictMode), ByteCharacters::escaped)) {
             return normalizedFromPlainPath(*path);
         }
     }
@@ -223,10 +263,11 @@ QUrl normalizedFileURL(const QString& pathText) {
 }
 
 QUrl normalizedFileURL(const QUrl& url) {
-    if (const auto path = localPathOf(url)) {
-        return normalizedFromPlainPath(*path);
-    }
-    return normalizedFromPlainPath(url.toString());
+    return normalizedFromURL(url, ByteCharacters::taken);
+}
+
+QUrl normalizedCopiedFileURL(const QUrl& url) {
+    return normalizedFromURL(url, ByteCharacters::escaped);
 }
 
 QString normalizedFilePath(const QString& pathText) {

@@ -40,7 +40,9 @@ private:
 // and each byte that is not as the character U+EF00 + byte (U+EF80 to U+EFFF,
 // private use), so a name in another encoding ("caf\xE9.txt" in Latin-1)
 // is found, kept and handed back with its own bytes. A name that really holds
-// one of those private-use characters cannot be told apart and is not reached.
+// one of those characters has each of its three UTF-8 bytes carried the same
+// way, so every name, whatever its bytes, has exactly one path text and comes
+// back from it unchanged.
 namespace FileUtils {
 
 // The bytes the system knows a path text by, and the path text of such bytes.
@@ -54,13 +56,21 @@ QUrl fileURL(const QString& path);
 // Canonical file URL of a path text: a leading "~/" is expanded, a relative path
 // is taken relative to the working folder, "." and ".." segments are removed and
 // symbolic links are resolved as far as the path exists. A text that starts with
-// "file://" and parses as a local file URL is read as that URL (decoding its
-// escapes once). Never fails.
+// "file://" and parses as a local file URL is read as that URL, as
+// normalizedCopiedFileURL reads it (its escapes decoded once into the bytes of
+// the name). Never fails.
 QUrl normalizedFileURL(const QString& pathText);
 
-// The same for a URL: a local file URL gives its path (decoded once), then the
-// path is normalised as above. Any other URL is read as a path text.
+// The same for a URL that this program made of a path text
+// (QUrl::fromLocalFile, or a URL this namespace returned): a local file URL
+// gives its path (decoded once), then the path is normalised as above. Any
+// other URL is read as a path text. An escape that is not UTF-8 ("%E9") is
+// still read as a byte of the name.
 QUrl normalizedFileURL(const QUrl& url);
+
+// The same for a file URL that another program wrote, such as one of a copied
+// file list: its escapes are exactly the bytes of the name.
+QUrl normalizedCopiedFileURL(const QUrl& url);
 
 // Path of normalizedFileURL(pathText), the form stored in records.
 QString normalizedFilePath(const QString& pathText);

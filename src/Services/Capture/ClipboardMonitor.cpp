@@ -12,6 +12,7 @@
 #include "Services/Store/UsageStatsStorageService.h"
 #include "Storage/Settings/SettingsKeys.h"
 #include "Storage/Settings/SettingsStore.h"
+#include "Utils/FileUtils.h"
 #include "Utils/Images/ImageUtils.h"
 #include "Base/Logging.h"
 #include "Utils/TraceMarks.h"
@@ -351,7 +352,8 @@ void ClipboardMonitor::saveFiles(const QList<QUrl>& files, const ClipboardSnapsh
 
 void ClipboardMonitor::saveFilesAsFiles(const QList<QUrl>& files, const ClipboardSnapshot& snapshot, Done done) {
     ClipRecordType statisticKind = ClipRecordType::files;
-    if (files.size() == 1 && !QFileInfo(files.first().toLocalFile()).isDir()) {
+    // Through the name's own bytes: a folder named in Latin-1 is a folder too.
+    if (files.size() == 1 && FileUtils::entryKind(files.first().toLocalFile()) != FileUtils::EntryKind::directory) {
         if (std::shared_ptr<LinkMediaEnrichment> media = linkMediaEnrichment_.lock();
             media && media->canGenerateThumbnail(files.first().toLocalFile())) {
             statisticKind = ClipRecordType::video;

@@ -163,7 +163,7 @@ QList<QUrl> explicitExistingFileURLs(Clipboard& clipboard, const QStringList& ty
     }
     QList<QUrl> existing;
     for (const QUrl& url : std::as_const(candidates)) {
-        const QUrl normalized = FileUtils::normalizedFileURL(url);
+        const QUrl normalized = FileUtils::normalizedCopiedFileURL(url);
         // Real files on disk only; never Qt's own ":" resources.
         if (FileUtils::existsOnDisk(normalized.toLocalFile())) {
             existing.append(normalized);

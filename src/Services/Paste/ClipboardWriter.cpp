@@ -62,14 +62,18 @@ ClipboardContent richTextContent(const QString& richText, RichTextFormat format,
 ClipboardContent filesContent(const QStringList& paths) {
     QByteArray uriList;
     QByteArray gnome("copy");
+    QStringList texts;
     for (const QString& path : paths) {
         const QByteArray uri = FileUtils::fileURL(path).toEncoded();
         uriList += uri + "\r\n";
         gnome += "\n" + uri;
+        // The text of the name's own bytes, never the characters that carry
+        // them; a byte that is not UTF-8 reads as U+FFFD.
+        texts.append(QString::fromUtf8(FileUtils::nativePath(path)));
     }
     return {{QStringLiteral("text/uri-list"), uriList},
             {QStringLiteral("x-special/gnome-copied-files"), gnome},
-            {QStringLiteral("text/plain"), paths.join(QLatin1Char('\n')).toUtf8()}};
+            {QStringLiteral("text/plain"), texts.join(QLatin1Char('\n')).toUtf8()}};
 }
 
 }  // namespace ClipboardWriter

@@ -109,3 +109,45 @@ TEST(CaptureCopiedEntries, AFileWhoseNameIsNotUtf8IsFoundKeptAndHandedBackWithIt
     ASSERT_FALSE(pasted.isEmpty());
     EXPECT_EQ(pasted.first().data, url + "\r\n");
 }
+
+TEST(CaptureCopiedEntries, AFileNamedWithTheCharactersThatCarryBytesIsKeptBesideALatin1One) {
+    MonitorFixture f;
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(QDir(dir.path()).canonicalPath());
+    // U+EFE9 in UTF-8, and the Latin-1 byte that character stands for.
+    const QList<QByteArray> names = {"pua-\xEE\xBF\xA9.txt", "pua-\xE9.txt"};
+    QByteArray list;
+    for (const QByteArray& name : names) {
+        const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, name.constData(), size_t(name.size())), name.size());
+        ::close(fd);
+        list += "file://" + (folder + '/' + name).toPercentEncoding("/") + "\r\n";
+    }
+    list.chop(2);
+
+    ASSERT_TRUE(f.copyFileList(list));
+    const ClipRecord clip = f.newest();
+    ASSERT_EQ(clip.type, ClipRecordType::files) << "kept as " << qPrintable(clip.text.value_or(QString()));
+    const QList<FileRecord> entries = f.queries.files(clip.id);
+    ASSERT_EQ(entries.size(), 2);
+    QStringList paths;
+    for (int i = 0; i < 2; ++i) {
+        paths.append(entries[i].path);
+        EXPECT_EQ(FileUtils::nativePath(entries[i].path), folder + '/' + names[i]) << i;
+        EXPECT_FALSE(entries[i].isDirectory) << i;
+    }
+    // Measured through their own bytes: each file holds its name.
+    ASSERT_TRUE(pelutest::waitUntil([&] {
+        const QList<FileRecord> measured = f.queries.files(clip.id);
+        return measured.value(0).size == names[0].size() && measured.value(1).size == names[1].size();
+    }));
+
+    // Pasted back, the list names the same bytes, and the text is the name as
+    // UTF-8 reads it.
+    const ClipboardContent pasted = ClipboardWriter::filesContent(paths);
+    ASSERT_FALSE(pasted.isEmpty());
+    EXPECT_EQ(pasted.first().data, list + "\r\n");
+    const QByteArray text = pasted.last().data;
+    EXPECT_EQ(text, folder + "/pua-\xEE\xBF\xA9.txt\n" + folder + "/pua-\xEF\xBF\xBD.txt");
+}

@@ -1,6 +1,7 @@
 #include "Utils/FileUtils.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -261,6 +262,67 @@ TEST(FileUtilsNames, TheBytesOfAnyNameSurviveItsPathText) {
     for (const QByteArray& name : other) {
         EXPECT_EQ(FileUtils::nativePath(FileUtils::pathFromNative(name)), name) << name.toHex().constData();
         EXPECT_FALSE(FileUtils::pathFromNative(name).contains(QChar::ReplacementCharacter)) << name.toHex().constData();
+    }
+}
+
+// Names whose bytes hold the characters that carry bytes, beside the ones
+// that never did: each one reaches its own file and comes back byte for byte.
+const QList<QByteArray>& namesOfEveryKind() {
+    static const QList<QByteArray> names = {
+        "plain.txt",
+        "caf\xC3\xA9.txt",                // UTF-8 with an accent
+        "caf\xE9.txt",                    // Latin-1
+        "two\nlines.txt",                 // a newline
+        "pua-\xEE\xBF\xA9.txt",           // U+EFE9 in UTF-8
+        "\xEE\xBE\x80-\xEE\xBF\xBF",      // U+EF80 and U+EFFF
+        "pua-\xE9\xEE\xBF\xA9.txt",       // a raw 0xE9 byte, then U+EFE9
+        "pua-\xEE\xBF.txt",               // the first two bytes of U+EFE9 alone
+        "pua-\xEE\xBF",                   // the same at the end of the name
+        "pua-\xEE\xBF\xEE\xBF\xA9",       // cut short, then whole
+        "pua-\xE9.txt",                   // the byte U+EFE9 stands for
+        "\xEF\xBF\xBD.txt",               // U+FFFD itself
+    };
+    return names;
+}
+
+TEST(FileUtilsNames, EveryNameHasItsOwnPathTextAndComesBackFromIt) {
+    QHash<QString, QByteArray> texts;
+    for (const QByteArray& name : namesOfEveryKind()) {
+        const QString text = FileUtils::pathFromNative(name);
+        EXPECT_EQ(FileUtils::nativePath(text), name) << name.toHex().constData();
+        // No two names share a path text.
+        EXPECT_FALSE(texts.contains(text)) << name.toHex().constData() << " reads as "
+                                           << texts.value(text).toHex().constData();
+        texts.insert(text, name);
+    }
+    // Path texts kept before keep their meaning: UTF-8 as it is, and a byte
+    // character for the byte that is not UTF-8.
+    EXPECT_EQ(FileUtils::pathFromNative("caf\xC3\xA9.txt"), QStringLiteral(u"caf\u00E9.txt"));
+    EXPECT_EQ(FileUtils::pathFromNative("caf\xE9.txt"), QStringLiteral(u"caf\uEFE9.txt"));
+    EXPECT_EQ(FileUtils::nativePath(QStringLiteral(u"caf\uEFE9.txt")), QByteArray("caf\xE9.txt"));
+}
+
+TEST_F(FileUtilsTest, EveryCopiedFileNameIsFoundKeptAndHandedBackByteForByte) {
+    const QByteArray folder = QFile::encodeName(root());
+    for (const QByteArray& name : namesOfEveryKind()) {
+        const QByteArray native = folder + '/' + name;
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0) << name.toHex().constData();
+        ASSERT_EQ(::write(fd, "hello", 5), 5);
+        ::close(fd);
+    }
+    for (const QByteArray& name : namesOfEveryKind()) {
+        const QByteArray native = folder + '/' + name;
+        const QByteArray url = "file://" + native.toPercentEncoding("/");
+        // As a copy names it, then as the store reads the URL it was handed.
+        const QUrl copied = FileUtils::normalizedCopiedFileURL(QUrl::fromEncoded(url, QUrl::StrictMode));
+        const QString path = FileUtils::normalizedFileURL(copied).toLocalFile();
+        EXPECT_EQ(FileUtils::nativePath(path), native) << name.toHex().constData();
+        EXPECT_EQ(FileUtils::normalizedFilePath(QString::fromLatin1(url)), path) << name.toHex().constData();
+        EXPECT_EQ(FileUtils::normalizedFilePath(path), path) << name.toHex().constData();
+        EXPECT_EQ(FileUtils::entryKind(path), FileUtils::EntryKind::regularFile) << name.toHex().constData();
+        EXPECT_EQ(FileUtils::fileSizeBytes(FileUtils::normalizedFileURL(path)), 5) << name.toHex().constData();
+        EXPECT_EQ(FileUtils::fileURL(path).toEncoded(), url) << name.toHex().constData();
     }
 }
 

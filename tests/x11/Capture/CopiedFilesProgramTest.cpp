@@ -1,14 +1,17 @@
-// The pelu program given copies that could hold its capture: a named pipe in
-// a file list, and an image that takes seconds to decode.
+// The pelu program given copied files: a named pipe in a file list and an
+// image that takes seconds to decode, which could hold its capture; and files
+// whose names are not plain UTF-8 text.
 #include "Storage/Clips/ClipRecordQueries.h"
 #include "Storage/Clips/ModelContainer.h"
 #include "Storage/Settings/SettingsKeys.h"
 #include "Storage/Settings/SettingsStore.h"
+#include "Utils/FileUtils.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 #include "x11/Capture/X11CaptureSupport.h"
 #include "x11/Shell/PeluProcess.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +56,14 @@ std::optional<qint64> stopWithin(PeluProcess& pelu, std::chrono::milliseconds li
         return std::nullopt;
     }
     return clock.elapsed();
+}
+
+// The file entries of the newest clip in the store a pelu that ended left in `home`.
+QList<FileRecord> newestFiles(const QString& home) {
+    auto container = createModelContainer(home + QStringLiteral("/data/com.bramblewick.pelu"));
+    ClipRecordQueries queries(container);
+    const QList<ClipRecord> history = queries.history(1);
+    return history.isEmpty() ? QList<FileRecord>() : queries.files(history.first().id);
 }
 
 // The texts of the history in the store a pelu that ended left in `home`.
@@ -141,4 +152,31 @@ TEST(CaptureProgram, QuitDoesNotWaitForAnImageBeingDecoded) {
     EXPECT_LT(*stopped, 5000) << "quit waited for the decoding";
     EXPECT_EQ(pelu.exitCode(), 0);
     EXPECT_TRUE(historyTexts(home.path()).contains(QStringLiteral("copied before the image")));
+}
+
+TEST(CaptureProgram, FilesNamedInAnyBytesAreKeptWithThoseBytes) {
+    ASSERT_TRUE(PeluProcess::isBuilt());
+    QTemporaryDir home;
+    const QByteArray folder = QFile::encodeName(QDir(home.path()).canonicalPath());
+    // U+EFE9 in UTF-8, and the Latin-1 byte that character stands for.
+    const QList<QByteArray> names = {folder + "/pua-\xEE\xBF\xA9.txt", folder + "/caf\xE9.txt"};
+    QByteArray list;
+    for (const QByteArray& name : names) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        list += "file://" + name.toPercentEncoding("/") + "\r\n";
+    }
+    PeluProcess pelu;
+    ASSERT_TRUE(startCapturing(pelu, home.path())) << pelu.log().constData();
+
+    const int files = pelu.count("✅ 文件内容已保存");
+    ASSERT_TRUE(copyWithXclip(list, QStringLiteral("text/uri-list")));
+    EXPECT_TRUE(pelu.waitForLog("✅ 文件内容已保存", files + 1)) << pelu.log().constData();
+    ASSERT_TRUE(stopWithin(pelu, 20s));
+    const QList<FileRecord> kept = newestFiles(home.path());
+    ASSERT_EQ(kept.size(), 2) << pelu.log().constData();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(FileUtils::nativePath(kept[i].path), names[i]) << i;
+    }
 }
