@@ -24,8 +24,8 @@ namespace {
 
 constexpr int kBarHeight = 27;
 
-// A connection of the test's own, apart from Qt's, that plays the desktop's
-// bar and looks at windows as the window manager has placed them.
+// A connection of the test's own, apart from Qt's, that looks at the desktop
+// and at windows as the window manager has placed them.
 class Desktop {
 public:
     Desktop() : c_(xcb_connect(nullptr, nullptr)) {
@@ -52,22 +52,6 @@ public:
         }
         std::free(reply);
         return values;
-    }
-
-    // A dock along the top edge that reserves `height` pixels, as a panel does.
-    void reserveTopBar(int width, int height) {
-        const xcb_window_t bar = xcb_generate_id(c_);
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, bar, root_, 0, 0, uint16_t(width), uint16_t(height), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-        const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, bar, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
-        const quint32 strut[4] = {0, 0, quint32(height), 0};
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, bar, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, strut);
-        const quint32 partial[12] = {0, 0, quint32(height), 0, 0, 0, 0, 0, 0, quint32(width - 1), 0, 0};
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, bar, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32,
-                            12, partial);
-        xcb_map_window(c_, bar);
-        xcb_flush(c_);
     }
 
     // The top of the work area the window manager announces; none before it does.
@@ -105,8 +89,12 @@ TEST(WindowFitX11, TheFirstOpeningOfEachWindowShowsItsTitleBarBelowTheReservedBa
     ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
     X11Workspace workspace;
     ASSERT_TRUE(waitUntil([&] { return workspace.hasWindowManager(); }, std::chrono::seconds(30)));
+    // A tray host along the top edge that reserves its height, as a panel does.
+    pelutest::BackgroundProgram bar;
+    ASSERT_TRUE(bar.start(QStringLiteral("trayer"),
+                          {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--SetPartialStrut"),
+                           QStringLiteral("true"), QStringLiteral("--height"), QString::number(kBarHeight)}));
     Desktop desktop;
-    desktop.reserveTopBar(QGuiApplication::primaryScreen()->geometry().width(), kBarHeight);
     ASSERT_TRUE(waitUntil([&] { return desktop.workAreaTop() == kBarHeight; }, std::chrono::seconds(30)));
     // Qt has heard of the work area too, so only the frame can go wrong.
     ASSERT_TRUE(waitUntil([] { return QGuiApplication::primaryScreen()->availableGeometry().y() == kBarHeight; },
