@@ -1,11 +1,13 @@
 #include "Platform/Windows/DisplayServer.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -24,6 +26,32 @@ xcb_atom_t internAtom(xcb_connection_t* c, const QByteArray& name) {
     free(reply);
     return atom;
 }
+
+// The 32-bit values of a CARDINAL property; empty when it is not set.
+QList<quint32> cardinals(xcb_connection_t* c, xcb_window_t window, const QByteArray& name) {
+    const xcb_atom_t atom = internAtom(c, name);
+    if (atom == XCB_ATOM_NONE) {
+        return {};
+    }
+    auto* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atom, XCB_ATOM_CARDINAL, 0, 4096), nullptr);
+    QList<quint32> values;
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_CARDINAL) {
+        const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < count; ++i) {
+            values.append(data[i]);
+        }
+    }
+    free(reply);
+    return values;
+}
+
+xcb_window_t rootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+// Device pixels to device-independent ones, rounded away from the inside
+// of what they bound.
+int toLogicalCeil(quint32 value, qreal ratio) { return int(std::ceil(value / ratio - 1e-6)); }
 }  // namespace
 
 namespace DisplayServer {
@@ -87,6 +115,90 @@ void flush() {
     if (xcb_connection_t* c = x11Connection()) {
         xcb_flush(c);
     }
+}
+
+std::optional<QMargins> frameExtents(const QWindow* window) {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !window || !window->handle()) {
+        return std::nullopt;
+    }
+    const QList<quint32> extents = cardinals(c, xcb_window_t(window->winId()), "_NET_FRAME_EXTENTS");
+    if (extents.size() < 4) {
+        return std::nullopt;
+    }
+    const qreal ratio = window->devicePixelRatio() > 0 ? window->devicePixelRatio() : 1.0;
+    // The property lists left, right, top and bottom.
+    return QMargins(toLogicalCeil(extents[0], ratio), toLogicalCeil(extents[2], ratio),
+                    toLogicalCeil(extents[1], ratio), toLogicalCeil(extents[3], ratio));
+}
+
+void requestFrameExtents(const QWindow* window) {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !window || !window->handle()) {
+        return;
+    }
+    const xcb_atom_t atom = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    if (atom == XCB_ATOM_NONE) {
+        return;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = atom;
+    xcb_send_event(c, 0, rootWindow(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+}
+
+bool isFrameExtentsChange(const void* event, WId window) {
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    if (!generic || (generic->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) {
+        return false;
+    }
+    const auto* property = static_cast<const xcb_property_notify_event_t*>(event);
+    if (property->window != xcb_window_t(window)) {
+        return false;
+    }
+    xcb_connection_t* c = x11Connection();
+    static xcb_atom_t extents = XCB_ATOM_NONE;
+    if (extents == XCB_ATOM_NONE && c) {
+        extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    }
+    return extents != XCB_ATOM_NONE && property->atom == extents;
+}
+
+std::optional<QRect> workArea(const QScreen* screen) {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !screen) {
+        return std::nullopt;
+    }
+    const xcb_window_t root = rootWindow(c);
+    const QList<quint32> areas = cardinals(c, root, "_NET_WORKAREA");
+    const QList<quint32> current = cardinals(c, root, "_NET_CURRENT_DESKTOP");
+    const qsizetype desktop = current.isEmpty() ? 0 : qsizetype(current.first());
+    if (areas.size() < 4 * (desktop + 1)) {
+        return std::nullopt;
+    }
+    const QRect area{int(areas[4 * desktop]), int(areas[4 * desktop + 1]), int(areas[4 * desktop + 2]),
+                     int(areas[4 * desktop + 3])};
+    // A screen's device-independent frame starts where its device frame
+    // does; only its size is scaled.
+    const QRect logical = screen->geometry();
+    const qreal ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+    const QRect device(logical.topLeft(), QSize(int(std::lround(logical.width() * ratio)),
+                                                int(std::lround(logical.height() * ratio))));
+    const QRect cut = area.intersected(device);
+    if (cut.isEmpty()) {
+        return std::nullopt;
+    }
+    const QPoint origin = logical.topLeft();
+    const int left = toLogicalCeil(quint32(cut.x() - origin.x()), ratio);
+    const int top = toLogicalCeil(quint32(cut.y() - origin.y()), ratio);
+    const int right = int(std::floor((cut.x() + cut.width() - origin.x()) / ratio + 1e-6));
+    const int bottom = int(std::floor((cut.y() + cut.height() - origin.y()) / ratio + 1e-6));
+    return QRect(origin.x() + left, origin.y() + top, std::max(0, right - left), std::max(0, bottom - top));
 }
 
 QString displayName() {

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <QWindow>
+
+#include <optional>
+
+class QScreen;
 
 // What the program's own windows ask of the X server, over Qt's connection to
 // it. Off X11 (Qt's offscreen platform) each call answers nothing and does
@@ -22,6 +27,21 @@ void giveInputFocus(quint32 window);
 void setBlurBehindRegion(WId window, const QList<QRect>& rects);
 // Sends what is queued to the X server now.
 void flush();
+// The frame the window manager puts around `window` (_NET_FRAME_EXTENTS), in
+// the window's device-independent pixels, rounded up; none until the window
+// manager has said.
+std::optional<QMargins> frameExtents(const QWindow* window);
+// Asks the window manager to say which frame it will give `window`, before
+// it maps it (_NET_REQUEST_FRAME_EXTENTS); the answer comes as the property
+// frameExtents() reads.
+void requestFrameExtents(const QWindow* window);
+// Whether `event` (an xcb event) tells that the frame extents of the
+// window `window` changed.
+bool isFrameExtentsChange(const void* event, WId window);
+// The part of `screen` the desktop leaves to windows: the current desktop's
+// _NET_WORKAREA cut to the screen, in device-independent pixels; none where
+// the desktop publishes none.
+std::optional<QRect> workArea(const QScreen* screen);
 // The X display's name as the connection knows it; empty when not on X11.
 QString displayName();
 

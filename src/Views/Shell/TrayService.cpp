@@ -365,12 +365,12 @@ void TrayService::pickColorFromScreen() {
 
 void TrayService::openPreferences() {
     qCInfo(lcTray) << "⚙️ 打开偏好设置";
-    WindowPresenter::showWindow(QStringLiteral("preferences"), [this] { openWindow(QStringLiteral("preferences")); });
+    presentWindow(QStringLiteral("preferences"));
 }
 
 void TrayService::openStatistics() {
     qCInfo(lcTray) << "📊 打开使用统计窗口";
-    WindowPresenter::showWindow(QStringLiteral("statistics"), [this] { openWindow(QStringLiteral("statistics")); });
+    presentWindow(QStringLiteral("statistics"));
 }
 
 void TrayService::showAbout() {
@@ -378,7 +378,20 @@ void TrayService::showAbout() {
     if (Services* services = Services::shared(); services && services->appState) {
         services->appState->setSelectedPreferenceTab(PreferenceTab::about);
     }
-    WindowPresenter::showWindow(QStringLiteral("preferences"), [this] { openWindow(QStringLiteral("preferences")); });
+    presentWindow(QStringLiteral("preferences"));
+}
+
+void TrayService::presentWindow(const QString& id) {
+    // The panel stays above every other window and would cover the one the
+    // menu brings up: it slides out first, as for a choice from its own menu.
+    // A menu drawn by the tray host may have been chosen over the panel,
+    // where the choice is no click outside it.
+    Services* services = Services::shared();
+    if (services && services->mainWindowManager && services->mainWindowManager->isMainWindowVisible() &&
+        !services->mainWindowManager->isSlidingOut()) {
+        services->mainWindowManager->hide(true, true);
+    }
+    WindowPresenter::showWindow(id, [this, id] { openWindow(id); });
 }
 
 void TrayService::checkForUpdates() {

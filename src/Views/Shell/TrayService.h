@@ -86,6 +86,8 @@ public:
 private:
     void showMainWindow();
     void showMenu();
+    // Brings up a window scene ("preferences", "statistics") from the menu.
+    void presentWindow(const QString& id);
     // A tray host opens the exported menu.
     void exportedMenuOpened();
     // A notification from the tray item, where the tray host or Qt shows it.

@@ -1,11 +1,15 @@
 #include "Views/Shell/WindowPresenter.h"
 
+#include "Platform/Windows/DisplayServer.h"
+
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
@@ -22,13 +26,20 @@ void bringToFront(QWidget* window) {
     window->activateWindow();
 }
 
-// Fits one window into its screen's available area on every show, and again
-// when the window manager's frame arrives (the first fit cannot know it).
-class ScreenFit : public QObject {
+// Fits one window into its screen's work area, its frame included, on every
+// show, and again when the window manager tells the frame it puts around the
+// window (a first opening is shown before the frame is known).
+class ScreenFit : public QObject, private QAbstractNativeEventFilter {
 public:
     explicit ScreenFit(QWidget* window) : QObject(window), window_(window) {
         setObjectName(QStringLiteral("WindowScreenFit"));
         window->installEventFilter(this);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~ScreenFit() override {
+        if (QCoreApplication::instance()) {
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+        }
     }
 
 protected:
@@ -38,14 +49,16 @@ protected:
         }
         switch (event->type()) {
         case QEvent::Show:
+            // The answer arrives as a change of the frame, and fits again then.
+            if (QWindow* handle = window_->windowHandle(); handle && !DisplayServer::frameExtents(handle)) {
+                DisplayServer::requestFrameExtents(handle);
+            }
             fit();
             break;
         case QEvent::Move:
         case QEvent::Resize:
             // Only a new frame fits again, so a move or size of the user's stays as it is.
-            if (window_->isVisible() && frame() != fittedFrame_) {
-                fit();
-            }
+            refitOnNewFrame();
             break;
         default:
             break;
@@ -54,7 +67,34 @@ protected:
     }
 
 private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType == "xcb_generic_event_t" && window_->windowHandle() &&
+            window_->testAttribute(Qt::WA_WState_Created) &&
+            DisplayServer::isFrameExtentsChange(message, window_->internalWinId())) {
+            // After the event has been handled; the fit moves the window.
+            QPointer<ScreenFit> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self) {
+                    self->refitOnNewFrame();
+                }
+            });
+        }
+        return false;
+    }
+
+    void refitOnNewFrame() {
+        if (window_->isVisible() && frame() != fittedFrame_) {
+            fit();
+        }
+    }
+
+    // What the window manager says of the frame, else what Qt has seen of it.
     QMargins frame() const {
+        if (QWindow* handle = window_->windowHandle()) {
+            if (const std::optional<QMargins> extents = DisplayServer::frameExtents(handle)) {
+                return *extents;
+            }
+        }
         const QRect outer = window_->frameGeometry();
         const QRect inner = window_->geometry();
         return QMargins(inner.x() - outer.x(), inner.y() - outer.y(),
@@ -62,12 +102,19 @@ private:
                         outer.y() + outer.height() - inner.y() - inner.height());
     }
 
+    static QRect workArea(QScreen* screen) {
+        if (const std::optional<QRect> area = DisplayServer::workArea(screen)) {
+            return *area;
+        }
+        return screen->availableGeometry();
+    }
+
     void fit() {
         QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
         if (!screen) {
             return;
         }
-        const QRect available = screen->availableGeometry();
+        const QRect available = workArea(screen);
         const QMargins margins = frame();
         fittedFrame_ = margins;
         const QSize room = fittedSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), available, margins);
@@ -85,13 +132,17 @@ private:
         if (size != window_->size()) {
             window_->resize(size);
         }
-        // A window up on the screen that sticks out of the area is moved inside it.
-        const QRect outer(window_->pos(), size.grownBy(margins));
+        // A window up on the screen that sticks out of the area is moved
+        // inside it. Placed by its inner frame: Qt may not know the window
+        // manager's frame yet, and would put the title bar where the inner
+        // frame should go.
+        const QRect inner = window_->geometry();
+        const QRect outer(inner.topLeft() - QPoint(margins.left(), margins.top()), size.grownBy(margins));
         if (window_->isVisible() && !available.contains(outer)) {
             const int x = std::max(available.x(), std::min(outer.x(), available.x() + available.width() - outer.width()));
             const int y =
                 std::max(available.y(), std::min(outer.y(), available.y() + available.height() - outer.height()));
-            window_->move(x, y);
+            window_->setGeometry(QRect(QPoint(x + margins.left(), y + margins.top()), size));
         }
     }
 

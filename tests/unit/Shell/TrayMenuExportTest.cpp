@@ -4,6 +4,7 @@
 // panel, does not take the panel away.
 #include "PeluAppFixture.h"
 #include "Views/Shell/TrayService.h"
+#include "Views/Shell/WindowPresenter.h"
 #include "Storage/Clips/ModelContainer.h"
 #include "Utils/Localization/L10n.h"
 #include "support/TestEnvironment.h"
@@ -110,6 +111,57 @@ TEST_F(TrayMenuExport, AnOpeningBringsBackThePanelItsPressStartedToHide) {
     Q_EMIT menu->aboutToShow();
     Q_EMIT menu->aboutToHide();
     EXPECT_FALSE(manager().isMainWindowVisible());
+}
+
+// The host's menu may lie over the panel, so choosing from it is no click
+// outside the panel; a window the choice brings up would open under the
+// panel, which stays above every window. The panel slides out first.
+TEST_F(TrayMenuExport, AWindowChosenFromTheMenuOverThePanelIsNotLeftUnderIt) {
+    launch(true);
+    QMenu* menu = tray().exportedMenu();
+    ASSERT_NE(menu, nullptr);
+    const struct {
+        QString entry;
+        QString window;
+    } cases[] = {
+        {QStringLiteral("Preferences"), QStringLiteral("preferences")},
+        {QStringLiteral("Usage Statistics"), QStringLiteral("statistics")},
+        {QStringLiteral("About Pelu"), QStringLiteral("preferences")},
+    };
+    // Opens the host's menu and chooses the entry with this title.
+    const auto choose = [&](const QString& title) {
+        Q_EMIT menu->aboutToShow();
+        bool found = false;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == title) {
+                action->trigger();
+                found = true;
+                break;
+            }
+        }
+        Q_EMIT menu->aboutToHide();
+        return found;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        manager().show(false);
+        ASSERT_TRUE(manager().window()->isVisible());
+        ASSERT_TRUE(choose(c.entry));
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* window = WindowPresenter::findWindow(c.window);
+            return window && window->isVisible() && !manager().window()->isVisible();
+        }));
+        EXPECT_FALSE(manager().isMainWindowVisible());
+        // With the panel hidden, a choice leaves it so and still brings up the window.
+        WindowPresenter::findWindow(c.window)->close();
+        ASSERT_TRUE(choose(c.entry));
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* window = WindowPresenter::findWindow(c.window);
+            return window && window->isVisible();
+        }));
+        EXPECT_FALSE(manager().isMainWindowVisible());
+        WindowPresenter::findWindow(c.window)->close();
+    }
 }
 
 }  // namespace
