@@ -324,7 +324,9 @@ qint64 fileSizeBytes(const QUrl& fileURL) {
 
 QString filename(const QUrl& url) {
     const QStringList parts = url.path(QUrl::FullyDecoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return parts.isEmpty() ? QString() : parts.last();
+    // Shown as the name's own bytes read as UTF-8, never as the characters
+    // that carry them.
+    return parts.isEmpty() ? QString() : QString::fromUtf8(nativePath(parts.last()));
 }
 
 EntryKind entryKind(const QString& path) {

@@ -89,7 +89,8 @@ qint64 directorySize(const QUrl& folderURL);
 // exists at the path and FailedToGetSize when the size cannot be read.
 qint64 fileSizeBytes(const QUrl& fileURL);
 
-// Last non-empty component of the URL's path, or an empty text (root, empty).
+// Last non-empty component of the URL's path, or an empty text (root, empty),
+// as it is shown: its bytes read as UTF-8, a byte that is not UTF-8 as U+FFFD.
 QString filename(const QUrl& url);
 
 // What is at an absolute path (links followed), from its status alone.

@@ -387,6 +387,13 @@ TEST(FileUtilsFilename, LastNonEmptyComponent) {
     EXPECT_EQ(FileUtils::filename(QUrl(QStringLiteral("file:///"))), "");
     EXPECT_EQ(FileUtils::filename(QUrl()), "");
     EXPECT_EQ(FileUtils::filename(QUrl(QStringLiteral("file:///a/50%25.txt"))), "50%.txt");
+    // A stored name shows its own characters, not those that carry its bytes.
+    const auto shown = [](const QByteArray& name) {
+        return FileUtils::filename(QUrl::fromLocalFile(FileUtils::pathFromNative("/a/" + name)));
+    };
+    EXPECT_EQ(shown("pua-\xEE\xBF\xA9.txt"), QString::fromUtf8("pua-\xEE\xBF\xA9.txt"));
+    EXPECT_EQ(shown("caf\xE9.txt"), QString::fromUtf8("caf\xEF\xBF\xBD.txt"));
+    EXPECT_EQ(shown("caf\xC3\xA9.txt"), QString::fromUtf8("caf\xC3\xA9.txt"));
 }
 
 }  // namespace
