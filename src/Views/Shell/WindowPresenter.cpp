@@ -50,7 +50,8 @@ protected:
         switch (event->type()) {
         case QEvent::Show:
             // The answer arrives as a change of the frame, and fits again then.
-            if (QWindow* handle = window_->windowHandle(); handle && !DisplayServer::frameExtents(handle)) {
+            readExtents();
+            if (QWindow* handle = window_->windowHandle(); handle && !extents_) {
                 DisplayServer::requestFrameExtents(handle);
             }
             fit();
@@ -68,17 +69,19 @@ protected:
 
 private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-        if (eventType == "xcb_generic_event_t" && window_->windowHandle() &&
-            window_->testAttribute(Qt::WA_WState_Created) &&
-            DisplayServer::isFrameExtentsChange(message, window_->internalWinId())) {
-            // After the event has been handled; the fit moves the window.
-            QPointer<ScreenFit> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (self) {
-                    self->refitOnNewFrame();
-                }
-            });
+        // Every event of the program passes here: a hidden window looks no further.
+        if (!window_->isVisible() || eventType != "xcb_generic_event_t" ||
+            !DisplayServer::isFrameExtentsChange(message, window_->internalWinId())) {
+            return false;
         }
+        // After the event has been handled; the fit moves the window.
+        QPointer<ScreenFit> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) {
+                self->readExtents();
+                self->refitOnNewFrame();
+            }
+        });
         return false;
     }
 
@@ -88,12 +91,17 @@ private:
         }
     }
 
+    // Read from the X server on a show and when the window manager changes
+    // them, never on a move or resize.
+    void readExtents() {
+        QWindow* handle = window_->windowHandle();
+        extents_ = handle ? DisplayServer::frameExtents(handle) : std::nullopt;
+    }
+
     // What the window manager says of the frame, else what Qt has seen of it.
     QMargins frame() const {
-        if (QWindow* handle = window_->windowHandle()) {
-            if (const std::optional<QMargins> extents = DisplayServer::frameExtents(handle)) {
-                return *extents;
-            }
+        if (extents_) {
+            return *extents_;
         }
         const QRect outer = window_->frameGeometry();
         const QRect inner = window_->geometry();
@@ -150,6 +158,7 @@ private:
     std::optional<QSize> wantedMinimum_;
     std::optional<QSize> loweredMinimum_;
     QMargins fittedFrame_;
+    std::optional<QMargins> extents_;
 };
 }  // namespace
 
