@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD_DIR=${PELU_BUILD_DIR:-build}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+# Debug information would tie each cache entry to this folder: a fresh clone
+# elsewhere then builds cold. Share entries across folders.
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${PELU_BUILD_TYPE:-RelWithDebInfo} >/dev/null
 # Ninja builds with CMake 3.25 do not rerun AUTOMOC for Q_OBJECT headers that
 # arrive without an edit of a known file (a merge, a pull), which ends in
