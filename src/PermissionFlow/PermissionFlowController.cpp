@@ -1,5 +1,6 @@
 #include "PermissionFlow/PermissionFlowController.h"
 
+#include "Platform/Windows/DisplayServer.h"
 #include "PermissionFlow/FlowApplications.h"
 #include "PermissionFlow/UI/FloatingDropPanel.h"
 #include "PermissionFlow/DesktopSettings/SettingsNavigator.h"
@@ -118,7 +119,7 @@ void PermissionFlowController::showPanel() {
             QScreen* screen = QGuiApplication::primaryScreen();
             if (screen) {
                 QRect geometry = panel_->geometry();
-                geometry.moveCenter(screen->availableGeometry().center());
+                geometry.moveCenter(DisplayServer::usableArea(screen).center());
                 panel_->setGeometry(geometry);
             }
             panel_->orderFront();

@@ -1,5 +1,6 @@
 #include "PermissionFlow/UI/FloatingDropPanel.h"
 
+#include "Platform/Windows/DisplayServer.h"
 #include "PermissionFlow/PermissionFlowController.h"
 #include "PermissionFlow/UI/PermissionFlowPanelView.h"
 #include "PermissionFlow/DesktopSettings/DesktopSettings.h"
@@ -80,7 +81,7 @@ QRect FloatingDropPanel::curvedFrame(const QRect& a, const QRect& b, double p) {
 QRect FloatingDropPanel::visibleAreaFor(const QRect& settingsFrame) const {
     for (QScreen* screen : QGuiApplication::screens()) {
         if (screen->geometry().intersects(settingsFrame)) {
-            return screen->availableGeometry();
+            return DisplayServer::usableArea(screen);
         }
     }
     return settingsFrame;
@@ -104,7 +105,7 @@ void FloatingDropPanel::show(const QRect& rect) {
     QRect frame(0, 0, width(), fittedHeight(width()));
     frame.moveCenter(rect.center());
     if (QScreen* screen = QGuiApplication::screenAt(rect.center())) {
-        const QRect area = screen->availableGeometry().adjusted(screenInset, screenInset, -screenInset, -screenInset);
+        const QRect area = DisplayServer::usableArea(screen).adjusted(screenInset, screenInset, -screenInset, -screenInset);
         frame.moveLeft(std::max(std::min(frame.x(), area.x() + area.width() - frame.width()), area.x()));
         frame.moveTop(std::max(std::min(frame.y(), area.y() + area.height() - frame.height()), area.y()));
     }

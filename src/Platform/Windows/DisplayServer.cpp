@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -52,6 +53,9 @@ xcb_window_t rootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(x
 // Device pixels to device-independent ones, rounded away from the inside
 // of what they bound.
 int toLogicalCeil(quint32 value, qreal ratio) { return int(std::ceil(value / ratio - 1e-6)); }
+
+// The largest coordinate or size an X server keeps.
+constexpr quint32 kMaxCoordinate = 32767;
 }  // namespace
 
 namespace DisplayServer {
@@ -169,36 +173,56 @@ bool isFrameExtentsChange(const void* event, WId window) {
     return extents != XCB_ATOM_NONE && property->atom == extents;
 }
 
-std::optional<QRect> workArea(const QScreen* screen) {
-    xcb_connection_t* c = x11Connection();
-    if (!c || !screen) {
+std::optional<QRect> workAreaOnScreen(const QList<quint32>& workAreas, quint32 desktop, const QRect& screen,
+                                      qreal ratio) {
+    const qsizetype first = qsizetype(desktop) * 4;
+    if (workAreas.size() < first + 4 || screen.isEmpty()) {
         return std::nullopt;
     }
-    const xcb_window_t root = rootWindow(c);
-    const QList<quint32> areas = cardinals(c, root, "_NET_WORKAREA");
-    const QList<quint32> current = cardinals(c, root, "_NET_CURRENT_DESKTOP");
-    const qsizetype desktop = current.isEmpty() ? 0 : qsizetype(current.first());
-    if (areas.size() < 4 * (desktop + 1)) {
-        return std::nullopt;
+    if (!(ratio > 0) || !std::isfinite(ratio)) {
+        ratio = 1.0;
     }
-    const QRect area{int(areas[4 * desktop]), int(areas[4 * desktop + 1]), int(areas[4 * desktop + 2]),
-                     int(areas[4 * desktop + 3])};
+    // X coordinates and sizes are 16 bits: nothing larger means anything.
+    const auto bounded = [](quint32 value) { return int(std::min<quint32>(value, kMaxCoordinate)); };
+    const QRect area(bounded(workAreas[first]), bounded(workAreas[first + 1]), bounded(workAreas[first + 2]),
+                     bounded(workAreas[first + 3]));
     // A screen's device-independent frame starts where its device frame
     // does; only its size is scaled.
-    const QRect logical = screen->geometry();
-    const qreal ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
-    const QRect device(logical.topLeft(), QSize(int(std::lround(logical.width() * ratio)),
-                                                int(std::lround(logical.height() * ratio))));
+    const auto scaled = [ratio](int length) {
+        return int(std::lround(std::clamp(length * ratio, 0.0, double(kMaxCoordinate))));
+    };
+    const QRect device(screen.topLeft(), QSize(scaled(screen.width()), scaled(screen.height())));
     const QRect cut = area.intersected(device);
     if (cut.isEmpty()) {
         return std::nullopt;
     }
-    const QPoint origin = logical.topLeft();
+    const QPoint origin = screen.topLeft();
     const int left = toLogicalCeil(quint32(cut.x() - origin.x()), ratio);
     const int top = toLogicalCeil(quint32(cut.y() - origin.y()), ratio);
     const int right = int(std::floor((cut.x() + cut.width() - origin.x()) / ratio + 1e-6));
     const int bottom = int(std::floor((cut.y() + cut.height() - origin.y()) / ratio + 1e-6));
-    return QRect(origin.x() + left, origin.y() + top, std::max(0, right - left), std::max(0, bottom - top));
+    if (right <= left || bottom <= top) {
+        return std::nullopt;
+    }
+    return QRect(origin.x() + left, origin.y() + top, right - left, bottom - top);
+}
+
+QRect usableArea(const QScreen* screen) {
+    if (!screen) {
+        return {};
+    }
+    const QRect full = screen->geometry();
+    if (xcb_connection_t* c = x11Connection()) {
+        const xcb_window_t root = rootWindow(c);
+        const QList<quint32> current = cardinals(c, root, "_NET_CURRENT_DESKTOP");
+        const std::optional<QRect> area = workAreaOnScreen(cardinals(c, root, "_NET_WORKAREA"),
+                                                           current.isEmpty() ? 0 : current.first(), full,
+                                                           screen->devicePixelRatio());
+        return area ? *area : full;
+    }
+    // Elsewhere the platform's own word, where it is sound.
+    const QRect available = screen->availableGeometry().intersected(full);
+    return available.isEmpty() ? full : available;
 }
 
 QString displayName() {

@@ -38,10 +38,19 @@ void requestFrameExtents(const QWindow* window);
 // Whether `event` (an xcb event) tells that the frame extents of the
 // window `window` changed.
 bool isFrameExtentsChange(const void* event, WId window);
-// The part of `screen` the desktop leaves to windows: the current desktop's
-// _NET_WORKAREA cut to the screen, in device-independent pixels; none where
-// the desktop publishes none.
-std::optional<QRect> workArea(const QScreen* screen);
+// The part of a screen the desktop leaves to windows, from the values of
+// _NET_WORKAREA (x, y, width and height for each desktop, in device pixels of
+// the whole root) and the current desktop, cut to the screen whose
+// device-independent frame is `screen` at `ratio` device pixels to one; none
+// where the values hold no area for that desktop or the area misses the
+// screen. Values are bounded to what the X server can hold before any
+// arithmetic, so no value sent by another client can overflow.
+std::optional<QRect> workAreaOnScreen(const QList<quint32>& workAreas, quint32 desktop, const QRect& screen,
+                                      qreal ratio);
+// The part of `screen` our windows may take, in device-independent pixels:
+// the current desktop's work area cut to the screen where it is sound, else
+// the whole screen. Never empty for a screen that has a size.
+QRect usableArea(const QScreen* screen);
 // The X display's name as the connection knows it; empty when not on X11.
 QString displayName();
 

@@ -1,5 +1,6 @@
 #include "Views/Cat/CatCompanionWindowManager.h"
 
+#include "Platform/Windows/DisplayServer.h"
 #include "Views/Cat/CatCompanionActionSelection.h"
 #include "Views/Cat/CatCompanionPanel.h"
 #include "Views/Cat/CatCompanionWindowPlacement.h"
@@ -285,7 +286,7 @@ QRect CatCompanionWindowManager::screenFrame(QWidget* window) const {
 
 QRect CatCompanionWindowManager::visibleFrame(QWidget* window) const {
     if (QScreen* screen = screenOf(window)) {
-        return screen->availableGeometry();
+        return DisplayServer::usableArea(screen);
     }
     qCWarning(lcCatCompanionWindow) << "⚠️ 无法找到小猫可用屏幕，回退到主窗口范围";
     return window ? window->geometry() : QRect();

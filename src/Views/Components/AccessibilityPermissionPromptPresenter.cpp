@@ -5,10 +5,8 @@
 #include "Views/Components/AccessibilityPermissionPromptView.h"
 
 #include <QDialog>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainterPath>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -103,11 +101,6 @@ PastePermissionChoice AccessibilityPermissionPromptPresenter::runModal() {
         }
         window->done(QDialog::Rejected);
     };
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window->geometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
     window_ = window;
     if (shownHook()) {
         QTimer::singleShot(0, window, [self] {

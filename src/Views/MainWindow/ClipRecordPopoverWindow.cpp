@@ -1,5 +1,6 @@
 #include "Views/MainWindow/ClipRecordPopoverWindow.h"
 
+#include "Platform/Windows/DisplayServer.h"
 #include "Models/ClipRecord.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ void ClipRecordPopoverWindow::showRelativeToAnchor() {
     if (anchor_) {
         const QRect anchorRect(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size());
         QScreen* screen = anchor_->screen() ? anchor_->screen() : QGuiApplication::primaryScreen();
-        const QRect bounds = screen ? screen->availableGeometry() : QRect(0, 0, 10000, 10000);
+        const QRect bounds = screen ? DisplayServer::usableArea(screen) : QRect(0, 0, 10000, 10000);
         int x = anchorRect.center().x() - width() / 2;
         int y = anchorRect.y() + anchorRect.height() + 6;
         if (y + height() > bounds.y() + bounds.height()) {

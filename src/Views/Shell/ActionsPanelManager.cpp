@@ -1,5 +1,6 @@
 #include "Views/Shell/ActionsPanelManager.h"
 
+#include "Platform/Windows/DisplayServer.h"
 #include "Services/Store/ClipRecordStorageService.h"
 #include "Services/Paste/PasteService.h"
 #include "States/AppState.h"
@@ -116,7 +117,7 @@ void ActionsPanelManager::showPanel(const ClipRecord &clip, const QRect &anchor)
     const QScreen *screen = QGuiApplication::screenAt(anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
+    const QRect area = screen ? DisplayServer::usableArea(screen) : QRect(0, 0, 1 << 15, 1 << 15);
     const int gap = 6;
     int x = anchor.x() + anchor.width() / 2 - popover->width() / 2;
     int y = anchor.y() + anchor.height() + gap;

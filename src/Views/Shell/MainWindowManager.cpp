@@ -2,6 +2,7 @@
 
 #include "Platform/ClickOutside/PointerState.h"
 #include "Platform/Hotkeys/ShortcutRegistry.h"
+#include "Platform/Windows/DisplayServer.h"
 #include "Views/Cat/CatCompanionWindowManager.h"
 #include "Views/Shell/TaskbarVisibilityService.h"
 #include "Views/Shell/MainWindowFrame.h"
@@ -104,7 +105,7 @@ int MainWindowManager::horizontalPanelWidth(int cardsAcross) {
 
 int MainWindowManager::getHorizontalCardCount() {
     QScreen* screen = panelScreen() ? panelScreen().data() : QGuiApplication::primaryScreen();
-    return screen ? cardsAcross(screen->geometry(), screen->availableGeometry()) : 0;
+    return screen ? cardsAcross(screen->geometry(), DisplayServer::usableArea(screen)) : 0;
 }
 
 QRect MainWindowManager::windowRect(PanelDockEdge edge, const QRect& full, const QRect& visible) {
@@ -112,7 +113,7 @@ QRect MainWindowManager::windowRect(PanelDockEdge edge, const QRect& full, const
 }
 
 QRect MainWindowManager::getWindowRect(QScreen* screen) const {
-    return windowRect(panelDockEdge_, screen->geometry(), screen->availableGeometry());
+    return windowRect(panelDockEdge_, screen->geometry(), DisplayServer::usableArea(screen));
 }
 
 QScreen* MainWindowManager::mainScreen() const {
@@ -122,6 +123,13 @@ QScreen* MainWindowManager::mainScreen() const {
         }
     }
     return QGuiApplication::primaryScreen();
+}
+
+QScreen* MainWindowManager::shownScreen() const {
+    if (!isMainWindowVisible_ || !window_ || !window_->isVisible()) {
+        return nullptr;
+    }
+    return panelScreen() ? panelScreen().data() : window_->screen();
 }
 
 QScreen* MainWindowManager::screenForShow() const {
@@ -285,7 +293,13 @@ void MainWindowManager::show(bool animated, bool raises) {
             content->setGraphicsEffect(nullptr);
         }
     }
-    qCDebug(lcMainWindowManager) << "👁️ 已显示主面板";
+    // Only a window that really went up says so: one without a size is never mapped.
+    if (window_->isVisible() && !window_->size().isEmpty()) {
+        qCDebug(lcMainWindowManager) << "👁️ 已显示主面板";
+    } else {
+        qCWarning(lcMainWindowManager).noquote()
+            << QStringLiteral("⚠️ 主面板未能显示，窗口为 %1x%2").arg(window_->width()).arg(window_->height());
+    }
 }
 
 void MainWindowManager::hide(bool animated, bool hidesActionsPopover) {

@@ -63,6 +63,9 @@ public:
     bool isAnimating() const;
     // Whether a hide is still sliding the panel out (it still counts as visible).
     bool isSlidingOut() const { return slidingOut_ && isAnimating(); }
+    // The screen the panel stands on while it is shown (also while it slides
+    // out); none while it is hidden.
+    QScreen* shownScreen() const;
 
     // Cards across a horizontally docked panel on the screen the panel is
     // placed on (the primary screen before it is placed anywhere).

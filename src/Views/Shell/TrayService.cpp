@@ -1,5 +1,6 @@
 #include "Views/Shell/TrayService.h"
 
+#include "Platform/Windows/DisplayServer.h"
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Platform/Tray/DesktopNotifications.h"
 #include "Platform/Tray/StatusNotifierHost.h"
@@ -487,7 +488,7 @@ void TrayService::showLaunchPopoverWhenReady(int retryCount) {
     if (!screen) {
         screen = QGuiApplication::primaryScreen();
     }
-    const QRect visible = screen ? screen->availableGeometry() : QRect();
+    const QRect visible = screen ? DisplayServer::usableArea(screen) : QRect();
     const double anchor = item.x() + item.width() / 2.0;
     if (!(visible.x() + 40 <= anchor && anchor <= visible.x() + visible.width())) {
         if (retryCount >= 1) {

@@ -1,9 +1,12 @@
 #include "Views/Shell/WindowPresenter.h"
 
 #include "Platform/Windows/DisplayServer.h"
+#include "Views/Shell/MainWindowManager.h"
+#include "Views/Shell/Services.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
@@ -26,9 +29,28 @@ void bringToFront(QWidget* window) {
     window->activateWindow();
 }
 
-// Fits one window into its screen's work area, its frame included, on every
-// show, and again when the window manager tells the frame it puts around the
-// window (a first opening is shown before the frame is known).
+// The frame the window manager last gave one of our windows: the best guess
+// for a window it has not framed yet.
+std::optional<QMargins>& lastKnownExtents() {
+    static std::optional<QMargins> extents;
+    return extents;
+}
+
+// The screen the user works on: the one that holds the panel while it is
+// shown, else the one under the pointer.
+QScreen* workingScreen() {
+    if (Services* services = Services::shared(); services && services->mainWindowManager) {
+        if (QScreen* screen = services->mainWindowManager->shownScreen()) {
+            return screen;
+        }
+    }
+    return QGuiApplication::screenAt(QCursor::pos());
+}
+
+// Places one window on the screen the user works on each time it opens, and
+// keeps its whole frame inside that screen's usable area: on every opening,
+// and again when the window manager tells the frame it puts around the window
+// (a first opening is shown before the frame is known).
 class ScreenFit : public QObject, private QAbstractNativeEventFilter {
 public:
     explicit ScreenFit(QWidget* window) : QObject(window), window_(window) {
@@ -49,12 +71,11 @@ protected:
         }
         switch (event->type()) {
         case QEvent::Show:
-            // The answer arrives as a change of the frame, and fits again then.
-            readExtents();
-            if (QWindow* handle = window_->windowHandle(); handle && !extents_) {
-                DisplayServer::requestFrameExtents(handle);
+            // A window given back by the window manager (restored from an
+            // icon) stays where it was.
+            if (!event->spontaneous()) {
+                open();
             }
-            fit();
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -85,44 +106,105 @@ private:
         return false;
     }
 
-    void refitOnNewFrame() {
-        if (window_->isVisible() && frame() != fittedFrame_) {
-            fit();
+    // An opening: the window goes to the screen the user works on (a window
+    // of another one: beside that one), with the size it wants where that
+    // screen has room for it.
+    void open() {
+        // The answer arrives as a change of the frame, and fits again then.
+        readExtents();
+        if (QWindow* handle = window_->windowHandle(); handle && !extents_) {
+            DisplayServer::requestFrameExtents(handle);
         }
+        // The window's own size, or the one the user gave it since the last fit.
+        if (!fittedSize_ || window_->size() != *fittedSize_) {
+            wantedSize_ = window_->size();
+        }
+        QScreen* screen = openingScreen();
+        if (!screen) {
+            return;
+        }
+        screen_ = screen;
+        const QRect available = DisplayServer::usableArea(screen);
+        const QMargins margins = frame();
+        // A window that was open before and still stands wholly on this
+        // screen keeps its place; any other is placed anew.
+        const QRect after = outerFrame(QRect(window_->geometry().topLeft(), sizeFor(available, margins)), margins);
+        const bool keepsPlace = shown_ && available.contains(after);
+        shown_ = true;
+        fit(available, keepsPlace ? Placement::inside : Placement::anew, *wantedSize_);
     }
 
-    // Read from the X server on a show and when the window manager changes
-    // them, never on a move or resize.
+    QScreen* openingScreen() const {
+        if (const QWidget* parent = window_->parentWidget()) {
+            const QRect anchor = parent->window()->frameGeometry();
+            if (QScreen* screen = QGuiApplication::screenAt(anchor.center())) {
+                return screen;
+            }
+            return parent->screen();
+        }
+        if (QScreen* screen = workingScreen()) {
+            return screen;
+        }
+        return window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    }
+
+    void refitOnNewFrame() {
+        if (!window_->isVisible() || frame() == fittedFrame_) {
+            return;
+        }
+        // A window still where it was put is put there again with its real
+        // frame; one the user moved is only kept inside the screen it is on.
+        const bool untouched = placedGeometry_ && window_->geometry() == *placedGeometry_;
+        QScreen* screen = untouched && screen_ ? screen_.data() : nullptr;
+        if (!screen) {
+            screen = QGuiApplication::screenAt(window_->geometry().center());
+        }
+        if (!screen) {
+            screen = window_->screen();
+        }
+        if (!screen) {
+            return;
+        }
+        fit(DisplayServer::usableArea(screen), untouched ? Placement::anew : Placement::inside, window_->size());
+    }
+
+    // Read from the X server on an opening and when the window manager
+    // changes them, never on a move or resize.
     void readExtents() {
         QWindow* handle = window_->windowHandle();
         extents_ = handle ? DisplayServer::frameExtents(handle) : std::nullopt;
+        if (extents_) {
+            lastKnownExtents() = extents_;
+        }
     }
 
-    // What the window manager says of the frame, else what Qt has seen of it.
+    // What the window manager says of the frame, else what Qt has seen of
+    // it, else what the window manager gave our last window.
     QMargins frame() const {
         if (extents_) {
             return *extents_;
         }
         const QRect outer = window_->frameGeometry();
         const QRect inner = window_->geometry();
-        return QMargins(inner.x() - outer.x(), inner.y() - outer.y(),
-                        outer.x() + outer.width() - inner.x() - inner.width(),
-                        outer.y() + outer.height() - inner.y() - inner.height());
+        const QMargins seen(inner.x() - outer.x(), inner.y() - outer.y(),
+                            outer.x() + outer.width() - inner.x() - inner.width(),
+                            outer.y() + outer.height() - inner.y() - inner.height());
+        return seen.isNull() && lastKnownExtents() ? *lastKnownExtents() : seen;
     }
 
-    static QRect workArea(QScreen* screen) {
-        if (const std::optional<QRect> area = DisplayServer::workArea(screen)) {
-            return *area;
-        }
-        return screen->availableGeometry();
+    static QRect outerFrame(const QRect& inner, const QMargins& margins) { return inner.marginsAdded(margins); }
+
+    QSize sizeFor(const QRect& available, const QMargins& margins) const {
+        const QSize room = fittedSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), available, margins);
+        return wantedSize_.value_or(window_->size()).boundedTo(room);
     }
 
-    void fit() {
-        QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
-        if (!screen) {
-            return;
-        }
-        const QRect available = workArea(screen);
+    enum class Placement {
+        anew,    // centred on the area (a window of another: on that one)
+        inside,  // where it is, moved only as far as needed to be inside
+    };
+
+    void fit(const QRect& available, Placement placement, const QSize& wanted) {
         const QMargins margins = frame();
         fittedFrame_ = margins;
         const QSize room = fittedSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), available, margins);
@@ -136,25 +218,35 @@ private:
             window_->setMinimumSize(minimum);
         }
         loweredMinimum_ = window_->minimumSize();
-        const QSize size = window_->size().boundedTo(room).expandedTo(minimum);
+        const QSize size = wanted.boundedTo(room).expandedTo(minimum);
         if (size != window_->size()) {
             window_->resize(size);
         }
-        // A window up on the screen that sticks out of the area is moved
-        // inside it. Placed by its inner frame: Qt may not know the window
-        // manager's frame yet, and would put the title bar where the inner
-        // frame should go.
-        const QRect inner = window_->geometry();
-        const QRect outer(inner.topLeft() - QPoint(margins.left(), margins.top()), size.grownBy(margins));
-        if (window_->isVisible() && !available.contains(outer)) {
-            const int x = std::max(available.x(), std::min(outer.x(), available.x() + available.width() - outer.width()));
-            const int y =
-                std::max(available.y(), std::min(outer.y(), available.y() + available.height() - outer.height()));
-            window_->setGeometry(QRect(QPoint(x + margins.left(), y + margins.top()), size));
+        fittedSize_ = window_->size();
+        // Placed by its inner frame: Qt may not know the window manager's
+        // frame yet, and would put the title bar where the inner frame should go.
+        QRect outer = outerFrame(QRect(window_->geometry().topLeft(), fittedSize_.value()), margins);
+        if (placement == Placement::anew) {
+            const QWidget* parent = window_->parentWidget();
+            const QRect anchor = parent ? parent->window()->frameGeometry() : available;
+            outer.moveTo(anchor.x() + (anchor.width() - outer.width()) / 2,
+                         anchor.y() + (anchor.height() - outer.height()) / 2);
+        } else if (available.contains(outer)) {
+            return;
         }
+        const int x = std::max(available.x(), std::min(outer.x(), available.x() + available.width() - outer.width()));
+        const int y = std::max(available.y(), std::min(outer.y(), available.y() + available.height() - outer.height()));
+        const QRect inner(QPoint(x + margins.left(), y + margins.top()), *fittedSize_);
+        window_->setGeometry(inner);
+        placedGeometry_ = inner;
     }
 
     QWidget* window_;
+    QPointer<QScreen> screen_;
+    bool shown_ = false;
+    std::optional<QSize> wantedSize_;
+    std::optional<QSize> fittedSize_;
+    std::optional<QRect> placedGeometry_;
     std::optional<QSize> wantedMinimum_;
     std::optional<QSize> loweredMinimum_;
     QMargins fittedFrame_;

@@ -13,6 +13,7 @@
 #include "States/AppState.h"
 #include "Storage/Clips/ModelContainer.h"
 #include "PermissionFlow/PermissionFlowController.h"
+#include "Platform/Windows/DisplayServer.h"
 #include "Views/DebugWindow/DeveloperWindowScenes.h"
 #include "Views/Preferences/InstalledApplicationChooser.h"
 #include "Views/Preferences/PreferencesWindow.h"
@@ -33,6 +34,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <memory>
 
 using pelutest::waitUntil;
@@ -263,6 +266,46 @@ TEST(WindowSize, AWindowIsCutToTheRoomItHas) {
     for (const auto& c : cases) {
         EXPECT_EQ(WindowPresenter::fittedSize(c.wanted, c.available, c.frame), c.expected)
             << c.available.width() << "x" << c.available.height();
+    }
+}
+
+// The desktop's work area (one rectangle for the whole X screen, in device
+// pixels) on one monitor: cut to it, in the monitor's device-independent
+// pixels; none where it holds nothing sound for the current desktop.
+TEST(WindowSize, TheWorkAreaIsCutToTheMonitorAndAnUnsoundOneGivesNone) {
+    constexpr quint32 huge = std::numeric_limits<qint32>::max();
+    constexpr quint32 largest = std::numeric_limits<quint32>::max();
+    const QRect left(0, 0, 1920, 1080);
+    const QRect right(1920, 0, 1280, 800);
+    // The right monitor at scale 2: Qt keeps its origin and halves its size.
+    const QRect rightAtTwo(1920, 0, 640, 400);
+    const struct {
+        const char* what;
+        QList<quint32> workArea;
+        quint32 desktop;
+        QRect screen;
+        qreal ratio;
+        std::optional<QRect> expected;
+    } cases[] = {
+        {"bar on top, left", {0, 27, 3200, 1053}, 0, left, 1, QRect(0, 27, 1920, 1053)},
+        {"bar on top, right", {0, 27, 3200, 1053}, 0, right, 1, QRect(1920, 27, 1280, 773)},
+        {"scale 2, rounded inwards", {0, 27, 3200, 1053}, 0, rightAtTwo, 2, QRect(1920, 14, 640, 386)},
+        {"second desktop", {0, 0, 3200, 1080, 0, 27, 3200, 1053}, 1, right, 1, QRect(1920, 27, 1280, 773)},
+        {"empty", {0, 0, 0, 0}, 0, left, 1, std::nullopt},
+        {"misses the monitor", {0, 27, 1920, 1053}, 0, right, 1, std::nullopt},
+        {"off the screen", {6000, 6000, 200, 200}, 0, left, 1, std::nullopt},
+        {"fewer desktops than the current one", {0, 27, 3200, 1053}, 1, left, 1, std::nullopt},
+        {"a desktop past any list", {0, 27, 3200, 1053}, largest, left, 1, std::nullopt},
+        {"no property", {}, 0, left, 1, std::nullopt},
+        {"huge", {0, 0, huge, huge}, 0, right, 1, right},
+        {"huge at scale 2", {0, 0, huge, huge}, 0, rightAtTwo, 2, rightAtTwo},
+        {"huge origin", {huge, huge, huge, huge}, 0, right, 1, std::nullopt},
+        {"largest values", {largest, largest, largest, largest}, 0, right, 2, std::nullopt},
+        {"no ratio", {0, 27, 3200, 1053}, 0, left, 0, QRect(0, 27, 1920, 1053)},
+        {"less than one pixel at scale 2", {0, 0, 3200, 1}, 0, rightAtTwo, 2, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DisplayServer::workAreaOnScreen(c.workArea, c.desktop, c.screen, c.ratio), c.expected) << c.what;
     }
 }
 
