@@ -21,6 +21,8 @@ PACKAGES=(
   xvfb xauth xclip xdotool openbox trayer x11-utils x11-xserver-utils xcompmgr xdg-utils
   # tests and benchmarks (xterm and lxterminal, a VTE terminal: paste targets)
   libgtest-dev libgmock-dev libbenchmark-dev openssl xterm lxterminal zlib1g-dev
+  # the installed desktop entry checked as menus read it, its icon found in the hicolor theme
+  desktop-file-utils hicolor-icon-theme
   # the side-by-side run against a peer clipboard manager
   copyq dbus
   locales fonts-dejavu-core

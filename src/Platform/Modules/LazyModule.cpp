@@ -4,14 +4,28 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPluginLoader>
+
+// Where an installed program keeps its modules, from its own folder (set by
+// the build from the install layout).
+#ifndef PELU_MODULE_DIR_FROM_PROGRAM
+#define PELU_MODULE_DIR_FROM_PROGRAM "../lib/pelu"
+#endif
 
 PELU_LOGGING_CATEGORY(lcLazyModule, "module-loader")
 
 LazyModule::LazyModule(const char* fileName, const char* what) : fileName_(fileName), what_(what) {}
 
 QString LazyModule::filePath() const {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(fileName_));
+    // Beside the program in the build tree; in the module folder once installed.
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString name = QString::fromLatin1(fileName_);
+    const QString beside = programDir.filePath(name);
+    if (QFileInfo::exists(beside)) {
+        return beside;
+    }
+    return QDir::cleanPath(programDir.filePath(QStringLiteral(PELU_MODULE_DIR_FROM_PROGRAM "/") + name));
 }
 
 void LazyModule::setProvider(QObject* provider) {

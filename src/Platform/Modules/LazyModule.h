@@ -4,10 +4,10 @@
 #include <QObject>
 #include <QString>
 
-// A module of ours (a shared object beside the executable) that is loaded the
-// first time it is asked for. Thread-safe; the module's root object lives on
-// the GUI thread. A module that cannot be loaded is reported once and then
-// answered with null.
+// A module of ours (a shared object beside the executable, or in the installed
+// program's module folder) that is loaded the first time it is asked for.
+// Thread-safe; the module's root object lives on the GUI thread. A module
+// that cannot be loaded is reported once and then answered with null.
 class LazyModule {
 public:
     LazyModule(const char* fileName, const char* what);

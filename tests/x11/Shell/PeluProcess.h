@@ -37,6 +37,10 @@ public:
                  {QStringLiteral("LANGUAGE"), QStringLiteral("en")}};
     }
 
+    // Starts the program at `path` (an installed pelu) in place of the one
+    // built beside the tests.
+    void useProgram(const QString& path) { program_ = path; }
+
     // Starts the next pelu through another program, which ends by running
     // its last arguments as the program (as "unshare ... sh -c 'exec \"$@\"'").
     void launchThrough(const QStringList& launcher) { launcher_ = launcher; }
@@ -52,10 +56,11 @@ public:
         }
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::MergedChannels);
+        const QString path = program_.isEmpty() ? program() : program_;
         if (launcher_.isEmpty()) {
-            process_.start(program(), arguments);
+            process_.start(path, arguments);
         } else {
-            process_.start(launcher_.first(), launcher_.mid(1) + QStringList{program()} + arguments);
+            process_.start(launcher_.first(), launcher_.mid(1) + QStringList{path} + arguments);
         }
         return process_.waitForStarted(10000);
     }
@@ -99,6 +104,7 @@ private:
     QByteArray output_;
     QList<std::pair<QString, QString>> home_;
     QStringList launcher_;
+    QString program_;
 };
 
 using pelutest::pressKeys;
