@@ -6,6 +6,7 @@
 #include "Storage/Clips/StoreChangeNotifier.h"
 #include "Utils/ClipboardData/ClipboardMarker.h"
 #include "Utils/Images/AppIconProvider.h"
+#include "support/Reads.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 #include "unit/Capture/MonitoredCapture.h"
@@ -135,7 +136,7 @@ TEST(CaptureMonitor, MarkedAndSecretContentIsSkippedAndTheNextCopyCaptured) {
     f.clipboard.setContent(CaptureFixture::text(QStringLiteral("theirs")), CaptureFixture::editor.window);
     ASSERT_TRUE(f.settle());
     ASSERT_EQ(f.history().size(), 1);
-    EXPECT_EQ(f.history()[0].text, QStringLiteral("theirs"));
+    EXPECT_EQ(pelutest::elementOrFail(f.history(), 0, QStringLiteral("history")).text, QStringLiteral("theirs"));
 }
 
 // Copies that KDE Connect or GSConnect bring from a phone are told by the
@@ -287,7 +288,7 @@ TEST(CaptureMonitor, UndecodableImageFileFallsBackToAFilesClipFirst) {
     // The store measures the file in the background; let that end with the test.
     EXPECT_TRUE(pelutest::waitUntil([&] { return f.queries.files(history[0].id).value(0).size == 17; }));
     ASSERT_EQ(f.usageEvents().size(), 1);
-    EXPECT_EQ(f.usageEvents()[0].contentType, ClipRecordType::files);
+    EXPECT_EQ(pelutest::elementOrFail(f.usageEvents(), 0, QStringLiteral("usage events")).contentType, ClipRecordType::files);
 }
 
 TEST(CaptureMonitor, StartTwiceKeepsOnePollerAndAStartAfterAStopCapturesWhatChanged) {
@@ -301,7 +302,7 @@ TEST(CaptureMonitor, StartTwiceKeepsOnePollerAndAStartAfterAStopCapturesWhatChan
     EXPECT_TRUE(f.history().isEmpty());
     ASSERT_TRUE(f.settle());
     ASSERT_EQ(f.history().size(), 1);
-    EXPECT_EQ(f.history()[0].text, QStringLiteral("while stopped"));
+    EXPECT_EQ(pelutest::elementOrFail(f.history(), 0, QStringLiteral("history")).text, QStringLiteral("while stopped"));
 }
 
 namespace {
@@ -375,7 +376,7 @@ TEST(CaptureMonitor, ACopyAboveTheSizeLimitIsNotCapturedAndTheUserIsTold) {
     EXPECT_TRUE(notices[0][1].toString().contains(QStringLiteral("64 MB"))) << notices[0][1].toString().toStdString();
     f.clipboard.setContent(CaptureFixture::text(QStringLiteral("small again")), CaptureFixture::editor.window);
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.history().size() == 1; }));
-    EXPECT_EQ(f.history()[0].text, QStringLiteral("small again"));
+    EXPECT_EQ(pelutest::elementOrFail(f.history(), 0, QStringLiteral("history")).text, QStringLiteral("small again"));
     EXPECT_EQ(notices.count(), 1);
 }
 

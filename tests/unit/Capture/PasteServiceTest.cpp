@@ -3,6 +3,7 @@
 #include "Services/Paste/AccessibilityPermissionService.h"
 #include "Services/Paste/PasteService.h"
 #include "Utils/ClipboardData/ClipboardMarker.h"
+#include "support/Reads.h"
 #include "support/TestEnvironment.h"
 #include "unit/Capture/CaptureTestSupport.h"
 #include "unit/Shell/ShellTestSupport.h"
@@ -58,7 +59,7 @@ struct PasteFixture : CaptureFixture {
                                         text, false)
                              .result()
                              .value();
-        return queries.record(id).value();
+        return pelutest::storedRecord(queries, id);
     }
 
     QString clipboardText() {
@@ -84,8 +85,8 @@ TEST(CapturePaste, DirectPasteHandsFocusBackWritesRecordsAndSendsTheKeys) {
     EXPECT_TRUE(f.marked());
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.keys.pasteShortcutCount() == 1; }));
     EXPECT_EQ(f.handOff.calls.last(), QStringLiteral("restore"));
-    ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries.record(clip.id)->pasteCount == 1; }));
-    const ClipRecord after = f.queries.record(clip.id).value();
+    ASSERT_TRUE(pelutest::waitUntil([&] { const auto read = f.queries.record(clip.id); return read && read->pasteCount == 1; }));
+    const ClipRecord after = pelutest::storedRecord(f.queries, clip.id);
     EXPECT_GE(after.lastPasteAt, clip.lastPasteAt);
     EXPECT_EQ(after.renderRevisionValue(), clip.renderRevisionValue());
     const QList<UsageEvent> events = f.usageEvents();
@@ -116,7 +117,7 @@ TEST(CapturePaste, NoRememberedTargetSkipsTheWaitAndRecordsNoTarget) {
     // Nothing was waited for: the keys went out without a single activation check.
     EXPECT_TRUE(log.contains(QStringLiteral("跳过激活检查")));
     EXPECT_FALSE(log.contains(QStringLiteral("等待目标应用激活")));
-    ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries.record(clip.id)->pasteCount == 1; }));
+    ASSERT_TRUE(pelutest::waitUntil([&] { const auto read = f.queries.record(clip.id); return read && read->pasteCount == 1; }));
     const QList<UsageEvent> events = f.usageEvents();
     ASSERT_EQ(events.size(), 1);
     EXPECT_FALSE(events[0].targetApp.has_value());
@@ -154,7 +155,7 @@ TEST(CapturePaste, WithoutKeysTheClipIsCopiedOnlyAndNothingIsRecorded) {
         EXPECT_TRUE(f.handOff.calls.isEmpty());
         QTest::qWait(50);
         EXPECT_EQ(f.keys.pasteShortcutCount(), 0);
-        EXPECT_EQ(f.queries.record(clip.id)->pasteCount, 0);
+        EXPECT_EQ(pelutest::storedRecord(f.queries, clip.id).pasteCount, 0);
         EXPECT_TRUE(f.usageEvents().isEmpty());
     }
 }
@@ -168,7 +169,7 @@ TEST(CapturePaste, FailedWriteInADirectPasteSendsNoKeysAndRestoresTheKeyWindow) 
     EXPECT_EQ(f.handOff.calls.last(), QStringLiteral("restore"));
     QTest::qWait(50);
     EXPECT_EQ(f.keys.pasteShortcutCount(), 0);
-    EXPECT_EQ(f.queries.record(clip.id)->pasteCount, 0);
+    EXPECT_EQ(pelutest::storedRecord(f.queries, clip.id).pasteCount, 0);
 }
 
 TEST(CapturePaste, PlainTextPasteOfRichTextWritesOnlyItsTextAndCountsForTheClip) {
@@ -178,15 +179,15 @@ TEST(CapturePaste, PlainTextPasteOfRichTextWritesOnlyItsTextAndCountsForTheClip)
                                               RichTextFormat::rtf)
                          .result()
                          ->recordID;
-    const ClipRecord clip = f.queries.record(id).value();
+    const ClipRecord clip = pelutest::storedRecord(f.queries, id);
     ASSERT_EQ(clip.type, ClipRecordType::richText);
     f.service.pasteAsPlainText(clip);
     const QStringList types = f.clipboard.types();
     EXPECT_EQ(types, (QStringList{QStringLiteral("text/plain"), ClipboardMarker::markerType()}));
     EXPECT_EQ(f.clipboardText(), QStringLiteral("bold words"));
-    ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries.record(id)->pasteCount == 1; }));
+    ASSERT_TRUE(pelutest::waitUntil([&] { const auto read = f.queries.record(id); return read && read->pasteCount == 1; }));
     ASSERT_EQ(f.usageEvents().size(), 1);
-    EXPECT_EQ(f.usageEvents()[0].contentType, ClipRecordType::richText);
+    EXPECT_EQ(pelutest::elementOrFail(f.usageEvents(), 0, QStringLiteral("usage events")).contentType, ClipRecordType::richText);
 }
 
 TEST(CapturePaste, PlainTextPasteOfAnImageDoesNothing) {
@@ -244,8 +245,8 @@ TEST(CapturePaste, WritersOfferEachKindInItsTypesFollowedByTheMarker) {
         EXPECT_EQ(f.clipboard.data(marker), QByteArray("pelu"));
     }
     EXPECT_EQ(f.clipboardText(), a);  // the missing file is left out
-    EXPECT_EQ(f.clipboard.data(QStringLiteral("text/uri-list")).value(), QUrl::fromLocalFile(a).toEncoded() + "\r\n");
-    EXPECT_EQ(f.clipboard.data(QStringLiteral("x-special/gnome-copied-files")).value(), "copy\n" + QUrl::fromLocalFile(a).toEncoded());
+    EXPECT_EQ(pelutest::readOrFail(f.clipboard.data(QStringLiteral("text/uri-list")), QStringLiteral("text/uri-list")), QUrl::fromLocalFile(a).toEncoded() + "\r\n");
+    EXPECT_EQ(pelutest::readOrFail(f.clipboard.data(QStringLiteral("x-special/gnome-copied-files")), QStringLiteral("x-special/gnome-copied-files")), "copy\n" + QUrl::fromLocalFile(a).toEncoded());
 }
 
 TEST(CapturePaste, ClipsWithoutTheirContentLeaveTheClipboardUntouched) {

@@ -12,6 +12,7 @@
 #include "Services/Store/UsageStatsStorageService.h"
 #include "Storage/Settings/SettingsStore.h"
 #include "Utils/ClipboardData/ClipboardMarker.h"
+#include "support/Reads.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -111,10 +112,10 @@ TEST(ColorSampler, OutputFormatSetting)
     f.service->pickColorFromScreen();
     f.sampler->pick(QColor(255, 0, 0));
     EXPECT_EQ(f.clipboardWrites, QStringList{QStringLiteral("oklch(62.8% 0.2577 29.23)")});
-    const auto record = f.queries.record(f.waitForSave().value());
-    EXPECT_EQ(record->text, QStringLiteral("oklch(62.8% 0.2577 29.23)"));
-    EXPECT_EQ(record->color, QStringLiteral("rgba(255, 0, 0, 1)"));
-    EXPECT_EQ(record->colorFormat, ColorFormat::oklch);
+    const ClipRecord record = pelutest::storedRecord(f.queries, pelutest::readOrFail(f.waitForSave(), QStringLiteral("saved colour")));
+    EXPECT_EQ(record.text, QStringLiteral("oklch(62.8% 0.2577 29.23)"));
+    EXPECT_EQ(record.color, QStringLiteral("rgba(255, 0, 0, 1)"));
+    EXPECT_EQ(record.colorFormat, ColorFormat::oklch);
 }
 
 TEST(ColorSampler, SecondStartWhilePickingIsIgnored)
@@ -151,7 +152,7 @@ TEST(ColorSampler, RefusedClipboardStillKeepsTheClipButNoSoundOrCopy)
     f.sampler->pick(QColor(0, 0, 0));
     const auto id = f.waitForSave();
     ASSERT_TRUE(id.has_value());
-    EXPECT_EQ(f.queries.record(*id)->text, QStringLiteral("#000000"));
+    EXPECT_EQ(pelutest::storedRecord(f.queries, *id).text, QStringLiteral("#000000"));
     EXPECT_EQ(f.sounds, 0);
     EXPECT_TRUE(f.copies.isEmpty());
 }

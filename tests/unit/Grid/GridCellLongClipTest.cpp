@@ -22,6 +22,7 @@
 #include "Views/Grid/ClipRecordListContentView.h"
 #include "Views/MainWindow/ClipRecordPopoverWindow.h"
 #include "support/EnglishTexts.h"
+#include "support/Reads.h"
 #include "support/TestEnvironment.h"
 
 #include <QLocale>
@@ -176,7 +177,7 @@ TEST_F(CellLongClip, PastingAndCopyingReadTheWholeTextOffTheMainThread) {
         if (gesture.pastes) {
             ++pastes;
             ASSERT_TRUE(pelutest::waitUntil([&] { return keys.pasteShortcutCount() == pastes; }));
-            ASSERT_TRUE(pelutest::waitUntil([&] { return services().modelContext->recordRow(row.id)->pasteCount == pastes; }));
+            ASSERT_TRUE(pelutest::waitUntil([&] { const auto read = services().modelContext->recordRow(row.id); return read && read->pasteCount == pastes; }));
         }
     }
     EXPECT_EQ(keys.pasteShortcutCount(), pastes);

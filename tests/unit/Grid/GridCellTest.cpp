@@ -2,6 +2,7 @@
 #include "Views/Grid/ClipGridCell.h"
 #include "Views/Grid/ClipGridView.h"
 #include "support/MemoryStore.h"
+#include "support/Reads.h"
 #include "support/TestFiles.h"
 
 #include <QMenu>
@@ -28,7 +29,7 @@ TEST(GridCell, ContextMenuOffersPasteCopyDeleteAndTheSpacesOfTheMoment) {
 
     ClipGridCell cell;
     int deletes = 0;
-    cell.configure(f.queries->recordRow(text).value(), &f.appState, f.queries, ColorScheme::light, std::nullopt,
+    cell.configure(pelutest::storedRow(*f.queries, text), &f.appState, f.queries, ColorScheme::light, std::nullopt,
                    std::nullopt, std::nullopt, [&](const ClipRecord&) { ++deletes; });
     std::unique_ptr<QMenu> menu(cell.makeContextMenu());
     ASSERT_TRUE(findAction(menu.get(), QStringLiteral("Paste")));
@@ -73,7 +74,7 @@ TEST(GridCell, PasteAsPlainTextIsOfferedForEveryClipWithAPlainText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         ClipGridCell cell;
-        cell.configure(f.queries->recordRow(c.clip).value(), &f.appState, f.queries, ColorScheme::light, std::nullopt,
+        cell.configure(pelutest::storedRow(*f.queries, c.clip), &f.appState, f.queries, ColorScheme::light, std::nullopt,
                        std::nullopt, std::nullopt, {});
         std::unique_ptr<QMenu> menu(cell.makeContextMenu());
         QAction* plain = findAction(menu.get(), QStringLiteral("Paste as Plain Text"));

@@ -7,6 +7,7 @@
 #include "Storage/Clips/ClipRecordTable.h"
 #include "Storage/Clips/ModelContainer.h"
 #include "support/MemoryStore.h"
+#include "support/Reads.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 #include "Views/Grid/ClipGridCell.h"
@@ -69,7 +70,7 @@ struct ClipListFixture : pelutest::MemoryStore {
     std::optional<QUuid> selectedID() const {
         return appState.selectedClipRecord() ? std::optional(appState.selectedClipRecord()->id) : std::nullopt;
     }
-    void select(int index) { appState.selectClipRecord(shown().at(index), false); }
+    void select(int index) { appState.selectClipRecord(pelutest::elementOrFail(shown(), index, QStringLiteral("shown clips")), false); }
     int selectedIndex() {
         const QList<ClipRecord> records = shown();
         for (int i = 0; i < records.size(); ++i) {
@@ -127,7 +128,7 @@ TEST(GridClipList, ArrowKeysMoveByColumnsAndRowsAndStayAtTheEnds) {
             EXPECT_TRUE(after->animated);
         } else if (c.from == 11 && c.move == up) {
             ASSERT_TRUE(after);
-            EXPECT_EQ(after->target, ClipGridScrollTarget::record(f.shown().at(6).id));
+            EXPECT_EQ(after->target, ClipGridScrollTarget::record(pelutest::elementOrFail(f.shown(), 6, QStringLiteral("shown clips")).id));
         } else {
             EXPECT_EQ(after, before) << "from " << c.from;
         }
@@ -148,9 +149,9 @@ TEST(GridClipList, VerticalLayoutMovesOneClipForEveryArrow) {
     f.list->selectPreviousClipRecord(false);
     EXPECT_EQ(f.selectedIndex(), 1);
     // With the detail popover open the selection takes it along, and the grid jumps.
-    f.appState.toggleDetailPopover(f.shown().at(1));
+    f.appState.toggleDetailPopover(pelutest::elementOrFail(f.shown(), 1, QStringLiteral("shown clips")));
     f.list->selectNextLineClipRecord(false);
-    EXPECT_EQ(f.appState.detailPopoverClipRecordID(), f.shown().at(2).id);
+    EXPECT_EQ(f.appState.detailPopoverClipRecordID(), pelutest::elementOrFail(f.shown(), 2, QStringLiteral("shown clips")).id);
     f.list->selectNextLineClipRecord(false);
     ASSERT_TRUE(f.list->scrollCommand());
     EXPECT_FALSE(f.list->scrollCommand()->animated);
@@ -166,10 +167,10 @@ TEST(GridClipList, ReturnPastesTheSelectedClipAsStoredAndNothingWhenItIsGone) {
     f.select(1);
     f.list->pasteSelection();
     ASSERT_EQ(f.pasted.size(), 1);
-    EXPECT_EQ(f.pasted.first(), f.shown().at(1).id);
+    EXPECT_EQ(f.pasted.first(), pelutest::elementOrFail(f.shown(), 1, QStringLiteral("shown clips")).id);
 
     // A clip deleted elsewhere is never pasted, even before the list has caught up.
-    const QUuid gone = f.shown().at(1).id;
+    const QUuid gone = pelutest::elementOrFail(f.shown(), 1, QStringLiteral("shown clips")).id;
     ASSERT_TRUE(f.clips->deleteRecord(gone, ClipRecordDeleteMode::permanent).result());
     f.list->pasteSelection();
     EXPECT_EQ(f.pasted.size(), 1);
@@ -183,26 +184,26 @@ TEST(GridClipList, DeleteModeFollowsTheViewAndTheClipsSpace) {
     f.makeList();
 
     // History view, clip in a space: it only leaves the space.
-    ClipRecord inSpace = f.queries->record(ids[0]).value();
+    ClipRecord inSpace = pelutest::storedRecord(*f.queries, ids[0]);
     EXPECT_EQ(ClipRecordListContentView::deleteMode(true, inSpace), ClipRecordDeleteMode::removeFromSpace);
     f.list->deleteClipRecord(inSpace);
-    ASSERT_TRUE(pelutest::waitUntil([&] { return !f.queries->record(ids[0])->space.has_value(); }));
+    ASSERT_TRUE(pelutest::waitUntil([&] { const auto read = f.queries->record(ids[0]); return read && !read->space.has_value(); }));
     f.settle();
     EXPECT_EQ(f.shown().size(), 3);
 
     // History view, clip in no space: deleted.
-    f.list->deleteClipRecord(f.queries->record(ids[1]).value());
+    f.list->deleteClipRecord(pelutest::storedRecord(*f.queries, ids[1]));
     ASSERT_TRUE(pelutest::waitUntil([&] { return !f.queries->record(ids[1]).has_value(); }));
 
     // A space view deletes permanently, even a clip in no space.
-    ClipRecord loose = f.queries->record(ids[2]).value();
+    ClipRecord loose = pelutest::storedRecord(*f.queries, ids[2]);
     EXPECT_EQ(ClipRecordListContentView::deleteMode(false, loose), ClipRecordDeleteMode::permanent);
     f.spaces.moveRecordToSpace(ids[2], space).waitForFinished();
-    ClipSpace work = f.queries->space(space).value();
+    ClipSpace work = pelutest::storedSpace(*f.queries, space);
     f.appState.setSelectedClipSpace(work);
     f.settle();
     ASSERT_EQ(f.shown().size(), 1);
-    f.list->deleteClipRecord(f.shown().first());
+    f.list->deleteClipRecord(pelutest::elementOrFail(f.shown(), 0, QStringLiteral("shown clips")));
     ASSERT_TRUE(pelutest::waitUntil([&] { return !f.queries->record(ids[2]).has_value(); }));
 }
 
@@ -233,7 +234,7 @@ TEST(GridClipList, SelectionAfterDeleteGoesToTheNextThenThePreviousClip) {
     f.settle();
     f.select(0);
     const QUuid kept = *f.selectedID();
-    f.list->deleteClipRecord(f.shown().at(1));
+    f.list->deleteClipRecord(pelutest::elementOrFail(f.shown(), 1, QStringLiteral("shown clips")));
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries->history().size() == 1; }));
     f.settle();
     EXPECT_EQ(f.selectedID(), kept);
@@ -283,13 +284,13 @@ TEST(GridClipList, SearchListsHitsInQueryOrderAndSelectsTheFirst) {
     f.spaces.moveRecordToSpace(newer, space).waitForFinished();
     QThread::msleep(5);
     f.spaces.moveRecordToSpace(older, space).waitForFinished();
-    f.appState.setSelectedClipSpace(f.queries->space(space).value());
+    f.appState.setSelectedClipSpace(pelutest::storedSpace(*f.queries, space));
     f.settle();
-    EXPECT_EQ(f.shown().first().id, older);  // added to the space last
+    EXPECT_EQ(pelutest::elementOrFail(f.shown(), 0, QStringLiteral("shown clips")).id, older);  // added to the space last
     f.appState.setSearchQuery(QStringLiteral("café"));
     f.settle();
     ASSERT_EQ(f.shown().size(), 2);
-    EXPECT_EQ(f.shown().first().id, newer);
+    EXPECT_EQ(pelutest::elementOrFail(f.shown(), 0, QStringLiteral("shown clips")).id, newer);
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.selectedID() == newer; }));
 
     // No hits: the empty text says so.
@@ -486,7 +487,7 @@ TEST(GridClipList, EveryShowOfThePanelStartsAtTheNewestClipAndTheTop) {
     window.show();
     ClipRecordListContentView* list = window.listView()->contentView();
     ClipGridView* grid = list->grid();
-    ASSERT_TRUE(pelutest::waitUntil([&] { return f.selectedID() == list->displayedRecords().first().id; }));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return f.selectedID() == pelutest::elementOrFail(list->displayedRecords(), 0, QStringLiteral("shown clips")).id; }));
 
     // The user walks down three rows; the grid follows.
     for (int i = 0; i < 3; ++i) {
@@ -501,7 +502,7 @@ TEST(GridClipList, EveryShowOfThePanelStartsAtTheNewestClipAndTheTop) {
     window.show();
     ASSERT_TRUE(pelutest::waitUntil([&] { return grid->contentOffset() == 0; }));
     EXPECT_EQ(f.selectedID(), newest);
-    EXPECT_EQ(list->displayedRecords().first().id, newest);
+    EXPECT_EQ(pelutest::elementOrFail(list->displayedRecords(), 0, QStringLiteral("shown clips")).id, newest);
     ASSERT_TRUE(list->scrollCommand());
     EXPECT_EQ(list->scrollCommand()->target, ClipGridScrollTarget::top());
     EXPECT_FALSE(list->scrollCommand()->animated);
@@ -565,5 +566,5 @@ TEST(GridClipList, ACardsDeleteDecidesByTheClipAsStoredNow) {
     grid->itemView(ids[1])->deleteMenuItem();
     EXPECT_EQ(modes.size(), 1);
     ASSERT_TRUE(pelutest::waitUntil([&] { return f.queries->history().size() == 1; }));
-    EXPECT_FALSE(f.queries->recordRow(ids[0])->space);
+    EXPECT_FALSE(pelutest::storedRow(*f.queries, ids[0]).space);
 }

@@ -7,6 +7,7 @@
 #include "Storage/Clips/ClipRecordQueries.h"
 #include "Storage/Clips/ModelContainer.h"
 #include "unit/Shell/PeluAppFixture.h"
+#include "support/Reads.h"
 
 #include <memory>
 
@@ -40,6 +41,6 @@ struct InProcessPelu : PeluAppFixture {
                                                                text, false)
                              .result()
                              .value();
-        return services().modelContext->recordRow(id).value();
+        return pelutest::storedRow(*services().modelContext, id);
     }
 };

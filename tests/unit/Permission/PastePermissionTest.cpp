@@ -4,6 +4,7 @@
 #include "Services/Paste/PasteService.h"
 #include "unit/Capture/CaptureTestSupport.h"
 #include "Views/Components/AccessibilityPermissionPromptView.h"
+#include "support/Reads.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -105,7 +106,7 @@ TEST(PastePermissionService, TheGuideOpensOnlyOnceTheClipIsOnTheClipboard) {
                                           QStringLiteral("the clip"), false)
                              .result()
                              .value();
-        paste.paste(f.queries.record(id).value());
+        paste.paste(pelutest::storedRecord(f.queries, id));
         AccessibilityPermissionService::setShared(nullptr);
         EXPECT_EQ(guideSaw, c.guideSaw);
     }

@@ -2,6 +2,7 @@
 #include "PermissionFlow/PermissionFlowController.h"
 #include "PermissionFlow/PermissionFlowPane.h"
 #include "PermissionFlow/Tracking/SettingsWindowTracker.h"
+#include "support/Reads.h"
 #include "support/TrackedSettingsWindow.h"
 #include "PermissionFlow/UI/AppDragItemView.h"
 #include "PermissionFlow/UI/FloatingDropPanel.h"
@@ -404,7 +405,7 @@ TEST_F(PermissionFlowWorld, FlowDocksTheMovingPanelAndReturnsToThePreviousApp) {
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->closeButtonRect().center());
     EXPECT_EQ(second.panel(), nullptr);
     ASSERT_FALSE(workspace.activations().isEmpty());
-    EXPECT_EQ(workspace.activations().last().pid, 99);
+    EXPECT_EQ(pelutest::lastOrFail(workspace.activations(), QStringLiteral("activations")).pid, 99);
 }
 
 TEST_F(PermissionFlowWorld, ReleasingAFlowMidFlightStopsEverything) {
@@ -443,11 +444,11 @@ TEST_F(PermissionFlowWorld, TheGearOnlyWhereASettingsWindowCanOpenAndNoAddressFo
     EXPECT_TRUE(view->isGearButtonShown());
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->gearButtonRect().center());
     ASSERT_FALSE(workspace.activations().isEmpty());
-    EXPECT_EQ(workspace.activations().last().pid, 4242);
+    EXPECT_EQ(pelutest::lastOrFail(workspace.activations(), QStringLiteral("activations")).pid, 4242);
     EXPECT_TRUE(workspace.openedUrls().isEmpty());
 
     // With the settings application in front the gear goes.
-    workspace.setFrontmostApplication(workspace.activations().last());
+    workspace.setFrontmostApplication(pelutest::lastOrFail(workspace.activations(), QStringLiteral("activations")));
     flow.refreshSettingsFrontmost();
     EXPECT_FALSE(view->isGearButtonShown());
     flow.closePanel(false);

@@ -5,6 +5,7 @@
 #include "Base/Constants.h"
 #include "Utils/Localization/L10n.h"
 #include "Views/Preferences/PreferencesAboutView.h"
+#include "support/Reads.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ TEST(PreferencesAboutLinks, AnAddressNothingOpensIsToldInTheTray) {
         workspace.setOpensUrls(true);
         button->click();
         QCoreApplication::processEvents();  // a notice would be on its way by now
-        EXPECT_EQ(workspace.openedUrls().last(), c.address);
+        EXPECT_EQ(pelutest::lastOrFail(workspace.openedUrls(), QStringLiteral("opened addresses")), c.address);
         EXPECT_EQ(notices.count(), 0);
 
         workspace.setOpensUrls(false);

@@ -17,6 +17,7 @@
 #include "Views/Preferences/PreferencesIgnoreRulesView.h"
 #include "Views/Preferences/PreferencesSidebarRow.h"
 #include "Views/Preferences/PreferencesWindow.h"
+#include "support/Reads.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -180,7 +181,7 @@ TEST_F(IgnoreFixture, TheChooserAddsTheChosenDesktopIdOnce) {
     EXPECT_EQ(ignore.ignoreApps().size(), 1);
 
     // Removing the last entry leaves the add button.
-    IgnoreAppRow* row = pane.rows().first();
+    IgnoreAppRow* row = pelutest::elementOrFail(pane.rows(), 0, QStringLiteral("ignored applications"));
     EXPECT_TRUE(row->showsPlaceholderIcon());
     row->removeButton()->click();
     EXPECT_TRUE(ignore.ignoreApps().isEmpty());

@@ -8,6 +8,7 @@
 #include "Storage/Settings/SettingsStore.h"
 #include "Utils/Notifications/NotificationCenter.h"
 #include "Utils/Notifications/Notifications.h"
+#include "support/Reads.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -159,7 +160,7 @@ TEST_F(ManagerFixture, ThePasteTargetIsTheAppFrontmostAtTheLastShowAndIsForgotte
     EXPECT_FALSE(manager->isMainWindowVisible());
     manager->focusOnPasteTargetApp();
     ASSERT_FALSE(workspace.activations().isEmpty());
-    EXPECT_EQ(workspace.activations().last(), editor);
+    EXPECT_EQ(pelutest::lastOrFail(workspace.activations(), QStringLiteral("activations")), editor);
     manager->restoreKeyWindowAfterPaste();
     EXPECT_TRUE(manager->window()->allowsKeyWindow());
     EXPECT_EQ(manager->previousActiveAppBeforeShow(), std::nullopt);

@@ -9,6 +9,7 @@
 #include "Views/Spaces/SpaceTabItem.h"
 #include "Views/Spaces/SpaceTabItemContextMenu.h"
 #include "Views/MainWindow/VerticalBottomBar.h"
+#include "support/Reads.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -80,7 +81,7 @@ TEST(SpaceTabBar, NewSpaceIsSelectedAndRenamedAndARenameShowsEverywhere) {
 
     f.spaces.updateSpace(id, std::nullopt, QStringLiteral("🍕"), IconType::emoji).waitForFinished();
     ASSERT_TRUE(f.waitFor([&] { return f.appState.selectedClipSpace().icon == QStringLiteral("🍕"); }));
-    EXPECT_EQ(f.bar->displayedSpaces().first().icon, QStringLiteral("🍕"));
+    EXPECT_EQ(pelutest::elementOrFail(f.bar->displayedSpaces(), 0, QStringLiteral("shown spaces")).icon, QStringLiteral("🍕"));
 
     // Hiding the panel ends a rename.
     f.bar->setEditingSpaceId(id);
@@ -93,8 +94,8 @@ TEST(SpaceTabItemContextMenu, DeletingTheSelectedSpaceShowsHistoryAtOnce) {
     const QUuid a = f.createSpace("A");
     const QUuid b = f.createSpace("B");
     f.makeBar();
-    const ClipSpace spaceA = f.bar->displayedSpaces()[0];
-    const ClipSpace spaceB = f.bar->displayedSpaces()[1];
+    const ClipSpace spaceA = pelutest::elementOrFail(f.bar->displayedSpaces(), 0, QStringLiteral("shown spaces"));
+    const ClipSpace spaceB = pelutest::elementOrFail(f.bar->displayedSpaces(), 1, QStringLiteral("shown spaces"));
 
     f.appState.setSelectedClipSpace(spaceA);
     f.appState.setSearchQuery("query");
@@ -137,7 +138,7 @@ TEST(VerticalBottomBar, TheSwitcherShowsTheSelectedSpacesNewNameAtOnce) {
     BarFixture f;
     const QUuid id = f.createSpace("Drafts");
     VerticalBottomBar vertical(&f.appState, f.queries);
-    f.appState.setSelectedClipSpace(*f.queries->space(id));
+    f.appState.setSelectedClipSpace(pelutest::storedSpace(*f.queries, id));
     EXPECT_EQ(vertical.switcherButton()->text(), QStringLiteral("Drafts"));
     f.spaces.updateSpace(id, QStringLiteral("Letters"), std::nullopt, std::nullopt).waitForFinished();
     ASSERT_TRUE(f.waitFor([&] { return vertical.switcherButton()->text() == QStringLiteral("Letters"); }));

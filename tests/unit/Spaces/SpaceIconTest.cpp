@@ -3,6 +3,7 @@
 #include "Storage/Clips/ClipRecordQueries.h"
 #include "Storage/Clips/ModelContainer.h"
 #include "Views/Spaces/SpaceIconView.h"
+#include "support/Reads.h"
 
 #include <QImage>
 
@@ -74,9 +75,9 @@ TEST(SpaceIcon, AHugeStoredIconIsReadAndDrawnAsItsFirstEmoji) {
             .value();
 
     ASSERT_EQ(queries.spaces().size(), 2);
-    EXPECT_EQ(queries.spaces().first().icon, pizza);
-    EXPECT_EQ(queries.space(id)->icon, pizza);
-    EXPECT_EQ(queries.space(symbol)->icon, QStringLiteral("clock.arrow.circlepath"));  // symbol names stay whole
+    EXPECT_EQ(pelutest::elementOrFail(queries.spaces(), 0, QStringLiteral("spaces")).icon, pizza);
+    EXPECT_EQ(pelutest::storedSpace(queries, id).icon, pizza);
+    EXPECT_EQ(pelutest::storedSpace(queries, symbol).icon, QStringLiteral("clock.arrow.circlepath"));  // symbol names stay whole
 
     // Drawn: the same picture as the single emoji, whatever a caller hands in.
     const QImage single = rendered(ClipSpace(id, QStringLiteral("Food"), pizza, IconType::emoji));

@@ -9,6 +9,7 @@
 #include "Views/Spaces/SpaceIconView.h"
 #include "Views/Spaces/SpaceNameView.h"
 #include "Views/Spaces/SpaceTabItem.h"
+#include "support/Reads.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -42,7 +43,7 @@ TEST(SpaceTabBar, ShowsHistoryThenTheSpacesInStoredOrderAndHighlightsTheSelectio
     EXPECT_FALSE(f.bar->historyTab()->configuration().isSelected);
     EXPECT_FALSE(f.bar->tab(a)->configuration().isSelected);
 
-    f.appState.setSelectedClipSpace(f.bar->displayedSpaces()[1]);
+    f.appState.setSelectedClipSpace(pelutest::elementOrFail(f.bar->displayedSpaces(), 1, QStringLiteral("shown spaces")));
     f.settle();
     EXPECT_TRUE(f.bar->tab(b)->configuration().isSelected);  // a space stays highlighted while searching
 
@@ -295,9 +296,9 @@ TEST(SpaceTabItem, ADropFilesTheDraggedClipAndRefusesForeignContent) {
     f.appState.setDraggingClipRecordID(stale);
     f.appState.setDraggingClipRecordStartedAt(QDateTime::currentDateTimeUtc());
     EXPECT_TRUE(tab->handleClipRecordDrop(payload(dragged).get(), true));
-    ASSERT_TRUE(f.waitFor([&] { return f.queries->record(dragged)->space.has_value(); }));
-    EXPECT_EQ(f.queries->record(dragged)->space, space);
-    EXPECT_FALSE(f.queries->record(stale)->space.has_value());
+    ASSERT_TRUE(f.waitFor([&] { const auto read = f.queries->record(dragged); return read && read->space.has_value(); }));
+    EXPECT_EQ(pelutest::storedRecord(*f.queries, dragged).space, space);
+    EXPECT_FALSE(pelutest::storedRecord(*f.queries, stale).space.has_value());
     EXPECT_TRUE(f.waitFor([&] { return !f.appState.draggingClipRecordID(); }));  // cleared after filing
 
     // Foreign text with a fresh in-app id: only a drop from this process may use it.
@@ -305,7 +306,7 @@ TEST(SpaceTabItem, ADropFilesTheDraggedClipAndRefusesForeignContent) {
     f.appState.setDraggingClipRecordStartedAt(QDateTime::currentDateTimeUtc());
     EXPECT_FALSE(tab->handleClipRecordDrop(&foreignText, false));
     EXPECT_TRUE(tab->handleClipRecordDrop(&foreignText, true));
-    ASSERT_TRUE(f.waitFor([&] { return f.queries->record(stale)->space.has_value(); }));
+    ASSERT_TRUE(f.waitFor([&] { const auto read = f.queries->record(stale); return read && read->space.has_value(); }));
 
     // An in-app id older than 10 s counts for nothing.
     const QUuid late = f.addText("late");
@@ -323,8 +324,8 @@ TEST(SpaceTabItem, ADropFilesTheDraggedClipAndRefusesForeignContent) {
     const QUuid hidden = f.addText("hidden", true);
     f.spaces.moveRecordToSpace(hidden, space).waitForFinished();
     EXPECT_TRUE(f.bar->historyTab()->handleClipRecordDrop(payload(hidden).get(), true));
-    ASSERT_TRUE(f.waitFor([&] { return !f.queries->record(hidden)->space.has_value(); }));
-    EXPECT_FALSE(f.queries->record(hidden)->isHiddenInHistory());
+    ASSERT_TRUE(f.waitFor([&] { const auto read = f.queries->record(hidden); return read && !read->space.has_value(); }));
+    EXPECT_FALSE(pelutest::storedRecord(*f.queries, hidden).isHiddenInHistory());
     f.settle();
 }
 
@@ -363,7 +364,7 @@ TEST(SpaceTabItem, AnAcceptedDragLightsTheTabButNeverThePreview) {
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_TRUE(tab->isDropTargeted());
     EXPECT_NEAR(tab->backgroundColor().alphaF(), 0.06, 0.01);
-    f.appState.setSelectedClipSpace(f.bar->displayedSpaces()[0]);  // selected wins over the drop tint
+    f.appState.setSelectedClipSpace(pelutest::elementOrFail(f.bar->displayedSpaces(), 0, QStringLiteral("shown spaces")));  // selected wins over the drop tint
     f.settle();
     EXPECT_NEAR(tab->backgroundColor().alphaF(), 0.12, 0.01);
     QDragLeaveEvent leave;

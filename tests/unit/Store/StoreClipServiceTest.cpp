@@ -12,6 +12,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "support/Reads.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -180,7 +181,7 @@ TEST(StoreClipService, DeleteModes) {
         case Outcome::deleted: EXPECT_FALSE(record) << c.name; break;
         case Outcome::hiddenInSpace:
             EXPECT_TRUE(inSpace && !inHistory) << c.name;
-            EXPECT_TRUE(record->spaceAddedAt) << c.name;
+            EXPECT_TRUE(pelutest::readOrFail(record, QStringLiteral("the kept clip")).spaceAddedAt) << c.name;
             break;
         case Outcome::inHistoryOnly: EXPECT_TRUE(inHistory && !inSpace) << c.name; break;
         }
@@ -239,7 +240,7 @@ TEST(StoreClipService, DeletingAClipRemovesItsFilesAndOwnImageOnly) {
     f.clips->eraseHistory().waitForFinished();
     EXPECT_FALSE(QFile::exists(erasedPath));
     EXPECT_TRUE(QFile::exists(keptPath));  // hidden in its space, still there
-    EXPECT_TRUE(f.queries.record(kept)->isHiddenInHistory());
+    EXPECT_TRUE(pelutest::storedRecord(f.queries, kept).isHiddenInHistory());
     QFile::remove(keptPath);  // leave the shared folder as it was
     QFile::remove(otherPath);
 }
@@ -314,8 +315,8 @@ TEST(StoreClipService, EraseHistoryKeepsSpacesHiddenAndDeletesTheRest) {
     f.clips->eraseHistory().waitForFinished();
     EXPECT_FALSE(f.queries.record(plain));
     EXPECT_FALSE(f.queries.record(hiddenNoSpace));
-    EXPECT_TRUE(f.queries.record(filed)->isHiddenInHistory());
-    EXPECT_TRUE(f.queries.record(hiddenFiled)->isHiddenInHistory());
+    EXPECT_TRUE(pelutest::storedRecord(f.queries, filed).isHiddenInHistory());
+    EXPECT_TRUE(pelutest::storedRecord(f.queries, hiddenFiled).isHiddenInHistory());
     EXPECT_EQ(f.spaceIds(space).size(), 2);
     EXPECT_TRUE(f.historyIds().isEmpty());
     ASSERT_TRUE(pelutest::waitUntil([&] { return committed.count() >= 1; }));
@@ -350,7 +351,7 @@ TEST(StoreClipService, EraseBeforeCutoffIsStrictAndIgnoresPasteTimes) {
     EXPECT_FALSE(f.queries.record(justBefore));
     EXPECT_FALSE(f.queries.record(longBefore));
     EXPECT_TRUE(f.queries.record(after));
-    EXPECT_TRUE(f.queries.record(filedBefore)->isHiddenInHistory());
+    EXPECT_TRUE(pelutest::storedRecord(f.queries, filedBefore).isHiddenInHistory());
     EXPECT_TRUE(f.queries.record(hiddenBefore));  // already hidden: not in scope
     EXPECT_FALSE(f.queries.record(unsetBefore));  // unset counts as shown
 }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/Reads.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST(StoreHistoryCleanup, FirstStartSweepsAtOnceAndRecordsItsStart) {
     const QUuid recent = f.insertCreated(now.addDays(-300));
     f.sweepOnce();
     EXPECT_FALSE(f.queries.record(old));
-    EXPECT_TRUE(f.queries.record(oldFiled)->isHiddenInHistory());
+    EXPECT_TRUE(pelutest::storedRecord(f.queries, oldFiled).isHiddenInHistory());
     EXPECT_TRUE(f.queries.record(recent));
     EXPECT_EQ(f.settings.value(SettingsKeys::lastHistoryCleanupAt), now);
     EXPECT_EQ(f.cleanup.scheduledWaitMs(), 86'400'000);

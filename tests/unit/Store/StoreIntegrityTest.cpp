@@ -1,6 +1,7 @@
 #include "Storage/Clips/ClipRecordQueries.h"
 #include "Storage/Clips/ModelContainer.h"
 #include "StoreTestSupport.h"
+#include "support/Reads.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -92,7 +93,7 @@ TEST(StoreIntegrity, DamageFoundAfterTheStartMovesTheRunToMemoryAndLeavesTheFile
     EXPECT_EQ(reports.problems, QList<StoreFileProblem>{StoreFileProblem::damaged});
     ClipRecordQueries queries(container);
     ASSERT_EQ(queries.history().size(), 1);
-    EXPECT_EQ(queries.history()[0].text, QStringLiteral("after the damage"));
+    EXPECT_EQ(pelutest::elementOrFail(queries.history(), 0, QStringLiteral("history")).text, QStringLiteral("after the damage"));
 
     clips.reset();
     container.reset();

@@ -2,6 +2,7 @@
 #include "Storage/Clips/ClipRecordTable.h"
 #include "Storage/Clips/ModelContainer.h"
 #include "Utils/Text/TextExcerpt.h"
+#include "support/Reads.h"
 
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
@@ -69,7 +70,7 @@ TEST(StoreLongText, ListsReadOnlyTheFirstPartAndTheWholeTextStaysForPaste) {
     EXPECT_LT(sqliteMemoryPeak() - before, 8 * 1024 * 1024) << "a list read loaded the whole text";
 
     ASSERT_EQ(rows.size(), 2);
-    for (const ClipRecord& listed : {rows[1], *row, *preview}) {
+    for (const ClipRecord& listed : {rows[1], pelutest::readOrFail(row, QStringLiteral("row")), pelutest::readOrFail(preview, QStringLiteral("preview"))}) {
         ASSERT_EQ(listed.id, store.hugeID);
         EXPECT_TRUE(listed.textIsPrefix);
         ASSERT_TRUE(listed.text && listed.richText);
@@ -79,7 +80,7 @@ TEST(StoreLongText, ListsReadOnlyTheFirstPartAndTheWholeTextStaysForPaste) {
         EXPECT_TRUE(listed.richText->startsWith(QStringLiteral("<p>A") + QChar(0x20AC)));
         EXPECT_EQ(listed.textCount, 10 * 1000 * 1000);
     }
-    EXPECT_TRUE(preview->blobsLoaded);
+    EXPECT_TRUE(pelutest::readOrFail(preview, QStringLiteral("preview")).blobsLoaded);
     EXPECT_FALSE(rows[0].textIsPrefix);
     EXPECT_EQ(rows[0].text, QStringLiteral("short"));
 
@@ -109,9 +110,9 @@ TEST(StoreLongText, TextsUpToTheLimitAreReadWhole) {
         ClipRecord record = ClipRecord::create(ClipRecordType::text);
         record.text = c.text;
         db->transaction([&] { ClipRecordTable::insert(*db, record); });
-        const ClipRecord row = queries.recordRow(record.id).value();
+        const ClipRecord row = pelutest::storedRow(queries, record.id);
         EXPECT_EQ(row.textIsPrefix, c.cut) << c.text.size();
-        EXPECT_EQ(*row.text, c.cut ? c.text.left(c.text.size() - 1) : c.text) << c.text.size();
+        EXPECT_EQ(pelutest::readOrFail(row.text, QStringLiteral("text of the row")), c.cut ? c.text.left(c.text.size() - 1) : c.text) << c.text.size();
         EXPECT_FALSE(row.richText.has_value());
     }
 }

@@ -3,6 +3,7 @@
 #include "Storage/Settings/SettingsStore.h"
 #include "StoreTestSupport.h"
 #include "Utils/MonospacedApps.h"
+#include "support/Reads.h"
 #include "support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -143,7 +144,7 @@ TEST(StoreSeedData, HistoryTextsFollowTheLanguage) {
     SeedFixture f;
     f.language = QStringLiteral("fr");
     f.service().seedNow(false);
-    EXPECT_EQ(f.queries.history().last().text, SeedDataService::historyTexts(QStringLiteral("en"))[1]);
+    EXPECT_EQ(pelutest::lastOrFail(f.queries.history(), QStringLiteral("history")).text, SeedDataService::historyTexts(QStringLiteral("en"))[1]);
 }
 
 TEST(StoreSeedData, FlagIsSetOnceTheFirstTransactionCommitted) {

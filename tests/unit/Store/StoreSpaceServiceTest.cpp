@@ -1,6 +1,7 @@
 #include "Storage/Clips/ClipSpaceTable.h"
 #include "Utils/Localization/L10n.h"
 #include "StoreTestSupport.h"
+#include "support/Reads.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ TEST(StoreSpaceService, NewSpacesGoAfterTheLargestOrder) {
     const QUuid a = f.createSpace(QStringLiteral("A"));
     const QUuid b = f.createSpace(QStringLiteral("B"));
     EXPECT_EQ(orders(f), (QList<double>{1000, 2000}));
-    EXPECT_EQ(f.queries.spaces().first().id, a);
+    EXPECT_EQ(pelutest::elementOrFail(f.queries.spaces(), 0, QStringLiteral("spaces")).id, a);
     // A space ordered by its creation time (like the sample space) sorts last,
     // and the next new one goes after it.
     const QDateTime created = QDateTime::currentDateTimeUtc();
@@ -42,12 +43,12 @@ TEST(StoreSpaceService, NewSpacesGoAfterTheLargestOrder) {
 TEST(StoreSpaceService, EmptyNameAndIconGetDefaults) {
     StoreFixture f;
     const QUuid id = f.spaces.createSpace(QString(), QString(), IconType::emoji).result().value();
-    const ClipSpace space = f.queries.space(id).value();
+    const ClipSpace space = pelutest::storedSpace(f.queries, id);
     EXPECT_EQ(space.name, L10n::shared().text(QStringLiteral("general.untitled")));
     EXPECT_TRUE(ClipSpaceStorageService::defaultIcons().contains(space.icon));
     EXPECT_EQ(space.iconType, IconType::emoji);
     const QUuid blank = f.spaces.createSpace(QStringLiteral("  "), QStringLiteral("🎯"), IconType::emoji).result().value();
-    EXPECT_EQ(f.queries.space(blank)->name, QStringLiteral("  "));
+    EXPECT_EQ(pelutest::storedSpace(f.queries, blank).name, QStringLiteral("  "));
     EXPECT_EQ(ClipSpaceStorageService::defaultIcons().size(), 12);
     EXPECT_EQ(ClipSpaceStorageService::defaultIcons().first(), QStringLiteral("\U0001F534"));
     EXPECT_EQ(ClipSpaceStorageService::defaultIcons().last(), QStringLiteral("\U0001F7EA"));
@@ -75,14 +76,14 @@ TEST(StoreSpaceService, ReorderNumbersListedSpacesByPosition) {
     const QUuid b = f.createSpace(QStringLiteral("B"));
     const QUuid c = f.createSpace(QStringLiteral("C"));  // 3000, not listed
     f.spaces.reorderSpaces({b, QUuid::createUuid(), a}).waitForFinished();
-    EXPECT_DOUBLE_EQ(f.queries.space(b)->sortOrder, 1000);
-    EXPECT_DOUBLE_EQ(f.queries.space(a)->sortOrder, 3000);
-    EXPECT_DOUBLE_EQ(f.queries.space(c)->sortOrder, 3000);
+    EXPECT_DOUBLE_EQ(pelutest::storedSpace(f.queries, b).sortOrder, 1000);
+    EXPECT_DOUBLE_EQ(pelutest::storedSpace(f.queries, a).sortOrder, 3000);
+    EXPECT_DOUBLE_EQ(pelutest::storedSpace(f.queries, c).sortOrder, 3000);
     f.spaces.reorderSpaces({c, a, c}).waitForFinished();  // a repeated id keeps its later position
-    EXPECT_DOUBLE_EQ(f.queries.space(c)->sortOrder, 3000);
-    EXPECT_DOUBLE_EQ(f.queries.space(a)->sortOrder, 2000);
+    EXPECT_DOUBLE_EQ(pelutest::storedSpace(f.queries, c).sortOrder, 3000);
+    EXPECT_DOUBLE_EQ(pelutest::storedSpace(f.queries, a).sortOrder, 2000);
     f.spaces.reorderSpaces({}).waitForFinished();
-    EXPECT_DOUBLE_EQ(f.queries.space(b)->sortOrder, 1000);
+    EXPECT_DOUBLE_EQ(pelutest::storedSpace(f.queries, b).sortOrder, 1000);
 }
 
 TEST(StoreSpaceService, MovingListsTheClipFirstInItsOneSpace) {
@@ -142,11 +143,11 @@ TEST(StoreSpaceService, UpdateWritesOnlyGivenValues) {
     StoreFixture f;
     const QUuid id = f.createSpace(QStringLiteral("Name"));
     f.spaces.updateSpace(id, std::nullopt, QStringLiteral("🍀"), std::nullopt).waitForFinished();
-    ClipSpace space = f.queries.space(id).value();
+    ClipSpace space = pelutest::storedSpace(f.queries, id);
     EXPECT_EQ(space.name, QStringLiteral("Name"));
     EXPECT_EQ(space.icon, QStringLiteral("🍀"));
     f.spaces.updateSpace(id, QString(), std::nullopt, IconType::symbol).waitForFinished();
-    space = f.queries.space(id).value();
+    space = pelutest::storedSpace(f.queries, id);
     EXPECT_EQ(space.name, QString());  // stored as given, no substitution
     EXPECT_EQ(space.iconType, IconType::symbol);
     EXPECT_DOUBLE_EQ(space.sortOrder, 1000);

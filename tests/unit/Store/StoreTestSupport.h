@@ -4,6 +4,7 @@
 #include "Services/Store/ClipSpaceStorageService.h"
 #include "Storage/Clips/ClipRecordQueries.h"
 #include "Storage/Clips/ModelContainer.h"
+#include "support/Reads.h"
 
 #include <QTemporaryDir>
 
@@ -24,7 +25,7 @@ struct StoreFixture {
     QUuid createSpace(const QString& name) {
         return spaces.createSpace(name, QStringLiteral("⭐"), IconType::emoji).result().value();
     }
-    ClipRecord record(const QUuid& id) { return queries.record(id).value(); }
+    ClipRecord record(const QUuid& id) { return pelutest::storedRecord(queries, id); }
     QList<QUuid> historyIds() {
         QList<QUuid> ids;
         for (const ClipRecord& r : queries.history()) ids.append(r.id);

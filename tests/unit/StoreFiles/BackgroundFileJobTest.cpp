@@ -1,6 +1,7 @@
 #include "StoreFilesFixture.h"
 
 #include "Utils/Notifications/Notifications.h"
+#include "support/Reads.h"
 
 #include <QObject>
 
@@ -46,7 +47,7 @@ TEST_F(BackgroundFileJobTest, OneClipMeasuresAtMostFourFilesAtOnce) {
 
     ASSERT_TRUE(waitForSizes(*id));
     const ClipRecord record = store.record(*id);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(record.files->at(i).size, i + 1);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(pelutest::fileAt(record, i).size, i + 1);
     // All sizes land in one write: the revision rises exactly once.
     QThread::msleep(50);
     EXPECT_EQ(store.record(*id).renderRevisionValue(), 1);
@@ -73,7 +74,7 @@ TEST_F(BackgroundFileJobTest, AVideoGetsItsCoverMetadataAndANotification) {
     ASSERT_TRUE(waitForSizes(*id, 2));  // size job and video job each raise it once
 
     const ClipRecord record = store.record(*id);
-    const FileRecord& file = record.files->first();
+    const FileRecord& file = pelutest::fileAt(record, 0);
     EXPECT_EQ(file.size, 1000);
     EXPECT_EQ(file.videoThumbnail, cover);
     EXPECT_EQ(file.videoMetadata, QStringLiteral("12.5\tMPEG-4\t\t\th264\t1"));
@@ -91,8 +92,8 @@ TEST_F(BackgroundFileJobTest, AVideoWithoutCoverStillGetsEmptyMetadata) {
     ASSERT_TRUE(id);
     ASSERT_TRUE(pelutest::waitUntil([&] { return !notifications.about(*id).isEmpty(); }, std::chrono::seconds(20)));
     const ClipRecord record = store.record(*id);
-    EXPECT_EQ(record.files->first().videoMetadata, QStringLiteral("\t\t\t\t\t0"));
-    EXPECT_FALSE(record.files->first().videoThumbnail);
+    EXPECT_EQ(pelutest::fileAt(record, 0).videoMetadata, QStringLiteral("\t\t\t\t\t0"));
+    EXPECT_FALSE(pelutest::fileAt(record, 0).videoThumbnail);
     EXPECT_EQ(record.renderRevisionValue(), 1);
     EXPECT_FALSE(notifications.about(*id).first().thumbnail);
 }

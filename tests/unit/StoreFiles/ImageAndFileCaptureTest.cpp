@@ -3,6 +3,7 @@
 #include "Services/App/TrayNotices.h"
 #include "Storage/Files/ImageFileStorage.h"
 #include "Utils/Localization/L10n.h"
+#include "support/Reads.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -91,8 +92,8 @@ TEST_F(StoreFilesTest, AnImageFileThatCannotBeDecodedIsStillKeptAsAFile) {
     const ClipRecord record = store.record(*id);
     EXPECT_EQ(record.type, ClipRecordType::files);
     ASSERT_EQ(record.files->size(), 1);
-    EXPECT_EQ(record.files->first().path, path);
-    EXPECT_EQ(record.files->first().size, broken.size());
+    EXPECT_EQ(pelutest::fileAt(record, 0).path, path);
+    EXPECT_EQ(pelutest::fileAt(record, 0).size, broken.size());
 }
 
 TEST_F(StoreFilesTest, AnImageFileIsReferredToWhereItLies) {
@@ -159,9 +160,9 @@ TEST_F(StoreFilesTest, FileNamesSurviveCaptureAndMeasuring) {
     EXPECT_EQ(record.type, ClipRecordType::files);
     ASSERT_EQ(record.files->size(), names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
-        EXPECT_EQ(record.files->at(i).path, paths.at(i));
-        EXPECT_EQ(record.files->at(i).size, names.at(i).size() * 10) << names.at(i).toStdString();
-        EXPECT_FALSE(record.files->at(i).isDirectory);
+        EXPECT_EQ(pelutest::fileAt(record, i).path, paths.at(i));
+        EXPECT_EQ(pelutest::fileAt(record, i).size, names.at(i).size() * 10) << names.at(i).toStdString();
+        EXPECT_FALSE(pelutest::fileAt(record, i).isDirectory);
     }
 }
 
@@ -173,8 +174,8 @@ TEST_F(StoreFilesTest, FoldersMissingFilesAndEmptyLists) {
     ASSERT_TRUE(waitForSizes(*folder));
     ClipRecord record = store.record(*folder);
     EXPECT_EQ(record.type, ClipRecordType::files);
-    EXPECT_TRUE(record.files->first().isDirectory);
-    EXPECT_EQ(record.files->first().size, 345);
+    EXPECT_TRUE(pelutest::fileAt(record, 0).isDirectory);
+    EXPECT_EQ(pelutest::fileAt(record, 0).size, 345);
 
     // A missing file keeps size 0; nothing changed, so the revision stays.
     const auto missing = addFiles({filePath("gone.txt")});
@@ -187,8 +188,8 @@ TEST_F(StoreFilesTest, FoldersMissingFilesAndEmptyLists) {
     const auto later = addFiles({writeFile("later.txt", "12345")});
     ASSERT_TRUE(waitForSizes(*later));
     record = store.record(*missing);
-    EXPECT_EQ(record.files->first().size, 0);
-    EXPECT_FALSE(record.files->first().isDirectory);
+    EXPECT_EQ(pelutest::fileAt(record, 0).size, 0);
+    EXPECT_FALSE(pelutest::fileAt(record, 0).isDirectory);
     EXPECT_EQ(record.renderRevisionValue(), 0);
 }
 
@@ -208,8 +209,8 @@ TEST_F(StoreFilesTest, LinkLoopsAndLargeFoldersAreMeasuredWithinTheLimits) {
     ASSERT_TRUE(id);
     ASSERT_TRUE(waitForSizes(*id));
     const ClipRecord record = store.record(*id);
-    EXPECT_EQ(record.files->at(0).size, 30000);
-    EXPECT_EQ(record.files->at(1).size, 0);
+    EXPECT_EQ(pelutest::fileAt(record, 0).size, 30000);
+    EXPECT_EQ(pelutest::fileAt(record, 1).size, 0);
     EXPECT_EQ(ClipRecordStorageService::backgroundFileWorkLimiter().availablePermits(), 4);
 }
 

@@ -16,6 +16,7 @@
 #include "Storage/Settings/SettingsKeys.h"
 #include "Storage/Settings/SettingsStore.h"
 #include "Utils/ClipboardData/ClipboardMarker.h"
+#include "support/Reads.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 #include "support/XvfbServer.h"
@@ -70,7 +71,7 @@ struct X11Capture {
         ASSERT_TRUE(waitForClips(kept + 1));
         EXPECT_EQ(newest().text, QString::fromUtf8(text));
     }
-    ClipRecord newest() { return queries.record(queries.history(1).first().id).value(); }
+    ClipRecord newest() { return pelutest::storedRecord(queries, pelutest::elementOrFail(queries.history(1), 0, QStringLiteral("history")).id); }
 };
 
 QByteArray pngBytes(int width, int height) {
@@ -130,7 +131,7 @@ TEST(CaptureX11Road, EachKindOfContentBecomesItsClip) {
         }
         if (c.type == ClipRecordType::files) {
             ASSERT_EQ(capture.queries.files(clip.id).size(), 2);
-            EXPECT_EQ(capture.queries.files(clip.id)[0].path, QFileInfo(fileA).canonicalFilePath());
+            EXPECT_EQ(pelutest::elementOrFail(capture.queries.files(clip.id), 0, QStringLiteral("files of the clip")).path, QFileInfo(fileA).canonicalFilePath());
             // The store measures the files in the background; let that end with the test.
             EXPECT_TRUE(pelutest::waitUntil([&] { return capture.queries.files(clip.id).value(1).size == 1; }));
         }
@@ -145,7 +146,8 @@ TEST(CaptureX11Road, IgnoredApplicationIsSkippedAndOurOwnWritesAreNeverCaptured)
         ASSERT_TRUE(copier.startCopier({{QStringLiteral("text/plain"), "before the rule"}}));
         ASSERT_TRUE(capture.waitForClips(1));
         const ClipRecord clip = capture.newest();
-        capture.ignoreApps.addIgnoreApp(clip.sourceAppId.value(), clip.sourceApp.value());
+        capture.ignoreApps.addIgnoreApp(pelutest::readOrFail(clip.sourceAppId, QStringLiteral("source application id")),
+                                        pelutest::readOrFail(clip.sourceApp, QStringLiteral("source application")));
     }
     // Our write carries the time of the last X event Qt took in; the server
     // refuses it when the copier took or left the clipboard later than that.
@@ -342,7 +344,7 @@ protected:
                                 ->addCapturedText({QStringLiteral("Test"), QStringLiteral("test")}, text, rtf,
                                                   rtf ? std::optional<RichTextFormat>(RichTextFormat::rtf) : std::nullopt)
                                 .result();
-        return capture.queries.record(result->recordID).value();
+        return pelutest::storedRecord(capture.queries, pelutest::readOrFail(result, QStringLiteral("captured clip")).recordID);
     }
 
     static inline pelutest::BackgroundProgram* windowManager = nullptr;
@@ -362,8 +364,8 @@ TEST_F(CaptureX11Paste, PasteArrivesInTheTargetWithTheMarkerAndRaisedStatistics)
     ASSERT_TRUE(pelutest::waitUntil([&] { return target.pasted() == "pasted across"; }, 60s)) << target.pasted().toStdString();
     EXPECT_TRUE(handOff.restored);
     EXPECT_TRUE(capturetest::readWithXclip(QStringLiteral("TARGETS")).contains(ClipboardMarker::markerType().toUtf8()));
-    ASSERT_TRUE(pelutest::waitUntil([&] { return capture.queries.record(clip.id)->pasteCount == 1; }));
-    EXPECT_EQ(capture.queries.record(clip.id)->renderRevisionValue(), clip.renderRevisionValue());
+    ASSERT_TRUE(pelutest::waitUntil([&] { const auto read = capture.queries.record(clip.id); return read && read->pasteCount == 1; }));
+    EXPECT_EQ(pelutest::storedRecord(capture.queries, clip.id).renderRevisionValue(), clip.renderRevisionValue());
     // The monitor saw our write and left it alone.
     ASSERT_TRUE(pelutest::waitUntil([&] { return capture.monitor->lastChangeCount() == Clipboard::general().changeCount(); }));
     EXPECT_EQ(capture.queries.historyCount(), 1);
@@ -407,5 +409,5 @@ TEST_F(CaptureX11Paste, CopyOnlyLeavesTheClipOnTheClipboardAndSendsNothing) {
     EXPECT_TRUE(handOff.panel.isVisible());
     QTest::qWait(200);
     EXPECT_TRUE(target.pasted().isEmpty());
-    EXPECT_EQ(capture.queries.record(clip.id)->pasteCount, 0);
+    EXPECT_EQ(pelutest::storedRecord(capture.queries, clip.id).pasteCount, 0);
 }

@@ -15,6 +15,7 @@
 #include "Storage/Clips/ModelContainer.h"
 #include "Utils/MonospacedApps.h"
 #include "Utils/TerminalApps.h"
+#include "support/Reads.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
 
@@ -102,7 +103,8 @@ TEST_P(TerminalPaste, TheClipArrivesInTheProgramInTheTerminal) {
                                    text, false)
                          .result()
                          .value();
-    const ClipRecord record = ClipRecordQueries(services.clipRecordStorageService->modelContainer()).record(id).value();
+    ClipRecordQueries queries(services.clipRecordStorageService->modelContainer());
+    const ClipRecord record = pelutest::storedRecord(queries, id);
     services.mainWindowManager->show(false);
     ASSERT_TRUE(waitUntil([&] { return services.mainWindowManager->window()->isKeyWindow(); }));
     const std::optional<RunningApplication> target = services.mainWindowManager->previousActiveAppBeforeShow();

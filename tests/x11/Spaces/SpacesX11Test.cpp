@@ -23,6 +23,7 @@
 #include "Views/Spaces/SpaceTabBar.h"
 #include "Views/Spaces/SpaceTabItem.h"
 #include "support/PointerGesture.h"
+#include "support/Reads.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
 
@@ -164,7 +165,7 @@ TEST_F(SpacesX11, ACardDraggedOntoASpaceTabIsFiledThere) {
     pelutest::PointerGesture gesture;
     gesture.moveTo(from).press().glide(from, to, 8).release();
     ASSERT_TRUE(gesture.run()) << "not seen: " << gesture.pendingStep().toStdString();
-    ASSERT_TRUE(waitUntil([this] { return services().modelContext->record(clip)->space == space; }, 60s));
+    ASSERT_TRUE(waitUntil([this] { const auto read = services().modelContext->record(clip); return read && read->space == space; }, 60s));
     // The drag is over: no later drop can take this clip for its own.
     EXPECT_TRUE(waitUntil([this] { return !services().appState->draggingClipRecordID(); }, 60s));
     EXPECT_EQ(services().appState->selectedClipSpace().id, historyClipSpaceID());  // a drop does not switch

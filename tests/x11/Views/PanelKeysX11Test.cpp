@@ -28,6 +28,7 @@
 #include "Views/MainWindow/SearchBox.h"
 #include "Platform/Workspace/X11Workspace.h"
 #include "support/ExternalCommand.h"
+#include "support/Reads.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowManagerCheck.h"
 #include "support/XvfbServer.h"
@@ -127,7 +128,7 @@ struct PanelKeysX11 : ::testing::Test {
         const QList<ClipRecord> shown = list()->displayedRecords();
         return index < shown.size() ? list()->grid()->itemView(shown[index].id) : nullptr;
     }
-    QUuid idAt(int index) { return list()->displayedRecords().at(index).id; }
+    QUuid idAt(int index) { return pelutest::elementOrFail(list()->displayedRecords(), index, QStringLiteral("shown clips")).id; }
     std::optional<QUuid> selected() {
         return state().selectedClipRecord() ? std::optional(state().selectedClipRecord()->id) : std::nullopt;
     }
