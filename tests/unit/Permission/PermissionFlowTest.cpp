@@ -522,16 +522,18 @@ TEST_F(PermissionFlowWorld, TheGuideShowsPelusCardAndStepsAsideWhileItIsDragged)
 }
 
 TEST_F(PermissionFlowWorld, OnlyTheLeftButtonDragsTheCardAndEveryPressFirstBringsTheSettingsForward) {
-    runSettings(QRect(100, 100, 800, 500));
     PermissionFlowController flow({{FlowApplications::ownApplicationURL()}, false, QStringLiteral("en")});
+    flow.tracker().settingsProgramInstalled = [] { return false; };
     flow.authorize(PermissionFlowPane::accessibility, {}, QRect(500, 500, 32, 32));
+    // The settings application starts after the guide, which stays where it
+    // opened; a press finds it running.
+    runSettings(QRect(100, 100, 800, 500));
     FloatingDropPanel* panel = flow.panel();
     ASSERT_NE(panel, nullptr);
     AppDragItemView* card = panel->view()->card();
     ASSERT_NE(card, nullptr);
     QWindow* window = panel->windowHandle();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !panel->isAnimatingLaunch(); }));
 
     // Presses reach the panel's window as the X server's do.
     const QPoint start = card->mapTo(panel, card->rect().center());
