@@ -17,7 +17,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   # X11
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev
-  libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-randr0-dev libxcb-res0-dev
+  libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-randr0-dev libxcb-res0-dev libxcb-shape0-dev
   xvfb xauth xclip xdotool openbox trayer x11-utils x11-xserver-utils xcompmgr xdg-utils
   # tests and benchmarks (xterm and lxterminal, a VTE terminal: paste targets)
   libgtest-dev libgmock-dev libbenchmark-dev openssl xterm lxterminal zlib1g-dev

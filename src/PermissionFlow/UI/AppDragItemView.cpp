@@ -2,14 +2,20 @@
 
 #include "PermissionFlow/FlowApplications.h"
 #include "PermissionFlow/PermissionFlowStrings.h"
+#include "Platform/Windows/CompositorWatcher.h"
 #include "Utils/Images/SymbolImages.h"
 
+#include <QBitmap>
 #include <QDrag>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
+#include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -148,13 +154,18 @@ void AppDragItemView::paintEvent(QPaintEvent*) {
 }
 
 void AppDragItemView::mousePressEvent(QMouseEvent* event) {
+    // Only the left button drags; other presses go on to the guide.
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
     mouseDownPoint_ = event->position();
     hasBegunDragging_ = false;
     event->accept();
 }
 
 void AppDragItemView::mouseMoveEvent(QMouseEvent* event) {
-    if (hasBegunDragging_ || !mouseDownPoint_) {
+    if (hasBegunDragging_ || !mouseDownPoint_ || !event->buttons().testFlag(Qt::LeftButton)) {
         return;
     }
     if (exceedsDragThreshold(*mouseDownPoint_, event->position())) {
@@ -163,20 +174,65 @@ void AppDragItemView::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
-void AppDragItemView::mouseReleaseEvent(QMouseEvent*) {
+void AppDragItemView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
     mouseDownPoint_.reset();
     hasBegunDragging_ = false;
+}
+
+QImage AppDragItemView::opaqueDragImage(const QImage& image, const QColor& background) {
+    // Each pixel is kept whole or cut away: kept where the icon is at least
+    // half opaque, laid on the background where it is partly see-through.
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            const QRgb pixel = line[x];
+            const int alpha = qAlpha(pixel);
+            if (alpha < 128) {
+                line[x] = qRgba(0, 0, 0, 0);
+                continue;
+            }
+            const auto mix = [alpha](int over, int under) { return (over * alpha + under * (255 - alpha) + 127) / 255; };
+            line[x] = qRgba(mix(qRed(pixel), background.red()), mix(qGreen(pixel), background.green()),
+                            mix(qBlue(pixel), background.blue()), 255);
+        }
+    }
+    return result;
 }
 
 void AppDragItemView::beginDrag() {
     auto* drag = new QDrag(this);
     drag->setMimeData(mimeDataFor(url_));
     const qreal ratio = devicePixelRatioF();
-    QPixmap image = QPixmap::fromImage(icon_.scaled(int(dragImageSize * ratio), int(dragImageSize * ratio),
-                                                    Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QImage icon = icon_.scaled(int(dragImageSize * ratio), int(dragImageSize * ratio), Qt::KeepAspectRatio,
+                               Qt::SmoothTransformation);
+    const bool compositing = CompositorWatcher::shared().isCompositing();
+    if (!compositing) {
+        icon = opaqueDragImage(icon, palette().color(QPalette::Window));
+    }
+    QPixmap image = QPixmap::fromImage(icon);
     image.setDevicePixelRatio(ratio);
     drag->setPixmap(image);
     drag->setHotSpot(QPoint(dragImageSize / 2, dragImageSize / 2));
+    if (!compositing) {
+        // Qt shows the image in a window of its own that it leaves square
+        // where no compositor runs, its see-through part white: that window
+        // is shaped to the image once the drag has put it up.
+        const QRegion shape(QBitmap::fromImage(
+            icon.createAlphaMask(Qt::MonoOnly | Qt::ThresholdAlphaDither)
+                .scaled(image.deviceIndependentSize().toSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+        QTimer::singleShot(0, this, [shape] {
+            for (QWindow* window : QGuiApplication::allWindows()) {
+                if (window->inherits("QShapedPixmapWindow") && window->isVisible()) {
+                    window->setMask(shape);
+                }
+            }
+        });
+    }
     // The drag runs its own event loop until the drop; the card (with the
     // whole guide) may be gone when it returns, and the end is told all the same.
     const QPointer<AppDragItemView> self(this);

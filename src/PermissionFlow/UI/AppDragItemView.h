@@ -11,8 +11,8 @@
 class QMimeData;
 
 // The card of the application the user drags out of the guide: its icon, its
-// name, what to do with it and a hand. A press that moves more than 4 px
-// starts one drag, copy only, that offers the application as a file
+// name, what to do with it and a hand. A press of the left button that moves
+// more than 4 px starts one drag, copy only, that offers the application as a file
 // (text/uri-list) and its path as plain text, as file managers, launchers and
 // terminals take them; the drag image is the icon at 56 x 56 under the
 // pointer.
@@ -34,6 +34,10 @@ public:
     static constexpr int dragImageSize = 56;
     // Whether a move from the press point starts a drag.
     static bool exceedsDragThreshold(const QPointF& pressPoint, const QPointF& point);
+    // The drag image where no compositor blends it: no pixel partly
+    // see-through, those at least half opaque laid on `background`, the rest
+    // wholly see-through (and cut away by the image window's shape).
+    static QImage opaqueDragImage(const QImage& image, const QColor& background);
     // What the drag offers for the application at `url`.
     static QMimeData* mimeDataFor(const QUrl& url);
 

@@ -190,12 +190,26 @@ void FloatingDropPanel::setDragging(bool dragging) {
     }
 }
 
-void FloatingDropPanel::mousePressEvent(QMouseEvent* event) {
-    if (controller_ && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)) {
-        DesktopSettings::activate();
-        orderFront();
+void FloatingDropPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Presses are seen where they reach the window, before any part of the
+    // guide (the card among them) takes them; installed once per window.
+    if (QWindow* window = windowHandle()) {
+        window->installEventFilter(this);
     }
-    QWidget::mousePressEvent(event);
+}
+
+bool FloatingDropPanel::eventFilter(QObject* watched, QEvent* event) {
+    // A left or right press anywhere on the guide first brings the settings
+    // window forward with the guide above it, then goes where it was aimed.
+    if (event->type() == QEvent::MouseButtonPress && watched == windowHandle() && controller_) {
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        if (button == Qt::LeftButton || button == Qt::RightButton) {
+            DesktopSettings::activate();
+            orderFront();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FloatingDropPanel::focusInEvent(QFocusEvent* event) {

@@ -60,7 +60,8 @@ public:
     static QRect curvedFrame(const QRect& a, const QRect& b, double p);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
 private:

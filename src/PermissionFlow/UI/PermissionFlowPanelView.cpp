@@ -205,10 +205,10 @@ void PermissionFlowPanelView::paintEvent(QPaintEvent*) {
 }
 
 void PermissionFlowPanelView::mousePressEvent(QMouseEvent* event) {
-    // A click anywhere keeps the settings application in front with the panel above it.
-    if (auto* panel = qobject_cast<FloatingDropPanel*>(window())) {
-        DesktopSettings::activate();
-        panel->orderFront();
+    // The panel has brought the settings application forward already; the
+    // header's buttons answer the left button only.
+    if (event->button() != Qt::LeftButton) {
+        return;
     }
     const QPoint point = event->position().toPoint();
     if (closeButtonRect().contains(point)) {

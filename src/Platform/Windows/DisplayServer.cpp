@@ -1,5 +1,7 @@
 #include "Platform/Windows/DisplayServer.h"
 
+#include "Platform/Windows/CompositorWatcher.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
@@ -60,20 +62,7 @@ constexpr quint32 kMaxCoordinate = 32767;
 
 namespace DisplayServer {
 
-bool isCompositing() {
-    xcb_connection_t* c = x11Connection();
-    if (!c) {
-        return false;
-    }
-    const xcb_atom_t atom = internAtom(c, "_NET_WM_CM_S0");
-    if (atom == XCB_ATOM_NONE) {
-        return false;
-    }
-    auto* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom), nullptr);
-    const bool compositing = owner && owner->owner != XCB_NONE;
-    free(owner);
-    return compositing;
-}
+bool isCompositing() { return CompositorWatcher::shared().isCompositing(); }
 
 quint32 inputFocus() {
     xcb_connection_t* c = x11Connection();

@@ -15,7 +15,8 @@ class QScreen;
 // nothing.
 namespace DisplayServer {
 
-// True when a compositing manager runs (it owns _NET_WM_CM_S0).
+// True when a compositing manager runs on the display's screen (it owns
+// _NET_WM_CM_S<screen>); CompositorWatcher tells when that changes.
 bool isCompositing();
 // The window that has the keyboard; 0 when unknown.
 quint32 inputFocus();

@@ -1,6 +1,6 @@
 #include "Views/Cat/CatCompanionPanel.h"
 
-#include "Views/Panel/NonactivatingPanel.h"
+#include "Views/Panel/CompositedWindow.h"
 #include "Views/Cat/CatCompanionView.h"
 
 #include <QBitmap>
@@ -13,13 +13,17 @@ CatCompanionPanel::CatCompanionPanel(const QRect& contentRect, QWidget* parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    translucent_ = NonactivatingPanel::isCompositing();
-    if (translucent_) {
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
+    // Made with an alpha channel whether or not a compositor runs, so that it
+    // turns see-through, or shaped, as one starts or stops.
+    setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QStringLiteral("Pelu Cat"));
     setGeometry(contentRect);
-    updateShape();
+    CompositedWindow::follow(this, [this](bool compositing) {
+        translucent_ = compositing;
+        // A compositor fades the window; without one it is only shown or hidden.
+        setWindowOpacity(translucent_ ? alpha_ : 1.0);
+        updateShape();
+    });
 }
 
 CatCompanionPanel::~CatCompanionPanel() = default;
@@ -67,23 +71,36 @@ void CatCompanionPanel::resizeEvent(QResizeEvent* event) {
 
 void CatCompanionPanel::updateShape() {
     if (translucent_) {
+        clearMask();
+        shapes_.clear();
         return;
     }
     // Without a compositor the window is cut to the cat's opaque pixels; with
     // nothing to draw it is cut to nothing.
     const QImage frame = contentView_ ? contentView_->currentFrame() : QImage();
-    if (frame.isNull() || !frame.hasAlphaChannel()) {
-        if (frame.isNull()) {
-            setMask(QRegion(-1, -1, 1, 1));
-        } else {
-            clearMask();
-        }
+    if (frame.isNull()) {
+        setMask(QRegion(-1, -1, 1, 1));
         return;
     }
-    const double side = contentView_->sideLength();
-    const QImage alphaMask = frame.createAlphaMask(Qt::MonoOnly | Qt::ThresholdAlphaDither)
-                                 .scaled(QSize(int(side), int(side)), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    QRegion region(QBitmap::fromImage(alphaMask));
-    region.translate(int((width() - side) / 2), int((height() - side) / 2));
-    setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+    if (!frame.hasAlphaChannel()) {
+        clearMask();
+        return;
+    }
+    const int side = int(contentView_->sideLength());
+    const QPoint offset((width() - side) / 2, (height() - side) / 2);
+    if (side != shapeSide_ || offset != shapeOffset_) {
+        shapes_.clear();
+        shapeSide_ = side;
+        shapeOffset_ = offset;
+    }
+    // The frames of an action come round again and again: each is cut once.
+    auto found = shapes_.constFind(frame.cacheKey());
+    if (found == shapes_.cend()) {
+        const QImage alphaMask = frame.createAlphaMask(Qt::MonoOnly | Qt::ThresholdAlphaDither)
+                                     .scaled(QSize(side, side), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        QRegion region(QBitmap::fromImage(alphaMask));
+        region.translate(offset);
+        found = shapes_.insert(frame.cacheKey(), region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+    }
+    setMask(*found);
 }

@@ -2,7 +2,9 @@
 
 #include "Views/Cat/CatCompanionView.h"
 
+#include <QHash>
 #include <QImage>
+#include <QRegion>
 #include <QPointer>
 #include <QWidget>
 
@@ -10,7 +12,8 @@
 // taskbar, never focused, and transparent to every click. With a compositing
 // manager it is translucent and `alpha` is its opacity; without one the
 // window is shaped to the opaque pixels of the frame on screen, and `alpha`
-// is only recorded (the window is shown or hidden instead of faded).
+// is only recorded (the window is shown or hidden instead of faded). It
+// follows a compositor that starts or stops.
 class CatCompanionPanel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double alpha READ alpha WRITE setAlpha)
@@ -47,6 +50,11 @@ private:
 
     double alpha_ = 1.0;
     bool translucent_ = false;
+    // The window's shape per frame (by the frame's cache key), for one size
+    // and place of the cat.
+    QHash<qint64, QRegion> shapes_;
+    int shapeSide_ = 0;
+    QPoint shapeOffset_;
     QPointer<QWidget> parentWindow_;
     QPointer<CatCompanionView> contentView_;
 };

@@ -6,7 +6,7 @@
 #include "Utils/Images/RegionPainting.h"
 #include "Views/Panel/MainWindowAppearance.h"
 #include "Views/Panel/MainWindowDottedGridView.h"
-#include "Views/Panel/NonactivatingPanel.h"
+#include "Views/Panel/CompositedWindow.h"
 
 #include <QEvent>
 #include <QImage>
@@ -25,16 +25,22 @@ MainWindowBackdropView::MainWindowBackdropView(QWidget* parent)
       }) {
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
-    translucent_ = NonactivatingPanel::isCompositing();
-    // Opaque, the backdrop covers the window's background, which then is not
-    // painted below it.
-    setAttribute(Qt::WA_OpaquePaintEvent, !translucent_);
     // The dot grid keeps its look and geometry; the backdrop draws its dots.
     grid_ = new MainWindowDottedGridView(this);
     grid_->setObjectName(MainWindowAppearance::dottedGridViewIdentifier);
     grid_->setViewOpacity(MainWindowAppearance::dotGridOpacity);
     grid_->hide();
     configure();
+    // See-through while a compositor runs, else opaque; drawn anew when one
+    // starts or stops.
+    CompositedWindow::follow(this, [this](bool compositing) {
+        translucent_ = compositing;
+        // Opaque, the backdrop covers the window's background, which then is
+        // not painted below it.
+        setAttribute(Qt::WA_OpaquePaintEvent, !translucent_);
+        rendering_.release();
+        update();
+    });
 
     auto& store = SettingsStore::shared();
     lightObservation_ = store.observe<double>(SettingsKeys::mainWindowLightBackdropTintAlpha, this,

@@ -2,10 +2,13 @@
 
 #include "Platform/Windows/DisplayServer.h"
 #include "Platform/Workspace/Workspace.h"
+#include "Views/Panel/CompositedWindow.h"
+#include "Views/Panel/MainWindowAppearance.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QPainterPath>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QWindow>
 
@@ -13,10 +16,16 @@ NonactivatingPanel::NonactivatingPanel(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint) {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    translucent_ = isCompositing();
-    if (translucent_) {
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
+    // Made with an alpha channel whether or not a compositor runs, so that
+    // the panel turns see-through, or shaped, as one starts or stops without
+    // making its window anew.
+    setAttribute(Qt::WA_TranslucentBackground);
+    CompositedWindow::follow(this, [this](bool compositing) {
+        translucent_ = compositing;
+        updateMask();
+        requestBlurBehind();
+        update();
+    });
     setFocusPolicy(Qt::StrongFocus);
     // A press inside the panel gives it the keyboard, as long as it may take it.
     qApp->installEventFilter(this);
@@ -88,16 +97,28 @@ void NonactivatingPanel::resizeEvent(QResizeEvent* event) {
     requestBlurBehind();
 }
 
+void NonactivatingPanel::paintEvent(QPaintEvent* event) {
+    // Without a compositor nothing shows through the window: where the
+    // content does not cover it (sliding in or out, fading) it shows its own
+    // colour, not black.
+    if (!translucent_) {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), palette().brush(backgroundRole()));
+    }
+}
+
 void NonactivatingPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     requestBlurBehind();
 }
 
 QList<QRect> NonactivatingPanel::blurRegion(const QSize& size) {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 26, 26);
-    const QRegion region(path.toFillPolygon().toPolygon());
+    const QRegion region = outline(size);
     return QList<QRect>(region.begin(), region.end());
+}
+
+QRegion NonactivatingPanel::outline(const QSize& size) {
+    return CompositedWindow::roundedRegion(QRectF(QPointF(0, 0), QSizeF(size)), MainWindowAppearance::cornerRadius);
 }
 
 void NonactivatingPanel::requestBlurBehind() {
@@ -111,13 +132,11 @@ void NonactivatingPanel::requestBlurBehind() {
 }
 
 void NonactivatingPanel::updateMask() {
-    // Without a compositor the corners cannot be transparent: clip the window
-    // to its rounded outline instead.
+    // Without a compositor the corners cannot be transparent: shape the
+    // window to its rounded outline instead.
     if (translucent_) {
         clearMask();
         return;
     }
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 26, 26);
-    setMask(QRegion(path.toFillPolygon().toPolygon()));
+    setMask(outline(size()));
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -43,6 +44,11 @@ public:
 
     // Whether a compositing manager runs on the panel's X screen.
     static bool isCompositing();
+    // Whether the panel is drawn see-through (a compositor runs) rather than
+    // opaque and shaped to its outline; follows the compositor.
+    bool usesTranslucency() const { return translucent_; }
+    // The panel's rounded outline for a window of this size.
+    static QRegion outline(const QSize& size);
     // The rectangles, in window coordinates, of the rounded outline of a
     // panel of this size: where a compositor is asked to blur behind it.
     static QList<QRect> blurRegion(const QSize& size);
@@ -50,6 +56,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

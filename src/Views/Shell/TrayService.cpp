@@ -22,7 +22,7 @@
 #include "Base/Constants.h"
 #include "Utils/Localization/L10n.h"
 #include "Base/Logging.h"
-#include "Views/Panel/NonactivatingPanel.h"
+#include "Views/Panel/CompositedWindow.h"
 #include "Views/Components/LaunchPopoverView.h"
 
 #include <QApplication>
@@ -31,7 +31,6 @@
 #include <QUrl>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QSvgRenderer>
 #include <QTimer>
@@ -555,11 +554,15 @@ QWidget* TrayService::makeLaunchPopoverPanel(const QPoint& origin, const QSize& 
     view->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                          Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
     view->setAttribute(Qt::WA_ShowWithoutActivating);
-    if (!NonactivatingPanel::isCompositing()) {
-        QPainterPath outline;
-        outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), size.height() / 2.0, size.height() / 2.0);
-        view->setMask(QRegion(outline.toFillPolygon().toPolygon()));
-    }
+    // A see-through pill under a compositor, else shaped to its outline.
+    const QRegion outline = CompositedWindow::roundedRegion(QRectF(QPointF(0, 0), QSizeF(size)), size.height() / 2.0);
+    CompositedWindow::follow(view, [view, outline](bool compositing) {
+        if (compositing) {
+            view->clearMask();
+        } else {
+            view->setMask(outline);
+        }
+    });
     view->setGeometry(QRect(origin, size));
     return view;
 }

@@ -163,6 +163,19 @@ TEST_F(FlowApplicationFiles, TheCardNamesAndOffersTheApplication) {
     EXPECT_TRUE(AppDragItemView::exceedsDragThreshold(QPointF(10, 10), QPointF(14.1, 10)));
     EXPECT_FALSE(AppDragItemView::exceedsDragThreshold(QPointF(10, 10), QPointF(12.8, 12.8)));  // 3.96 px
 
+    // Where no compositor runs, the drag image is kept whole or cut away
+    // pixel by pixel, the partly see-through edge laid on the card's colour.
+    QImage icon(4, 1, QImage::Format_ARGB32);
+    icon.setPixel(0, 0, qRgba(200, 0, 0, 255));
+    icon.setPixel(1, 0, qRgba(200, 0, 0, 200));
+    icon.setPixel(2, 0, qRgba(200, 0, 0, 100));
+    icon.setPixel(3, 0, qRgba(0, 0, 0, 0));
+    const QImage opaque = AppDragItemView::opaqueDragImage(icon, QColor(0, 0, 255));
+    EXPECT_EQ(opaque.pixel(0, 0), qRgba(200, 0, 0, 255));
+    EXPECT_EQ(opaque.pixel(1, 0), qRgba(157, 0, 55, 255));
+    EXPECT_EQ(qAlpha(opaque.pixel(2, 0)), 0);
+    EXPECT_EQ(qAlpha(opaque.pixel(3, 0)), 0);
+
     // A press that moves 4 px and lets go starts nothing.
     int drags = 0;
     card.onDragStateChange = [&](bool) { ++drags; };
@@ -506,6 +519,60 @@ TEST_F(PermissionFlowWorld, TheGuideShowsPelusCardAndStepsAsideWhileItIsDragged)
     EXPECT_FALSE(panel->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
     EXPECT_FALSE(panel->windowFlags().testFlag(Qt::WindowTransparentForInput));
     EXPECT_TRUE(panel->isVisible());
+    flow.closePanel(false);
+}
+
+TEST_F(PermissionFlowWorld, OnlyTheLeftButtonDragsTheCardAndEveryPressFirstBringsTheSettingsForward) {
+    PermissionFlowController flow({{FlowApplications::ownApplicationURL()}, false, QStringLiteral("en")});
+    flow.tracker().settingsProgramInstalled = [] { return false; };
+    flow.authorize(PermissionFlowPane::accessibility, {}, QRect(500, 500, 32, 32));
+    // The settings application starts after the guide, which stays where it
+    // opened; a press finds it running.
+    runSettings(QRect(100, 100, 800, 500));
+    FloatingDropPanel* panel = flow.panel();
+    ASSERT_NE(panel, nullptr);
+    AppDragItemView* card = panel->view()->card();
+    ASSERT_NE(card, nullptr);
+    QWindow* window = panel->windowHandle();
+    ASSERT_NE(window, nullptr);
+
+    // Presses reach the panel's window as the X server's do.
+    const QPoint start = card->mapTo(panel, card->rect().center());
+    const struct {
+        Qt::MouseButton button;
+        bool bringsSettingsForward;
+        bool drags;
+    } cases[] = {
+        {Qt::RightButton, true, false},
+        {Qt::MiddleButton, false, false},
+        {Qt::LeftButton, true, true},
+    };
+    for (const auto& c : cases) {
+        const qsizetype before = workspace.activations().size();
+        int drags = 0;
+        qsizetype activationsWhenTheDragBegan = -1;
+        card->onDragStateChange = [&](bool began) {
+            if (began) {
+                ++drags;
+                activationsWhenTheDragBegan = workspace.activations().size();
+            }
+        };
+        QTest::mousePress(window, c.button, Qt::NoModifier, start);
+        const bool broughtForward = workspace.activations().size() > before;
+        if (broughtForward) {
+            EXPECT_EQ(workspace.activations().last().pid, 4242) << c.button;
+        }
+        QTest::mouseMove(window, start + QPoint(10, 0));
+        QTest::mouseMove(window, start + QPoint(20, 0));
+        QTest::mouseRelease(window, c.button, Qt::NoModifier, start + QPoint(20, 0));
+        EXPECT_EQ(broughtForward, c.bringsSettingsForward) << c.button;
+        EXPECT_EQ(drags, c.drags ? 1 : 0) << c.button;
+        if (c.drags) {
+            // The press brought the settings forward before the drag began.
+            EXPECT_GT(activationsWhenTheDragBegan, before);
+        }
+    }
+    card->onDragStateChange = nullptr;
     flow.closePanel(false);
 }
 

@@ -1,6 +1,8 @@
 // How the panel looks on a real X server: menus opened from it draw on a
-// plain server without a compositor, and under a compositor the panel asks
-// for the blur behind it.
+// plain server without a compositor, under a compositor the panel asks for
+// the blur behind it, and without one the panel's and the cat's windows are
+// shaped to their outlines (the desktop shows at the panel's corners and
+// around the cat), following a compositor that starts or stops.
 #include "AppLifecycle.h"
 #include "PeluApp.h"
 #include "Platform/LoginItem/LoginItem.h"
@@ -11,6 +13,10 @@
 #include "Storage/Settings/SettingsKeys.h"
 #include "Storage/Settings/SettingsStore.h"
 #include "Views/Panel/NonactivatingPanel.h"
+#include "Platform/Windows/CompositorWatcher.h"
+#include "Views/Cat/CatCompanionPanel.h"
+#include "Views/Cat/CatCompanionView.h"
+#include "Views/Cat/CatCompanionWindowManager.h"
 #include "Views/Grid/ClipGridCell.h"
 #include "Views/Grid/ClipGridView.h"
 #include "Views/Grid/ClipRecordListContentView.h"
@@ -28,6 +34,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <gtest/gtest.h>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -93,6 +100,48 @@ double differingShare(QWidget* widget) {
     return double(differing) / double(drawn.width() * drawn.height());
 }
 
+// The window's bounding shape as the X server holds it, in window
+// coordinates: the whole window when it is not shaped.
+QRegion boundingShape(QWidget* window) {
+    xcb_connection_t* c = connection();
+    const auto id = xcb_window_t(window->winId());
+    xcb_shape_get_rectangles_reply_t* reply =
+        xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, id, XCB_SHAPE_SK_BOUNDING), nullptr);
+    QRegion region;
+    if (reply) {
+        const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(reply);
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
+            region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+        }
+    }
+    free(reply);
+    return region;
+}
+
+bool coversWholeWindow(QWidget* window) {
+    return boundingShape(window) == QRegion(QRect(QPoint(0, 0), window->size()));
+}
+
+// Shaped to a rounded outline: the middle and the edges' middles are in, the
+// four corner pixels out.
+bool shapedToRoundedOutline(QWidget* window) {
+    const QRegion shape = boundingShape(window);
+    const int w = window->width();
+    const int h = window->height();
+    return shape.contains(QPoint(w / 2, h / 2)) && shape.contains(QPoint(w / 2, 0)) &&
+           shape.contains(QPoint(0, h / 2)) && !shape.contains(QPoint(0, 0)) && !shape.contains(QPoint(w - 1, 0)) &&
+           !shape.contains(QPoint(0, h - 1)) && !shape.contains(QPoint(w - 1, h - 1));
+}
+
+// Shaped to the cat: something of it is in, less than the whole square.
+bool shapedToTheCat(QWidget* window) {
+    int area = 0;
+    for (const QRect& r : boundingShape(window)) {
+        area += r.width() * r.height();
+    }
+    return area > 0 && area < window->width() * window->height();
+}
+
 struct PanelLooksX11 : ::testing::Test {
     FakeLoginItem loginItem;
     pelutest::BackgroundProgram windowManager;
@@ -114,6 +163,9 @@ struct PanelLooksX11 : ::testing::Test {
         }
         app.reset();
         compositor.stop();
+        // The next test starts without one.
+        EXPECT_TRUE(waitUntil([] { return !CompositorWatcher::shared().isCompositing(); }));
+        SettingsStore::shared().remove(SettingsKeys::showCatCompanion);
         LoginItem::setShared(nullptr);
     }
     void launch() {
@@ -191,6 +243,35 @@ TEST_F(PanelLooksX11, WithoutACompositorThePanelAsksForNoBlur) {
     launch();
     ASSERT_FALSE(NonactivatingPanel::isCompositing());
     EXPECT_FALSE(cardinals(xcb_window_t(manager().window()->winId()), "_KDE_NET_WM_BLUR_BEHIND_REGION"));
+}
+
+TEST_F(PanelLooksX11, WithoutACompositorThePanelAndTheCatAreShapedAndFollowOneThatStartsAndStops) {
+    SettingsStore::shared().setValue(SettingsKeys::showCatCompanion, true);
+    launch();
+    CatCompanionWindowManager& catManager = *Services::shared()->catCompanionWindowManager;
+    ASSERT_TRUE(waitUntil([&] { return catManager.window() && catManager.window()->isVisible(); }));
+    CatCompanionPanel* cat = catManager.window();
+    ASSERT_TRUE(waitUntil([&] { return cat->contentView() != nullptr; }));
+    NonactivatingPanel* panel = manager().window();
+
+    // No compositor: opaque, the corners and the cat's surroundings cut away.
+    ASSERT_FALSE(NonactivatingPanel::isCompositing());
+    EXPECT_FALSE(panel->usesTranslucency());
+    EXPECT_TRUE(waitUntil([&] { return shapedToRoundedOutline(panel); }));
+    EXPECT_TRUE(waitUntil([&] { return shapedToTheCat(cat); }));
+
+    // A compositor starts: both turn see-through and lose their shapes.
+    ASSERT_TRUE(compositor.start(QStringLiteral("xcompmgr"), {}));
+    ASSERT_TRUE(waitUntil([&] { return panel->usesTranslucency() && cat->usesTranslucency(); }));
+    EXPECT_TRUE(panel->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(waitUntil([&] { return coversWholeWindow(panel); }));
+    EXPECT_TRUE(waitUntil([&] { return coversWholeWindow(cat); }));
+
+    // It stops: opaque and shaped again.
+    compositor.stop();
+    ASSERT_TRUE(waitUntil([&] { return !panel->usesTranslucency() && !cat->usesTranslucency(); }));
+    EXPECT_TRUE(waitUntil([&] { return shapedToRoundedOutline(panel); }));
+    EXPECT_TRUE(waitUntil([&] { return shapedToTheCat(cat); }));
 }
 
 }  // namespace
