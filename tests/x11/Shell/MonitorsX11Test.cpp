@@ -289,9 +289,9 @@ TEST_F(MonitorsX11, AWorkAreaSetWrongHidesNeitherThePanelNorPartOfPreferences) {
         EXPECT_EQ(desktop.rootCardinals("_NET_WORKAREA").value(0),
                   QString::fromLatin1(c.workArea).section(QLatin1Char(','), 0, 0).toUInt());
 
+        // The program takes its windows with it.
         app->appLifecycle()->applicationWillTerminate();
         app.reset();
-        delete preferences;
     }
 }
 
