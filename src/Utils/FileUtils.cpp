@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 #include <algorithm>
 #include <cerrno>
@@ -123,11 +124,13 @@ QString textOfBytes(const QByteArray& bytes, ByteCharacters byteCharacters) {
 // exists; the missing rest is appended unchanged. A loop counts as missing.
 // Iterative and bounded: a path of PATH_MAX bytes or more names no file and is
 // returned as it is, so a hostile file list costs a few system calls at most.
+// So is a path holding a NUL: no prefix of it stands for it.
 QString resolvingSymlinks(const QString& cleanAbsolutePath) {
-    const QByteArray native = nativePath(cleanAbsolutePath);
-    if (native.isEmpty() || native.front() != '/' || native.size() >= PATH_MAX) {
+    const std::optional<QByteArray> system = systemPath(cleanAbsolutePath);
+    if (!system || system->isEmpty() || system->front() != '/') {
         return cleanAbsolutePath;
     }
+    const QByteArray& native = *system;
     char buffer[PATH_MAX];
     if (::realpath(native.constData(), buffer)) {
         return pathFromNative(QByteArray(buffer));
@@ -174,6 +177,12 @@ QString expandedTilde(const QString& path) {
 }
 
 QUrl normalizedFromPlainPath(const QString& path) {
+    // A NUL (an escaped "%00") names no file: such a path is left as it is,
+    // neither cleaned ("a%00/../b" is not "b") nor resolved, so no other file
+    // can stand for it.
+    if (path.contains(QChar(0))) {
+        return QUrl::fromLocalFile(path);
+    }
     // Only a leading "/" makes a path absolute on disk. Qt would also take
     // ":/..." as absolute (its built-in resources); here it is a relative name.
     QString absolute = expandedTilde(path);
@@ -246,6 +255,27 @@ QString pathFromNative(const QByteArray& bytes) {
     return textOfBytes(bytes, ByteCharacters::escaped);
 }
 
+std::optional<QByteArray> systemPath(const QString& path) {
+    QByteArray native = nativePath(path);
+    if (native.contains('\0') || native.size() >= PATH_MAX) {
+        return std::nullopt;
+    }
+    return native;
+}
+
+QString shownText(const QString& pathText) {
+    QString shown = QString::fromUtf8(nativePath(pathText));
+    for (QChar& c : shown) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x20) {
+            c = QChar(char16_t(0x2400 + unit));  // U+2400..U+241F, the control pictures
+        } else if (unit == 0x7F) {
+            c = QChar(char16_t(0x2421));
+        }
+    }
+    return shown;
+}
+
 QUrl fileURL(const QString& path) {
     if (!hasByteCharacters(path)) {
         return QUrl::fromLocalFile(path);
@@ -278,9 +308,9 @@ bool existsOnDisk(const QString& path) {
     if (!path.startsWith(QLatin1Char('/'))) {
         return false;
     }
-    const QByteArray native = nativePath(path);
+    const std::optional<QByteArray> native = systemPath(path);
     struct stat info {};
-    return native.size() < PATH_MAX && ::stat(native.constData(), &info) == 0;
+    return native && ::stat(native->constData(), &info) == 0;
 }
 
 qint64 directorySize(const QUrl& folderURL) {
@@ -288,7 +318,7 @@ qint64 directorySize(const QUrl& folderURL) {
     if (!existsOnDisk(path)) {
         throw FileUtilsError(FileUtilsError::Kind::FileNotFound);
     }
-    QByteArray native = nativePath(path);
+    QByteArray native = *systemPath(path);  // it exists, so it is a system path
     char* roots[] = {native.data(), nullptr};
     // Physical walk: symbolic links are listed, never followed, so a link loop
     // cannot make the walk endless. Only the root itself is followed.
@@ -312,7 +342,7 @@ qint64 fileSizeBytes(const QUrl& fileURL) {
         throw FileUtilsError(FileUtilsError::Kind::FileNotFound);
     }
     struct stat info {};
-    if (::stat(nativePath(path).constData(), &info) != 0) {
+    if (::stat(systemPath(path)->constData(), &info) != 0) {
         throw FileUtilsError(FileUtilsError::Kind::FailedToGetSize,
                              QString::fromLocal8Bit(std::strerror(errno)));
     }
@@ -326,21 +356,32 @@ QString filename(const QUrl& url) {
     const QStringList parts = url.path(QUrl::FullyDecoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     // Shown as the name's own bytes read as UTF-8, never as the characters
     // that carry them.
-    return parts.isEmpty() ? QString() : QString::fromUtf8(nativePath(parts.last()));
+    return parts.isEmpty() ? QString() : shownText(parts.last());
 }
 
 EntryKind entryKind(const QString& path) {
     if (!path.startsWith(QLatin1Char('/'))) {
         return EntryKind::missing;
     }
-    const QByteArray native = nativePath(path);
+    const std::optional<QByteArray> native = systemPath(path);
     struct stat info {};
-    if (native.size() >= PATH_MAX || ::stat(native.constData(), &info) != 0) {
+    if (!native || ::stat(native->constData(), &info) != 0) {
         return EntryKind::missing;
     }
     if (S_ISREG(info.st_mode)) return EntryKind::regularFile;
     if (S_ISDIR(info.st_mode)) return EntryKind::directory;
     return EntryKind::other;
+}
+
+QMimeType mimeType(const QString& path) {
+    const QMimeDatabase database;
+    if (entryKind(path) == EntryKind::directory) {
+        return database.mimeTypeForName(QStringLiteral("inode/directory"));
+    }
+    if (!hasByteCharacters(path) && systemPath(path)) {
+        return database.mimeTypeForFile(path);
+    }
+    return database.mimeTypeForFile(filename(QUrl::fromLocalFile(path)), QMimeDatabase::MatchExtension);
 }
 
 std::unique_ptr<QFile> openRegularFile(const QString& path) {
@@ -349,7 +390,7 @@ std::unique_ptr<QFile> openRegularFile(const QString& path) {
     if (entryKind(path) != EntryKind::regularFile) {
         return nullptr;
     }
-    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(systemPath(path)->constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         return nullptr;
     }

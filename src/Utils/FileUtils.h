@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMimeType>
 #include <QString>
 #include <QUrl>
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 class QFile;
 
@@ -49,6 +51,19 @@ namespace FileUtils {
 QByteArray nativePath(const QString& path);
 QString pathFromNative(const QByteArray& bytes);
 
+// The bytes to hand the C library for a path text, or none when the text
+// names no file: its bytes hold a NUL (a "%00" of a file URL), which the
+// library would take for the end of the path and so reach another file, or
+// they are PATH_MAX or more. Every call that passes a path to the system goes
+// through this.
+std::optional<QByteArray> systemPath(const QString& path);
+
+// A stored path, or a part of one, as it is shown to the user: the name's own
+// bytes read as UTF-8, a byte that is not UTF-8 as U+FFFD, and a control
+// character (a line break in a name) as its visible symbol, so that a shown
+// name never spans lines. Never used to reach a file: the stored form is.
+QString shownText(const QString& pathText);
+
 // The file URL of a path as other programs read it: its escapes are those of
 // the file's own bytes.
 QUrl fileURL(const QString& path);
@@ -90,12 +105,18 @@ qint64 directorySize(const QUrl& folderURL);
 qint64 fileSizeBytes(const QUrl& fileURL);
 
 // Last non-empty component of the URL's path, or an empty text (root, empty),
-// as it is shown: its bytes read as UTF-8, a byte that is not UTF-8 as U+FFFD.
+// as shownText shows it.
 QString filename(const QUrl& url);
 
 // What is at an absolute path (links followed), from its status alone.
 enum class EntryKind { missing, regularFile, directory, other };
 EntryKind entryKind(const QString& path);
+
+// The MIME type of what is at an absolute path: a folder's, else the file's
+// from its name and content, read through the name's own bytes (Qt would take
+// the characters that carry them for UTF-8 and reach another file). A name
+// that is not UTF-8 is matched by the name as it is shown.
+QMimeType mimeType(const QString& path);
 
 // Opens the regular file at an absolute path for reading, open and unbuffered.
 // Null for anything else (missing, a folder, a named pipe, a socket, a

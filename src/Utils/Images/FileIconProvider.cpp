@@ -5,10 +5,8 @@
 #include "Utils/Images/SymbolImages.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QMimeDatabase>
 
 #include <cmath>
 
@@ -43,10 +41,8 @@ QImage fileManagerIcon(const QString& path, double size) {
     }
     const int points = std::max(1, integerSize(size));
     const QString localPath = FileUtils::normalizedFileURL(path).toLocalFile();
-    static QMimeDatabase database;
-    const QFileInfo info(localPath);
-    const QMimeType mime = info.isDir() ? database.mimeTypeForName(QStringLiteral("inode/directory"))
-                                        : database.mimeTypeForFile(localPath, QMimeDatabase::MatchDefault);
+    const bool isFolder = FileUtils::entryKind(localPath) == FileUtils::EntryKind::directory;
+    const QMimeType mime = FileUtils::mimeType(localPath);
     QIcon icon = QIcon::fromTheme(mime.iconName());
     if (icon.isNull()) {
         icon = QIcon::fromTheme(mime.genericIconName());
@@ -60,7 +56,7 @@ QImage fileManagerIcon(const QString& path, double size) {
         image.setDevicePixelRatio(ratio);
     }
     if (image.isNull()) {
-        const bool folder = info.isDir() || mime.name() == u"inode/directory";
+        const bool folder = isFolder || mime.name() == u"inode/directory";
         image = SymbolImages::image(folder ? QStringLiteral("folder") : QStringLiteral("doc"), points);
     }
     fileManagerIconCache().insert(key, image, ImageCacheCost::decodedBytes(image));

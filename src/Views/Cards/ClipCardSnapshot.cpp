@@ -207,13 +207,15 @@ QString ClipCardSnapshot::displayText(const ClipRecord& record, int lineLimit) {
 }
 
 QString ClipCardSnapshot::pathPrefix(const QUrl& url) {
-    QString path = url.path();
+    QString path = url.path(QUrl::FullyDecoded);
     while (path.size() > 1 && path.endsWith(u'/')) {
         path.chop(1);
     }
     const qsizetype slash = path.lastIndexOf(u'/');
-    QString parent = slash <= 0 ? QStringLiteral("/") : path.left(slash);
-    return parent == u"/" ? parent : parent + u'/';
+    if (slash <= 0) {
+        return QStringLiteral("/");
+    }
+    return FileUtils::shownText(path.left(slash)) + u'/';
 }
 
 QImage ClipCardSnapshot::linkFaviconImage(const ClipRecord& record) {
@@ -305,9 +307,9 @@ ClipCardSnapshot::ClipCardSnapshot(const ClipRecord& clipRecord, ColorScheme col
         for (qsizetype i = 0; i < std::min<qsizetype>(6, ordered.size()); ++i) {
             const FileRecord& file = ordered[i];
             const QStringList components = file.path.split(u'/', Qt::SkipEmptyParts);
-            rows.files.append(MultipleFileSnapshot{components.isEmpty() ? QString() : components.last(),
-                                                         FilesCardLocalization::multipleFileItemInfo(file),
-                                                         FileIconProvider::fileManagerIcon(file.path, 24)});
+            const QString name = components.isEmpty() ? QString() : FileUtils::shownText(components.last());
+            rows.files.append(MultipleFileSnapshot{name, FilesCardLocalization::multipleFileItemInfo(file),
+                                                   FileIconProvider::fileManagerIcon(file.path, 24)});
         }
         qint64 totalSize = 0;
         for (const FileRecord& file : files) {

@@ -5,22 +5,21 @@
 #include "Utils/Localization/L10n.h"
 
 #include <QFileInfo>
-#include <QMimeDatabase>
 
 ClipRecordDetailFileInfo::ClipRecordDetailFileInfo(const FileRecord& file) {
     const QUrl url = FileUtils::normalizedFileURL(file.path);
     filename = FileUtils::filename(url);
-    path = url.toLocalFile();
+    path = FileUtils::shownText(url.toLocalFile());
     kind = typeDescription(url).value_or(fallbackKind(file, url));
     sizeText = DataSizeUtils::formatBytesToReadableSize(file.size);
 }
 
 std::optional<QString> ClipRecordDetailFileInfo::typeDescription(const QUrl& url) {
-    const QFileInfo info(url.toLocalFile());
-    if (!info.exists()) {
+    const QString path = url.toLocalFile();
+    if (!FileUtils::existsOnDisk(path)) {
         return std::nullopt;
     }
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    const QMimeType type = FileUtils::mimeType(path);
     if (!type.isValid() || type.isDefault() || type.comment().isEmpty()) {
         return std::nullopt;
     }
@@ -32,7 +31,7 @@ QString ClipRecordDetailFileInfo::fallbackKind(const FileRecord& file, const QUr
     if (file.isDirectory) {
         return l10n.text(QStringLiteral("card.title_folder"));
     }
-    const QString extension = QFileInfo(url.toLocalFile()).suffix().toLower().toUpper();
+    const QString extension = QFileInfo(FileUtils::filename(url)).suffix().toLower().toUpper();
     if (!extension.isEmpty()) {
         return l10n.text(QStringLiteral("card.title_file_with_format"), extension);
     }

@@ -68,10 +68,6 @@ std::optional<std::pair<qint64, qint64>> wordsAndLines(QStringView text, const s
     return std::pair{words, text.isEmpty() ? qint64(0) : breaks + 1};
 }
 
-QString upperExtension(const QString& path) {
-    return QFileInfo(FileUtils::normalizedFileURL(path).toLocalFile()).suffix().toLower().toUpper();
-}
-
 QString resolution(std::optional<qint64> width, std::optional<qint64> height) {
     if (width && height && *width >= 1 && *height >= 1) {
         return QString::number(*width) + QLatin1Char('x') + QString::number(*height);
@@ -88,6 +84,12 @@ QString colorDisplayValue(const ClipRecord& record) {
 }
 
 }  // namespace
+
+QString upperExtension(const QString& path) {
+    // The extension of the name as it is shown, not of the characters that
+    // carry its bytes.
+    return QFileInfo(FileUtils::filename(FileUtils::normalizedFileURL(path))).suffix().toLower().toUpper();
+}
 
 QString localizedCountFormat(const QString& pattern, qint64 count) {
     // Integer placeholders (%d, %lld, %1$d, ...) become object placeholders
@@ -142,14 +144,14 @@ Rows imageInfo(const ClipRecord& record) {
     const QString format = imageFormat(record).value_or(tr("card.title_image"));
     const QString size = resolution(record.imageWidth, record.imageHeight);
     if (const auto reference = ClipRecordDetailImageSource::originalFileReference(record)) {
-        return {{format, size}, {FileUtils::normalizedFileURL(reference->path).toLocalFile()}};
+        return {{format, size}, {FileUtils::shownText(FileUtils::normalizedFileURL(reference->path).toLocalFile())}};
     }
     return {{format, size}};
 }
 
 Row filesInfo(const QList<FileRecord>& files) {
     if (files.size() == 1) {
-        return {files.first().path, DataSizeUtils::formatBytesToReadableSize(files.first().size)};
+        return {FileUtils::shownText(files.first().path), DataSizeUtils::formatBytesToReadableSize(files.first().size)};
     }
     qint64 total = 0;
     for (const FileRecord& file : files) {
@@ -182,7 +184,7 @@ Rows videoInfo(const ClipRecord& record, const std::optional<VideoFileMetadata>&
         }
     }
     rowOne << DataSizeUtils::formatBytesToReadableSize(first.size);
-    return {rowOne, {first.path}};
+    return {rowOne, {FileUtils::shownText(first.path)}};
 }
 
 Row colorInfo(const ClipRecord& record) {

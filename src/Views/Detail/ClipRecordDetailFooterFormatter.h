@@ -45,4 +45,8 @@ std::optional<QString> imageFormat(const ClipRecord& record);
 QString countText(const QString& keyBase, qint64 count);
 // A table text whose integer placeholder takes `count` in locale digit grouping.
 QString localizedCountFormat(const QString& pattern, qint64 count);
+
+// The upper-cased extension of a stored path's name as it is shown; empty
+// when it has none.
+QString upperExtension(const QString& path);
 }  // namespace ClipRecordDetailFooterFormatter

@@ -1,5 +1,6 @@
 #include "Views/Detail/ClipRecordDetailMultipleFilesContent.h"
 
+#include "Utils/FileUtils.h"
 #include "Utils/Localization/L10n.h"
 #include "Views/Detail/ClipRecordDetailFileRow.h"
 #include "Views/Detail/ClipRecordDetailPlaceholder.h"
@@ -30,7 +31,7 @@ public:
         case ClipRecordDetailFileRow::isLastRole:
             return files_.at(index.row()).id == files_.last().id;
         case Qt::ToolTipRole:
-            return files_.at(index.row()).path;
+            return FileUtils::shownText(files_.at(index.row()).path);
         default:
             return {};
         }

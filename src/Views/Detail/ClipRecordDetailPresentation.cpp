@@ -1,18 +1,11 @@
 #include "Views/Detail/ClipRecordDetailPresentation.h"
 
-#include "Utils/FileUtils.h"
 #include "Utils/Localization/L10n.h"
 #include "Views/Detail/ClipRecordDetailFooterFormatter.h"
-
-#include <QFileInfo>
 
 namespace {
 
 QString tr(const char* key) { return L10n::shared().text(QString::fromLatin1(key)); }
-
-QString upperExtension(const QString& path) {
-    return QFileInfo(FileUtils::normalizedFileURL(path).toLocalFile()).suffix().toLower().toUpper();
-}
 
 QString imageTitle(const ClipRecord& record) {
     if (const auto format = ClipRecordDetailFooterFormatter::imageFormat(record)) {
@@ -32,7 +25,7 @@ QString filesTitle(const ClipRecord& record) {
     if (files.first().isDirectory) {
         return tr("card.title_folder");
     }
-    const QString extension = upperExtension(files.first().path);
+    const QString extension = ClipRecordDetailFooterFormatter::upperExtension(files.first().path);
     if (!extension.isEmpty()) {
         return L10n::shared().text(QStringLiteral("card.title_file_with_format"), extension);
     }
@@ -41,7 +34,7 @@ QString filesTitle(const ClipRecord& record) {
 
 QString videoTitle(const ClipRecord& record) {
     if (record.files && !record.files->isEmpty()) {
-        const QString extension = upperExtension(record.files->first().path);
+        const QString extension = ClipRecordDetailFooterFormatter::upperExtension(record.files->first().path);
         if (!extension.isEmpty()) {
             return L10n::shared().text(QStringLiteral("card.title_video_with_format"), extension);
         }

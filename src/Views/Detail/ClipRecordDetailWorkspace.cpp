@@ -40,7 +40,13 @@ int& timeoutMs() {
     return milliseconds;
 }
 
-bool launchDefault(const QUrl& url) {
+// A local file's URL as other programs read it: escapes of the name's own bytes.
+QUrl handedOn(const QUrl& url) {
+    return url.isLocalFile() ? FileUtils::fileURL(url.toLocalFile()) : url;
+}
+
+bool launchDefault(const QUrl& given) {
+    const QUrl url = handedOn(given);
     if (openOverride()) {
         return openOverride()(url);
     }
@@ -70,7 +76,7 @@ void defaultReveal(const QList<QUrl>& urls, QObject* context, const RevealDone& 
     }
     QStringList uris;
     for (const QUrl& url : urls) {
-        uris << QString::fromUtf8(url.toEncoded());
+        uris << QString::fromUtf8(handedOn(url).toEncoded());
     }
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
                                                        service, QStringLiteral("ShowItems"));
@@ -98,7 +104,8 @@ void defaultReveal(const QList<QUrl>& urls, QObject* context, const RevealDone& 
 
 QString defaultApplicationName(const QUrl& url) {
     if (url.isLocalFile()) {
-        return DesktopApps::defaultNameForFile(QFile::encodeName(url.toLocalFile()));
+        const std::optional<QByteArray> path = FileUtils::systemPath(url.toLocalFile());
+        return path ? DesktopApps::defaultNameForFile(*path) : QString();
     }
     if (!url.scheme().isEmpty()) {
         return DesktopApps::defaultNameForScheme(url.scheme().toUtf8());
@@ -128,7 +135,7 @@ void reveal(const QList<ClipRecordDetailFileReference>& references, QObject* con
 void reveal(const QList<QUrl>& urls, QObject* context, RevealDone done) {
     QList<QUrl> existing;
     for (const QUrl& url : urls) {
-        if (url.isLocalFile() && QFileInfo::exists(url.toLocalFile())) {
+        if (url.isLocalFile() && FileUtils::existsOnDisk(url.toLocalFile())) {
             existing << url;
         }
     }

@@ -151,3 +151,77 @@ TEST(CaptureCopiedEntries, AFileNamedWithTheCharactersThatCarryBytesIsKeptBeside
     const QByteArray text = pasted.last().data;
     EXPECT_EQ(text, folder + "/pua-\xEE\xBF\xA9.txt\n" + folder + "/pua-\xEF\xBF\xBD.txt");
 }
+
+// A file address whose name holds an escaped NUL names no file. The C library
+// would end the path at the NUL, so each list sits beside a real file named
+// like the part before it, which such a cut would reach instead.
+TEST(CaptureCopiedEntries, AnAddressWithAnEscapedNulNamesNoFileAndNoOtherFileStandsForIt) {
+    using namespace ClipboardSnapshotResolver;
+    QTemporaryDir dir;
+    const QString root = QDir(dir.path()).canonicalPath();
+    const QByteArray folder = QFile::encodeName(root).toPercentEncoding("/");
+    const QString nulx = root + QStringLiteral("/nulx");  // the file a cut path would reach
+    const QString good = root + QStringLiteral("/good.txt");
+    for (const QString& path : {nulx, good}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("sub")));
+    const QString sub = root + QStringLiteral("/sub");
+
+    const QByteArray goodURL = "file://" + folder + "/good.txt";
+    const struct Case {
+        const char* what;
+        QString type;
+        QByteArray list;
+        QStringList kept;  // empty: the copy falls back to its text
+    } cases[] = {
+        {"in a name", "text/uri-list", "file://" + folder + "/nulx%00.txt", {}},
+        {"at the end", "text/uri-list", "file://" + folder + "/nulx%00", {}},
+        {"in a folder", "text/uri-list", "file://" + folder + "/nulx%00/evil.txt", {}},
+        {"before a real folder", "text/uri-list", "file://" + folder + "/sub%00/../nulx", {}},
+        {"one bad of several", "text/uri-list",
+         goodURL + "\r\nfile://" + folder + "/nulx%00.txt\r\nfile://" + folder + "/sub\r\n", {good, sub}},
+        {"gnome copy", "x-special/gnome-copied-files", "copy\nfile://" + folder + "/nulx%00.txt\n" + goodURL, {good}},
+        {"gnome cut", "x-special/gnome-copied-files", "cut\nfile://" + folder + "/nulx%00/evil.txt", {}},
+    };
+    for (const Case& c : cases) {
+        InMemoryClipboard clipboard;
+        clipboard.setContent({{c.type, c.list}, {QStringLiteral("UTF8_STRING"), "names"}});
+        QStringList kept;
+        for (const QUrl& url : explicitExistingFileURLs(clipboard, clipboard.types())) {
+            kept.append(url.toLocalFile());
+        }
+        EXPECT_EQ(kept.join(u'|').toStdString(), c.kept.join(u'|').toStdString()) << c.what;
+        const std::optional<ResolvedContent> content = resolvedContent(clipboard, clipboard.types());
+        ASSERT_TRUE(content) << c.what;
+        EXPECT_EQ(content->kind, c.kept.isEmpty() ? ContentKind::text : ContentKind::files) << c.what;
+    }
+}
+
+// Captured through the monitor, the clip holds the good entries only, and
+// choosing it hands back only those.
+TEST(CaptureCopiedEntries, AListWithANulEntryKeepsTheOthers) {
+    MonitorFixture f;
+    QTemporaryDir dir;
+    const QString root = QDir(dir.path()).canonicalPath();
+    const QByteArray folder = QFile::encodeName(root).toPercentEncoding("/");
+    for (const char* name : {"/nulx", "/good.txt"}) {
+        QFile file(root + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    const QByteArray goodURL = "file://" + folder + "/good.txt";
+    ASSERT_TRUE(f.copyFileList("file://" + folder + "/nulx%00.txt\r\n" + goodURL));
+    const ClipRecord clip = f.newest();
+    ASSERT_EQ(clip.type, ClipRecordType::files) << "kept as " << qPrintable(clip.text.value_or(QString()));
+    const QList<FileRecord> entries = f.queries.files(clip.id);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].path, root + QStringLiteral("/good.txt"));
+    EXPECT_EQ(ClipboardWriter::filesContent({entries[0].path}).first().data, goodURL + "\r\n");
+
+    // Nothing but the NUL entry: no files clip, the text beside it is kept.
+    ASSERT_TRUE(f.copyFileList("file://" + folder + "/nulx%00.txt"));
+    EXPECT_EQ(f.newest().type, ClipRecordType::text);
+}

@@ -381,6 +381,30 @@ TEST_F(FileUtilsTest, OnlyRegularFilesAreOpenedAndNothingElseIsWaitedOn) {
     EXPECT_EQ(FileUtils::entryKind(QStringLiteral("plain.png")), Kind::missing);  // relative
 }
 
+// A path whose bytes hold a NUL names no file: the C library would end it at
+// the NUL and reach the file named like the part before it, which exists here.
+TEST_F(FileUtilsTest, APathHoldingANulNamesNoFileAndNeverTheOneBeforeIt) {
+    writeFile(root() + "/nulx", 5);
+    ASSERT_TRUE(QDir(root()).mkdir(QStringLiteral("sub")));
+    const QByteArray folder = "file://" + QFile::encodeName(root()).toPercentEncoding("/");
+    for (const QByteArray& rest : {QByteArray("/nulx%00.txt"), QByteArray("/nulx%00"), QByteArray("/nulx%00/evil.txt"),
+                                   QByteArray("/sub%00/../nulx"), QByteArray("/sub/nulx%00%E9")}) {
+        const QByteArray url = folder + rest;
+        const QUrl copied = FileUtils::normalizedCopiedFileURL(QUrl::fromEncoded(url, QUrl::StrictMode));
+        for (const QString& path : {copied.toLocalFile(), FileUtils::normalizedFileURL(copied).toLocalFile(),
+                                    FileUtils::normalizedFilePath(QString::fromLatin1(url))}) {
+            EXPECT_TRUE(path.contains(QChar(0))) << rest.constData() << " became " << path.toStdString();
+            EXPECT_FALSE(FileUtils::systemPath(path)) << rest.constData();
+            EXPECT_FALSE(FileUtils::existsOnDisk(path)) << rest.constData();
+            EXPECT_EQ(FileUtils::entryKind(path), FileUtils::EntryKind::missing) << rest.constData();
+            EXPECT_FALSE(FileUtils::openRegularFile(path)) << rest.constData();
+            EXPECT_THROW(FileUtils::fileSizeBytes(QUrl::fromLocalFile(path)), FileUtilsError) << rest.constData();
+            EXPECT_THROW(FileUtils::directorySize(QUrl::fromLocalFile(path)), FileUtilsError) << rest.constData();
+        }
+    }
+    EXPECT_EQ(FileUtils::systemPath(root() + "/nulx"), QFile::encodeName(root() + "/nulx"));
+}
+
 TEST(FileUtilsFilename, LastNonEmptyComponent) {
     EXPECT_EQ(FileUtils::filename(QUrl::fromLocalFile(QStringLiteral("/a/b/c.txt"))), "c.txt");
     EXPECT_EQ(FileUtils::filename(QUrl(QStringLiteral("file:///a/folder/"))), "folder");

@@ -154,7 +154,7 @@ TEST(CaptureProgram, QuitDoesNotWaitForAnImageBeingDecoded) {
     EXPECT_TRUE(historyTexts(home.path()).contains(QStringLiteral("copied before the image")));
 }
 
-TEST(CaptureProgram, FilesNamedInAnyBytesAreKeptWithThoseBytes) {
+TEST(CaptureProgram, FilesNamedInAnyBytesAreKeptWithThoseBytesAndANulNamesNone) {
     ASSERT_TRUE(PeluProcess::isBuilt());
     QTemporaryDir home;
     const QByteArray folder = QFile::encodeName(QDir(home.path()).canonicalPath());
@@ -167,6 +167,11 @@ TEST(CaptureProgram, FilesNamedInAnyBytesAreKeptWithThoseBytes) {
         ::close(fd);
         list += "file://" + name.toPercentEncoding("/") + "\r\n";
     }
+    // Between them, an address with an escaped NUL: it names no file, not
+    // even the one named like the part before the NUL.
+    const QByteArray nulx = folder + "/nulx";
+    ASSERT_TRUE(pelutest::writeFile(QFile::decodeName(nulx), "x"));
+    list.insert(list.indexOf("\r\n") + 2, "file://" + nulx.toPercentEncoding("/") + "%00.txt\r\n");
     PeluProcess pelu;
     ASSERT_TRUE(startCapturing(pelu, home.path())) << pelu.log().constData();
 
