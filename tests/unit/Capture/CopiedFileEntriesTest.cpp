@@ -193,7 +193,7 @@ TEST(CaptureCopiedEntries, AnAddressWithAnEscapedNulNamesNoFileAndNoOtherFileSta
         for (const QUrl& url : explicitExistingFileURLs(clipboard, clipboard.types())) {
             kept.append(url.toLocalFile());
         }
-        EXPECT_EQ(kept, c.kept) << c.what;
+        EXPECT_EQ(kept.join(u'|').toStdString(), c.kept.join(u'|').toStdString()) << c.what;
         const std::optional<ResolvedContent> content = resolvedContent(clipboard, clipboard.types());
         ASSERT_TRUE(content) << c.what;
         EXPECT_EQ(content->kind, c.kept.isEmpty() ? ContentKind::text : ContentKind::files) << c.what;
