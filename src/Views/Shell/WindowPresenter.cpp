@@ -131,6 +131,10 @@ private:
         const QRect after = outerFrame(QRect(window_->geometry().topLeft(), sizeFor(available, margins)), margins);
         const bool keepsPlace = shown_ && available.contains(after);
         shown_ = true;
+        // Until the window manager has framed the window it may still put it
+        // where it likes (openbox does on a first mapping); nobody else can
+        // have moved it by then.
+        framePending_ = !extents_;
         fit(available, keepsPlace ? Placement::inside : Placement::anew, *wantedSize_);
     }
 
@@ -149,12 +153,15 @@ private:
     }
 
     void refitOnNewFrame() {
-        if (!window_->isVisible() || frame() == fittedFrame_) {
+        if (!window_->isVisible() || (!framePending_ && frame() == fittedFrame_)) {
             return;
         }
         // A window still where it was put is put there again with its real
         // frame; one the user moved is only kept inside the screen it is on.
-        const bool untouched = placedGeometry_ && window_->geometry() == *placedGeometry_;
+        const bool untouched = framePending_ || (placedGeometry_ && window_->geometry() == *placedGeometry_);
+        if (extents_) {
+            framePending_ = false;
+        }
         QScreen* screen = untouched && screen_ ? screen_.data() : nullptr;
         if (!screen) {
             screen = QGuiApplication::screenAt(window_->geometry().center());
@@ -244,6 +251,7 @@ private:
     QWidget* window_;
     QPointer<QScreen> screen_;
     bool shown_ = false;
+    bool framePending_ = false;
     std::optional<QSize> wantedSize_;
     std::optional<QSize> fittedSize_;
     std::optional<QRect> placedGeometry_;

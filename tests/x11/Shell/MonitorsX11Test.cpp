@@ -16,10 +16,12 @@
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
 #include "x11/Shell/DesktopProbe.h"
+#include "x11/Shell/PeluProcess.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -34,6 +36,8 @@ using pelutest::waitUntil;
 namespace {
 
 constexpr int kBarHeight = 27;
+constexpr char kShown[] = "👁️ 已显示主面板";
+constexpr char kHidden[] = "🙈 已隐藏主面板";
 
 QString rectText(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -53,6 +57,15 @@ bool setRootProperty(const char* name, const QString& values) {
                                                           QString::fromLatin1(name), QStringLiteral("32c"),
                                                           QStringLiteral("-set"), QString::fromLatin1(name), values})
         .succeeded;
+}
+
+// The first top-level window of another program titled exactly `title`.
+std::optional<xcb_window_t> windowTitled(const QString& title) {
+    const pelutest::CommandResult found = pelutest::runCommand(
+        QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
+    bool ok = false;
+    const xcb_window_t window = QString::fromLatin1(found.output).section(QLatin1Char('\n'), 0, 0).trimmed().toUInt(&ok);
+    return found.succeeded && ok ? std::optional<xcb_window_t>(window) : std::nullopt;
 }
 
 QScreen* screenNamed(const QString& name) {
@@ -174,10 +187,13 @@ struct MonitorsX11 : ::testing::Test {
     // Waits until the window's whole frame stands centred in `area`; the
     // frame it has by then.
     std::optional<QRect> waitCentredIn(QWidget* window, const QRect& area, bool* centred) {
+        return waitCentredOn(xcb_window_t(window->winId()), area, centred);
+    }
+    std::optional<QRect> waitCentredOn(xcb_window_t window, const QRect& area, bool* centred) {
         std::optional<QRect> frame;
         *centred = waitUntil(
             [&] {
-                frame = desktop.outerFrame(xcb_window_t(window->winId()));
+                frame = desktop.outerFrame(window);
                 if (!frame || !area.contains(*frame)) {
                     return false;
                 }
@@ -296,3 +312,55 @@ TEST_F(MonitorsX11, AWorkAreaSetWrongHidesNeitherThePanelNorPartOfPreferences) {
 }
 
 }  // namespace
+
+// The program itself, as a user opens its windows: the keys and the window
+// manager's own placement of a window it maps for the first time included.
+// Preferences open from the panel with Ctrl+comma, each time centred on the
+// monitor that holds the panel, the first opening too.
+TEST_F(MonitorsX11, TheProgramOpensPreferencesCentredOnThePanelsMonitorEachTime) {
+    ASSERT_TRUE(shelltest::PeluProcess::isBuilt());
+    const Monitor left{QStringLiteral("LEFT"), QRect(0, 0, 760, 900)};
+    const Monitor right{QStringLiteral("RIGHT"), QRect(760, 0, 680, 900)};
+    setMonitors({left, right});
+    reserveBar();
+
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    shelltest::PeluProcess pelu;
+    pelu.useHome(home.path());
+    for (const Monitor& monitor : {left, right}) {
+        SCOPED_TRACE(monitor.name.toStdString());
+        pointAt(monitor.geometry.center());
+        const int shown = pelu.count(kShown);
+        if (!pelu.running()) {
+            // A fresh start shows the panel where the pointer is.
+            ASSERT_TRUE(pelu.start());
+        } else {
+            ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("super+shift+v")));
+        }
+        ASSERT_TRUE(pelu.waitForLog(kShown, shown + 1)) << pelu.log().constData();
+        ASSERT_TRUE(pelu.waitForLog("MainWindow local shortcut monitor installed")) << pelu.log().constData();
+        ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+comma")));
+
+        std::optional<xcb_window_t> window;
+        ASSERT_TRUE(waitUntil([&] { return (window = windowTitled(QStringLiteral("General"))).has_value(); }))
+            << pelu.log().constData();
+        bool centred = false;
+        const std::optional<QRect> frame = waitCentredOn(*window, workAreaOn(monitor), &centred);
+        ASSERT_TRUE(frame.has_value()) << "the window manager never framed Preferences";
+        EXPECT_TRUE(centred) << "frame " << rectText(*frame).toStdString() << ", the work area "
+                             << rectText(workAreaOn(monitor)).toStdString();
+        // Closed as a user closes it (the window manager's Alt+F4), for the next opening.
+        ASSERT_TRUE(pelutest::runCommand(QStringLiteral("xdotool"),
+                                         {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                          QString::number(*window)})
+                        .succeeded);
+        ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("alt+F4")));
+        ASSERT_TRUE(waitUntil([&] { return !windowTitled(QStringLiteral("General")); }));
+        if (monitor.name == left.name) {
+            // The panel hid as Preferences came up; the next press shows it.
+            ASSERT_TRUE(pelu.waitForLog(kHidden)) << pelu.log().constData();
+        }
+    }
+    pelu.stop();
+}

@@ -1,6 +1,6 @@
 // Our windows under a real window manager with a bar reserved along the top
 // of the screen: every opening, the first included, shows the whole frame,
-// title bar and all, inside the work area the bar leaves.
+// title bar and all, centred in the work area the bar leaves.
 #include "PeluApp.h"
 #include "Platform/Workspace/X11Workspace.h"
 #include "Views/Shell/WindowPresenter.h"
@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 
 using pelutest::waitUntil;
@@ -49,15 +50,21 @@ TEST(WindowFitX11, TheFirstOpeningOfEachWindowShowsItsTitleBarBelowTheReservedBa
         }));
         const auto native = quint32(window->winId());
         std::optional<QRect> frame;
-        const bool inside = waitUntil(
+        // Centred in the work area, whichever way the window manager
+        // would have placed a window of its own accord.
+        const bool centred = waitUntil(
             [&] {
                 frame = desktop.outerFrame(native);
-                return frame && workArea.contains(*frame);
+                if (!frame || !workArea.contains(*frame)) {
+                    return false;
+                }
+                const QPoint off = frame->center() - workArea.center();
+                return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
             },
             std::chrono::seconds(20));
         ASSERT_TRUE(frame.has_value()) << "the window manager never framed the window";
-        EXPECT_TRUE(inside) << "frame " << frame->x() << "," << frame->y() << " " << frame->width() << "x"
-                            << frame->height() << " outside the work area from y=" << kBarHeight;
+        EXPECT_TRUE(centred) << "frame " << frame->x() << "," << frame->y() << " " << frame->width() << "x"
+                             << frame->height() << " not centred in the work area from y=" << kBarHeight;
         delete window;
     }
 }
