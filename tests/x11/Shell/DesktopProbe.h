@@ -6,6 +6,9 @@
 
 #include <xcb/xcb.h>
 
+#include "support/TestEnvironment.h"
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -58,6 +61,23 @@ public:
         return inner ? std::optional<QRect>(inner->marginsAdded(
                            QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]))))
                      : std::nullopt;
+    }
+
+    // Waits until the window's whole outer frame stands centred in `area`
+    // (to a pixel); the frame it has by then, and in `centred` whether it got there.
+    std::optional<QRect> waitCentredIn(xcb_window_t window, const QRect& area, bool* centred) {
+        std::optional<QRect> frame;
+        *centred = pelutest::waitUntil(
+            [&] {
+                frame = outerFrame(window);
+                if (!frame || !area.contains(*frame)) {
+                    return false;
+                }
+                const QPoint off = frame->center() - area.center();
+                return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
+            },
+            std::chrono::seconds(20));
+        return frame;
     }
 
     // Where the window stands on the screen, when it is mapped.

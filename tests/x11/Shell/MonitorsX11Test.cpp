@@ -190,18 +190,7 @@ struct MonitorsX11 : ::testing::Test {
         return waitCentredOn(xcb_window_t(window->winId()), area, centred);
     }
     std::optional<QRect> waitCentredOn(xcb_window_t window, const QRect& area, bool* centred) {
-        std::optional<QRect> frame;
-        *centred = waitUntil(
-            [&] {
-                frame = desktop.outerFrame(window);
-                if (!frame || !area.contains(*frame)) {
-                    return false;
-                }
-                const QPoint off = frame->center() - area.center();
-                return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
-            },
-            std::chrono::seconds(20));
-        return frame;
+        return desktop.waitCentredIn(window, area, centred);
     }
 };
 

@@ -13,7 +13,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 
 using pelutest::waitUntil;
@@ -49,19 +48,10 @@ TEST(WindowFitX11, TheFirstOpeningOfEachWindowShowsItsTitleBarBelowTheReservedBa
             return window && window->isVisible();
         }));
         const auto native = quint32(window->winId());
-        std::optional<QRect> frame;
         // Centred in the work area, whichever way the window manager
         // would have placed a window of its own accord.
-        const bool centred = waitUntil(
-            [&] {
-                frame = desktop.outerFrame(native);
-                if (!frame || !workArea.contains(*frame)) {
-                    return false;
-                }
-                const QPoint off = frame->center() - workArea.center();
-                return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
-            },
-            std::chrono::seconds(20));
+        bool centred = false;
+        const std::optional<QRect> frame = desktop.waitCentredIn(native, workArea, &centred);
         ASSERT_TRUE(frame.has_value()) << "the window manager never framed the window";
         EXPECT_TRUE(centred) << "frame " << frame->x() << "," << frame->y() << " " << frame->width() << "x"
                              << frame->height() << " not centred in the work area from y=" << kBarHeight;
