@@ -40,9 +40,14 @@ if [ ! -s "$scratch/display" ]; then
 fi
 export DISPLAY=":$(head -n1 "$scratch/display")"
 echo "pelu: no X display was set; started a virtual one (Xvfb) on $DISPLAY"
-setsid openbox >/dev/null 2>&1 </dev/null &
+# Openbox runs its start-up command once it has finished starting: a bar
+# mapped before then may never be framed.
+setsid openbox --startup "touch '$scratch/wm-started'" >/dev/null 2>&1 </dev/null &
 helpers+=($!)
-sleep 1
+for _ in $(seq 300); do
+  [ -e "$scratch/wm-started" ] && break
+  sleep 0.1
+done
 setsid trayer --edge top --align right --widthtype request >/dev/null 2>&1 </dev/null &
 helpers+=($!)
 

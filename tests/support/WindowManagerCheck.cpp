@@ -1,6 +1,11 @@
 #include "support/WindowManagerCheck.h"
 
+#include "support/TestEnvironment.h"
+#include "support/XvfbServer.h"
+
 #include <QByteArray>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -35,6 +40,22 @@ bool windowManagerHasStarted() {
     const bool started = support != XCB_NONE && focus && focus->focus == support;
     free(focus);
     return started;
+}
+
+bool startOpenbox(BackgroundProgram& windowManager, const QStringList& arguments,
+                  std::chrono::milliseconds timeout) {
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        return false;
+    }
+    // Openbox splits the command as a shell would, without running one.
+    const QString marker = scratch.filePath(QStringLiteral("started"));
+    QString quoted = marker;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    const QStringList startup{QStringLiteral("--startup"),
+                              QStringLiteral("touch '%1'").arg(quoted)};
+    return windowManager.start(QStringLiteral("openbox"), arguments + startup) &&
+           waitUntil([&] { return QFileInfo::exists(marker); }, timeout);
 }
 
 }  // namespace pelutest

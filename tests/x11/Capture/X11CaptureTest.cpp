@@ -20,6 +20,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 #include "support/XvfbServer.h"
+#include "support/WindowManagerCheck.h"
 #include "x11/Capture/X11CaptureSupport.h"
 
 #include <QClipboard>
@@ -260,7 +261,7 @@ TEST(CaptureX11Road, CopiesBroughtFromOtherDevicesAreKnownByTheProgramThatOwnsTh
 // carry a WM_CLASS) are an application in front or a source of copies.
 TEST(CaptureX11Workspace, TheWindowManagersOwnWindowsAreNoApplication) {
     pelutest::BackgroundProgram windowManager;
-    windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    ASSERT_TRUE(pelutest::startOpenbox(windowManager, {QStringLiteral("--sm-disable")}));
     auto* workspace = dynamic_cast<X11Workspace*>(&Workspace::shared());
     ASSERT_TRUE(workspace && pelutest::waitUntil([&] { return workspace->hasWindowManager(); }, 60s));
     XcbConnection x;
@@ -309,9 +310,9 @@ class CaptureX11Paste : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         windowManager = new pelutest::BackgroundProgram();
-        windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         auto* workspace = dynamic_cast<X11Workspace*>(&Workspace::shared());
-        managed = workspace && pelutest::waitUntil([&] { return workspace->hasWindowManager(); }, 60s);
+        managed = workspace && pelutest::startOpenbox(*windowManager, {QStringLiteral("--sm-disable")}) &&
+                  pelutest::waitUntil([&] { return workspace->hasWindowManager(); }, 60s);
     }
     static void TearDownTestSuite() {
         delete windowManager;

@@ -5,6 +5,7 @@
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
+#include "support/WindowManagerCheck.h"
 #include "x11/Capture/X11CaptureSupport.h"
 #include "x11/Shell/PeluProcess.h"
 
@@ -89,7 +90,7 @@ int visibleWindows(qint64 pid) {
 void spaceOpensThePopoverOfALine(qsizetype bytes) {
     ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
     pelutest::BackgroundProgram windowManager;
-    ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
+    ASSERT_TRUE(pelutest::startOpenbox(windowManager));
     X11Workspace workspace;
     ASSERT_TRUE(pelutest::waitUntil([&] { return workspace.hasWindowManager(); }, std::chrono::seconds(20)));
 

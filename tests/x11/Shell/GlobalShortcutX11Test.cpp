@@ -5,6 +5,7 @@
 #include "Platform/Workspace/X11Workspace.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
+#include "support/WindowManagerCheck.h"
 #include "x11/Shell/PeluProcess.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ struct GlobalShortcutPresses : ::testing::TestWithParam<bool> {
         // A key held down repeats here, as on a user's keyboard.
         ASSERT_TRUE(pelutest::setKeyRepeat(true));
         if (GetParam()) {
-            ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
+            ASSERT_TRUE(pelutest::startOpenbox(windowManager));
             X11Workspace workspace;
             ASSERT_TRUE(pelutest::waitUntil([&] { return workspace.hasWindowManager(); },
                                             std::chrono::seconds(60)));

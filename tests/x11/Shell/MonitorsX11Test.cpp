@@ -15,6 +15,7 @@
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
+#include "support/WindowManagerCheck.h"
 #include "x11/Shell/DesktopProbe.h"
 #include "x11/Shell/PeluProcess.h"
 
@@ -95,7 +96,7 @@ struct MonitorsX11 : ::testing::Test {
 
     void SetUp() override {
         LoginItem::setShared(&loginItem);
-        ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
+        ASSERT_TRUE(pelutest::startOpenbox(windowManager));
         X11Workspace workspace;
         ASSERT_TRUE(waitUntil([&] { return workspace.hasWindowManager(); }, std::chrono::seconds(30)));
     }

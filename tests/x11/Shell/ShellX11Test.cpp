@@ -17,6 +17,7 @@
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
+#include "support/WindowManagerCheck.h"
 #include "x11/Shell/TrayItemPointer.h"
 
 #include <QApplication>
@@ -91,9 +92,9 @@ struct ShellX11 : ::testing::Test {
     pelutest::BackgroundProgram windowManager;
     std::unique_ptr<PeluApp> app;
 
-    // Starts openbox and waits until it manages the screen.
+    // Starts openbox and waits until it has finished starting.
     void startWindowManager() {
-        ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
+        ASSERT_TRUE(pelutest::startOpenbox(windowManager));
         X11Workspace workspace;
         ASSERT_TRUE(waitUntil([&] { return workspace.hasWindowManager(); }, std::chrono::seconds(30)));
     }

@@ -18,6 +18,7 @@
 #include "support/Reads.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
+#include "support/WindowManagerCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,7 +51,7 @@ protected:
             GTEST_SKIP() << GetParam().program << " is not installed";
         }
         LoginItem::setShared(&loginItem_);
-        ASSERT_TRUE(windowManager_.start(QStringLiteral("openbox"), {}));
+        ASSERT_TRUE(pelutest::startOpenbox(windowManager_));
         ASSERT_TRUE(waitUntil([this] { return workspace_.hasWindowManager(); }, std::chrono::seconds(60)));
     }
     void TearDown() override {

@@ -6,6 +6,7 @@
 #include "Views/Shell/WindowPresenter.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
+#include "support/WindowManagerCheck.h"
 #include "x11/Shell/DesktopProbe.h"
 
 #include <QGuiApplication>
@@ -23,7 +24,7 @@ constexpr int kBarHeight = 27;
 
 TEST(WindowFitX11, TheFirstOpeningOfEachWindowShowsItsTitleBarBelowTheReservedBar) {
     pelutest::BackgroundProgram windowManager;
-    ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
+    ASSERT_TRUE(pelutest::startOpenbox(windowManager));
     X11Workspace workspace;
     ASSERT_TRUE(waitUntil([&] { return workspace.hasWindowManager(); }, std::chrono::seconds(30)));
     // A tray host along the top edge that reserves its height, as a panel does.

@@ -26,6 +26,7 @@
 #include "support/Reads.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
+#include "support/WindowManagerCheck.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -68,9 +69,9 @@ class SpacesX11 : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         windowManager = new pelutest::BackgroundProgram();
-        windowManager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         auto* workspace = dynamic_cast<X11Workspace*>(&Workspace::shared());
-        managed = workspace && waitUntil([&] { return workspace->hasWindowManager(); }, 60s);
+        managed = workspace && pelutest::startOpenbox(*windowManager, {QStringLiteral("--sm-disable")}) &&
+                  waitUntil([&] { return workspace->hasWindowManager(); }, 60s);
     }
     static void TearDownTestSuite() {
         delete windowManager;

@@ -79,7 +79,7 @@ struct PanelKeysX11 : ::testing::Test {
         LoginItem::setShared(&loginItem);
         SettingsStore::shared().remove(SettingsKeys::panelDockEdge);
         SettingsStore::shared().setValue(SettingsKeys::hasSeededSampleData, true);
-        ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
+        ASSERT_TRUE(pelutest::startOpenbox(windowManager));
         ASSERT_TRUE(waitUntil(pelutest::windowManagerHasStarted));
     }
     void TearDown() override {

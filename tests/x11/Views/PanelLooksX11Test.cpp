@@ -151,7 +151,7 @@ struct PanelLooksX11 : ::testing::Test {
     void SetUp() override {
         LoginItem::setShared(&loginItem);
         SettingsStore::shared().remove(SettingsKeys::panelDockEdge);
-        ASSERT_TRUE(windowManager.start(QStringLiteral("openbox"), {}));
+        ASSERT_TRUE(pelutest::startOpenbox(windowManager));
         ASSERT_TRUE(waitUntil(pelutest::windowManagerHasStarted));
     }
     void TearDown() override {
