@@ -8,8 +8,10 @@
 #include "Views/Detail/ClipRecordDetailFooterFormatter.h"
 #include "Views/Detail/ClipRecordDetailMultipleFilesContent.h"
 #include "Views/Detail/ClipRecordDetailPresentation.h"
+#include "Views/Detail/ClipRecordDetailSingleFileContent.h"
 #include "support/EnglishTexts.h"
 
+#include <QLabel>
 #include <QListView>
 #include <gtest/gtest.h>
 
@@ -49,6 +51,9 @@ const QList<Name>& names() {
          QStringLiteral(u"\u27E8LRE\u27E9a\u27E8RLE\u27E9b\u27E8PDF\u27E9c\u27E8LRO\u27E9d\u27E8LRI\u27E9e"
                         u"\u27E8RLI\u27E9f\u27E8FSI\u27E9g\u27E8PDI\u27E9h\u27E8LRM\u27E9i\u27E8RLM\u27E9j"
                         u"\u27E8ALM\u27E9k")},
+        {"spaces", "quarterly report.txt", QStringLiteral("quarterly report.txt")},
+        {"a name that takes two lines", "the quarterly report of the north western region, final.txt",
+         QStringLiteral("the quarterly report of the north western region, final.txt")},
         // Right-to-left letters themselves are text, not controls.
         {"Hebrew letters", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.txt", QStringLiteral(u"\u05E9\u05DC\u05D5\u05DD.txt")},
     };
@@ -127,6 +132,16 @@ TEST(ShownFileNames, TheDetailShowsTheNameAndPathAsTheirBytesReadAsUtf8) {
         const ClipRecordDetailFileInfo info(one);
         EXPECT_EQ(info.filename, name.shown) << name.what;
         EXPECT_EQ(info.path, shownPath) << name.what;
+
+        // The file view shows that name whole: its label is as tall as the
+        // lines its text takes at the label's width.
+        ClipRecordDetailSingleFileContent content(one);
+        content.resize(720, 460);
+        content.show();
+        auto* label = content.findChild<QLabel*>(QStringLiteral("ClipRecordDetailFileName"));
+        ASSERT_TRUE(label) << name.what;
+        EXPECT_EQ(label->text(), name.shown) << name.what;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name.what;
 
         // The tooltip of a row of the file list.
         ClipRecordDetailMultipleFilesContent list({one, file(stored("other.txt"), 1)});
