@@ -27,6 +27,7 @@ ApplicationIconActivationCoordinator& AppLifecycle::coordinator() {
 
 void AppLifecycle::applicationDidFinishLaunching() {
     qCInfo(lcAppLifecycle) << "🚀 Pelu 应用已启动";
+    LoginItem::shared().followRunningProgram();
     if (modelContainer) {
         // Inserted on the first launch only; nobody waits for it.
         SeedDataService seedData(modelContainer, true);

@@ -39,6 +39,42 @@ bool isByteCharacter(char16_t unit) {
     return unit >= firstByteCharacter && unit <= lastByteCharacter;
 }
 
+// The characters of a name that would break its line or change the order in
+// which its other characters show, and that no control picture stands for:
+// the C1 controls (U+0085 NEL ends a line), the line and paragraph
+// separators, and the bidirectional controls (an RLO shows
+// "invoice<RLO>fdp.exe" as "invoiceexe.pdf"). Each shows as its standard
+// abbreviation between angle brackets, "⟨RLO⟩", the same short name the
+// Unicode charts print in its dashed box: readable where one symbol for all
+// of them would hide which it is, and like the control pictures (␊ is "LF")
+// in naming the character. Null for every other character.
+const char* invisibleCharacterAbbreviation(char16_t unit) {
+    static constexpr const char* c1[32] = {
+        "PAD", "HOP", "BPH", "NBH", "IND", "NEL", "SSA", "ESA", "HTS", "HTJ", "VTS", "PLD", "PLU", "RI",  "SS2", "SS3",
+        "DCS", "PU1", "PU2", "STS", "CCH", "MW",  "SPA", "EPA", "SOS", "SGC", "SCI", "CSI", "ST",  "OSC", "PM",  "APC",
+    };
+    if (unit >= 0x80 && unit <= 0x9F) {
+        return c1[unit - 0x80];
+    }
+    switch (unit) {
+    case 0x061C: return "ALM";
+    case 0x200E: return "LRM";
+    case 0x200F: return "RLM";
+    case 0x2028: return "LSEP";
+    case 0x2029: return "PSEP";
+    case 0x202A: return "LRE";
+    case 0x202B: return "RLE";
+    case 0x202C: return "PDF";
+    case 0x202D: return "LRO";
+    case 0x202E: return "RLO";
+    case 0x2066: return "LRI";
+    case 0x2067: return "RLI";
+    case 0x2068: return "FSI";
+    case 0x2069: return "PDI";
+    default: return nullptr;
+    }
+}
+
 bool hasByteCharacters(const QString& path) {
     return std::any_of(path.cbegin(), path.cend(), [](QChar c) { return isByteCharacter(c.unicode()); });
 }
@@ -264,13 +300,21 @@ std::optional<QByteArray> systemPath(const QString& path) {
 }
 
 QString shownText(const QString& pathText) {
-    QString shown = QString::fromUtf8(nativePath(pathText));
-    for (QChar& c : shown) {
+    const QString text = QString::fromUtf8(nativePath(pathText));
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
         const char16_t unit = c.unicode();
         if (unit < 0x20) {
-            c = QChar(char16_t(0x2400 + unit));  // U+2400..U+241F, the control pictures
+            shown += QChar(char16_t(0x2400 + unit));  // U+2400..U+241F, the control pictures
         } else if (unit == 0x7F) {
-            c = QChar(char16_t(0x2421));
+            shown += QChar(char16_t(0x2421));  // ␡
+        } else if (const char* abbreviation = invisibleCharacterAbbreviation(unit)) {
+            shown += QChar(u'\u27E8');
+            shown += QLatin1String(abbreviation);
+            shown += QChar(u'\u27E9');
+        } else {
+            shown += c;
         }
     }
     return shown;

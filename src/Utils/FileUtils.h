@@ -59,9 +59,12 @@ QString pathFromNative(const QByteArray& bytes);
 std::optional<QByteArray> systemPath(const QString& path);
 
 // A stored path, or a part of one, as it is shown to the user: the name's own
-// bytes read as UTF-8, a byte that is not UTF-8 as U+FFFD, and a control
-// character (a line break in a name) as its visible symbol, so that a shown
-// name never spans lines. Never used to reach a file: the stored form is.
+// bytes read as UTF-8, a byte that is not UTF-8 as U+FFFD, a C0 control
+// character (a line break in a name) as its control picture, and a C1
+// control, a line or paragraph separator or a bidirectional control as its
+// abbreviation in angle brackets ("⟨RLO⟩"), so that a shown name never spans
+// lines and shows its characters in their stored order. Never used to reach
+// a file: the stored form is.
 QString shownText(const QString& pathText);
 
 // The file URL of a path as other programs read it: its escapes are those of

@@ -13,6 +13,11 @@ public:
     // False (after a logged warning) when the change could not be made.
     virtual bool setEnabled(bool enabled) = 0;
     virtual bool launchedFromLoginItem() const = 0;
+    // Called at each start: when the login item names a program that is gone
+    // (Pelu was installed elsewhere, or the build it ran from was removed),
+    // it is pointed at the running program, so that a login starts Pelu
+    // again. An item that names a program that exists is left as it is.
+    virtual void followRunningProgram() = 0;
 
     // The argument that marks a launch from the login item.
     static QString launchFlag() { return QStringLiteral("--from-login-item"); }
@@ -33,6 +38,7 @@ public:
         return true;
     }
     bool launchedFromLoginItem() const override { return fromLoginItem; }
+    void followRunningProgram() override {}
 
     bool enabled = false;
     bool fromLoginItem = false;

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ClipRecordDetailSingleFileContent::ClipRecordDetailSingleFileContent(const FileRecord& file, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("ClipRecordDetailSingleFileContent"));
@@ -31,10 +33,15 @@ ClipRecordDetailSingleFileContent::ClipRecordDetailSingleFileContent(const FileR
     name->setAlignment(Qt::AlignHCenter);
     name->setWordWrap(true);
     name->setMaximumWidth(420);
-    // At most two lines, shortened in the middle.
+    // At most two lines, shortened in the middle. The label is as wide as its
+    // text, 420 at most, and as tall as the lines it takes at that width: left
+    // to its size hint, a wrapping label takes a narrower width than the one
+    // the layout gave it height for, and shows its first line only.
     const QFontMetrics metrics(name->font());
-    name->setText(metrics.elidedText(info.filename, Qt::ElideMiddle, 420 * 2 - 60));
-    name->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
+    const QString text = metrics.elidedText(info.filename, Qt::ElideMiddle, 420 * 2 - 60);
+    name->setText(text);
+    const int width = std::min(420, metrics.horizontalAdvance(text) + 1);
+    name->setFixedSize(width, std::min(name->heightForWidth(width), metrics.lineSpacing() * 2 + 2));
     QPalette colors = name->palette();
     colors.setColor(QPalette::WindowText, primary(scheme));
     name->setPalette(colors);

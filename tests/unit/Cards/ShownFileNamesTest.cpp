@@ -1,5 +1,6 @@
 // What the cards and the detail show of a stored file name: the name's own
-// bytes read as UTF-8, never the characters that carry a byte in the store.
+// bytes read as UTF-8, never the characters that carry a byte in the store,
+// on one line and in the order its characters are stored.
 #include "Models/ClipRecord.h"
 #include "Utils/FileUtils.h"
 #include "Views/Cards/ClipCardSnapshot.h"
@@ -7,8 +8,10 @@
 #include "Views/Detail/ClipRecordDetailFooterFormatter.h"
 #include "Views/Detail/ClipRecordDetailMultipleFilesContent.h"
 #include "Views/Detail/ClipRecordDetailPresentation.h"
+#include "Views/Detail/ClipRecordDetailSingleFileContent.h"
 #include "support/EnglishTexts.h"
 
+#include <QLabel>
 #include <QListView>
 #include <gtest/gtest.h>
 
@@ -34,6 +37,25 @@ const QList<Name>& names() {
         {"U+EFE9", "note\xEE\xBF\xA9x.txt", QStringLiteral(u"note\uEFE9x.txt")},
         {"U+EF80 and U+EFFF", "\xEE\xBE\x80-\xEE\xBF\xBF", QStringLiteral(u"\uEF80-\uEFFF")},
         {"a newline", "two\nlines.txt", QStringLiteral(u"two\u240Alines.txt")},
+        // Characters that break the line or reorder the rest show as their
+        // abbreviations, the name's characters staying in stored order.
+        {"U+2028 line separator", "two\xE2\x80\xA8lines.txt", QStringLiteral(u"two\u27E8LSEP\u27E9lines.txt")},
+        {"U+2029 paragraph separator", "two\xE2\x80\xA9paras.txt",
+         QStringLiteral(u"two\u27E8PSEP\u27E9paras.txt")},
+        {"U+0085 NEL and U+009B", "a\xC2\x85" "b\xC2\x9B" "c", QStringLiteral(u"a\u27E8NEL\u27E9b\u27E8CSI\u27E9c")},
+        {"U+202E right-to-left override", "invoice\xE2\x80\xAE" "fdp.exe",
+         QStringLiteral(u"invoice\u27E8RLO\u27E9fdp.exe")},
+        {"embeddings, isolates and marks",
+         "\xE2\x80\xAA" "a\xE2\x80\xAB" "b\xE2\x80\xAC" "c\xE2\x80\xAD" "d\xE2\x81\xA6" "e\xE2\x81\xA7" "f"
+         "\xE2\x81\xA8" "g\xE2\x81\xA9" "h\xE2\x80\x8E" "i\xE2\x80\x8F" "j\xD8\x9C" "k",
+         QStringLiteral(u"\u27E8LRE\u27E9a\u27E8RLE\u27E9b\u27E8PDF\u27E9c\u27E8LRO\u27E9d\u27E8LRI\u27E9e"
+                        u"\u27E8RLI\u27E9f\u27E8FSI\u27E9g\u27E8PDI\u27E9h\u27E8LRM\u27E9i\u27E8RLM\u27E9j"
+                        u"\u27E8ALM\u27E9k")},
+        {"spaces", "quarterly report.txt", QStringLiteral("quarterly report.txt")},
+        {"a name that takes two lines", "the quarterly report of the north western region, final.txt",
+         QStringLiteral("the quarterly report of the north western region, final.txt")},
+        // Right-to-left letters themselves are text, not controls.
+        {"Hebrew letters", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.txt", QStringLiteral(u"\u05E9\u05DC\u05D5\u05DD.txt")},
     };
     return list;
 }
@@ -111,6 +133,16 @@ TEST(ShownFileNames, TheDetailShowsTheNameAndPathAsTheirBytesReadAsUtf8) {
         EXPECT_EQ(info.filename, name.shown) << name.what;
         EXPECT_EQ(info.path, shownPath) << name.what;
 
+        // The file view shows that name whole: its label is as tall as the
+        // lines its text takes at the label's width.
+        ClipRecordDetailSingleFileContent content(one);
+        content.resize(720, 460);
+        content.show();
+        auto* label = content.findChild<QLabel*>(QStringLiteral("ClipRecordDetailFileName"));
+        ASSERT_TRUE(label) << name.what;
+        EXPECT_EQ(label->text(), name.shown) << name.what;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name.what;
+
         // The tooltip of a row of the file list.
         ClipRecordDetailMultipleFilesContent list({one, file(stored("other.txt"), 1)});
         auto* view = list.findChild<QListView*>(QStringLiteral("ClipRecordDetailFileList"));
@@ -128,4 +160,8 @@ TEST(ShownFileNames, AnExtensionThatIsNotUtf8ShowsTheSameInCardAndDetailTitles) 
     const ClipRecord pua = clip(ClipRecordType::video, {file(stored("clip.m\xEE\xBF\xA9"))});
     EXPECT_EQ(ClipRecordDetailPresentation::title(pua), QStringLiteral(u"M\uEFE9 Video"));
     EXPECT_EQ(card(pua).bottom->title, QStringLiteral(u"M\uEFE9 Video"));
+    // An override in the extension would show "photo.\u202Egpj" as a JPG.
+    const ClipRecord reversed = clip(ClipRecordType::files, {file(stored("photo.\xE2\x80\xAEgpj"))});
+    EXPECT_EQ(card(reversed).bottom->title, QStringLiteral(u"\u27E8RLO\u27E9GPJ File"));
+    EXPECT_EQ(ClipRecordDetailPresentation::title(reversed), QStringLiteral(u"\u27E8RLO\u27E9GPJ File"));
 }

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -65,6 +66,158 @@ TEST(LoginItem, OnlyTheMainGroupCanSwitchTheEntryOff) {
     for (const auto& c : cases) {
         EXPECT_EQ(XdgAutostartLoginItem::isEntryEnabled(QString::fromUtf8(c.text)), c.enabled) << c.text;
     }
+}
+
+TEST(LoginItem, TheProgramOfAnExecValueIsItsFirstArgumentUnquoted) {
+    // What quoteExecArgument writes reads back as the same program.
+    for (const QString& path : {QStringLiteral("/opt/Pelu App/pelu"), QStringLiteral("/x$y\"z%/a`b\\c"),
+                                QStringLiteral("/100%% sure/pelu"), QStringLiteral(u"/home/j\u00F6rg/pelu")}) {
+        EXPECT_EQ(XdgAutostartLoginItem::execProgram(XdgAutostartLoginItem::quoteExecArgument(path) +
+                                                     QStringLiteral(" --from-login-item %U")),
+                  path)
+            << qPrintable(path);
+    }
+    const struct {
+        const char* exec;
+        std::optional<QString> program;
+    } cases[] = {
+        {"/usr/bin/pelu --from-login-item", QStringLiteral("/usr/bin/pelu")},
+        {"  pelu", QStringLiteral("pelu")},
+        {"\"/a b\"/c d", QStringLiteral("/a b/c")},
+        {"/a\\\\ b/pelu x", QStringLiteral("/a b/pelu")},  // a backslash outside quotes escapes the space
+        {"'/a b/pelu' x", QStringLiteral("/a b/pelu")},
+        {"/a\\tb", QStringLiteral("/a")},                 // \t of the string is a blank
+        {"\"/never closed --from-login-item", std::nullopt},
+        {"'/never closed", std::nullopt},
+        {"", std::nullopt},
+        {"\"\" x", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(XdgAutostartLoginItem::execProgram(QString::fromUtf8(c.exec)), c.program) << c.exec;
+    }
+}
+
+TEST(LoginItem, AnEntryNamingAMissingProgramNamesTheRunningOneAndKeepsTheRest) {
+    const QString running = QStringLiteral("/home/u/Pelu App/pelu");
+    const auto exists = [](const QString& program) {
+        return program == QLatin1String("/opt/pelu/bin/pelu") || program == QLatin1String("pelu") ||
+               program == QLatin1String("env") || program == QLatin1String("/home/u/Pelu App/pelu");
+    };
+    const QByteArray now = "\"/home/u/Pelu App/pelu\"";
+    const struct {
+        const char* what;
+        QByteArray entry;
+        std::optional<QByteArray> after;  // nullopt: left as it is
+    } cases[] = {
+        {"the entry Pelu writes", XdgAutostartLoginItem::entryText(QStringLiteral("/nonexistent/build/pelu")).toUtf8(),
+         XdgAutostartLoginItem::entryText(running).toUtf8()},
+        {"a quoted path with spaces and escapes",
+         "[Desktop Entry]\nExec=" +
+             XdgAutostartLoginItem::quoteExecArgument(QStringLiteral("/gone/my $dir/pelu")).toUtf8() +
+             " --from-login-item\n",
+         "[Desktop Entry]\nExec=" + now + " --from-login-item\n"},
+        {"an unquoted path, its arguments, field codes and blanks kept",
+         "[Desktop Entry]\nExec = /gone/pelu  --from-login-item %U \r\nName=Pelu\r\n",
+         "[Desktop Entry]\nExec = " + now + "  --from-login-item %U \r\nName=Pelu\r\n"},
+        {"single quotes", "[Desktop Entry]\nExec='/gone dir/pelu' --from-login-item",
+         "[Desktop Entry]\nExec=" + now + " --from-login-item"},
+        {"other keys, comments, groups and a hidden entry kept",
+         "# Exec=/gone/pelu\nExec=/gone/pelu\n[Desktop Entry]\nType=Application\nName[de]=P\xC3\xA9lu\nHidden=true\n"
+         "Exec=\"/gone/pelu\" --from-login-item\nX-GNOME-Autostart-enabled=false\n\n[Desktop Action New]\n"
+         "Exec=/gone/pelu --new\n",
+         "# Exec=/gone/pelu\nExec=/gone/pelu\n[Desktop Entry]\nType=Application\nName[de]=P\xC3\xA9lu\nHidden=true\n"
+         "Exec=" + now + " --from-login-item\nX-GNOME-Autostart-enabled=false\n\n[Desktop Action New]\n"
+         "Exec=/gone/pelu --new\n"},
+        {"a line that is not UTF-8 elsewhere", "[Desktop Entry]\nComment=caf\xE9\nExec=/gone/pelu\n",
+         "[Desktop Entry]\nComment=caf\xE9\nExec=" + now + "\n"},
+        {"an existing program", "[Desktop Entry]\nExec=/opt/pelu/bin/pelu --from-login-item\n", std::nullopt},
+        {"a name found on PATH", "[Desktop Entry]\nExec=pelu --from-login-item\n", std::nullopt},
+        {"a program that starts Pelu", "[Desktop Entry]\nExec=env A=1 /gone/pelu\n", std::nullopt},
+        {"the running program already", "[Desktop Entry]\nExec=" + now + " --from-login-item\n", std::nullopt},
+        {"a quote left open", "[Desktop Entry]\nExec=\"/gone/pelu --from-login-item\n", std::nullopt},
+        {"an Exec line that is not UTF-8", "[Desktop Entry]\nExec=/gone/caf\xE9/pelu\n", std::nullopt},
+        {"no Exec", "[Desktop Entry]\nName=Pelu\nExec=\n", std::nullopt},
+        {"nothing at all", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(XdgAutostartLoginItem::entryFollowingProgram(c.entry, running, exists), c.after) << c.what;
+    }
+}
+
+TEST(LoginItem, ProgramsExistAsExecutableFilesOrOnPath) {
+    QTemporaryDir folder;
+    const QString plain = folder.filePath(QStringLiteral("plain"));
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString dangling = folder.filePath(QStringLiteral("dangling"));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("nothing")), dangling));
+    const struct {
+        QString program;
+        bool exists;
+    } cases[] = {
+        {QStringLiteral("/bin/sh"), true},
+        {QStringLiteral("sh"), true},
+        {QCoreApplication::applicationFilePath(), true},
+        {QStringLiteral("/nonexistent/build/pelu"), false},
+        {plain, false},  // not executable
+        {folder.path(), false},
+        {dangling, false},
+        {QStringLiteral("no-such-program-for-pelu"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(XdgAutostartLoginItem::programExists(c.program), c.exists) << qPrintable(c.program);
+    }
+}
+
+TEST(LoginItem, TheEntryOnDiskFollowsTheRunningProgramAndKeepsItsMode) {
+    const QString running = QCoreApplication::applicationFilePath();
+    XdgAutostartLoginItem item(running, {QStringLiteral("pelu")});
+    const QString path = item.entryPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const auto plant = [&](const QByteArray& bytes) {
+        QFile::remove(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    };
+    const auto read = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto status = [&] {
+        struct stat info {};
+        ::stat(QFile::encodeName(path).constData(), &info);
+        return info;
+    };
+
+    const QByteArray moved = XdgAutostartLoginItem::entryText(QStringLiteral("/nonexistent/build/pelu")).toUtf8() +
+                             "X-Own-Key=kept\n";
+    plant(moved);
+    item.followRunningProgram();
+    EXPECT_EQ(read(), XdgAutostartLoginItem::entryText(running).toUtf8() + "X-Own-Key=kept\n");
+    EXPECT_EQ(status().st_mode & 07777, 0600u);
+    EXPECT_TRUE(item.isEnabled());
+
+    // An entry that names a program that exists is not written at all.
+    const QByteArray other = "[Desktop Entry]\nExec=/bin/sh -c true\n";
+    plant(other);
+    const struct stat before = status();
+    item.followRunningProgram();
+    EXPECT_EQ(read(), other);
+    EXPECT_EQ(status().st_ino, before.st_ino);
+
+    // A running program that is itself gone is no better a name.
+    plant(moved);
+    XdgAutostartLoginItem(QStringLiteral("/nonexistent/other/pelu"), {}).followRunningProgram();
+    EXPECT_EQ(read(), moved);
+
+    // Without an entry nothing is written.
+    ASSERT_TRUE(QFile::remove(path));
+    item.followRunningProgram();
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST(DesktopEntryIndex, ReadsTheMainGroupOfEachFileAndLeavesHiddenEntriesOut) {

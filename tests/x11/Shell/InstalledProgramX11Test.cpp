@@ -154,6 +154,31 @@ TEST_F(InstalledProgram, TheInstalledProgramRunsWithItsModulesAndNothingFromTheB
     EXPECT_EQ(pelu.exitCode(), 0) << pelu.log().constData();
 }
 
+// "Open at Login" switched on while Pelu ran from a build folder that is gone
+// since: the installed Pelu, started by hand, points the entry at itself.
+TEST_F(InstalledProgram, AnAutostartEntryNamingAProgramThatIsGoneNamesTheInstalledOne) {
+    QTemporaryDir home;
+    const QString entryPath = home.filePath(QStringLiteral("config/autostart/%1.desktop").arg(QLatin1String(kAppId)));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(entryPath).absolutePath()));
+    {
+        QFile entry(entryPath);
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write(XdgAutostartLoginItem::entryText(QStringLiteral("/nonexistent/build/pelu")).toUtf8());
+    }
+    PeluProcess pelu;
+    pelu.useProgram(program());
+    pelu.useHome(home.path());
+    ASSERT_TRUE(pelu.start());
+    ASSERT_TRUE(pelu.waitForLog("剪贴板轮询已启动")) << pelu.log().constData();
+    const QByteArray expected =
+        XdgAutostartLoginItem::entryText(QFileInfo(program()).canonicalFilePath()).toUtf8();
+    EXPECT_TRUE(pelutest::waitUntil([&] { return readAll(entryPath) == expected; }))
+        << readAll(entryPath).constData() << pelu.log().constData();
+    EXPECT_TRUE(XdgAutostartLoginItem::isEntryEnabled(QString::fromUtf8(readAll(entryPath))));
+    pelu.stop();
+    EXPECT_EQ(pelu.exitCode(), 0) << pelu.log().constData();
+}
+
 TEST_F(InstalledProgram, TheGuideOffersTheInstalledEntryWithPelusNameAndIcon) {
     QTemporaryDir empty;
     struct Case {
