@@ -9,6 +9,8 @@
 #include "Platform/KeyEvents/InMemoryKeyEventPoster.h"
 #include "Platform/KeyEvents/X11KeyEventPoster.h"
 #include "Platform/ScreenCapture/OverlayScreenColorSampler.h"
+#include "Platform/Tray/InMemoryTrayPanel.h"
+#include "Platform/Tray/X11TrayPanel.h"
 #include "Platform/Windows/InMemoryWindowList.h"
 #include "Platform/Windows/X11WindowList.h"
 #include "Platform/Workspace/InMemoryWorkspace.h"
@@ -70,6 +72,13 @@ std::unique_ptr<GlobalMouseDownMonitor> makeGlobalMouseDownMonitor() {
 std::shared_ptr<ScreenColorSampler> makeScreenColorSampler() {
     // The overlay is drawn with Qt's own windows, so it serves every platform.
     return std::make_shared<OverlayScreenColorSampler>();
+}
+
+std::unique_ptr<TrayPanel> makeTrayPanel() {
+    if (isRunningOnX11()) {
+        return std::make_unique<X11TrayPanel>();
+    }
+    return std::make_unique<InMemoryTrayPanel>();
 }
 
 }  // namespace DesktopBackend

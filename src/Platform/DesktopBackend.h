@@ -7,6 +7,7 @@ class GlobalMouseDownMonitor;
 class HotkeyBackend;
 class KeyEventPoster;
 class ScreenColorSampler;
+class TrayPanel;
 class WindowList;
 class Workspace;
 
@@ -25,4 +26,5 @@ KeyEventPoster* makeKeyEventPoster();
 std::unique_ptr<HotkeyBackend> makeHotkeyBackend();
 std::unique_ptr<GlobalMouseDownMonitor> makeGlobalMouseDownMonitor();
 std::shared_ptr<ScreenColorSampler> makeScreenColorSampler();
+std::unique_ptr<TrayPanel> makeTrayPanel();
 }  // namespace DesktopBackend

@@ -21,19 +21,6 @@ xcb_connection_t* connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-// Qt draws an item in a window of its own class, one per tray item, when it
-// embeds the item in an X11 tray (XEmbed).
-QList<QWidget*> itemWindows() {
-    QList<QWidget*> windows;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (qstrcmp(window->metaObject()->className(), "QSystemTrayIconSys") == 0 && window->isVisible() &&
-            window->windowHandle()) {
-            windows.append(window);
-        }
-    }
-    return windows;
-}
-
 // The item window's place on the desktop; empty while no tray host has taken it in.
 QRect placeOf(xcb_connection_t* c, QWidget* window) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -55,6 +42,19 @@ QRect placeOf(xcb_connection_t* c, QWidget* window) {
 }
 
 }  // namespace
+
+// Qt draws an item in a window of its own class, one per tray item, when it
+// embeds the item in an X11 tray (XEmbed).
+QList<QWidget*> itemWindows() {
+    QList<QWidget*> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qstrcmp(window->metaObject()->className(), "QSystemTrayIconSys") == 0 && window->isVisible() &&
+            window->windowHandle()) {
+            windows.append(window);
+        }
+    }
+    return windows;
+}
 
 QRect of(const QSystemTrayIcon* icon) {
     if (!icon || !icon->isVisible()) {

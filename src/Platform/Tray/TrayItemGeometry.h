@@ -5,11 +5,16 @@
 #include <QRect>
 
 class QSystemTrayIcon;
+class QWidget;
 
 // Where a tray item really sits on the desktop. Under X11 the tray host
 // reparents the item's window, so Qt's own answer is relative to the host;
 // this asks the X server instead.
 namespace TrayItemGeometry {
+
+// The windows in which Qt draws the tray items of this process where a tray
+// embeds them (XEmbed), one per item; none where a host draws them itself.
+QList<QWidget*> itemWindows();
 
 // Empty while the item is not embedded in a tray, and when the tray host
 // draws the item itself (a StatusNotifierItem host): no window of ours shows it.

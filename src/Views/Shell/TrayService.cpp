@@ -1,10 +1,12 @@
 #include "Views/Shell/TrayService.h"
 
+#include "Platform/DesktopBackend.h"
 #include "Platform/Windows/DisplayServer.h"
 #include "Platform/Hotkeys/ShortcutRegistry.h"
 #include "Platform/Tray/DesktopNotifications.h"
 #include "Platform/Tray/StatusNotifierHost.h"
 #include "Platform/Tray/TrayItemGeometry.h"
+#include "Platform/Tray/TrayPanel.h"
 #include "Platform/Workspace/Workspace.h"
 #include "Services/ColorSamplerService.h"
 #include "Services/LinkOpener.h"
@@ -47,22 +49,43 @@ constexpr int kNotificationRetries = 20;
 constexpr int kNotificationLifetimeMs = 15000;
 constexpr int kNoticeLifetimeMs = 10000;
 
-// A template glyph drawn in the colour of the desktop's text, so it reads on
-// light and dark panels alike.
-QIcon templateIcon(const QString& resourcePath) {
+// The glyph as a template image: its shape filled with the ink, over an
+// outline where the ink asks for one.
+QIcon templateIcon(const QString& resourcePath, const TrayGlyphInk& ink) {
     QSvgRenderer renderer(resourcePath);
     if (!renderer.isValid()) {
         return {};
     }
-    const QColor ink = QApplication::palette().color(QPalette::WindowText);
     QIcon icon;
     for (int side : {16, 22, 24, 32, 48, 64}) {
+        // The outline takes one pixel in sixteen around the shape.
+        const int outline = ink.outline.isValid() ? std::max(1, side / 16) : 0;
+        QImage shape(side, side, QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        QPainter painter(&shape);
+        renderer.render(&painter, QRectF(outline, outline, side - 2 * outline, side - 2 * outline));
+        painter.end();
+
         QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        QPainter painter(&image);
-        renderer.render(&painter, QRectF(0, 0, side, side));
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), ink);
+        painter.begin(&image);
+        if (outline > 0) {
+            QImage halo = shape;
+            QPainter haloPainter(&halo);
+            haloPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            haloPainter.fillRect(halo.rect(), ink.outline);
+            haloPainter.end();
+            for (int dy = -outline; dy <= outline; ++dy) {
+                for (int dx = -outline; dx <= outline; ++dx) {
+                    painter.drawImage(dx, dy, halo);
+                }
+            }
+        }
+        QPainter shapePainter(&shape);
+        shapePainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        shapePainter.fillRect(shape.rect(), ink.ink);
+        shapePainter.end();
+        painter.drawImage(0, 0, shape);
         painter.end();
         icon.addPixmap(QPixmap::fromImage(image));
     }
@@ -75,6 +98,7 @@ QString withProductName(const QString& key) {
 }  // namespace
 
 TrayService::TrayService(QObject* parent) : QObject(parent) {
+    setTrayPanel(DesktopBackend::makeTrayPanel());
     openWindow = [](const QString&) {};
     trayItemGeometry = [this]() -> QRect { return trayItem_ ? TrayItemGeometry::of(trayItem_) : QRect(); };
     trayItemPlaceKnowable = [this] { return TrayItemGeometry::isKnowable(trayItem_); };
@@ -121,15 +145,44 @@ void TrayService::setup() {
     apply(SettingsStore::shared().value(SettingsKeys::showInMenuBar));
 }
 
-QIcon TrayService::makeTrayImage() {
+QIcon TrayService::makeTrayImage(const TrayGlyphInk& ink) {
     const QString asset = PeluAsset::Assets::menuBarIcon.resourcePath();
     if (!asset.isEmpty()) {
-        QIcon icon = templateIcon(asset);
+        QIcon icon = templateIcon(asset, ink);
         if (!icon.isNull()) {
             return icon;
         }
     }
-    return templateIcon(QStringLiteral(":/shell/list.clipboard.svg"));
+    return templateIcon(QStringLiteral(":/shell/list.clipboard.svg"), ink);
+}
+
+TrayGlyphInk TrayService::glyphInk() const {
+    return TrayGlyphInk::forPanel(trayPanel_ ? trayPanel_->look() : TrayPanelLook{},
+                                  QApplication::palette().color(QPalette::WindowText));
+}
+
+void TrayService::setTrayPanel(std::unique_ptr<TrayPanel> panel) {
+    trayPanel_ = std::move(panel);
+    if (trayPanel_) {
+        connect(trayPanel_.get(), &TrayPanel::lookChanged, this, &TrayService::panelLookChanged);
+    }
+    panelLookChanged();
+}
+
+void TrayService::panelLookChanged() {
+    const TrayGlyphInk ink = glyphInk();
+    if (!trayItem_ || ink == drawnInk_) {
+        return;
+    }
+    QIcon icon = makeTrayImage(ink);
+    if (icon.isNull()) {
+        return;  // the initial drawn in install() stays
+    }
+    drawnInk_ = ink;
+    trayItem_->setIcon(icon);
+    qCInfo(lcTray).noquote() << QStringLiteral("🎨 菜单栏图标改用颜色 ") + ink.ink.name() +
+                                       (ink.outline.isValid() ? QStringLiteral("，描边 ") + ink.outline.name()
+                                                              : QString());
 }
 
 void TrayService::install() {
@@ -142,13 +195,14 @@ void TrayService::install() {
     // Asked before Qt makes the item, as Qt asks it then.
     onStatusNotifierHost_ = statusNotifierHostPresent();
     trayItem_ = new QSystemTrayIcon(this);
-    QIcon icon = makeTrayImage();
+    drawnInk_ = glyphInk();
+    QIcon icon = makeTrayImage(drawnInk_);
     if (icon.isNull()) {
         // A tray item needs an image: draw the product name's initial.
         QPixmap pixmap(22, 22);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        painter.setPen(QApplication::palette().color(QPalette::WindowText));
+        painter.setPen(drawnInk_.ink);
         painter.drawText(pixmap.rect(), Qt::AlignCenter, kProductName.left(1));
         painter.end();
         icon = QIcon(pixmap);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Tray/TrayGlyphInk.h"
 #include "Views/Shell/ExportedTrayMenu.h"
 #include "Utils/Notifications/NotificationObserverToken.h"
 
@@ -9,11 +10,14 @@
 #include <QSystemTrayIcon>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QMenu>
 #include <QTimer>
 #include <QWidget>
+
+class TrayPanel;
 
 // Owns the tray item: puts it up or takes it down as the setting
 // `showInMenuBar` says, turns a plain click into showing the main panel and
@@ -23,7 +27,8 @@
 // D-Bus; it is built anew each time that host opens it. Shows the launch hint
 // once per process, and a notification when a global shortcut is held by
 // another program; that shortcut is tried again whenever the panel is shown
-// from the tray.
+// from the tray. The item's glyph is a template image drawn in the ink of the
+// panel it sits on, redrawn as that panel changes.
 class TrayService : public QObject {
     Q_OBJECT
 public:
@@ -58,7 +63,13 @@ public:
     void pause8h() { pause(28800); }
 
     QMenu* buildMenu();
-    static QIcon makeTrayImage();
+    // The glyph in these colours, at the sizes trays ask for.
+    static QIcon makeTrayImage(const TrayGlyphInk& ink);
+    // The colours the panel calls for now.
+    TrayGlyphInk glyphInk() const;
+
+    // What the desktop tells of the panel; replaceable in tests.
+    void setTrayPanel(std::unique_ptr<TrayPanel> panel);
 
     QSystemTrayIcon* trayItem() const { return trayItem_; }
     QMenu* openMenu() const { return openMenu_; }
@@ -86,6 +97,8 @@ public:
 private:
     void showMainWindow();
     void showMenu();
+    // Draws the glyph anew when the panel's look calls for other colours.
+    void panelLookChanged();
     // Brings up a window scene ("preferences", "statistics") from the menu.
     void presentWindow(const QString& id);
     // A tray host opens the exported menu.
@@ -108,6 +121,8 @@ private:
     void dismissLaunchPopover(const QString& reason);
 
     QPointer<QSystemTrayIcon> trayItem_;
+    std::unique_ptr<TrayPanel> trayPanel_;
+    TrayGlyphInk drawnInk_;  // of the glyph the item shows
     QPointer<QWidget> startupPopoverWindow_;
     QPointer<QTimer> launchPopoverCloseTimer_;
     QPointer<QTimer> resumeTimer_;

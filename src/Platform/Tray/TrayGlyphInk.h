@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Platform/Tray/TrayPanelLook.h"
+
+#include <QColor>
+
+// The colours the tray glyph is drawn in: a template image takes the ink of
+// the bar it sits on. Where nothing tells what the glyph sits on, it gets an
+// outline of the opposite lightness, so that it reads on light and dark bars
+// alike.
+struct TrayGlyphInk {
+    QColor ink;
+    QColor outline;  // invalid: none
+
+    bool operator==(const TrayGlyphInk& other) const = default;
+
+    // The least luminance contrast a glyph needs to read on its bar.
+    static constexpr double minimumContrast = 3.0;
+
+    // The ink for the panel: the host's own where it gives one, else the
+    // desktop's text colour where it reads on the panel's colour, else black
+    // or white, whichever reads better there. A host ink that does not read
+    // on the colour the panel shows gives way to black or white as well.
+    // `desktopText` with an outline when neither is known.
+    static TrayGlyphInk forPanel(const TrayPanelLook& panel, const QColor& desktopText);
+
+    // The WCAG 2 contrast ratio of two opaque colours, from 1 to 21.
+    static double contrast(const QColor& a, const QColor& b);
+};

@@ -1,0 +1,3 @@
+#include "Platform/Tray/TrayPanel.h"
+
+TrayPanel::~TrayPanel() = default;

@@ -1,0 +1,325 @@
+#include "Platform/Tray/X11TrayPanel.h"
+
+#include "Platform/Tray/PanelColor.h"
+#include "Platform/Tray/TrayColorsProperty.h"
+#include "Platform/Tray/TrayItemGeometry.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+namespace {
+// After a change of the item or the tray: how long until each reading of
+// the panel's colour, counted from the one before.
+constexpr int kBackgroundReadDelaysMs[] = {100, 900, 2000};
+
+// The X window that shows our tray item, none where no tray embeds it.
+xcb_window_t itemWindow() {
+    const QList<QWidget*> windows = TrayItemGeometry::itemWindows();
+    return windows.isEmpty() ? xcb_window_t(XCB_WINDOW_NONE) : xcb_window_t(windows.first()->winId());
+}
+
+bool isItemWindow(xcb_window_t window) {
+    const QWidget* widget = QWidget::find(WId(window));
+    return widget && qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0;
+}
+
+int screenIndex(xcb_connection_t* c, xcb_window_t root) {
+    int index = 0;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
+        if (it.data->root == root) {
+            return index;
+        }
+        ++index;
+    }
+    return 0;
+}
+
+const xcb_screen_t* screenOf(xcb_connection_t* c, xcb_window_t root) {
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
+        if (it.data->root == root) {
+            return it.data;
+        }
+    }
+    return nullptr;
+}
+
+// The window's place in root coordinates; empty when it is gone.
+QRect placeOnRoot(xcb_connection_t* c, xcb_window_t window, xcb_window_t root) {
+    auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    auto* origin = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+    QRect place;
+    if (geometry && origin) {
+        place = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    }
+    free(geometry);
+    free(origin);
+    return place;
+}
+
+// The child of the root that holds `window` (the dock of a tray, or the
+// frame a window manager put it in); none when `window` is not inside another.
+xcb_window_t topLevelAbove(xcb_connection_t* c, xcb_window_t window, xcb_window_t root) {
+    xcb_window_t current = window;
+    for (int depth = 0; depth < 64; ++depth) {
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr);
+        if (!tree) {
+            return XCB_WINDOW_NONE;
+        }
+        const xcb_window_t parent = tree->parent;
+        free(tree);
+        if (parent == root) {
+            return current == window ? xcb_window_t(XCB_WINDOW_NONE) : current;
+        }
+        if (parent == XCB_WINDOW_NONE) {
+            return XCB_WINDOW_NONE;
+        }
+        current = parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+// The screen's pixels in `area` as the X server shows them. Only the usual
+// true-colour layout of 24 bits in 32 (8 bits a channel, red highest) is read.
+QImage screenPixels(xcb_connection_t* c, const xcb_screen_t* screen, const QRect& area) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const bool sameByteOrder = (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) ==
+                               (QSysInfo::ByteOrder == QSysInfo::LittleEndian);
+    const xcb_visualtype_t* visual = nullptr;
+    for (xcb_depth_iterator_t depths = xcb_screen_allowed_depths_iterator(screen); depths.rem && !visual;
+         xcb_depth_next(&depths)) {
+        for (xcb_visualtype_iterator_t it = xcb_depth_visuals_iterator(depths.data); it.rem; xcb_visualtype_next(&it)) {
+            if (it.data->visual_id == screen->root_visual) {
+                visual = it.data;
+                break;
+            }
+        }
+    }
+    if (!sameByteOrder || !visual || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 ||
+        visual->blue_mask != 0xff) {
+        return {};
+    }
+    auto* reply = xcb_get_image_reply(c,
+                                      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(area.x()),
+                                                    int16_t(area.y()), uint16_t(area.width()),
+                                                    uint16_t(area.height()), ~0u),
+                                      nullptr);
+    if (!reply) {
+        return {};
+    }
+    QImage image;
+    const int length = xcb_get_image_data_length(reply);
+    if ((reply->depth == 24 || reply->depth == 32) &&
+        length == area.width() * area.height() * 4) {
+        image = QImage(area.size(), QImage::Format_RGB32);
+        const uint8_t* data = xcb_get_image_data(reply);
+        for (int y = 0; y < area.height(); ++y) {
+            std::memcpy(image.scanLine(y), data + y * area.width() * 4, size_t(area.width()) * 4);
+        }
+    }
+    free(reply);
+    return image;
+}
+}  // namespace
+
+// Hears, among the events of Qt's own connection, that the window of our
+// tray item was taken into a tray, moved or shown.
+class X11TrayPanel::ItemEvents : public QAbstractNativeEventFilter {
+public:
+    explicit ItemEvents(X11TrayPanel* panel) : panel_(panel) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        xcb_window_t window = XCB_WINDOW_NONE;
+        switch (event->response_type & 0x7f) {
+        case XCB_REPARENT_NOTIFY:
+            window = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+            break;
+        case XCB_CONFIGURE_NOTIFY:
+            window = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
+            break;
+        case XCB_MAP_NOTIFY:
+            window = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
+            break;
+        default:
+            return false;
+        }
+        if (isItemWindow(window)) {
+            QMetaObject::invokeMethod(
+                panel_, [panel = QPointer<X11TrayPanel>(panel_)] {
+                    if (panel) {
+                        panel->readBackgroundSoon();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    X11TrayPanel* panel_;
+};
+
+X11TrayPanel::X11TrayPanel() {
+    backgroundTimer_.setSingleShot(true);
+    connect(&backgroundTimer_, &QTimer::timeout, this, [this] {
+        readBackground();
+        ++backgroundReads_;
+        if (backgroundReads_ < int(std::size(kBackgroundReadDelaysMs))) {
+            backgroundTimer_.start(kBackgroundReadDelaysMs[backgroundReads_]);
+        }
+    });
+    if (!connection_.isValid()) {
+        return;
+    }
+    xcb_connection_t* c = connection_.raw();
+    selection_ = connection_.atom("_NET_SYSTEM_TRAY_S" +
+                                  QByteArray::number(screenIndex(c, connection_.root())));
+    colors_ = connection_.atom("_NET_SYSTEM_TRAY_COLORS");
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (xfixes && xfixes->present && selection_ != XCB_ATOM_NONE) {
+        free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        // Asked before the owner is read, so no change falls between the two.
+        xcb_xfixes_select_selection_input(c, connection_.root(), selection_,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        selectionNotify_ = xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &X11TrayPanel::readEvents);
+    itemEvents_ = std::make_unique<ItemEvents>(this);
+    QCoreApplication::instance()->installNativeEventFilter(itemEvents_.get());
+    readManager();
+    xcb_flush(c);
+}
+
+// The filter takes itself out of the event dispatcher as it goes.
+X11TrayPanel::~X11TrayPanel() = default;
+
+void X11TrayPanel::readEvents() {
+    xcb_connection_t* c = connection_.raw();
+    if (!c || !notifier_) {
+        return;
+    }
+    // Reading the manager anew waits for replies, and events that come
+    // meanwhile wait in the connection's queue: they are taken in turn.
+    for (;;) {
+        bool managerChanged = false;
+        bool colorsChanged = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            const uint8_t type = event->response_type & 0x7f;
+            if (selectionNotify_ && type == selectionNotify_) {
+                const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+                managerChanged = managerChanged || notify->selection == selection_;
+            } else if (type == XCB_PROPERTY_NOTIFY) {
+                const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                colorsChanged = colorsChanged || (notify->window == manager_ && notify->atom == colors_);
+            }
+            free(event);  // errors (a manager window already gone) need nothing
+        }
+        if (managerChanged) {
+            readManager();
+        } else if (colorsChanged) {
+            readHostInk();
+        } else {
+            break;
+        }
+    }
+    xcb_flush(c);
+    if (xcb_connection_has_error(c)) {
+        notifier_.reset();
+    }
+}
+
+void X11TrayPanel::readManager() {
+    xcb_connection_t* c = connection_.raw();
+    auto* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection_), nullptr);
+    const xcb_window_t manager = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+    free(owner);
+    if (manager != manager_ && manager != XCB_WINDOW_NONE) {
+        // Told of its colours as they change; asked before they are read.
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, manager, XCB_CW_EVENT_MASK, &mask);
+    }
+    manager_ = manager;
+    readHostInk();
+    // The new tray takes our item in and paints itself around it.
+    readBackgroundSoon();
+}
+
+void X11TrayPanel::readHostInk() {
+    TrayPanelLook look = look_;
+    look.hostInk.reset();
+    if (manager_ != XCB_WINDOW_NONE && colors_ != XCB_ATOM_NONE) {
+        xcb_connection_t* c = connection_.raw();
+        auto* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, manager_, colors_, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+        if (reply) {
+            const QByteArray value(static_cast<const char*>(xcb_get_property_value(reply)),
+                                   xcb_get_property_value_length(reply));
+            // A longer value than was read is no set of colours either.
+            if (reply->bytes_after == 0) {
+                look.hostInk = TrayColorsProperty::normalColor(reply->type, reply->format, value);
+            }
+            free(reply);
+        }
+    }
+    setLook(look);
+}
+
+void X11TrayPanel::readBackgroundSoon() {
+    if (!connection_.isValid()) {
+        return;
+    }
+    backgroundReads_ = 0;
+    backgroundTimer_.start(kBackgroundReadDelaysMs[0]);
+}
+
+void X11TrayPanel::readBackground() {
+    TrayPanelLook look = look_;
+    look.background.reset();
+    xcb_connection_t* c = connection_.raw();
+    const xcb_window_t root = connection_.root();
+    const xcb_window_t item = itemWindow();
+    const xcb_window_t dock = item != XCB_WINDOW_NONE ? topLevelAbove(c, item, root) : xcb_window_t(XCB_WINDOW_NONE);
+    const xcb_screen_t* screen = screenOf(c, root);
+    if (dock != XCB_WINDOW_NONE && screen) {
+        const QRect itemPlace = placeOnRoot(c, item, root);
+        // Near the item: a long panel shows other things further along.
+        const int reach = std::max(itemPlace.width(), itemPlace.height());
+        const QRect area = itemPlace.adjusted(-reach, -reach, reach, reach)
+                               .intersected(placeOnRoot(c, dock, root))
+                               .intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
+        if (!itemPlace.isEmpty() && !area.isEmpty()) {
+            const QImage pixels = screenPixels(c, screen, area);
+            if (!pixels.isNull()) {
+                look.background = PanelColor::around(pixels, itemPlace.translated(-area.topLeft()));
+            }
+        }
+    }
+    setLook(look);
+    // Events that came in with the replies wait in the connection's queue.
+    QMetaObject::invokeMethod(this, &X11TrayPanel::readEvents, Qt::QueuedConnection);
+}
+
+void X11TrayPanel::setLook(const TrayPanelLook& look) {
+    if (look == look_) {
+        return;
+    }
+    look_ = look;
+    Q_EMIT lookChanged();
+}

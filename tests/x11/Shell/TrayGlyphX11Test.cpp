@@ -1,0 +1,256 @@
+// The tray glyph as the screen shows it reads on the bar it sits in: in a
+// tray tinted dark and in one tinted light, in the colours a tray host asks
+// for as it changes them, and in another tray that takes over.
+#include "AppLifecycle.h"
+#include "PeluApp.h"
+#include "Platform/LoginItem/LoginItem.h"
+#include "Platform/Tray/TrayGlyphInk.h"
+#include "Platform/Tray/TrayItemGeometry.h"
+#include "Storage/Clips/ModelContainer.h"
+#include "Views/Shell/Services.h"
+#include "Views/Shell/TrayService.h"
+#include "support/TestEnvironment.h"
+#include "support/XvfbServer.h"
+
+#include <QHash>
+#include <QImage>
+#include <QSystemTrayIcon>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+using pelutest::waitUntil;
+
+namespace {
+
+// A tray along the top edge, its items at the right end, its bar tinted
+// `tint` (0xRRGGBB) over nothing else; waits until it manages the tray.
+bool startTrayer(pelutest::BackgroundProgram& tray, const QString& tint) {
+    return tray.start(QStringLiteral("trayer"),
+                      {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                       QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                       QStringLiteral("--transparent"), QStringLiteral("true"), QStringLiteral("--alpha"),
+                       QStringLiteral("0"), QStringLiteral("--tint"), tint}) &&
+           waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, std::chrono::seconds(60));
+}
+
+// Another client of the X server: reads the screen and changes the tray
+// manager's colours as a tray host would.
+class OtherClient {
+public:
+    OtherClient() : c_(xcb_connect(nullptr, nullptr)) {
+        screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    }
+    ~OtherClient() { xcb_disconnect(c_); }
+
+    // The screen's pixels in `area` (a 24-bit true-colour screen as Xvfb's).
+    QImage pixels(const QRect& area) const {
+        auto* reply = xcb_get_image_reply(
+            c_,
+            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, int16_t(area.x()), int16_t(area.y()),
+                          uint16_t(area.width()), uint16_t(area.height()), ~0u),
+            nullptr);
+        QImage image;
+        if (reply && xcb_get_image_data_length(reply) == area.width() * area.height() * 4) {
+            image = QImage(area.size(), QImage::Format_RGB32);
+            for (int y = 0; y < area.height(); ++y) {
+                std::memcpy(image.scanLine(y), xcb_get_image_data(reply) + y * area.width() * 4,
+                            size_t(area.width()) * 4);
+            }
+        }
+        free(reply);
+        return image;
+    }
+
+    // Sets _NET_SYSTEM_TRAY_COLORS on the tray manager's window to these
+    // CARDINALs.
+    bool setTrayColors(const QList<quint32>& values) const {
+        const xcb_window_t manager = trayManager();
+        if (manager == XCB_WINDOW_NONE) {
+            return false;
+        }
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, manager, atom("_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL,
+                            32, uint32_t(values.size()), values.constData());
+        return xcb_flush(c_) > 0;
+    }
+
+    QRect screenRect() const { return QRect(0, 0, screen_->width_in_pixels, screen_->height_in_pixels); }
+
+private:
+    xcb_atom_t atom(const char* name) const {
+        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return value;
+    }
+    xcb_window_t trayManager() const {
+        auto* reply =
+            xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_SYSTEM_TRAY_S0")), nullptr);
+        const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+        free(reply);
+        return owner;
+    }
+
+    xcb_connection_t* c_;
+    xcb_screen_t* screen_;
+};
+
+// The glyph on the screen: the colour the bar shows in the pixel around the
+// item, and the ink, the colour most of the item's other pixels have (the
+// glyph's solid strokes; the edges between are shades of their own).
+struct GlyphOnScreen {
+    QColor panel;
+    QColor ink;
+    int inkPixels = 0;
+
+    double contrast() const { return ink.isValid() ? TrayGlyphInk::contrast(ink, panel) : 1.0; }
+    std::string describe() const {
+        std::ostringstream text;
+        text << "ink " << (ink.isValid() ? ink.name().toStdString() : "none") << " (" << inkPixels << " pixels) on "
+             << (panel.isValid() ? panel.name().toStdString() : "none") << ", contrast " << contrast();
+        return text.str();
+    }
+};
+
+GlyphOnScreen glyphOnScreen(const OtherClient& screen, const QRect& item) {
+    GlyphOnScreen glyph;
+    const QRect area = item.adjusted(-1, -1, 1, 1).intersected(screen.screenRect());
+    const QImage image = screen.pixels(area);
+    if (image.isNull()) {
+        return glyph;
+    }
+    const QRect inside = item.translated(-area.topLeft());
+    QHash<QRgb, int> around;
+    QHash<QRgb, int> within;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++(inside.contains(x, y) ? within : around)[image.pixel(x, y) | 0xff000000];
+        }
+    }
+    const auto mostUsed = [](const QHash<QRgb, int>& counts, QRgb except, int* count) {
+        QRgb best = 0;
+        int bestCount = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.key() != except && it.value() > bestCount) {
+                best = it.key();
+                bestCount = it.value();
+            }
+        }
+        *count = bestCount;
+        return bestCount > 0 ? QColor(best) : QColor();
+    };
+    int panelPixels = 0;
+    glyph.panel = mostUsed(around, 0, &panelPixels);
+    if (glyph.panel.isValid()) {
+        glyph.ink = mostUsed(within, glyph.panel.rgb() | 0xff000000, &glyph.inkPixels);
+    }
+    return glyph;
+}
+
+// Pelu in this process, started as at login (no panel on screen).
+struct TrayGlyphX11 : ::testing::Test {
+    FakeLoginItem loginItem;
+    std::unique_ptr<PeluApp> app;
+    OtherClient screen;
+
+    void SetUp() override {
+        loginItem.fromLoginItem = true;
+        LoginItem::setShared(&loginItem);
+    }
+    void TearDown() override {
+        if (app) {
+            app->appLifecycle()->applicationWillTerminate();
+        }
+        app.reset();
+        LoginItem::setShared(nullptr);
+    }
+    void launch() {
+        app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
+        app->appLifecycle()->applicationDidFinishLaunching();
+    }
+    TrayService& tray() { return *Services::shared()->trayService; }
+
+    // Waits until the glyph where the item sits on screen passes `check`;
+    // the last look at it either way.
+    GlyphOnScreen waitForGlyph(const std::function<bool(const GlyphOnScreen&)>& check) {
+        GlyphOnScreen glyph;
+        waitUntil(
+            [&] {
+                const QRect item = TrayItemGeometry::of(tray().trayItem());
+                if (item.isEmpty()) {
+                    return false;
+                }
+                glyph = glyphOnScreen(screen, item);
+                return glyph.inkPixels >= 10 && check(glyph);
+            },
+            std::chrono::seconds(60));
+        return glyph;
+    }
+    GlyphOnScreen waitForReadableGlyph() {
+        return waitForGlyph([](const GlyphOnScreen& glyph) {
+            return glyph.contrast() >= TrayGlyphInk::minimumContrast;
+        });
+    }
+    GlyphOnScreen waitForInk(const char* ink) {
+        return waitForGlyph([ink](const GlyphOnScreen& glyph) { return glyph.ink.name() == QLatin1String(ink); });
+    }
+};
+
+struct TrayGlyphOnTrayer : TrayGlyphX11, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TrayGlyphOnTrayer, ReadsOnTheBar) {
+    const QColor tint(QStringLiteral("#") + QString::fromLatin1(GetParam()).mid(2));
+    pelutest::BackgroundProgram tray;
+    ASSERT_TRUE(startTrayer(tray, QString::fromLatin1(GetParam())));
+    launch();
+    const GlyphOnScreen glyph = waitForReadableGlyph();
+    EXPECT_GE(glyph.inkPixels, 10) << glyph.describe();
+    EXPECT_GE(glyph.contrast(), TrayGlyphInk::minimumContrast) << glyph.describe();
+    // The bar is the tinted one, not a screen bare of it.
+    EXPECT_LT(TrayGlyphInk::contrast(glyph.panel, tint), 1.1) << glyph.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tints, TrayGlyphOnTrayer, ::testing::Values("0x202020", "0xF0F0F0"));
+
+TEST_F(TrayGlyphX11, FollowsTheTrayHostsColoursAndANewTray) {
+    pelutest::BackgroundProgram tray;
+    ASSERT_TRUE(startTrayer(tray, QStringLiteral("0x202020")));
+    launch();
+    GlyphOnScreen glyph = waitForReadableGlyph();
+    ASSERT_GE(glyph.contrast(), TrayGlyphInk::minimumContrast) << glyph.describe();
+
+    // The host asks for gold, then for a light blue.
+    ASSERT_TRUE(screen.setTrayColors({0xffff, 0xd7d7, 0, 0xffff, 0, 0, 0xffff, 0xffff, 0, 0, 0xffff, 0}));
+    glyph = waitForInk("#ffd700");
+    EXPECT_EQ(glyph.ink.name().toStdString(), "#ffd700") << glyph.describe();
+    ASSERT_TRUE(screen.setTrayColors({0x8080, 0xc0c0, 0xffff, 0xffff, 0, 0, 0xffff, 0xffff, 0, 0, 0xffff, 0}));
+    glyph = waitForInk("#80c0ff");
+    EXPECT_EQ(glyph.ink.name().toStdString(), "#80c0ff") << glyph.describe();
+
+    // Three values are no such set, though they would make a red that reads
+    // on the bar: the host's ink is gone, and the glyph takes the one that
+    // reads best on the dark bar.
+    ASSERT_TRUE(screen.setTrayColors({0xffff, 0, 0}));
+    glyph = waitForInk("#ffffff");
+    EXPECT_EQ(glyph.ink.name().toStdString(), "#ffffff") << glyph.describe();
+
+    // Another tray, tinted light, takes over; then its host asks for a dark blue.
+    tray.stop();
+    pelutest::BackgroundProgram lightTray;
+    ASSERT_TRUE(startTrayer(lightTray, QStringLiteral("0xF0F0F0")));
+    glyph = waitForGlyph([](const GlyphOnScreen& glyph) {
+        return glyph.panel.lightness() > 200 && glyph.contrast() >= TrayGlyphInk::minimumContrast;
+    });
+    EXPECT_GT(glyph.panel.lightness(), 200) << glyph.describe();
+    EXPECT_GE(glyph.contrast(), TrayGlyphInk::minimumContrast) << glyph.describe();
+    ASSERT_TRUE(screen.setTrayColors({0x1010, 0x4040, 0xa0a0, 0xffff, 0, 0, 0xffff, 0xffff, 0, 0, 0xffff, 0}));
+    glyph = waitForInk("#1040a0");
+    EXPECT_EQ(glyph.ink.name().toStdString(), "#1040a0") << glyph.describe();
+}
+
+}  // namespace
