@@ -279,10 +279,13 @@ void SettingsStore::setUpWatcher() {
     // Editors write in several steps; read once they have settled.
     d->reloadTimer->setInterval(50);
     connect(d->reloadTimer, &QTimer::timeout, this, [this] {
-        reload();
+        // Watch a file that has just appeared before reading it: what is
+        // written after the read then still tells, and what was written
+        // before it is read now.
         if (QFileInfo::exists(d->path) && !d->watcher->files().contains(d->path)) {
             d->watcher->addPath(d->path);
         }
+        reload();
     });
     connect(d->watcher, &QFileSystemWatcher::directoryChanged, this, &SettingsStore::scheduleReload);
     connect(d->watcher, &QFileSystemWatcher::fileChanged, this, &SettingsStore::scheduleReload);
