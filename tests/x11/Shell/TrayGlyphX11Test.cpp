@@ -208,7 +208,12 @@ TEST_P(TrayGlyphOnTrayer, ReadsOnTheBar) {
     pelutest::BackgroundProgram tray;
     ASSERT_TRUE(startTrayer(tray, QString::fromLatin1(GetParam())));
     launch();
-    const GlyphOnScreen glyph = waitForReadableGlyph();
+    // Once the bar has painted its tint around the item (until then the
+    // screen there is bare), the glyph reads on it.
+    const GlyphOnScreen glyph = waitForGlyph([&tint](const GlyphOnScreen& glyph) {
+        return TrayGlyphInk::contrast(glyph.panel, tint) < 1.1 &&
+               glyph.contrast() >= TrayGlyphInk::minimumContrast;
+    });
     EXPECT_GE(glyph.inkPixels, 10) << glyph.describe();
     EXPECT_GE(glyph.contrast(), TrayGlyphInk::minimumContrast) << glyph.describe();
     // The bar is the tinted one, not a screen bare of it.
