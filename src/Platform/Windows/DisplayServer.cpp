@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 QNativeInterface::QX11Application* x11Application() {
@@ -30,16 +31,14 @@ xcb_atom_t internAtom(xcb_connection_t* c, const QByteArray& name) {
     return atom;
 }
 
-// The 32-bit values of a CARDINAL property; empty when it is not set.
-QList<quint32> cardinals(xcb_connection_t* c, xcb_window_t window, const QByteArray& name) {
-    const xcb_atom_t atom = internAtom(c, name);
-    if (atom == XCB_ATOM_NONE) {
-        return {};
-    }
-    auto* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, atom, XCB_ATOM_CARDINAL, 0, 4096), nullptr);
+// The 32-bit values of a property of `type`; empty when it is not set. An
+// error (a window gone meanwhile) answers nothing, and goes nowhere else.
+QList<quint32> values32(xcb_connection_t* c, xcb_get_property_cookie_t cookie, xcb_atom_t type) {
+    xcb_generic_error_t* error = nullptr;
+    auto* reply = xcb_get_property_reply(c, cookie, &error);
+    free(error);
     QList<quint32> values;
-    if (reply && reply->format == 32 && reply->type == XCB_ATOM_CARDINAL) {
+    if (reply && reply->format == 32 && reply->type == type) {
         const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
         const int count = xcb_get_property_value_length(reply) / 4;
         for (int i = 0; i < count; ++i) {
@@ -50,14 +49,141 @@ QList<quint32> cardinals(xcb_connection_t* c, xcb_window_t window, const QByteAr
     return values;
 }
 
-xcb_window_t rootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+xcb_get_property_cookie_t askProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom, xcb_atom_t type) {
+    return xcb_get_property(c, 0, window, atom, type, 0, 4096);
+}
 
-// Device pixels to device-independent ones, rounded away from the inside
-// of what they bound.
-int toLogicalCeil(quint32 value, qreal ratio) { return int(std::ceil(value / ratio - 1e-6)); }
+// The 32-bit values of a CARDINAL property; empty when it is not set.
+QList<quint32> cardinals(xcb_connection_t* c, xcb_window_t window, const QByteArray& name) {
+    const xcb_atom_t atom = internAtom(c, name);
+    if (atom == XCB_ATOM_NONE) {
+        return {};
+    }
+    return values32(c, askProperty(c, window, atom, XCB_ATOM_CARDINAL), XCB_ATOM_CARDINAL);
+}
+
+xcb_window_t rootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
 // The largest coordinate or size an X server keeps.
 constexpr quint32 kMaxCoordinate = 32767;
+
+// X coordinates and sizes are 16 bits: nothing larger means anything.
+qint64 bounded(quint32 value) { return std::min<quint32>(value, kMaxCoordinate); }
+
+// A scale as Qt might report it, kept to one that turns any X coordinate
+// into one that an int holds.
+qreal soundRatio(qreal ratio) { return ratio > 0 && std::isfinite(ratio) ? std::clamp(ratio, 0.125, 64.0) : 1.0; }
+
+// Device pixels to device-independent ones, rounded away from the inside
+// of what they bound.
+int toLogicalCeil(qint64 value, qreal ratio) { return int(std::ceil(double(value) / ratio - 1e-6)); }
+int toLogicalFloor(qint64 value, qreal ratio) { return int(std::floor(double(value) / ratio + 1e-6)); }
+
+// A screen's device frame: it starts where its device-independent one does;
+// only its size is scaled.
+QRect deviceFrame(const QRect& screen, qreal ratio) {
+    const auto scaled = [ratio](int length) {
+        return int(std::lround(std::clamp(length * ratio, 0.0, double(kMaxCoordinate))));
+    };
+    return QRect(screen.topLeft(), QSize(scaled(screen.width()), scaled(screen.height())));
+}
+
+// The device-independent part of `screen` that the device rectangle from
+// (x0, y0) to (x1, y1), end excluded, covers, rounded inwards; none where it
+// is not sound there.
+std::optional<QRect> logicalArea(qint64 x0, qint64 y0, qint64 x1, qint64 y1, const QRect& screen, qreal ratio) {
+    const QRect device = deviceFrame(screen, ratio);
+    x0 = std::max<qint64>(x0, device.x());
+    y0 = std::max<qint64>(y0, device.y());
+    x1 = std::min<qint64>(x1, qint64(device.x()) + device.width());
+    y1 = std::min<qint64>(y1, qint64(device.y()) + device.height());
+    if (x1 <= x0 || y1 <= y0) {
+        return std::nullopt;
+    }
+    const QPoint origin = screen.topLeft();
+    const int left = toLogicalCeil(x0 - origin.x(), ratio);
+    const int top = toLogicalCeil(y0 - origin.y(), ratio);
+    const int right = toLogicalFloor(x1 - origin.x(), ratio);
+    const int bottom = toLogicalFloor(y1 - origin.y(), ratio);
+    if (right <= left || bottom <= top) {
+        return std::nullopt;
+    }
+    const QRect area(origin.x() + left, origin.y() + top, right - left, bottom - top);
+    return DisplayServer::isSoundArea(area, screen) ? std::optional<QRect>(area) : std::nullopt;
+}
+
+// The children of `window`, bottom first; none when it is gone.
+QList<xcb_window_t> childrenOf(xcb_connection_t* c, xcb_query_tree_cookie_t cookie) {
+    xcb_generic_error_t* error = nullptr;
+    auto* reply = xcb_query_tree_reply(c, cookie, &error);
+    free(error);
+    QList<xcb_window_t> children;
+    if (reply) {
+        const xcb_window_t* data = xcb_query_tree_children(reply);
+        children = QList<xcb_window_t>(data, data + xcb_query_tree_children_length(reply));
+    }
+    free(reply);
+    return children;
+}
+
+// The struts of the mapped windows that may be docks: the clients the window
+// manager lists, the root's children (bars that are not managed, clients of
+// a window manager that does not reparent) and their children (clients in
+// the frames of one that does). Each request goes out before any reply is
+// read, so this costs three round trips however many windows there are.
+QList<QList<quint32>> dockStruts(xcb_connection_t* c, xcb_window_t root) {
+    // Past this many windows a desktop is not one to look through.
+    constexpr qsizetype kMaxWindows = 4096;
+    const xcb_atom_t partial = internAtom(c, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t plain = internAtom(c, "_NET_WM_STRUT");
+    const xcb_atom_t clientList = internAtom(c, "_NET_CLIENT_LIST");
+    const auto listCookie = askProperty(c, root, clientList, XCB_ATOM_WINDOW);
+    const QList<xcb_window_t> topLevels = childrenOf(c, xcb_query_tree(c, root)).mid(0, kMaxWindows);
+    QList<xcb_window_t> candidates;
+    for (const quint32 client : values32(c, listCookie, XCB_ATOM_WINDOW)) {
+        candidates.append(xcb_window_t(client));
+    }
+    candidates += topLevels;
+    QList<xcb_query_tree_cookie_t> trees;
+    for (const xcb_window_t window : topLevels) {
+        trees.append(xcb_query_tree(c, window));
+    }
+    for (const xcb_query_tree_cookie_t& tree : trees) {
+        candidates += childrenOf(c, tree);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    candidates.resize(std::min(candidates.size(), kMaxWindows));
+
+    struct Asked {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_property_cookie_t partial;
+        xcb_get_property_cookie_t plain;
+    };
+    QList<Asked> asked;
+    asked.reserve(candidates.size());
+    for (const xcb_window_t window : candidates) {
+        asked.append({xcb_get_window_attributes(c, window), askProperty(c, window, partial, XCB_ATOM_CARDINAL),
+                      askProperty(c, window, plain, XCB_ATOM_CARDINAL)});
+    }
+    QList<QList<quint32>> struts;
+    for (const Asked& one : asked) {
+        xcb_generic_error_t* error = nullptr;
+        auto* attributes = xcb_get_window_attributes_reply(c, one.attributes, &error);
+        free(error);
+        const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attributes);
+        QList<quint32> strut = values32(c, one.partial, XCB_ATOM_CARDINAL);
+        QList<quint32> plainStrut = values32(c, one.plain, XCB_ATOM_CARDINAL);
+        if (strut.size() < 12) {
+            strut = plainStrut.mid(0, 4);
+        }
+        if (mapped && strut.size() >= 4) {
+            struts.append(strut);
+        }
+    }
+    return struts;
+}
 }  // namespace
 
 namespace DisplayServer {
@@ -115,14 +241,91 @@ std::optional<QMargins> frameExtents(const QWindow* window) {
     if (!c || !window || !window->handle()) {
         return std::nullopt;
     }
-    const QList<quint32> extents = cardinals(c, xcb_window_t(window->winId()), "_NET_FRAME_EXTENTS");
-    if (extents.size() < 4) {
+    const QScreen* screen = window->screen();
+    const QSize room = screen && !screen->geometry().isEmpty() ? screen->geometry().size()
+                                                               : QSize(int(kMaxCoordinate), int(kMaxCoordinate));
+    return frameExtentsFrom(cardinals(c, xcb_window_t(window->winId()), "_NET_FRAME_EXTENTS"), room,
+                            window->devicePixelRatio());
+}
+
+std::optional<QMargins> frameExtentsFrom(const QList<quint32>& values, const QSize& screen, qreal ratio) {
+    if (values.size() < 4 || std::any_of(values.begin(), values.begin() + 4,
+                                         [](quint32 value) { return value > kMaxCoordinate; })) {
         return std::nullopt;
     }
-    const qreal ratio = window->devicePixelRatio() > 0 ? window->devicePixelRatio() : 1.0;
+    ratio = soundRatio(ratio);
     // The property lists left, right, top and bottom.
-    return QMargins(toLogicalCeil(extents[0], ratio), toLogicalCeil(extents[2], ratio),
-                    toLogicalCeil(extents[1], ratio), toLogicalCeil(extents[3], ratio));
+    const QMargins frame(toLogicalCeil(values[0], ratio), toLogicalCeil(values[2], ratio),
+                         toLogicalCeil(values[1], ratio), toLogicalCeil(values[3], ratio));
+    return isSoundFrame(frame, screen) ? std::optional<QMargins>(frame) : std::nullopt;
+}
+
+bool isSoundFrame(const QMargins& frame, const QSize& screen) {
+    return frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0 &&
+           qint64(frame.left()) + frame.right() < screen.width() &&
+           qint64(frame.top()) + frame.bottom() < screen.height();
+}
+
+std::optional<QMargins> frameAround(const QWindow* window) {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !window || !window->handle()) {
+        return std::nullopt;
+    }
+    const auto own = xcb_window_t(window->winId());
+    const xcb_window_t root = rootWindow(c);
+    // Window managers nest a client a level or two deep; past a few levels
+    // the tree is not a frame's.
+    xcb_window_t top = own;
+    for (int level = 0; level < 8; ++level) {
+        xcb_generic_error_t* error = nullptr;
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), &error);
+        free(error);
+        const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+        free(tree);
+        if (parent == XCB_WINDOW_NONE) {
+            return std::nullopt;
+        }
+        if (parent == root) {
+            break;
+        }
+        top = parent;
+    }
+    if (top == own) {
+        return std::nullopt;
+    }
+    const auto frameCookie = xcb_get_geometry(c, top);
+    const auto ownCookie = xcb_get_geometry(c, own);
+    const auto originCookie = xcb_translate_coordinates(c, own, root, 0, 0);
+    xcb_generic_error_t* error = nullptr;
+    auto* frame = xcb_get_geometry_reply(c, frameCookie, &error);
+    free(std::exchange(error, nullptr));
+    auto* inner = xcb_get_geometry_reply(c, ownCookie, &error);
+    free(std::exchange(error, nullptr));
+    auto* origin = xcb_translate_coordinates_reply(c, originCookie, &error);
+    free(error);
+    std::optional<QMargins> margins;
+    if (frame && inner && origin) {
+        const qint64 outerX = frame->x;
+        const qint64 outerY = frame->y;
+        const qint64 outerRight = outerX + frame->width + 2 * qint64(frame->border_width);
+        const qint64 outerBottom = outerY + frame->height + 2 * qint64(frame->border_width);
+        const qint64 innerRight = qint64(origin->dst_x) + inner->width;
+        const qint64 innerBottom = qint64(origin->dst_y) + inner->height;
+        const qreal ratio = soundRatio(window->devicePixelRatio());
+        const auto side = [ratio](qint64 device) {
+            return device < 0 ? -1 : toLogicalCeil(std::min<qint64>(device, kMaxCoordinate), ratio);
+        };
+        const QMargins seen(side(origin->dst_x - outerX), side(origin->dst_y - outerY), side(outerRight - innerRight),
+                            side(outerBottom - innerBottom));
+        const QScreen* screen = window->screen();
+        if (screen && isSoundFrame(seen, screen->geometry().size())) {
+            margins = seen;
+        }
+    }
+    free(frame);
+    free(inner);
+    free(origin);
+    return margins;
 }
 
 void requestFrameExtents(const QWindow* window) {
@@ -143,6 +346,26 @@ void requestFrameExtents(const QWindow* window) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
+}
+
+bool windowManagerSupports(const QByteArray& name) {
+    xcb_connection_t* c = x11Connection();
+    if (!c) {
+        return false;
+    }
+    const xcb_window_t root = rootWindow(c);
+    const xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
+    const QList<quint32> announced = values32(c, askProperty(c, root, check, XCB_ATOM_WINDOW), XCB_ATOM_WINDOW);
+    // The window manager's own window names itself; a window gone says nothing.
+    if (announced.isEmpty() ||
+        values32(c, askProperty(c, announced.first(), check, XCB_ATOM_WINDOW), XCB_ATOM_WINDOW).value(0) !=
+            announced.first()) {
+        return false;
+    }
+    const xcb_atom_t wanted = internAtom(c, name);
+    const QList<quint32> supported =
+        values32(c, askProperty(c, root, internAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM), XCB_ATOM_ATOM);
+    return wanted != XCB_ATOM_NONE && supported.contains(wanted);
 }
 
 bool isFrameExtentsChange(const void* event, WId window) {
@@ -168,32 +391,71 @@ std::optional<QRect> workAreaOnScreen(const QList<quint32>& workAreas, quint32 d
     if (workAreas.size() < first + 4 || screen.isEmpty()) {
         return std::nullopt;
     }
-    if (!(ratio > 0) || !std::isfinite(ratio)) {
-        ratio = 1.0;
-    }
-    // X coordinates and sizes are 16 bits: nothing larger means anything.
-    const auto bounded = [](quint32 value) { return int(std::min<quint32>(value, kMaxCoordinate)); };
-    const QRect area(bounded(workAreas[first]), bounded(workAreas[first + 1]), bounded(workAreas[first + 2]),
-                     bounded(workAreas[first + 3]));
-    // A screen's device-independent frame starts where its device frame
-    // does; only its size is scaled.
-    const auto scaled = [ratio](int length) {
-        return int(std::lround(std::clamp(length * ratio, 0.0, double(kMaxCoordinate))));
-    };
-    const QRect device(screen.topLeft(), QSize(scaled(screen.width()), scaled(screen.height())));
-    const QRect cut = area.intersected(device);
-    if (cut.isEmpty()) {
+    const qint64 x = bounded(workAreas[first]);
+    const qint64 y = bounded(workAreas[first + 1]);
+    return logicalArea(x, y, x + bounded(workAreas[first + 2]), y + bounded(workAreas[first + 3]), screen,
+                       soundRatio(ratio));
+}
+
+std::optional<QRect> strutAreaOnScreen(const QList<QList<quint32>>& struts, const QSize& root, const QRect& screen,
+                                       qreal ratio) {
+    if (screen.isEmpty()) {
         return std::nullopt;
     }
-    const QPoint origin = screen.topLeft();
-    const int left = toLogicalCeil(quint32(cut.x() - origin.x()), ratio);
-    const int top = toLogicalCeil(quint32(cut.y() - origin.y()), ratio);
-    const int right = int(std::floor((cut.x() + cut.width() - origin.x()) / ratio + 1e-6));
-    const int bottom = int(std::floor((cut.y() + cut.height() - origin.y()) / ratio + 1e-6));
-    if (right <= left || bottom <= top) {
-        return std::nullopt;
+    ratio = soundRatio(ratio);
+    const QRect device = deviceFrame(screen, ratio);
+    const qint64 width = std::min<qint64>(std::max(root.width(), 0), kMaxCoordinate);
+    const qint64 height = std::min<qint64>(std::max(root.height(), 0), kMaxCoordinate);
+    // The sides of what is left, end excluded.
+    qint64 x0 = device.x();
+    qint64 y0 = device.y();
+    qint64 x1 = x0 + device.width();
+    qint64 y1 = y0 + device.height();
+    for (const QList<quint32>& strut : struts) {
+        if (strut.size() < 4) {
+            continue;
+        }
+        const bool partial = strut.size() >= 12;
+        const auto value = [&strut](int i) { return bounded(strut[i]); };
+        // Whether the stretch of an edge from value(i) to value(i + 1), both
+        // included, meets the screen's stretch from `from` to `to`.
+        const auto meets = [&](int i, qint64 from, qint64 to) {
+            if (!partial || (value(i) == 0 && value(i + 1) == 0)) {
+                return true;
+            }
+            return value(i) <= value(i + 1) && value(i) < to && value(i + 1) + 1 > from;
+        };
+        qint64 left = device.x();
+        qint64 top = device.y();
+        qint64 right = left + device.width();
+        qint64 bottom = top + device.height();
+        if (value(0) > 0 && meets(4, device.y(), qint64(device.y()) + device.height())) {
+            left = std::max(left, value(0));
+        }
+        if (value(1) > 0 && meets(6, device.y(), qint64(device.y()) + device.height())) {
+            right = std::min(right, width - value(1));
+        }
+        if (value(2) > 0 && meets(8, device.x(), qint64(device.x()) + device.width())) {
+            top = std::max(top, value(2));
+        }
+        if (value(3) > 0 && meets(10, device.x(), qint64(device.x()) + device.width())) {
+            bottom = std::min(bottom, height - value(3));
+        }
+        // A dock that would take most of the screen is not one to make room for.
+        if (!logicalArea(left, top, right, bottom, screen, ratio)) {
+            continue;
+        }
+        x0 = std::max(x0, left);
+        y0 = std::max(y0, top);
+        x1 = std::min(x1, right);
+        y1 = std::min(y1, bottom);
     }
-    return QRect(origin.x() + left, origin.y() + top, right - left, bottom - top);
+    return logicalArea(x0, y0, x1, y1, screen, ratio);
+}
+
+bool isSoundArea(const QRect& area, const QRect& screen) {
+    return !area.isEmpty() && screen.contains(area) && 2 * qint64(area.width()) >= screen.width() &&
+           2 * qint64(area.height()) >= screen.height();
 }
 
 QRect usableArea(const QScreen* screen) {
@@ -203,15 +465,24 @@ QRect usableArea(const QScreen* screen) {
     const QRect full = screen->geometry();
     if (xcb_connection_t* c = x11Connection()) {
         const xcb_window_t root = rootWindow(c);
-        const QList<quint32> current = cardinals(c, root, "_NET_CURRENT_DESKTOP");
-        const std::optional<QRect> area = workAreaOnScreen(cardinals(c, root, "_NET_WORKAREA"),
-                                                           current.isEmpty() ? 0 : current.first(), full,
-                                                           screen->devicePixelRatio());
+        const QList<quint32> workAreas = cardinals(c, root, "_NET_WORKAREA");
+        std::optional<QRect> area;
+        if (!workAreas.isEmpty()) {
+            const QList<quint32> current = cardinals(c, root, "_NET_CURRENT_DESKTOP");
+            area = workAreaOnScreen(workAreas, current.isEmpty() ? 0 : current.first(), full,
+                                    screen->devicePixelRatio());
+        } else {
+            // A window manager that keeps no work area (awesome, twm) still
+            // leaves the docks their room.
+            const xcb_screen_t* x = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+            area = strutAreaOnScreen(dockStruts(c, root), QSize(x->width_in_pixels, x->height_in_pixels), full,
+                                     screen->devicePixelRatio());
+        }
         return area ? *area : full;
     }
     // Elsewhere the platform's own word, where it is sound.
     const QRect available = screen->availableGeometry().intersected(full);
-    return available.isEmpty() ? full : available;
+    return isSoundArea(available, full) ? available : full;
 }
 
 QString displayName() {

@@ -9,12 +9,14 @@
 #include <QCursor>
 #include <QEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace WindowPresenter {
@@ -30,7 +32,7 @@ void bringToFront(QWidget* window) {
 }
 
 // The frame the window manager last gave one of our windows: the best guess
-// for a window it has not framed yet.
+// for a window it has not framed yet. Only sound extents get here.
 std::optional<QMargins>& lastKnownExtents() {
     static std::optional<QMargins> extents;
     return extents;
@@ -47,10 +49,46 @@ QScreen* workingScreen() {
     return QGuiApplication::screenAt(QCursor::pos());
 }
 
+// A rectangle's side and the start of a centred length, in a range where
+// no X value can overflow.
+int centredStart(int from, int room, int length) { return int(qint64(from) + (qint64(room) - length) / 2); }
+int keptWithin(int start, int from, int room, int length) {
+    return int(std::max<qint64>(from, std::min<qint64>(start, qint64(from) + room - length)));
+}
+
+// The frame Qt has seen around `window`, where it is sound. On X11 Qt takes
+// it from the same property that another client may fill with anything, so
+// it is read side by side in 64 bits, never as a width or height.
+QMargins soundQtFrame(const QWidget* window) {
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    const auto side = [](qint64 a, qint64 b) { return int(std::clamp<qint64>(a - b, INT_MIN, INT_MAX)); };
+    const QMargins seen(side(inner.left(), outer.left()), side(inner.top(), outer.top()),
+                        side(outer.right(), inner.right()), side(outer.bottom(), inner.bottom()));
+    const QScreen* screen = window->screen();
+    return screen && DisplayServer::isSoundFrame(seen, screen->geometry().size()) ? seen : QMargins();
+}
+
+// The whole frame of another of our windows, as far as it is known soundly.
+QRect soundFrameGeometry(const QWidget* window) { return window->geometry().marginsAdded(soundQtFrame(window)); }
+
 // Places one window on the screen the user works on each time it opens, and
 // keeps its whole frame inside that screen's usable area: on every opening,
 // and again when the window manager tells the frame it puts around the window
 // (a first opening is shown before the frame is known).
+//
+// An opening is the window manager's until it has framed and placed the
+// window: whatever Qt reports of it meanwhile (the frame's corner right after
+// reparenting, the window manager's own placement of a window it maps for the
+// first time) puts it back where the opening put it. The window is framed
+// once it is shown on the screen (exposed) with the frame it keeps: openbox
+// has answered for its frame by then, twm and dwm keep no frame extents and
+// never will, awesome sets them once it has shown the window. From then on a
+// move or size is the user's and stays, save one to where the opening had put
+// the window before (the window manager carrying out an earlier request of
+// ours late); only a new frame fits again. The frame is the window's own:
+// what the window manager says of it where sound, else the frame it stands
+// in; another window's stands in only until then.
 class ScreenFit : public QObject, private QAbstractNativeEventFilter {
 public:
     explicit ScreenFit(QWidget* window) : QObject(window), window_(window) {
@@ -66,6 +104,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == handle_ && handle_) {
+            if (event->type() == QEvent::Expose && handle_->isExposed() && opening_ && window_->isVisible()) {
+                // After every geometry Qt had heard of before: they arrive in order.
+                readExtents();
+                if (frameIsFinal()) {
+                    framed();
+                }
+            }
+            return false;
+        }
         if (watched != window_) {
             return false;
         }
@@ -77,10 +125,23 @@ protected:
                 open();
             }
             break;
+        case QEvent::Hide:
+            // Where it stood: the window manager may move a window it gives
+            // up (openbox does, by its frame), and that is nobody's move.
+            closedAt_ = window_->geometry().topLeft();
+            break;
         case QEvent::Move:
         case QEvent::Resize:
-            // Only a new frame fits again, so a move or size of the user's stays as it is.
-            refitOnNewFrame();
+            // What the fit itself does is no news to it.
+            if (fitting_) {
+                break;
+            }
+            if (opening_ || isLateEcho()) {
+                placeAsOpened();
+            } else {
+                // Only a new frame fits again, so a move or size of the user's stays as it is.
+                refitOnNewFrame();
+            }
             break;
         default:
             break;
@@ -100,7 +161,15 @@ private:
         QTimer::singleShot(0, this, [self] {
             if (self) {
                 self->readExtents();
-                self->refitOnNewFrame();
+                if (self->opening_ && self->extents_ && self->handle_ && self->handle_->isExposed()) {
+                    self->framed();
+                    return;
+                }
+                if (self->opening_) {
+                    self->placeAsOpened();
+                } else {
+                    self->refitOnNewFrame();
+                }
             }
         });
         return false;
@@ -110,6 +179,7 @@ private:
     // of another one: beside that one), with the size it wants where that
     // screen has room for it.
     void open() {
+        watchExposure();
         // The answer arrives as a change of the frame, and fits again then.
         readExtents();
         if (QWindow* handle = window_->windowHandle(); handle && !extents_) {
@@ -124,23 +194,81 @@ private:
             return;
         }
         screen_ = screen;
+        opening_ = true;
+        movedByUser_ = false;
+        earlierPlacements_.clear();
         const QRect available = DisplayServer::usableArea(screen);
         const QMargins margins = frame();
         // A window that was open before and still stands wholly on this
         // screen keeps its place; any other is placed anew.
-        const QRect after = outerFrame(QRect(window_->geometry().topLeft(), sizeFor(available, margins)), margins);
-        const bool keepsPlace = shown_ && available.contains(after);
+        openedAt_ = closedAt_.value_or(window_->geometry().topLeft());
+        closedAt_.reset();
+        const QRect after = outerFrame(QRect(openedAt_, sizeFor(available, margins)), margins);
+        placement_ = shown_ && available.contains(after) ? Placement::inside : Placement::anew;
         shown_ = true;
-        // Until the window manager has framed the window it may still put it
-        // where it likes (openbox does on a first mapping); nobody else can
-        // have moved it by then.
-        framePending_ = !extents_;
-        fit(available, keepsPlace ? Placement::inside : Placement::anew, *wantedSize_);
+        fit(available, placement_, openedAt_, *wantedSize_);
+    }
+
+    // Whether the window, framed by now, stands where this opening put it
+    // before it last placed it: the window manager carrying out one of our
+    // own earlier requests late (openbox may, after it has shown the
+    // window), not a move of the user's. Once the user has moved it, nothing is.
+    bool isLateEcho() {
+        if (movedByUser_ || !placedGeometry_ || window_->geometry() == *placedGeometry_) {
+            return false;
+        }
+        if (earlierPlacements_.contains(window_->geometry())) {
+            return true;
+        }
+        movedByUser_ = true;
+        return false;
+    }
+
+    // Qt draws on the window's own platform window: its exposure tells that
+    // the window manager has framed and shown it.
+    void watchExposure() {
+        QWindow* handle = window_->windowHandle();
+        if (handle == handle_) {
+            return;
+        }
+        if (handle_) {
+            handle_->removeEventFilter(this);
+        }
+        handle_ = handle;
+        if (handle) {
+            handle->installEventFilter(this);
+        }
+    }
+
+    // Whether the frame of a window shown on the screen is the one it keeps:
+    // the window manager has said it, or never will (it keeps no frame
+    // extents, or did not answer when asked before it showed the window).
+    // One that sets them only once it has shown the window (awesome) may
+    // still place the window itself until then.
+    bool frameIsFinal() const {
+        return extents_ || !DisplayServer::windowManagerSupports("_NET_FRAME_EXTENTS") ||
+               DisplayServer::windowManagerSupports("_NET_REQUEST_FRAME_EXTENTS");
+    }
+
+    // The window manager has framed the window and shown it: it goes where
+    // the opening put it, with the frame it really has, once more.
+    void framed() {
+        readExtents();
+        placeAsOpened();
+        opening_ = false;
+    }
+
+    // During an opening: placed as the opening placed it, with the frame known by now.
+    void placeAsOpened() {
+        if (!window_->isVisible() || !screen_) {
+            return;
+        }
+        fit(DisplayServer::usableArea(screen_), placement_, openedAt_, wantedSize_.value_or(window_->size()));
     }
 
     QScreen* openingScreen() const {
         if (const QWidget* parent = window_->parentWidget()) {
-            const QRect anchor = parent->window()->frameGeometry();
+            const QRect anchor = soundFrameGeometry(parent->window());
             if (QScreen* screen = QGuiApplication::screenAt(anchor.center())) {
                 return screen;
             }
@@ -153,51 +281,64 @@ private:
     }
 
     void refitOnNewFrame() {
-        if (!window_->isVisible() || (!framePending_ && frame() == fittedFrame_)) {
+        if (!window_->isVisible() || frame() == fittedFrame_) {
             return;
         }
         // A window still where it was put is put there again with its real
         // frame; one the user moved is only kept inside the screen it is on.
-        const bool untouched = framePending_ || (placedGeometry_ && window_->geometry() == *placedGeometry_);
-        if (extents_) {
-            framePending_ = false;
+        const bool untouched = !movedByUser_ && placedGeometry_ && window_->geometry() == *placedGeometry_;
+        if (untouched && screen_) {
+            placeAsOpened();
+            return;
         }
-        QScreen* screen = untouched && screen_ ? screen_.data() : nullptr;
-        if (!screen) {
-            screen = QGuiApplication::screenAt(window_->geometry().center());
-        }
+        QScreen* screen = QGuiApplication::screenAt(window_->geometry().center());
         if (!screen) {
             screen = window_->screen();
         }
         if (!screen) {
             return;
         }
-        fit(DisplayServer::usableArea(screen), untouched ? Placement::anew : Placement::inside, window_->size());
+        fit(DisplayServer::usableArea(screen), Placement::inside, window_->geometry().topLeft(), window_->size());
     }
 
-    // Read from the X server on an opening and when the window manager
-    // changes them, never on a move or resize.
+    // Read from the X server on an opening, once the window is framed and
+    // when the window manager changes them, never on a move or resize.
     void readExtents() {
         QWindow* handle = window_->windowHandle();
         extents_ = handle ? DisplayServer::frameExtents(handle) : std::nullopt;
+        seenFrame_ = handle ? DisplayServer::frameAround(handle) : std::nullopt;
         if (extents_) {
+            ownExtents_ = extents_;
             lastKnownExtents() = extents_;
         }
     }
 
-    // What the window manager says of the frame, else what Qt has seen of
-    // it, else what the window manager gave our last window.
+    // What the window manager says of the frame, else the frame the window
+    // stands in, else what Qt has seen of it (the only word off X11). Until
+    // the window is framed, what it had before or what the window manager
+    // gave our last window stands in for no frame.
     QMargins frame() const {
         if (extents_) {
             return *extents_;
         }
-        const QRect outer = window_->frameGeometry();
-        const QRect inner = window_->geometry();
-        const QMargins seen(inner.x() - outer.x(), inner.y() - outer.y(),
-                            outer.x() + outer.width() - inner.x() - inner.width(),
-                            outer.y() + outer.height() - inner.y() - inner.height());
-        return seen.isNull() && lastKnownExtents() ? *lastKnownExtents() : seen;
+        if (seenFrame_) {
+            return *seenFrame_;
+        }
+        if (const QMargins seen = qtFrame(); !seen.isNull()) {
+            return seen;
+        }
+        if (opening_) {
+            if (ownExtents_) {
+                return *ownExtents_;
+            }
+            if (lastKnownExtents()) {
+                return *lastKnownExtents();
+            }
+        }
+        return {};
     }
+
+    QMargins qtFrame() const { return soundQtFrame(window_); }
 
     static QRect outerFrame(const QRect& inner, const QMargins& margins) { return inner.marginsAdded(margins); }
 
@@ -211,7 +352,9 @@ private:
         inside,  // where it is, moved only as far as needed to be inside
     };
 
-    void fit(const QRect& available, Placement placement, const QSize& wanted) {
+    // Sizes the window for the area and places its whole frame in it: anew,
+    // or from its inner frame's corner at `from`.
+    void fit(const QRect& available, Placement placement, const QPoint& from, const QSize& wanted) {
         const QMargins margins = frame();
         fittedFrame_ = margins;
         const QSize room = fittedSize(QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), available, margins);
@@ -225,33 +368,56 @@ private:
             window_->setMinimumSize(minimum);
         }
         loweredMinimum_ = window_->minimumSize();
-        const QSize size = wanted.boundedTo(room).expandedTo(minimum);
-        if (size != window_->size()) {
-            window_->resize(size);
-        }
-        fittedSize_ = window_->size();
+        fittedSize_ = wanted.boundedTo(room).expandedTo(minimum).boundedTo(window_->maximumSize());
         // Placed by its inner frame: Qt may not know the window manager's
-        // frame yet, and would put the title bar where the inner frame should go.
-        QRect outer = outerFrame(QRect(window_->geometry().topLeft(), fittedSize_.value()), margins);
+        // frame yet, and would put the title bar where the inner frame should
+        // go. The frame is sound here (smaller than the screen), the size at
+        // most the area's.
+        const int width = int(qint64(fittedSize_->width()) + margins.left() + margins.right());
+        const int height = int(qint64(fittedSize_->height()) + margins.top() + margins.bottom());
+        int x = int(qint64(from.x()) - margins.left());
+        int y = int(qint64(from.y()) - margins.top());
         if (placement == Placement::anew) {
             const QWidget* parent = window_->parentWidget();
-            const QRect anchor = parent ? parent->window()->frameGeometry() : available;
-            outer.moveTo(anchor.x() + (anchor.width() - outer.width()) / 2,
-                         anchor.y() + (anchor.height() - outer.height()) / 2);
-        } else if (available.contains(outer)) {
-            return;
+            const QRect anchor = parent ? soundFrameGeometry(parent->window()) : available;
+            x = centredStart(anchor.x(), anchor.width(), width);
+            y = centredStart(anchor.y(), anchor.height(), height);
         }
-        const int x = std::max(available.x(), std::min(outer.x(), available.x() + available.width() - outer.width()));
-        const int y = std::max(available.y(), std::min(outer.y(), available.y() + available.height() - outer.height()));
-        const QRect inner(QPoint(x + margins.left(), y + margins.top()), *fittedSize_);
-        window_->setGeometry(inner);
+        x = keptWithin(x, available.x(), available.width(), width);
+        y = keptWithin(y, available.y(), available.height(), height);
+        const QRect inner(QPoint(int(qint64(x) + margins.left()), int(qint64(y) + margins.top())), *fittedSize_);
+        // Size and place at once, on the platform window first: a size
+        // alone goes out with the place Qt's platform window last heard of,
+        // which may be one the window manager only passed through (the
+        // corner of a frame not placed yet).
+        QWindow* handle = window_->windowHandle();
+        if (inner != window_->geometry() || (handle && handle->geometry() != inner)) {
+            if (placedGeometry_ && *placedGeometry_ != inner && !earlierPlacements_.contains(*placedGeometry_)) {
+                earlierPlacements_.append(*placedGeometry_);
+            }
+            const QScopedValueRollback<bool> fitting(fitting_, true);
+            if (handle) {
+                handle->setGeometry(inner);
+            }
+            window_->setGeometry(inner);
+        }
         placedGeometry_ = inner;
     }
 
     QWidget* window_;
+    QPointer<QWindow> handle_;
     QPointer<QScreen> screen_;
     bool shown_ = false;
-    bool framePending_ = false;
+    // From an opening until the window manager has framed the window.
+    bool opening_ = false;
+    bool fitting_ = false;
+    // Since the window was framed, the user has moved or sized it.
+    bool movedByUser_ = false;
+    // Where this opening put the window before where it put it last.
+    QList<QRect> earlierPlacements_;
+    Placement placement_ = Placement::anew;
+    QPoint openedAt_;
+    std::optional<QPoint> closedAt_;
     std::optional<QSize> wantedSize_;
     std::optional<QSize> fittedSize_;
     std::optional<QRect> placedGeometry_;
@@ -259,6 +425,9 @@ private:
     std::optional<QSize> loweredMinimum_;
     QMargins fittedFrame_;
     std::optional<QMargins> extents_;
+    std::optional<QMargins> seenFrame_;
+    // The last sound extents the window manager gave this window.
+    std::optional<QMargins> ownExtents_;
 };
 }  // namespace
 
@@ -295,9 +464,11 @@ void fitToScreen(QWidget* window) {
 }
 
 QSize fittedSize(const QSize& wanted, const QRect& available, const QMargins& frame) {
-    const int width = available.width() - frame.left() - frame.right();
-    const int height = available.height() - frame.top() - frame.bottom();
-    return QSize(std::max(0, std::min(wanted.width(), width)), std::max(0, std::min(wanted.height(), height)));
+    // In 64 bits: the frame may hold any value another client set.
+    const qint64 width = qint64(available.width()) - frame.left() - frame.right();
+    const qint64 height = qint64(available.height()) - frame.top() - frame.bottom();
+    return QSize(int(std::clamp<qint64>(std::min<qint64>(wanted.width(), width), 0, INT_MAX)),
+                 int(std::clamp<qint64>(std::min<qint64>(wanted.height(), height), 0, INT_MAX)));
 }
 
 }  // namespace WindowPresenter

@@ -33,6 +33,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -262,6 +263,10 @@ TEST(WindowSize, AWindowIsCutToTheRoomItHas) {
         {QSize(1024, 760), QRect(0, 26, 1280, 694), QMargins(1, 24, 1, 1), QSize(1024, 669)},
         {QSize(1024, 760), QRect(0, 0, 640, 480), QMargins(2, 20, 2, 2), QSize(636, 458)},
         {QSize(1024, 760), QRect(0, 0, 10, 10), QMargins(8, 30, 8, 8), QSize(0, 0)},
+        // A frame no window manager gives, taken from a property another
+        // client wrote: nothing overflows, and nothing is left.
+        {QSize(1024, 760), QRect(0, 0, 1440, 900), QMargins(INT_MAX, INT_MAX, INT_MAX, INT_MAX), QSize(0, 0)},
+        {QSize(1024, 760), QRect(0, 0, 1440, 900), QMargins(INT_MIN, INT_MIN, INT_MIN, INT_MIN), QSize(1024, 760)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WindowPresenter::fittedSize(c.wanted, c.available, c.frame), c.expected)
@@ -303,6 +308,13 @@ TEST(WindowSize, TheWorkAreaIsCutToTheMonitorAndAnUnsoundOneGivesNone) {
         {"largest values", {largest, largest, largest, largest}, 0, right, 2, std::nullopt},
         {"no ratio", {0, 27, 3200, 1053}, 0, left, 0, QRect(0, 27, 1920, 1053)},
         {"less than one pixel at scale 2", {0, 0, 3200, 1}, 0, rightAtTwo, 2, std::nullopt},
+        // Too small to hold the panel or a window: no dock takes that much.
+        {"one pixel", {0, 0, 1, 1}, 0, left, 1, std::nullopt},
+        {"20 x 20", {0, 0, 20, 20}, 0, left, 1, std::nullopt},
+        {"less than half the height", {0, 0, 1920, 539}, 0, left, 1, std::nullopt},
+        {"less than half the width", {0, 0, 959, 1080}, 0, left, 1, std::nullopt},
+        {"half of each", {480, 270, 960, 540}, 0, left, 1, QRect(480, 270, 960, 540)},
+        {"half of each at scale 2", {1920, 0, 640, 400}, 0, rightAtTwo, 2, QRect(1920, 0, 320, 200)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DisplayServer::workAreaOnScreen(c.workArea, c.desktop, c.screen, c.ratio), c.expected) << c.what;

@@ -1,0 +1,478 @@
+// Where our windows stand under window managers that keep the EWMH frame
+// and work area in different ways, or not at all: a window is placed whole
+// once the window manager has framed it, a move by the user (here another
+// program) stays, docks are left free where no work area is published, and
+// values any other client may write (frame extents, work area) move nothing
+// off the screen.
+#include "AppLifecycle.h"
+#include "PeluApp.h"
+#include "Platform/LoginItem/LoginItem.h"
+#include "Platform/Windows/DisplayServer.h"
+#include "Storage/Clips/ModelContainer.h"
+#include "Views/Preferences/PreferencesWindow.h"
+#include "Views/Shell/MainWindowManager.h"
+#include "Views/Shell/Services.h"
+#include "Views/Shell/WindowPresenter.h"
+#include "Views/Statistics/UsageWindow.h"
+#include "support/ExternalCommand.h"
+#include "support/TestEnvironment.h"
+#include "support/XvfbServer.h"
+#include "x11/Shell/DesktopProbe.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+using pelutest::waitUntil;
+
+namespace {
+
+constexpr int kPanelHeight = 30;
+
+QString rectText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+bool isCentredIn(const QRect& frame, const QRect& area) {
+    const QPoint off = frame.center() - area.center();
+    return area.contains(frame) && std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
+}
+
+// A client of the test's own, apart from Qt's connection: it makes windows
+// as another program does and looks at the frames the window manager gave.
+class OtherClient {
+public:
+    OtherClient() : c_(xcb_connect(nullptr, nullptr)) { screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data; }
+    // Its windows go with the connection.
+    ~OtherClient() { xcb_disconnect(c_); }
+    OtherClient(const OtherClient&) = delete;
+    OtherClient& operator=(const OtherClient&) = delete;
+
+    xcb_window_t root() const { return screen_->root; }
+
+    xcb_window_t createWindow(const QRect& r, bool overrideRedirect) {
+        const xcb_window_t window = xcb_generate_id(c_);
+        const uint32_t values[] = {screen_->white_pixel, overrideRedirect ? 1u : 0u};
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, screen_->root, int16_t(r.x()), int16_t(r.y()),
+                          uint16_t(r.width()), uint16_t(r.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen_->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        return window;
+    }
+    void setCardinals(xcb_window_t window, const char* name, const QList<quint32>& values) {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, atom(name), XCB_ATOM_CARDINAL, 32,
+                            uint32_t(values.size()), values.constData());
+    }
+    void setAtom(xcb_window_t window, const char* name, const char* value) {
+        const xcb_atom_t v = atom(value);
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, atom(name), XCB_ATOM_ATOM, 32, 1, &v);
+    }
+    void map(xcb_window_t window) {
+        xcb_map_window(c_, window);
+        xcb_flush(c_);
+    }
+    void unmap(xcb_window_t window) {
+        xcb_unmap_window(c_, window);
+        xcb_flush(c_);
+    }
+    void destroy(xcb_window_t window) {
+        xcb_destroy_window(c_, window);
+        xcb_flush(c_);
+    }
+
+    xcb_window_t parentOf(xcb_window_t window) {
+        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr);
+        const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(tree);
+        return parent;
+    }
+    bool viewable(xcb_window_t window) {
+        auto* attributes = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);
+        const bool result = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return result;
+    }
+    // The whole frame around `window`: its ancestor just below the root,
+    // border included.
+    std::optional<QRect> topLevelFrame(xcb_window_t window) {
+        xcb_window_t top = window;
+        for (xcb_window_t parent = parentOf(top); parent != XCB_WINDOW_NONE && parent != root();
+             parent = parentOf(top)) {
+            top = parent;
+        }
+        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, top), nullptr);
+        std::optional<QRect> frame;
+        if (g) {
+            frame = QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+        }
+        std::free(g);
+        return frame;
+    }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    }
+
+    xcb_connection_t* c_;
+    xcb_screen_t* screen_;
+};
+
+// Starts a window manager and returns once it manages windows: announcing
+// itself on the root comes before that, and a window mapped in between may
+// never be managed.
+bool startOpenbox(pelutest::BackgroundProgram& windowManager) {
+    QTemporaryDir dir;
+    const QString marker = dir.path() + QStringLiteral("/started");
+    // Openbox runs the command once it has started and managed the windows there are.
+    if (!windowManager.start(QStringLiteral("openbox"),
+                             {QStringLiteral("--startup"), QStringLiteral("touch ") + marker})) {
+        return false;
+    }
+    return waitUntil([&] { return QFileInfo::exists(marker); }, std::chrono::seconds(60));
+}
+
+bool startTwm(pelutest::BackgroundProgram& windowManager, const QString& dir) {
+    // New windows placed without asking for a click, their own position kept.
+    const QString config = dir + QStringLiteral("/twmrc");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write("RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n"
+                   // The fonts of its own configuration may be missing; the server always has this one.
+                   "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
+                   "IconManagerFont \"fixed\"\n") < 0) {
+        return false;
+    }
+    file.close();
+    if (!windowManager.start(QStringLiteral("twm"), {QStringLiteral("-f"), config})) {
+        return false;
+    }
+    // twm publishes nothing: it manages windows once it reparents one of ours.
+    OtherClient client;
+    const xcb_window_t probe = client.createWindow(QRect(0, 0, 20, 20), false);
+    bool managed = false;
+    for (int attempt = 0; attempt < 6 && !managed; ++attempt) {
+        client.map(probe);
+        managed = waitUntil([&] { return client.parentOf(probe) != client.root(); }, std::chrono::seconds(10));
+        if (!managed) {
+            client.unmap(probe);
+        }
+    }
+    client.destroy(probe);
+    return managed;
+}
+
+// A tint2 panel along the bottom of the screen that reserves its height;
+// true once the work area leaves it free.
+bool startBottomPanel(pelutest::BackgroundProgram& panel, const QString& dir, shelltest::DesktopProbe& desktop) {
+    const QString config = dir + QStringLiteral("/tint2rc");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QStringLiteral("panel_items = TS\npanel_size = 100% %1\npanel_position = bottom center horizontal\n"
+                                  "panel_layer = top\nstrut_policy = follow_size\nautohide = 0\n")
+                       .arg(kPanelHeight)
+                       .toUtf8()) < 0) {
+        return false;
+    }
+    file.close();
+    if (!panel.start(QStringLiteral("tint2"), {QStringLiteral("-c"), config})) {
+        return false;
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return waitUntil(
+        [&] { return desktop.workArea() && desktop.workArea()->height() == screen.height() - kPanelHeight; },
+        std::chrono::seconds(60));
+}
+
+// Opens the window as the tray menu and the keys do; it once Qt has seen it
+// shown on the screen.
+QWidget* open(const QString& id) {
+    WindowPresenter::showWindow(id, [id] { PeluApp::openWindow(id); });
+    QWidget* window = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+        window = WindowPresenter::findWindow(id);
+        return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
+    })) << id.toStdString() << " never came up";
+    return window;
+}
+
+// Every event Qt had taken in before this call has been handled, and what
+// its handlers sent on from there (through the event loop) too.
+void settle() {
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* c = x11->connection();
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    bool ran = false;
+    QTimer::singleShot(0, qApp, [&ran] { ran = true; });
+    ASSERT_TRUE(waitUntil([&] { return ran; }));
+}
+
+// Notes each PropertyNotify that reaches Qt for one window.
+class PropertyWatch : public QAbstractNativeEventFilter {
+public:
+    explicit PropertyWatch(xcb_window_t window) : window_(window) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~PropertyWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    int count = 0;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (type == "xcb_generic_event_t" && (event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY &&
+            reinterpret_cast<const xcb_property_notify_event_t*>(event)->window == window_) {
+            ++count;
+        }
+        return false;
+    }
+
+private:
+    xcb_window_t window_;
+};
+
+// Notes where the window was when each move reached it, before the
+// program's own handlers saw that move.
+class MoveWatch : public QObject {
+public:
+    explicit MoveWatch(QWidget* window) { window->installEventFilter(this); }
+    std::optional<QPoint> lastMove;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Move) {
+            lastMove = static_cast<QMoveEvent*>(event)->pos();
+        }
+        return false;
+    }
+};
+
+// The whole program in this process, a window manager and what a test adds
+// to the desktop; all taken down again after.
+struct WindowPlacementX11 : ::testing::Test {
+    FakeLoginItem loginItem;
+    pelutest::BackgroundProgram windowManager;
+    pelutest::BackgroundProgram panel;
+    QTemporaryDir dir;
+    shelltest::DesktopProbe desktop;
+    std::unique_ptr<PeluApp> app;
+
+    void SetUp() override {
+        LoginItem::setShared(&loginItem);
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override {
+        if (app) {
+            app->appLifecycle()->applicationWillTerminate();
+        }
+        app.reset();
+        for (const QString& id : {QStringLiteral("preferences"), QStringLiteral("statistics")}) {
+            delete WindowPresenter::findWindow(id);
+        }
+        panel.stop();
+        windowManager.stop();
+        LoginItem::setShared(nullptr);
+    }
+
+    void launch() {
+        app = std::make_unique<PeluApp>(QStringList{QStringLiteral("pelu")}, ModelContainer::inMemory());
+        app->appLifecycle()->applicationDidFinishLaunching();
+    }
+    MainWindowManager& manager() { return *Services::shared()->mainWindowManager; }
+
+    static QRect screen() { return QGuiApplication::primaryScreen()->geometry(); }
+};
+
+// twm keeps no _NET_FRAME_EXTENTS: a window there is framed once it is
+// shown, and a move after that is the user's.
+TEST_F(WindowPlacementX11, UnderAWindowManagerWithoutFrameExtentsAMoveByAnotherProgramStays) {
+    ASSERT_TRUE(startTwm(windowManager, dir.path()));
+    QWidget* preferences = open(QStringLiteral("preferences"));
+    ASSERT_NE(preferences, nullptr);
+    const auto native = xcb_window_t(preferences->winId());
+    OtherClient other;
+    // Centred with twm's own frame, title bar and all.
+    std::optional<QRect> frame;
+    EXPECT_TRUE(waitUntil([&] {
+        frame = other.topLevelFrame(native);
+        return frame && isCentredIn(*frame, screen());
+    })) << rectText(frame.value_or(QRect())).toStdString();
+
+    MoveWatch moves(preferences);
+    ASSERT_TRUE(pelutest::xdotool({QStringLiteral("windowmove"), QString::number(native), QStringLiteral("100"),
+                                   QStringLiteral("100")}));
+    ASSERT_TRUE(waitUntil([&] { return moves.lastMove && moves.lastMove->x() < 200; }))
+        << "Qt never heard of the move";
+    const QPoint moved = *moves.lastMove;
+    settle();
+    EXPECT_EQ(preferences->geometry().topLeft(), moved) << "the move was undone";
+    std::optional<QRect> inner = desktop.innerFrame(native);
+    ASSERT_TRUE(inner.has_value());
+    EXPECT_EQ(inner->topLeft(), moved);
+}
+
+// A window manager that keeps no work area (awesome, twm) still leaves a
+// dock's strut free: for a dock it manages (inside its frame) as for one
+// that is not managed (awesome's bar).
+TEST_F(WindowPlacementX11, WithoutAWorkAreaTheDocksStrutsAreLeftFree) {
+    constexpr int kDockHeight = 40;
+    ASSERT_TRUE(startTwm(windowManager, dir.path()));
+    ASSERT_TRUE(desktop.rootCardinals("_NET_WORKAREA").isEmpty());
+    const QRect free(screen().x(), kDockHeight, screen().width(), screen().height() - kDockHeight);
+    for (const bool overrideRedirect : {true, false}) {
+        SCOPED_TRACE(overrideRedirect ? "a dock that is not managed" : "a managed dock");
+        OtherClient other;
+        const xcb_window_t dock = other.createWindow(QRect(0, 0, screen().width(), kDockHeight), overrideRedirect);
+        other.setAtom(dock, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK");
+        other.setCardinals(dock, "_NET_WM_STRUT_PARTIAL",
+                           {0, 0, quint32(kDockHeight), 0, 0, 0, 0, 0, 0, quint32(screen().width() - 1), 0, 0});
+        other.map(dock);
+        ASSERT_TRUE(waitUntil([&] { return other.viewable(dock); }));
+        EXPECT_EQ(DisplayServer::usableArea(QGuiApplication::primaryScreen()), free);
+
+        QWidget* statistics = open(QStringLiteral("statistics"));
+        ASSERT_NE(statistics, nullptr);
+        std::optional<QRect> frame;
+        EXPECT_TRUE(waitUntil([&] {
+            frame = other.topLevelFrame(xcb_window_t(statistics->winId()));
+            return frame && isCentredIn(*frame, free);
+        })) << rectText(frame.value_or(QRect())).toStdString() << " not centred in " << rectText(free).toStdString();
+        statistics->close();
+        other.destroy(dock);
+        ASSERT_TRUE(waitUntil([&] { return DisplayServer::usableArea(QGuiApplication::primaryScreen()) == screen(); }));
+    }
+}
+
+// Openbox with a panel along the bottom: Preferences, then Usage Statistics
+// opened as the tray menu does, twice over, each time with its own whole
+// frame centred in the work area. Openbox gives the two windows frames of
+// different sizes, and reparents each before it places it.
+TEST_F(WindowPlacementX11, UnderOpenboxWithABottomPanelEachWindowOpensWholeAndCentred) {
+    ASSERT_TRUE(startOpenbox(windowManager));
+    ASSERT_TRUE(startBottomPanel(panel, dir.path(), desktop));
+    const QRect workArea = *desktop.workArea();
+    for (int round = 1; round <= 2; ++round) {
+        for (const QString& id : {QStringLiteral("preferences"), QStringLiteral("statistics")}) {
+            SCOPED_TRACE(id.toStdString() + " round " + std::to_string(round));
+            QWidget* window = open(id);
+            ASSERT_NE(window, nullptr);
+            bool centred = false;
+            const std::optional<QRect> frame = desktop.waitCentredIn(xcb_window_t(window->winId()), workArea, &centred);
+            ASSERT_TRUE(frame.has_value()) << "the window manager never framed the window";
+            EXPECT_TRUE(centred) << "frame " << rectText(*frame).toStdString() << " not centred in "
+                                 << rectText(workArea).toStdString();
+        }
+        for (const QString& id : {QStringLiteral("preferences"), QStringLiteral("statistics")}) {
+            QWidget* window = WindowPresenter::findWindow(id);
+            window->close();
+            ASSERT_TRUE(waitUntil([&] { return !desktop.innerFrame(xcb_window_t(window->winId())); }));
+        }
+    }
+}
+
+// Any client may write a window's _NET_FRAME_EXTENTS. Values no frame can
+// have move nothing off the screen, now or at the next opening, and are not
+// taken for the frame of the window opened next.
+TEST_F(WindowPlacementX11, FrameExtentsNoFrameCanHaveLeaveOurWindowsOnTheScreen) {
+    ASSERT_TRUE(startOpenbox(windowManager));
+    const QRect workArea = desktop.workArea().value_or(screen());
+    for (const char* extents :
+         {"2147483647,2147483647,2147483647,2147483647", "4294967295,4294967295,4294967295,4294967295",
+          "2147483648,0,2147483648,0"}) {
+        SCOPED_TRACE(extents);
+        QWidget* preferences = open(QStringLiteral("preferences"));
+        ASSERT_NE(preferences, nullptr);
+        const auto native = xcb_window_t(preferences->winId());
+        bool centred = false;
+        ASSERT_TRUE(desktop.waitCentredIn(native, workArea, &centred).has_value());
+
+        PropertyWatch watch(native);
+        ASSERT_TRUE(pelutest::runCommand(QStringLiteral("xprop"),
+                                         {QStringLiteral("-id"), QString::number(native), QStringLiteral("-f"),
+                                          QStringLiteral("_NET_FRAME_EXTENTS"), QStringLiteral("32c"),
+                                          QStringLiteral("-set"), QStringLiteral("_NET_FRAME_EXTENTS"),
+                                          QString::fromLatin1(extents)})
+                        .succeeded);
+        ASSERT_TRUE(waitUntil([&] { return watch.count > 0; })) << "Qt never heard of the new extents";
+        settle();
+        EXPECT_TRUE(screen().contains(preferences->geometry())) << rectText(preferences->geometry()).toStdString();
+        std::optional<QRect> inner = desktop.innerFrame(native);
+        EXPECT_TRUE(inner && screen().contains(*inner)) << rectText(inner.value_or(QRect())).toStdString();
+
+        // The window opened next gets its own frame, whole and centred.
+        QWidget* statistics = open(QStringLiteral("statistics"));
+        ASSERT_NE(statistics, nullptr);
+        const std::optional<QRect> frame =
+            desktop.waitCentredIn(xcb_window_t(statistics->winId()), workArea, &centred);
+        EXPECT_TRUE(centred) << rectText(frame.value_or(QRect())).toStdString();
+        statistics->close();
+
+        // Opened again, Preferences stand on the screen.
+        preferences->close();
+        ASSERT_TRUE(waitUntil([&] { return !desktop.innerFrame(native); }));
+        preferences = open(QStringLiteral("preferences"));
+        ASSERT_NE(preferences, nullptr);
+        settle();
+        inner = desktop.innerFrame(xcb_window_t(preferences->winId()));
+        EXPECT_TRUE(inner && screen().contains(*inner)) << rectText(inner.value_or(QRect())).toStdString();
+        EXPECT_TRUE(screen().contains(preferences->geometry())) << rectText(preferences->geometry()).toStdString();
+        preferences->close();
+        ASSERT_TRUE(waitUntil([&] { return !preferences->isVisible(); }));
+    }
+}
+
+// A work area too small to hold the panel counts as none, as an empty one
+// does: the panel shows, and Preferences keep their size.
+TEST_F(WindowPlacementX11, AWorkAreaTooSmallForThePanelCountsAsNone) {
+    ASSERT_TRUE(startOpenbox(windowManager));
+    for (const char* workArea : {"0,0,1,1", "0,0,20,20", "100,100,300,200"}) {
+        SCOPED_TRACE(workArea);
+        ASSERT_TRUE(pelutest::runCommand(QStringLiteral("xprop"),
+                                         {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("_NET_WORKAREA"),
+                                          QStringLiteral("32c"), QStringLiteral("-set"),
+                                          QStringLiteral("_NET_WORKAREA"), QString::fromLatin1(workArea)})
+                        .succeeded);
+        ASSERT_TRUE(waitUntil([&] {
+            return desktop.rootCardinals("_NET_WORKAREA").value(2) ==
+                   QString::fromLatin1(workArea).section(QLatin1Char(','), 2, 2).toUInt();
+        }));
+        launch();
+        ASSERT_TRUE(waitUntil([&] { return manager().isMainWindowVisible(); }));
+        std::optional<QRect> shown;
+        EXPECT_TRUE(waitUntil([&] {
+            shown = desktop.innerFrame(xcb_window_t(manager().window()->winId()));
+            return shown && !shown->isEmpty();
+        })) << "the panel was never mapped: " << rectText(manager().window()->geometry()).toStdString();
+
+        QWidget* preferences = open(QStringLiteral("preferences"));
+        ASSERT_NE(preferences, nullptr);
+        EXPECT_EQ(preferences->size(), QSize(PreferencesWindow::windowWidth, PreferencesWindow::windowHeight));
+        bool centred = false;
+        const std::optional<QRect> frame = desktop.waitCentredIn(xcb_window_t(preferences->winId()), screen(), &centred);
+        EXPECT_TRUE(centred) << rectText(frame.value_or(QRect())).toStdString();
+
+        // The program takes its windows with it.
+        app->appLifecycle()->applicationWillTerminate();
+        app.reset();
+    }
+}
+
+}  // namespace
