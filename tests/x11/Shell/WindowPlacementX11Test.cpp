@@ -17,6 +17,7 @@
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
+#include "support/WindowManagerCheck.h"
 #include "x11/Shell/DesktopProbe.h"
 
 #include <QAbstractNativeEventFilter>
@@ -137,20 +138,8 @@ private:
     xcb_screen_t* screen_;
 };
 
-// Starts a window manager and returns once it manages windows: announcing
-// itself on the root comes before that, and a window mapped in between may
-// never be managed.
-bool startOpenbox(pelutest::BackgroundProgram& windowManager) {
-    QTemporaryDir dir;
-    const QString marker = dir.path() + QStringLiteral("/started");
-    // Openbox runs the command once it has started and managed the windows there are.
-    if (!windowManager.start(QStringLiteral("openbox"),
-                             {QStringLiteral("--startup"), QStringLiteral("touch ") + marker})) {
-        return false;
-    }
-    return waitUntil([&] { return QFileInfo::exists(marker); }, std::chrono::seconds(60));
-}
-
+// Starts twm and returns once it manages windows: it says nothing when it
+// has started, so a probe window of ours must be framed first.
 bool startTwm(pelutest::BackgroundProgram& windowManager, const QString& dir) {
     // New windows placed without asking for a click, their own position kept.
     const QString config = dir + QStringLiteral("/twmrc");
@@ -366,7 +355,7 @@ TEST_F(WindowPlacementX11, WithoutAWorkAreaTheDocksStrutsAreLeftFree) {
 // frame centred in the work area. Openbox gives the two windows frames of
 // different sizes, and reparents each before it places it.
 TEST_F(WindowPlacementX11, UnderOpenboxWithABottomPanelEachWindowOpensWholeAndCentred) {
-    ASSERT_TRUE(startOpenbox(windowManager));
+    ASSERT_TRUE(pelutest::startOpenbox(windowManager));
     ASSERT_TRUE(startBottomPanel(panel, dir.path(), desktop));
     const QRect workArea = *desktop.workArea();
     for (int round = 1; round <= 2; ++round) {
@@ -392,7 +381,7 @@ TEST_F(WindowPlacementX11, UnderOpenboxWithABottomPanelEachWindowOpensWholeAndCe
 // have move nothing off the screen, now or at the next opening, and are not
 // taken for the frame of the window opened next.
 TEST_F(WindowPlacementX11, FrameExtentsNoFrameCanHaveLeaveOurWindowsOnTheScreen) {
-    ASSERT_TRUE(startOpenbox(windowManager));
+    ASSERT_TRUE(pelutest::startOpenbox(windowManager));
     const QRect workArea = desktop.workArea().value_or(screen());
     for (const char* extents :
          {"2147483647,2147483647,2147483647,2147483647", "4294967295,4294967295,4294967295,4294967295",
@@ -442,7 +431,7 @@ TEST_F(WindowPlacementX11, FrameExtentsNoFrameCanHaveLeaveOurWindowsOnTheScreen)
 // A work area too small to hold the panel counts as none, as an empty one
 // does: the panel shows, and Preferences keep their size.
 TEST_F(WindowPlacementX11, AWorkAreaTooSmallForThePanelCountsAsNone) {
-    ASSERT_TRUE(startOpenbox(windowManager));
+    ASSERT_TRUE(pelutest::startOpenbox(windowManager));
     for (const char* workArea : {"0,0,1,1", "0,0,20,20", "100,100,300,200"}) {
         SCOPED_TRACE(workArea);
         ASSERT_TRUE(pelutest::runCommand(QStringLiteral("xprop"),
