@@ -4,7 +4,7 @@
 #include "AppLifecycle.h"
 #include "PeluApp.h"
 #include "Platform/LoginItem/LoginItem.h"
-#include "Platform/Tray/TrayGlyphInk.h"
+#include "Views/Shell/TrayGlyphInk.h"
 #include "Platform/Tray/TrayItemGeometry.h"
 #include "Storage/Clips/ModelContainer.h"
 #include "Views/Shell/Services.h"
