@@ -60,9 +60,8 @@ std::optional<QByteArray> readBytes(const QByteArray& path) {
 QByteArray offered(const QString& target) { return readWithXclip(target); }
 
 QString activeWindowName() {
-    return QString::fromUtf8(
-        pelutest::runCommand(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
-            .output.trimmed());
+    const QStringList arguments = {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")};
+    return QString::fromUtf8(pelutest::runCommand(QStringLiteral("xdotool"), arguments).output.trimmed());
 }
 
 struct FileManagerCopyX11 : ::testing::Test {
@@ -107,14 +106,18 @@ struct FileManagerCopyX11 : ::testing::Test {
         fileManager.stop();
         const QString home = root.filePath(QStringLiteral("pcmanfm"));
         const QString runtime = home + QStringLiteral("/runtime");
-        if (!QDir().mkpath(runtime) || !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        if (!QDir().mkpath(runtime) ||
+            !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
             return false;
         }
-        if (!fileManager.start(QStringLiteral("env"),
-                               {QStringLiteral("HOME=") + home, QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/config"),
-                                QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/data"),
-                                QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/cache"),
-                                QStringLiteral("XDG_RUNTIME_DIR=") + runtime, QStringLiteral("pcmanfm"), folder})) {
+        const QStringList environment = {
+            QStringLiteral("HOME=") + home,
+            QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/config"),
+            QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/data"),
+            QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/cache"),
+            QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
+        };
+        if (!fileManager.start(QStringLiteral("env"), environment + QStringList{QStringLiteral("pcmanfm"), folder})) {
             return false;
         }
         return showsFolder(folder);
@@ -127,8 +130,8 @@ struct FileManagerCopyX11 : ::testing::Test {
             [&] {
                 const std::optional<RunningApplication> front = workspace.frontmostApplication();
                 const std::optional<RunningApplication> focus = workspace.keyboardFocusApplication();
-                return front && focus && focus->pid == front->pid && front->identifier.contains(QLatin1String("pcmanfm")) &&
-                       activeWindowName() == name;
+                return front && focus && focus->pid == front->pid &&
+                       front->identifier.contains(QLatin1String("pcmanfm")) && activeWindowName() == name;
             },
             std::chrono::seconds(60));
     }
@@ -159,7 +162,8 @@ TEST_F(FileManagerCopyX11, FilesCopiedWithControlCAreKeptWholeAndHandedBackByteF
 
         // Select all, copy. The window may show before it has listed the
         // folder: what it offers tells when the copy took all the files.
-        const QByteArray all = QStringLiteral("%1 %2 个文件").arg(QString::fromUtf8(kDetected)).arg(names.size()).toUtf8();
+        const QByteArray all =
+            QStringLiteral("%1 %2 个文件").arg(QString::fromUtf8(kDetected)).arg(names.size()).toUtf8();
         const int detected = pelu.count(all);
         QByteArray list;
         const bool copiedAll = waitUntil(
