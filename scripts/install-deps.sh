@@ -21,8 +21,9 @@ PACKAGES=(
   xvfb xauth xclip xdotool openbox trayer x11-utils x11-xserver-utils xcompmgr xdg-utils
   # window managers and a panel the window placement tests run under
   twm tint2
-  # tests and benchmarks (xterm and lxterminal, a VTE terminal: paste targets)
-  libgtest-dev libgmock-dev libbenchmark-dev openssl xterm lxterminal zlib1g-dev
+  # tests and benchmarks (xterm and lxterminal, a VTE terminal: paste targets; pcmanfm, whose
+  # copied file lists end in a NUL)
+  libgtest-dev libgmock-dev libbenchmark-dev openssl xterm lxterminal pcmanfm zlib1g-dev
   # the installed desktop entry checked as menus read it, its icon found in the hicolor theme
   desktop-file-utils hicolor-icon-theme
   # the side-by-side run against a peer clipboard manager
