@@ -81,14 +81,17 @@ QRect soundFrameGeometry(const QWidget* window) { return window->geometry().marg
 // window: whatever Qt reports of it meanwhile (the frame's corner right after
 // reparenting, the window manager's own placement of a window it maps for the
 // first time) puts it back where the opening put it. The window is framed
-// once it is shown on the screen (exposed) with the frame it keeps: openbox
-// has answered for its frame by then, twm and dwm keep no frame extents and
-// never will, awesome sets them once it has shown the window. From then on a
-// move or size is the user's and stays, save one to where the opening had put
-// the window before (the window manager carrying out an earlier request of
-// ours late); only a new frame fits again. The frame is the window's own:
-// what the window manager says of it where sound, else the frame it stands
-// in; another window's stands in only until then.
+// once it is shown on the screen (exposed): a window manager shows a window
+// only once it has put it in its frame (or in none, where it keeps none) and
+// placed it, and all it did before reaches us before the exposure. Whether it
+// has said its frame extents by then does not matter: openbox has, twm and
+// dwm keep none, others set them only later or list them and never set them,
+// and another client may have written any values there. From
+// then on a move or size is the user's and stays, save one to where the
+// opening had put the window before (the window manager carrying out an
+// earlier request of ours late); only a new frame fits again. The frame is
+// the window's own: what the window manager says of it where sound, else the
+// frame it stands in; another window's stands in only until then.
 class ScreenFit : public QObject, private QAbstractNativeEventFilter {
 public:
     explicit ScreenFit(QWidget* window) : QObject(window), window_(window) {
@@ -107,10 +110,7 @@ protected:
         if (watched == handle_ && handle_) {
             if (event->type() == QEvent::Expose && handle_->isExposed() && opening_ && window_->isVisible()) {
                 // After every geometry Qt had heard of before: they arrive in order.
-                readExtents();
-                if (frameIsFinal()) {
-                    framed();
-                }
+                framed();
             }
             return false;
         }
@@ -161,10 +161,6 @@ private:
         QTimer::singleShot(0, this, [self] {
             if (self) {
                 self->readExtents();
-                if (self->opening_ && self->extents_ && self->handle_ && self->handle_->isExposed()) {
-                    self->framed();
-                    return;
-                }
                 if (self->opening_) {
                     self->placeAsOpened();
                 } else {
@@ -240,22 +236,14 @@ private:
         }
     }
 
-    // Whether the frame of a window shown on the screen is the one it keeps:
-    // the window manager has said it, or never will (it keeps no frame
-    // extents, or did not answer when asked before it showed the window).
-    // One that sets them only once it has shown the window (awesome) may
-    // still place the window itself until then.
-    bool frameIsFinal() const {
-        return extents_ || !DisplayServer::windowManagerSupports("_NET_FRAME_EXTENTS") ||
-               DisplayServer::windowManagerSupports("_NET_REQUEST_FRAME_EXTENTS");
-    }
-
     // The window manager has framed the window and shown it: it goes where
-    // the opening put it, with the frame it really has, once more.
+    // the opening put it, with the frame it really has, once more (none
+    // where it stands in none: no other frame stands in from now on).
+    // Extents said later, where sound, fit it again (refitOnNewFrame).
     void framed() {
         readExtents();
-        placeAsOpened();
         opening_ = false;
+        placeAsOpened();
     }
 
     // During an opening: placed as the opening placed it, with the frame known by now.

@@ -244,15 +244,25 @@ class MoveWatch : public QObject {
 public:
     explicit MoveWatch(QWidget* window) { window->installEventFilter(this); }
     std::optional<QPoint> lastMove;
+    // Every move, in order: one undone at once shows here, not in lastMove.
+    QList<QPoint> moves;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Move) {
             lastMove = static_cast<QMoveEvent*>(event)->pos();
+            moves.append(*lastMove);
         }
         return false;
     }
 };
+
+// Starts the test's own window manager (tests/helpers) with `arguments`;
+// true once it manages windows.
+bool startStandIn(pelutest::BackgroundProgram& windowManager, const QStringList& arguments) {
+    return windowManager.start(QStringLiteral(PELU_WINDOW_MANAGER_STANDIN), arguments) &&
+           waitUntil([] { return DisplayServer::windowManagerSupports("_NET_FRAME_EXTENTS"); });
+}
 
 // The whole program in this process, a window manager and what a test adds
 // to the desktop; all taken down again after.
@@ -316,6 +326,61 @@ TEST_F(WindowPlacementX11, UnderAWindowManagerWithoutFrameExtentsAMoveByAnotherP
     std::optional<QRect> inner = desktop.innerFrame(native);
     ASSERT_TRUE(inner.has_value());
     EXPECT_EQ(inner->topLeft(), moved);
+}
+
+// A window manager may list _NET_FRAME_EXTENTS and never set them for a
+// window, and another client may have set values there before the window
+// shows, sound or not. Each window still opens centred with the whole frame
+// it stands in (none without one, whatever frame an earlier window had), and
+// the user's move after that stays.
+TEST_F(WindowPlacementX11, UnderAWindowManagerThatNeverSetsTheFrameExtentsAMoveStays) {
+    const struct {
+        const char* name;
+        QStringList arguments;
+    } cases[] = {
+        {"in a frame", {}},
+        {"in a frame, with another client's values for it", {QStringLiteral("--extents"), QStringLiteral("4,4,24,4")}},
+        {"in no frame", {QStringLiteral("--no-frame")}},
+        {"in a frame, with another client's values no frame can have",
+         {QStringLiteral("--extents"), QStringLiteral("2147483647,2147483647,2147483647,2147483647")}},
+    };
+    // The whole screen is the windows': the stand-in keeps no work area, and
+    // one that another window manager left on the root is gone.
+    ASSERT_TRUE(pelutest::runCommand(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-remove"),
+                                                               QStringLiteral("_NET_WORKAREA")})
+                    .succeeded);
+    for (const auto& standIn : cases) {
+        SCOPED_TRACE(standIn.name);
+        ASSERT_TRUE(startStandIn(windowManager, standIn.arguments));
+        for (const QString& id : {QStringLiteral("preferences"), QStringLiteral("statistics")}) {
+            SCOPED_TRACE(id.toStdString());
+            QWidget* window = open(id);
+            ASSERT_NE(window, nullptr);
+            const auto native = xcb_window_t(window->winId());
+            OtherClient other;
+            std::optional<QRect> frame;
+            EXPECT_TRUE(waitUntil([&] {
+                frame = other.topLevelFrame(native);
+                return frame && isCentredIn(*frame, screen());
+            })) << rectText(frame.value_or(QRect())).toStdString();
+
+            MoveWatch moves(window);
+            ASSERT_TRUE(pelutest::xdotool({QStringLiteral("windowmove"), QString::number(native),
+                                           QStringLiteral("100"), QStringLiteral("100")}));
+            ASSERT_TRUE(waitUntil([&] { return moves.moves.contains(QPoint(100, 100)); }))
+                << "Qt never heard of the move";
+            settle();
+            EXPECT_EQ(window->geometry().topLeft(), QPoint(100, 100)) << "the move was undone";
+            const std::optional<QRect> inner = desktop.innerFrame(native);
+            ASSERT_TRUE(inner.has_value());
+            EXPECT_EQ(inner->topLeft(), QPoint(100, 100));
+            // Gone, so that the next window manager opens it anew.
+            delete window;
+            ASSERT_TRUE(waitUntil([&] { return !desktop.innerFrame(native); }));
+        }
+        windowManager.stop();
+        ASSERT_TRUE(waitUntil([] { return !DisplayServer::windowManagerSupports("_NET_FRAME_EXTENTS"); }));
+    }
 }
 
 // A window manager that keeps no work area (awesome, twm) still leaves a
