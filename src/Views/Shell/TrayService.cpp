@@ -34,7 +34,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QTimer>
 
 #include <cmath>
@@ -48,49 +47,6 @@ const QString kProductName = QStringLiteral("Pelu");
 constexpr int kNotificationRetries = 20;
 constexpr int kNotificationLifetimeMs = 15000;
 constexpr int kNoticeLifetimeMs = 10000;
-
-// The glyph as a template image: its shape filled with the ink, over an
-// outline where the ink asks for one.
-QIcon templateIcon(const QString& resourcePath, const TrayGlyphInk& ink) {
-    QSvgRenderer renderer(resourcePath);
-    if (!renderer.isValid()) {
-        return {};
-    }
-    QIcon icon;
-    for (int side : {16, 22, 24, 32, 48, 64}) {
-        // The outline takes one pixel in sixteen around the shape.
-        const int outline = ink.outline.isValid() ? std::max(1, side / 16) : 0;
-        QImage shape(side, side, QImage::Format_ARGB32_Premultiplied);
-        shape.fill(Qt::transparent);
-        QPainter painter(&shape);
-        renderer.render(&painter, QRectF(outline, outline, side - 2 * outline, side - 2 * outline));
-        painter.end();
-
-        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        painter.begin(&image);
-        if (outline > 0) {
-            QImage halo = shape;
-            QPainter haloPainter(&halo);
-            haloPainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            haloPainter.fillRect(halo.rect(), ink.outline);
-            haloPainter.end();
-            for (int dy = -outline; dy <= outline; ++dy) {
-                for (int dx = -outline; dx <= outline; ++dx) {
-                    painter.drawImage(dx, dy, halo);
-                }
-            }
-        }
-        QPainter shapePainter(&shape);
-        shapePainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        shapePainter.fillRect(shape.rect(), ink.ink);
-        shapePainter.end();
-        painter.drawImage(0, 0, shape);
-        painter.end();
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
-    return icon;
-}
 
 QString withProductName(const QString& key) {
     return L10n::shared().text(key, kProductName);
@@ -148,12 +104,12 @@ void TrayService::setup() {
 QIcon TrayService::makeTrayImage(const TrayGlyphInk& ink) {
     const QString asset = PeluAsset::Assets::menuBarIcon.resourcePath();
     if (!asset.isEmpty()) {
-        QIcon icon = templateIcon(asset, ink);
+        QIcon icon = ink.templateIcon(asset);
         if (!icon.isNull()) {
             return icon;
         }
     }
-    return templateIcon(QStringLiteral(":/shell/list.clipboard.svg"), ink);
+    return ink.templateIcon(QStringLiteral(":/shell/list.clipboard.svg"));
 }
 
 TrayGlyphInk TrayService::glyphInk() const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Tray/TrayGlyphInk.h"
+#include "Views/Shell/TrayGlyphInk.h"
 #include "Views/Shell/ExportedTrayMenu.h"
 #include "Utils/Notifications/NotificationObserverToken.h"
 

@@ -4,7 +4,7 @@
 // from a picture around the item.
 #include "Platform/Tray/PanelColor.h"
 #include "Platform/Tray/TrayColorsProperty.h"
-#include "Platform/Tray/TrayGlyphInk.h"
+#include "Views/Shell/TrayGlyphInk.h"
 
 #include <QByteArray>
 #include <QImage>

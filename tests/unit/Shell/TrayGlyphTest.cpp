@@ -2,7 +2,7 @@
 // anew when the panel's look changes while the program runs.
 #include "PeluAppFixture.h"
 #include "Platform/Tray/InMemoryTrayPanel.h"
-#include "Platform/Tray/TrayGlyphInk.h"
+#include "Views/Shell/TrayGlyphInk.h"
 #include "Storage/Clips/ModelContainer.h"
 #include "Views/Shell/TrayService.h"
 

@@ -6,7 +6,7 @@
 #include "AppLifecycle.h"
 #include "PeluApp.h"
 #include "Platform/LoginItem/LoginItem.h"
-#include "Platform/Tray/TrayGlyphInk.h"
+#include "Views/Shell/TrayGlyphInk.h"
 #include "Platform/Tray/TrayItemGeometry.h"
 #include "Storage/Clips/ModelContainer.h"
 #include "Views/Shell/MainWindowManager.h"

@@ -3,6 +3,8 @@
 #include "Platform/Tray/TrayPanelLook.h"
 
 #include <QColor>
+#include <QIcon>
+#include <QString>
 
 // The colours the tray glyph is drawn in: a template image takes the ink of
 // the bar it sits on. Where nothing tells what the glyph sits on, it gets an
@@ -26,4 +28,9 @@ struct TrayGlyphInk {
 
     // The WCAG 2 contrast ratio of two opaque colours, from 1 to 21.
     static double contrast(const QColor& a, const QColor& b);
+
+    // The glyph of the SVG at `resourcePath` as a template image in the
+    // sizes trays ask for: its shape filled with the ink, over the outline
+    // where there is one. Null when the SVG cannot be read.
+    QIcon templateIcon(const QString& resourcePath) const;
 };
