@@ -441,8 +441,8 @@ struct TrayGlyphOnXfcePanel : ::testing::TestWithParam<bool> {
         waitUntil(
             [&] {
                 glyph = glyphAlone(screen, QRect(0, 0, screen.screenRect().width(), kPanelSize - 2), kPanelSize);
-                return glyph.inkPixels >= 10 && (dark ? glyph.panel.lightness() < 100 : glyph.panel.lightness() > 200) &&
-                       glyph.contrast() >= TrayGlyphInk::minimumContrast;
+                const bool shade = dark ? glyph.panel.lightness() < 100 : glyph.panel.lightness() > 200;
+                return glyph.inkPixels >= 10 && shade && glyph.contrast() >= TrayGlyphInk::minimumContrast;
             },
             timeout);
         return glyph;
