@@ -23,8 +23,9 @@ PACKAGES=(
   twm tint2
   # a panel that draws tray items itself (StatusNotifierItem), its settings switched while it runs
   xfce4-panel xfconf
-  # tests and benchmarks (xterm and lxterminal, a VTE terminal: paste targets)
-  libgtest-dev libgmock-dev libbenchmark-dev openssl xterm lxterminal zlib1g-dev
+  # tests and benchmarks (xterm and lxterminal, a VTE terminal: paste targets; pcmanfm, whose
+  # copied file lists end in a NUL)
+  libgtest-dev libgmock-dev libbenchmark-dev openssl xterm lxterminal pcmanfm zlib1g-dev
   # the installed desktop entry checked as menus read it, its icon found in the hicolor theme
   desktop-file-utils hicolor-icon-theme
   # the side-by-side run against a peer clipboard manager

@@ -1,5 +1,6 @@
 #include "Services/Capture/ClipboardSnapshotResolver.h"
 
+#include "Utils/ClipboardData/CopiedFileList.h"
 #include "Utils/FileUtils.h"
 
 #include <QStringConverter>
@@ -23,8 +24,6 @@ const QStringList& rtfTypes() {
 }
 
 const QString htmlType = QStringLiteral("text/html");
-const QString uriListType = QStringLiteral("text/uri-list");
-const QString gnomeFilesType = QStringLiteral("x-special/gnome-copied-files");
 const QString tiffType = QStringLiteral("image/tiff");
 
 bool isImageType(const QString& type) {
@@ -41,25 +40,6 @@ QString decodeText(const QByteArray& bytes) {
         text.chop(1);
     }
     return text;
-}
-
-QList<QUrl> urlsFromList(const QByteArray& bytes, bool gnomeForm) {
-    QList<QUrl> urls;
-    QList<QByteArray> lines = bytes.split('\n');
-    if (gnomeForm && !lines.isEmpty()) {
-        lines.removeFirst();  // "copy" or "cut"
-    }
-    for (QByteArray line : lines) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith('#')) {
-            continue;
-        }
-        const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
-        if (url.isValid() && url.isLocalFile()) {
-            urls.append(url);
-        }
-    }
-    return urls;
 }
 
 }  // namespace
@@ -109,7 +89,7 @@ bool isMarkedSecret(Clipboard& clipboard, const QStringList& types) {
 
 QList<ContentKind> advertisedContentKinds(const QStringList& types) {
     QList<ContentKind> kinds;
-    if (types.contains(uriListType) || types.contains(gnomeFilesType)) {
+    if (types.contains(CopiedFileList::uriListType()) || types.contains(CopiedFileList::gnomeCopiedFilesType())) {
         kinds.append(ContentKind::files);
     }
     if (std::any_of(types.begin(), types.end(), isImageType)) {
@@ -150,15 +130,16 @@ std::optional<ResolvedContent> resolvedContent(Clipboard& clipboard, const QStri
 }
 
 QList<QUrl> explicitExistingFileURLs(Clipboard& clipboard, const QStringList& types) {
+    using CopiedFileList::Form;
     QList<QUrl> candidates;
-    if (types.contains(uriListType)) {
-        if (const std::optional<QByteArray> list = clipboard.data(uriListType)) {
-            candidates = urlsFromList(*list, false);
+    if (types.contains(CopiedFileList::uriListType())) {
+        if (const std::optional<QByteArray> list = clipboard.data(CopiedFileList::uriListType())) {
+            candidates = CopiedFileList::localFileURLs(*list, Form::uriList);
         }
     }
-    if (candidates.isEmpty() && types.contains(gnomeFilesType)) {
-        if (const std::optional<QByteArray> list = clipboard.data(gnomeFilesType)) {
-            candidates = urlsFromList(*list, true);
+    if (candidates.isEmpty() && types.contains(CopiedFileList::gnomeCopiedFilesType())) {
+        if (const std::optional<QByteArray> list = clipboard.data(CopiedFileList::gnomeCopiedFilesType())) {
+            candidates = CopiedFileList::localFileURLs(*list, Form::gnomeCopiedFiles);
         }
     }
     QList<QUrl> existing;

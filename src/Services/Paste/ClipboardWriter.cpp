@@ -1,5 +1,6 @@
 #include "Services/Paste/ClipboardWriter.h"
 
+#include "Utils/ClipboardData/CopiedFileList.h"
 #include "Utils/FileUtils.h"
 
 #include <QBuffer>
@@ -71,8 +72,8 @@ ClipboardContent filesContent(const QStringList& paths) {
         // them; a byte that is not UTF-8 reads as U+FFFD.
         texts.append(QString::fromUtf8(FileUtils::nativePath(path)));
     }
-    return {{QStringLiteral("text/uri-list"), uriList},
-            {QStringLiteral("x-special/gnome-copied-files"), gnome},
+    return {{CopiedFileList::uriListType(), uriList},
+            {CopiedFileList::gnomeCopiedFilesType(), gnome},
             {QStringLiteral("text/plain"), texts.join(QLatin1Char('\n')).toUtf8()}};
 }
 

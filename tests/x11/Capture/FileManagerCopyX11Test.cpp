@@ -1,0 +1,226 @@
+// Files copied in a real file manager, as a user copies them: PCManFM (libfm)
+// under openbox, its files selected with Control+A and copied with Control+C.
+// libfm ends its lists with the NUL of a C string. The pelu program keeps every
+// file, and chosen back from the panel the clip hands over the same addresses
+// byte for byte, which PCManFM takes to paste the files into another folder.
+#include "Platform/Workspace/X11Workspace.h"
+#include "Storage/Settings/SettingsKeys.h"
+#include "Storage/Settings/SettingsStore.h"
+#include "support/ExternalCommand.h"
+#include "support/TestEnvironment.h"
+#include "support/WindowManagerCheck.h"
+#include "support/XvfbServer.h"
+#include "x11/Shell/PeluProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+
+using pelutest::pressKeys;
+using pelutest::readWithXclip;
+using pelutest::waitUntil;
+using shelltest::PeluProcess;
+
+namespace {
+
+constexpr char kSaved[] = "✅ 文件内容已保存";
+constexpr char kDetected[] = "📁 检测到";
+constexpr char kShown[] = "👁️ 已显示主面板";
+
+bool writeBytes(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+std::optional<QByteArray> readBytes(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// What another client reads from the clipboard's owner in one target.
+QByteArray offered(const QString& target) { return readWithXclip(target); }
+
+QString activeWindowName() {
+    const QStringList arguments = {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")};
+    return QString::fromUtf8(pelutest::runCommand(QStringLiteral("xdotool"), arguments).output.trimmed());
+}
+
+struct FileManagerCopyX11 : ::testing::Test {
+    pelutest::BackgroundProgram windowManager;
+    pelutest::BackgroundProgram fileManager;
+    QTemporaryDir root;
+    X11Workspace workspace;
+    // The files made and pasted, removed by their bytes: Qt cannot remove one
+    // whose name is no UTF-8.
+    QList<QByteArray> madeFiles;
+
+    void SetUp() override {
+        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pcmanfm")).isEmpty())
+            << "pcmanfm is not installed (scripts/install-deps.sh installs it)";
+        ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
+        ASSERT_TRUE(pelutest::startOpenbox(windowManager, {QStringLiteral("--sm-disable")}));
+        ASSERT_TRUE(waitUntil([&] { return workspace.hasWindowManager(); }, std::chrono::seconds(60)));
+    }
+    void TearDown() override {
+        fileManager.stop();
+        for (const QByteArray& path : std::as_const(madeFiles)) {
+            ::unlink(path.constData());
+        }
+    }
+
+    // Pelu in a home of its own, capturing, its panel hidden; without the
+    // first-start samples, so that every clip it saves is one the test copied.
+    bool startPelu(PeluProcess& pelu) {
+        const QString home = root.filePath(QStringLiteral("pelu"));
+        {
+            SettingsStore settings(home + QStringLiteral("/config/com.bramblewick.pelu/settings.json"));
+            settings.setValue(SettingsKeys::hasSeededSampleData, true);
+        }
+        pelu.useHome(home);
+        return pelu.start(QString(), {QStringLiteral("--from-login-item")}) && pelu.waitForLog("剪贴板轮询已启动");
+    }
+
+    // PCManFM showing `folder`, in a home and runtime folder of its own (it
+    // keeps its settings there and listens there for its next start), in
+    // front and holding the keyboard.
+    bool openFileManager(const QString& folder) {
+        fileManager.stop();
+        const QString home = root.filePath(QStringLiteral("pcmanfm"));
+        const QString runtime = home + QStringLiteral("/runtime");
+        if (!QDir().mkpath(runtime) ||
+            !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            return false;
+        }
+        const QStringList environment = {
+            QStringLiteral("HOME=") + home,
+            QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/config"),
+            QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/data"),
+            QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/cache"),
+            QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
+        };
+        if (!fileManager.start(QStringLiteral("env"), environment + QStringList{QStringLiteral("pcmanfm"), folder})) {
+            return false;
+        }
+        return showsFolder(folder);
+    }
+
+    // PCManFM's window, titled after `folder`, is in front and has the keyboard.
+    bool showsFolder(const QString& folder) {
+        const QString name = QDir(folder).dirName();
+        return waitUntil(
+            [&] {
+                const std::optional<RunningApplication> front = workspace.frontmostApplication();
+                const std::optional<RunningApplication> focus = workspace.keyboardFocusApplication();
+                return front && focus && focus->pid == front->pid &&
+                       front->identifier.contains(QLatin1String("pcmanfm")) && activeWindowName() == name;
+            },
+            std::chrono::seconds(60));
+    }
+};
+
+// One file, then eleven among which a name with a space, one in UTF-8 beyond
+// ASCII and one whose byte is no UTF-8 at all.
+TEST_F(FileManagerCopyX11, FilesCopiedWithControlCAreKeptWholeAndHandedBackByteForByte) {
+    PeluProcess pelu;
+    ASSERT_TRUE(startPelu(pelu)) << pelu.log().constData();
+    const QByteArray folder = QFile::encodeName(QDir(root.path()).canonicalPath());
+    QList<QByteArray> eleven = {"two words.txt", "\xC3\xA9t\xC3\xA9.txt", "caf\xE9.txt"};
+    for (int i = 1; eleven.size() < 11; ++i) {
+        eleven.append("file " + QByteArray::number(i) + ".txt");
+    }
+    const QList<QList<QByteArray>> cases = {{"one.txt"}, eleven};
+    for (qsizetype c = 0; c < cases.size(); ++c) {
+        const QList<QByteArray>& names = cases[c];
+        SCOPED_TRACE(testing::Message() << names.size() << " file(s)");
+        const QByteArray from = folder + "/copied-" + QByteArray::number(c);
+        const QByteArray to = folder + "/pasted-" + QByteArray::number(c);
+        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(from)) && QDir().mkpath(QFile::decodeName(to)));
+        for (const QByteArray& name : names) {
+            ASSERT_TRUE(writeBytes(from + "/" + name, "content of " + name));
+            madeFiles << from + "/" + name << to + "/" + name;
+        }
+        ASSERT_TRUE(openFileManager(QFile::decodeName(from))) << qPrintable(activeWindowName());
+
+        // Select all, copy. The window may show before it has listed the
+        // folder: what it offers tells when the copy took all the files.
+        const QByteArray all =
+            QStringLiteral("%1 %2 个文件").arg(QString::fromUtf8(kDetected)).arg(names.size()).toUtf8();
+        const int detected = pelu.count(all);
+        QByteArray list;
+        const bool copiedAll = waitUntil(
+            [&] {
+                if (!pressKeys(QStringLiteral("ctrl+a")) || !pressKeys(QStringLiteral("ctrl+c"))) {
+                    return false;
+                }
+                list = offered(QStringLiteral("text/uri-list"));
+                return list.count("file://") == names.size();
+            },
+            std::chrono::seconds(60));
+        ASSERT_TRUE(copiedAll) << list.constData();
+        // The form this test is about: the NUL that ends libfm's lists.
+        ASSERT_TRUE(list.endsWith('\0'));
+        const QByteArray gnome = offered(QStringLiteral("x-special/gnome-copied-files"));
+        ASSERT_TRUE(gnome.startsWith("copy\n") && gnome.endsWith('\0')) << gnome.constData();
+        const QList<QByteArray> uris = list.chopped(1).split('\n');
+
+        // Pelu keeps them all: its capture of that very list.
+        ASSERT_TRUE(pelu.waitForLog(all, detected + 1)) << pelu.log().constData();
+        ASSERT_TRUE(waitUntil([&] { return pelu.count(kSaved) >= pelu.count(kDetected); }, std::chrono::seconds(60)))
+            << pelu.log().constData();
+
+        // To the empty folder, then the panel, and Return on its newest clip.
+        ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+l")));
+        ASSERT_TRUE(pelutest::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"),
+                                       QFile::decodeName(to)}));
+        ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+        ASSERT_TRUE(showsFolder(QFile::decodeName(to))) << qPrintable(activeWindowName());
+        const int shown = pelu.count(kShown);
+        ASSERT_TRUE(pressKeys(QStringLiteral("super+shift+v")));
+        ASSERT_TRUE(pelu.waitForLog(kShown, shown + 1)) << pelu.log().constData();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::optional<RunningApplication> focus = workspace.keyboardFocusApplication();
+                return focus && focus->pid == pelu.pid();
+            },
+            std::chrono::seconds(60)));
+        ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+
+        // PCManFM pastes every file into the folder, name and bytes.
+        for (const QByteArray& name : names) {
+            EXPECT_TRUE(waitUntil([&] { return readBytes(to + "/" + name) == "content of " + name; },
+                                  std::chrono::seconds(60)))
+                << name.constData();
+        }
+        // The addresses PCManFM offered, handed back without the NUL.
+        QByteArray uriList;
+        QByteArray gnomeList("copy");
+        for (const QByteArray& uri : uris) {
+            uriList += uri.trimmed() + "\r\n";
+            gnomeList += "\n" + uri.trimmed();
+        }
+        EXPECT_EQ(offered(QStringLiteral("text/uri-list")), uriList);
+        EXPECT_EQ(offered(QStringLiteral("x-special/gnome-copied-files")), gnomeList);
+        EXPECT_EQ(gnome, gnomeList + '\0');
+    }
+}
+
+}  // namespace
