@@ -16,11 +16,13 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libsodium-dev libgumbo-dev libglib2.0-dev libicu-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   # X11
-  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-keysyms1-dev
+  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-damage0-dev libxcb-keysyms1-dev
   libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-randr0-dev libxcb-res0-dev libxcb-shape0-dev
   xvfb xauth xclip xdotool openbox trayer x11-utils x11-xserver-utils xcompmgr xdg-utils
   # window managers and a panel the window placement tests run under
   twm tint2
+  # a panel that draws tray items itself (StatusNotifierItem), its settings switched while it runs
+  xfce4-panel xfconf
   # tests and benchmarks (xterm and lxterminal, a VTE terminal: paste targets; pcmanfm, whose
   # copied file lists end in a NUL)
   libgtest-dev libgmock-dev libbenchmark-dev openssl xterm lxterminal pcmanfm zlib1g-dev

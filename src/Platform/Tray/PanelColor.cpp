@@ -17,22 +17,25 @@ struct Group {
 }  // namespace
 
 std::optional<QColor> around(const QImage& picture, const QRect& item) {
+    return within(picture, QRegion(picture.rect()) - item);
+}
+
+std::optional<QColor> within(const QImage& picture, const QRegion& bar) {
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
     QHash<int, Group> groups;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (item.contains(x, y)) {
-                continue;
+    for (const QRect& rect : bar.intersected(image.rect())) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QRgb pixel = line[x];
+                // Sixteen steps a channel.
+                const int key = (qRed(pixel) >> 4) << 8 | (qGreen(pixel) >> 4) << 4 | qBlue(pixel) >> 4;
+                Group& group = groups[key];
+                ++group.count;
+                group.red += qRed(pixel);
+                group.green += qGreen(pixel);
+                group.blue += qBlue(pixel);
             }
-            const QRgb pixel = line[x];
-            // Sixteen steps a channel.
-            const int key = (qRed(pixel) >> 4) << 8 | (qGreen(pixel) >> 4) << 4 | qBlue(pixel) >> 4;
-            Group& group = groups[key];
-            ++group.count;
-            group.red += qRed(pixel);
-            group.green += qGreen(pixel);
-            group.blue += qBlue(pixel);
         }
     }
     const Group* largest = nullptr;

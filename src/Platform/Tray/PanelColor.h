@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 #include <optional>
 
@@ -14,5 +15,9 @@ namespace PanelColor {
 // gradient or a few stray pixels of another item do not decide, and the
 // largest group's mean is taken. None when too few pixels lie outside the item.
 std::optional<QColor> around(const QImage& picture, const QRect& item);
+
+// The same over the pixels in `bar` alone: the part of the picture that
+// shows the panel (nothing of the item, nor of windows lying over it).
+std::optional<QColor> within(const QImage& picture, const QRegion& bar);
 
 }  // namespace PanelColor

@@ -1,6 +1,7 @@
 #include "Platform/Tray/X11TrayPanel.h"
 
 #include "Platform/Tray/PanelColor.h"
+#include "Platform/Tray/TrayBarWindows.h"
 #include "Platform/Tray/TrayColorsProperty.h"
 #include "Platform/Tray/TrayItemGeometry.h"
 
@@ -8,9 +9,11 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <xcb/damage.h>
 #include <xcb/xfixes.h>
 
 #include <algorithm>
@@ -22,6 +25,8 @@ namespace {
 // After a change of the item or the tray: how long until each reading of
 // the panel's colour, counted from the one before.
 constexpr int kBackgroundReadDelaysMs[] = {100, 900, 2000};
+// After the bar repaints: how long to wait for it to finish before reading.
+constexpr int kRepaintSettleMs = 500;
 
 // The X window that shows our tray item, none where no tray embeds it.
 xcb_window_t itemWindow() {
@@ -52,41 +57,6 @@ const xcb_screen_t* screenOf(xcb_connection_t* c, xcb_window_t root) {
         }
     }
     return nullptr;
-}
-
-// The window's place in root coordinates; empty when it is gone.
-QRect placeOnRoot(xcb_connection_t* c, xcb_window_t window, xcb_window_t root) {
-    auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-    auto* origin = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
-    QRect place;
-    if (geometry && origin) {
-        place = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-    }
-    free(geometry);
-    free(origin);
-    return place;
-}
-
-// The child of the root that holds `window` (the dock of a tray, or the
-// frame a window manager put it in); none when `window` is not inside another.
-xcb_window_t topLevelAbove(xcb_connection_t* c, xcb_window_t window, xcb_window_t root) {
-    xcb_window_t current = window;
-    for (int depth = 0; depth < 64; ++depth) {
-        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr);
-        if (!tree) {
-            return XCB_WINDOW_NONE;
-        }
-        const xcb_window_t parent = tree->parent;
-        free(tree);
-        if (parent == root) {
-            return current == window ? xcb_window_t(XCB_WINDOW_NONE) : current;
-        }
-        if (parent == XCB_WINDOW_NONE) {
-            return XCB_WINDOW_NONE;
-        }
-        current = parent;
-    }
-    return XCB_WINDOW_NONE;
 }
 
 // The screen's pixels in `area` as the X server shows them. Only the usual
@@ -182,10 +152,17 @@ X11TrayPanel::X11TrayPanel() {
             backgroundTimer_.start(kBackgroundReadDelaysMs[backgroundReads_]);
         }
     });
+    repaintTimer_.setSingleShot(true);
+    connect(&repaintTimer_, &QTimer::timeout, this, &X11TrayPanel::readBackground);
     if (!connection_.isValid()) {
         return;
     }
     xcb_connection_t* c = connection_.raw();
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c, &xcb_damage_id);
+    if (damage && damage->present) {
+        free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+        damageNotify_ = damage->first_event + XCB_DAMAGE_NOTIFY;
+    }
     selection_ = connection_.atom("_NET_SYSTEM_TRAY_S" +
                                   QByteArray::number(screenIndex(c, connection_.root())));
     colors_ = connection_.atom("_NET_SYSTEM_TRAY_COLORS");
@@ -220,9 +197,16 @@ void X11TrayPanel::readEvents() {
     for (;;) {
         bool managerChanged = false;
         bool colorsChanged = false;
+        bool coverChanged = false;
+        bool repainted = false;
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
             const uint8_t type = event->response_type & 0x7f;
-            if (selectionNotify_ && type == selectionNotify_) {
+            if (damageNotify_ && type == damageNotify_) {
+                repainted = true;
+            } else if (type == XCB_UNMAP_NOTIFY || type == XCB_CONFIGURE_NOTIFY || type == XCB_DESTROY_NOTIFY) {
+                // Selected on the windows that lay over the bar alone.
+                coverChanged = true;
+            } else if (selectionNotify_ && type == selectionNotify_) {
                 const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
                 managerChanged = managerChanged || notify->selection == selection_;
             } else if (type == XCB_PROPERTY_NOTIFY) {
@@ -230,6 +214,12 @@ void X11TrayPanel::readEvents() {
                 colorsChanged = colorsChanged || (notify->window == manager_ && notify->atom == colors_);
             }
             free(event);  // errors (a manager window already gone) need nothing
+        }
+        if (repainted && !repaintTimer_.isActive()) {
+            repaintTimer_.start(kRepaintSettleMs);
+        }
+        if (coverChanged) {
+            readBackgroundSoon();
         }
         if (managerChanged) {
             readManager();
@@ -294,26 +284,94 @@ void X11TrayPanel::readBackground() {
     look.background.reset();
     xcb_connection_t* c = connection_.raw();
     const xcb_window_t root = connection_.root();
-    const xcb_window_t item = itemWindow();
-    const xcb_window_t dock = item != XCB_WINDOW_NONE ? topLevelAbove(c, item, root) : xcb_window_t(XCB_WINDOW_NONE);
     const xcb_screen_t* screen = screenOf(c, root);
-    if (dock != XCB_WINDOW_NONE && screen) {
-        const QRect itemPlace = placeOnRoot(c, item, root);
+    // The bar: where a tray embeds our item, near the item; where the host
+    // draws the item itself, where it draws its items.
+    xcb_window_t topLevel = XCB_WINDOW_NONE;
+    QRect area;
+    QRect itemPlace;
+    const xcb_window_t item = itemWindow();
+    const xcb_window_t dock =
+        item != XCB_WINDOW_NONE ? TrayBarWindows::topLevelAbove(c, item, root) : xcb_window_t(XCB_WINDOW_NONE);
+    if (dock != XCB_WINDOW_NONE) {
+        itemPlace = TrayBarWindows::placeOnRoot(c, item, root);
         // Near the item: a long panel shows other things further along.
         const int reach = std::max(itemPlace.width(), itemPlace.height());
-        const QRect area = itemPlace.adjusted(-reach, -reach, reach, reach)
-                               .intersected(placeOnRoot(c, dock, root))
-                               .intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
-        if (!itemPlace.isEmpty() && !area.isEmpty()) {
-            const QImage pixels = screenPixels(c, screen, area);
-            if (!pixels.isNull()) {
-                look.background = PanelColor::around(pixels, itemPlace.translated(-area.topLeft()));
-            }
+        if (!itemPlace.isEmpty()) {
+            topLevel = dock;
+            area = itemPlace.adjusted(-reach, -reach, reach, reach)
+                       .intersected(TrayBarWindows::placeOnRoot(c, dock, root));
+        }
+    } else if (const std::optional<TrayBarWindows::HostArea> host = TrayBarWindows::hostArea(c, root, manager_)) {
+        topLevel = host->topLevel;
+        area = host->area;
+    }
+    if (screen) {
+        area = area.intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
+    }
+    followRepaints(topLevel);
+    // What lies over the bar (our own panel, a menu, another window) shows
+    // nothing of it; once such a window goes, the bar is read again.
+    QRegion bar = QRegion(area) - itemPlace;
+    QList<xcb_window_t> covers;
+    if (topLevel != XCB_WINDOW_NONE && !area.isEmpty()) {
+        for (const TrayBarWindows::Cover& cover : TrayBarWindows::coversOver(c, root, topLevel, area)) {
+            bar -= cover.place;
+            covers.append(cover.window);
+        }
+    }
+    watchCovers(covers);
+    if (topLevel != XCB_WINDOW_NONE && screen && !bar.isEmpty()) {
+        const QImage pixels = screenPixels(c, screen, area);
+        if (!pixels.isNull()) {
+            look.background = PanelColor::within(pixels, bar.translated(-area.topLeft()));
         }
     }
     setLook(look);
     // Events that came in with the replies wait in the connection's queue.
     QMetaObject::invokeMethod(this, &X11TrayPanel::readEvents, Qt::QueuedConnection);
+}
+
+void X11TrayPanel::followRepaints(xcb_window_t topLevel) {
+    xcb_connection_t* c = connection_.raw();
+    if (!damageNotify_) {
+        return;
+    }
+    if (topLevel != repainted_) {
+        if (damage_) {
+            xcb_damage_destroy(c, damage_);  // gone already with its window: an error, which is dropped
+            damage_ = 0;
+        }
+        repainted_ = topLevel;
+        if (topLevel != XCB_WINDOW_NONE) {
+            // One event once it has repainted anything, then none until the
+            // damage is taken away: repaints reach us once a read at most.
+            damage_ = xcb_generate_id(c);
+            xcb_damage_create(c, damage_, topLevel, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        }
+    }
+    if (damage_) {
+        xcb_damage_subtract(c, damage_, XCB_NONE, XCB_NONE);
+    }
+}
+
+void X11TrayPanel::watchCovers(const QList<xcb_window_t>& covers) {
+    xcb_connection_t* c = connection_.raw();
+    for (xcb_window_t window : std::as_const(covers_)) {
+        if (!covers.contains(window) && window != manager_) {
+            const uint32_t none = 0;
+            xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &none);
+        }
+    }
+    for (xcb_window_t window : covers) {
+        if (!covers_.contains(window)) {
+            const uint32_t mask = window == manager_
+                                      ? uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE)
+                                      : uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+            xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+        }
+    }
+    covers_ = covers;
 }
 
 void X11TrayPanel::setLook(const TrayPanelLook& look) {

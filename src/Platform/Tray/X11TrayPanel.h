@@ -3,6 +3,7 @@
 #include "Platform/Tray/TrayPanel.h"
 #include "Platform/Workspace/XcbConnection.h"
 
+#include <QList>
 #include <QTimer>
 
 #include <memory>
@@ -13,9 +14,11 @@ class QSocketNotifier;
 // of _NET_SYSTEM_TRAY_S<screen>) and its _NET_SYSTEM_TRAY_COLORS, followed as
 // the property changes or another manager takes the selection. The colour
 // around the item is read from the screen where a tray embeds it: from the
-// top-level window that holds the item (the dock), near the item. A tray
+// top-level window that holds the item (the dock), near the item; where the
+// tray host draws the item itself, from where it draws its items. A tray
 // paints its bar a moment after it takes an item in or moves it, so that
-// colour is read a few times after each such change.
+// colour is read a few times after each such change, and again once the bar
+// has repainted (a new theme) or a window that lay over it has gone.
 class X11TrayPanel : public TrayPanel {
     Q_OBJECT
 public:
@@ -32,6 +35,10 @@ private:
     // Reads the panel's colour again, now and a few times after.
     void readBackgroundSoon();
     void readBackground();
+    // Hears of the next repaint of the bar's top-level window.
+    void followRepaints(xcb_window_t topLevel);
+    // Hears when one of the windows that lie over the bar goes or moves.
+    void watchCovers(const QList<xcb_window_t>& covers);
     void setLook(const TrayPanelLook& look);
 
     class ItemEvents;
@@ -43,6 +50,11 @@ private:
     xcb_atom_t colors_ = XCB_ATOM_NONE;
     uint8_t selectionNotify_ = 0;  // the XFixes event type, 0 without XFixes
     xcb_window_t manager_ = XCB_WINDOW_NONE;
+    uint8_t damageNotify_ = 0;  // the Damage event type, 0 without Damage
+    xcb_window_t repainted_ = XCB_WINDOW_NONE;  // the window whose repaints are followed
+    uint32_t damage_ = 0;
+    QList<xcb_window_t> covers_;  // windows that lay over the bar at the last read
+    QTimer repaintTimer_;
     QTimer backgroundTimer_;
     int backgroundReads_ = 0;  // how many of the series after a change are done
     TrayPanelLook look_;

@@ -1,26 +1,40 @@
 // The tray glyph as the screen shows it reads on the bar it sits in: in a
 // tray tinted dark and in one tinted light, in the colours a tray host asks
-// for as it changes them, and in another tray that takes over.
+// for as it changes them, in another tray that takes over, once our panel
+// that lay over the bar at start has gone, and on a panel that draws the
+// item itself as it switches between dark and light.
 #include "AppLifecycle.h"
 #include "PeluApp.h"
 #include "Platform/LoginItem/LoginItem.h"
 #include "Views/Shell/TrayGlyphInk.h"
 #include "Platform/Tray/TrayItemGeometry.h"
 #include "Storage/Clips/ModelContainer.h"
+#include "Views/Shell/MainWindowManager.h"
 #include "Views/Shell/Services.h"
 #include "Views/Shell/TrayService.h"
+#include "Views/Panel/NonactivatingPanel.h"
 #include "support/TestEnvironment.h"
+#include "support/WindowManagerCheck.h"
 #include "support/XvfbServer.h"
+#include "x11/Shell/PeluProcess.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -152,6 +166,45 @@ GlyphOnScreen glyphOnScreen(const OtherClient& screen, const QRect& item) {
     return glyph;
 }
 
+// The glyph where it is the only thing on a bar that shows in `area`: the
+// colour most of the pixels have, and the one most of the others have. A
+// bar that has not finished repainting shows more than a glyph: no ink
+// then, unless all that differs from the bar lies in a box the size of an
+// item and fills less than half of it, as the glyph's strokes do.
+GlyphOnScreen glyphAlone(const OtherClient& screen, const QRect& area, int itemSize) {
+    GlyphOnScreen glyph;
+    const QImage image = screen.pixels(area);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y) | 0xff000000];
+        }
+    }
+    QList<std::pair<int, QRgb>> ranked;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        ranked.append({it.value(), it.key()});
+    }
+    std::sort(ranked.begin(), ranked.end(), std::greater<>());
+    if (ranked.size() < 2) {
+        return glyph;
+    }
+    glyph.panel = QColor(ranked[0].second);
+    QRect differs;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) | 0xff000000) != ranked[0].second) {
+                differs |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    if (differs.width() <= itemSize && differs.height() <= itemSize &&
+        2 * ranked[1].first < differs.width() * differs.height()) {
+        glyph.ink = QColor(ranked[1].second);
+        glyph.inkPixels = ranked[1].first;
+    }
+    return glyph;
+}
+
 // Pelu in this process, started as at login (no panel on screen).
 struct TrayGlyphX11 : ::testing::Test {
     FakeLoginItem loginItem;
@@ -222,6 +275,57 @@ TEST_P(TrayGlyphOnTrayer, ReadsOnTheBar) {
 
 INSTANTIATE_TEST_SUITE_P(Tints, TrayGlyphOnTrayer, ::testing::Values("0x202020", "0xF0F0F0"));
 
+// tint2 as Debian sets it up (a black bar along the bottom, its tray before
+// the clock), the bar lifted off the bottom edge by this many pixels.
+struct TrayGlyphUnderPanel : TrayGlyphX11, ::testing::WithParamInterface<int> {};
+
+TEST_P(TrayGlyphUnderPanel, ReadsOnTheBarOnceThePanelHasGone) {
+    pelutest::BackgroundProgram windowManager;
+    ASSERT_TRUE(pelutest::startOpenbox(windowManager));
+    QFile defaults(QStringLiteral("/etc/xdg/tint2/tint2rc"));
+    ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+    QByteArray config = defaults.readAll();
+    config.replace("panel_margin = 0 0", "panel_margin = 0 " + QByteArray::number(GetParam()));
+    const QString configPath = QDir(pelutest::isolatedRoot()).filePath(QStringLiteral("tint2rc"));
+    QFile file(configPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(config) == config.size());
+    file.close();
+    pelutest::BackgroundProgram bar;
+    ASSERT_TRUE(bar.start(QStringLiteral("tint2"), {QStringLiteral("-c"), configPath}));
+    ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, std::chrono::seconds(60)));
+
+    // A first start: the panel comes up docked at the bottom, over the bar.
+    loginItem.fromLoginItem = false;
+    launch();
+    MainWindowManager& panel = *Services::shared()->mainWindowManager;
+    QRect item;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            item = TrayItemGeometry::of(tray().trayItem());
+            return !item.isEmpty() && panel.isMainWindowVisible() && !panel.isAnimating() && panel.window() &&
+                   panel.window()->frameGeometry().contains(item);
+        },
+        std::chrono::seconds(60)))
+        << "the panel never lay over the item";
+    // The tray has taken the item in and painted its bar long before the
+    // launch hint goes.
+    ASSERT_TRUE(waitUntil([&] { return tray().hasShownLaunchPopover() && !tray().startupPopoverWindow(); },
+                          std::chrono::seconds(60)));
+    panel.hide(false, true);
+
+    const GlyphOnScreen glyph = waitForGlyph([](const GlyphOnScreen& glyph) {
+        return glyph.panel.lightness() < 60 && glyph.contrast() >= TrayGlyphInk::minimumContrast;
+    });
+    EXPECT_GE(glyph.inkPixels, 10) << glyph.describe();
+    EXPECT_GE(glyph.contrast(), TrayGlyphInk::minimumContrast) << glyph.describe();
+    // The bar is the black one, not the panel's colour.
+    EXPECT_LT(glyph.panel.lightness(), 60) << glyph.describe();
+}
+
+// At the bottom edge the panel leaves the bar's lowest rows free; lifted,
+// the bar lies wholly under it.
+INSTANTIATE_TEST_SUITE_P(Tint2, TrayGlyphUnderPanel, ::testing::Values(0, 12));
+
 TEST_F(TrayGlyphX11, FollowsTheTrayHostsColoursAndANewTray) {
     pelutest::BackgroundProgram tray;
     ASSERT_TRUE(startTrayer(tray, QStringLiteral("0x202020")));
@@ -257,5 +361,110 @@ TEST_F(TrayGlyphX11, FollowsTheTrayHostsColoursAndANewTray) {
     glyph = waitForInk("#1040a0");
     EXPECT_EQ(glyph.ink.name().toStdString(), "#1040a0") << glyph.describe();
 }
+
+// xfce4-panel, which draws our item itself (a StatusNotifierItem): one
+// panel along the top holding nothing but its tray, started dark or light.
+// Pelu runs as a program of its own, started as at login.
+struct TrayGlyphOnXfcePanel : ::testing::TestWithParam<bool> {
+    static constexpr int kPanelSize = 26;
+    OtherClient screen;
+    QTemporaryDir home;
+    pelutest::BackgroundProgram panel;
+    shelltest::PeluProcess pelu;
+
+    void SetUp() override {
+        if (!shelltest::PeluProcess::isBuilt()) {
+            GTEST_SKIP() << "pelu is not built";
+        }
+        // The panel's settings, where the settings daemon the session bus
+        // starts for it reads them.
+        const QString channels = QDir(qEnvironmentVariable("XDG_CONFIG_HOME"))
+                                     .filePath(QStringLiteral("xfce4/xfconf/xfce-perchannel-xml"));
+        ASSERT_TRUE(QDir().mkpath(channels));
+        QFile file(channels + QStringLiteral("/xfce4-panel.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral(
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<channel name=\"xfce4-panel\" version=\"1.0\">\n"
+                       " <property name=\"configver\" type=\"int\" value=\"2\"/>\n"
+                       " <property name=\"panels\" type=\"array\">\n"
+                       "  <value type=\"int\" value=\"1\"/>\n"
+                       "  <property name=\"dark-mode\" type=\"bool\" value=\"%1\"/>\n"
+                       "  <property name=\"panel-1\" type=\"empty\">\n"
+                       "   <property name=\"position\" type=\"string\" value=\"p=6;x=0;y=0\"/>\n"
+                       "   <property name=\"length\" type=\"uint\" value=\"100\"/>\n"
+                       "   <property name=\"position-locked\" type=\"bool\" value=\"true\"/>\n"
+                       "   <property name=\"size\" type=\"uint\" value=\"%2\"/>\n"
+                       "   <property name=\"plugin-ids\" type=\"array\"><value type=\"int\" value=\"1\"/></property>\n"
+                       "  </property>\n"
+                       " </property>\n"
+                       " <property name=\"plugins\" type=\"empty\">\n"
+                       "  <property name=\"plugin-1\" type=\"string\" value=\"systray\"/>\n"
+                       " </property>\n"
+                       "</channel>\n")
+                       .arg(GetParam() ? QStringLiteral("true") : QStringLiteral("false"))
+                       .arg(kPanelSize)
+                       .toUtf8());
+        file.close();
+        ASSERT_TRUE(panel.start(QStringLiteral("xfce4-panel"), {}));
+        // Pelu hands its item to the panel over the bus once the panel
+        // hosts such items; before that it would embed it as a window.
+        ASSERT_TRUE(waitUntil([] { return statusNotifierHostRegistered(); }, std::chrono::seconds(60)));
+        pelu.useHome(home.path());
+        ASSERT_TRUE(pelu.start({}, {QStringLiteral("--from-login-item")}));
+    }
+
+    static bool statusNotifierHostRegistered() {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("IsStatusNotifierHostRegistered");
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+               reply.arguments().first().value<QDBusVariant>().variant().toBool();
+    }
+
+    // Sets the panel dark or light as its settings dialog does.
+    static void setDark(bool dark) {
+        ASSERT_TRUE(pelutest::runCommand(QStringLiteral("xfconf-query"),
+                                         {QStringLiteral("-c"), QStringLiteral("xfce4-panel"), QStringLiteral("-p"),
+                                          QStringLiteral("/panels/dark-mode"), QStringLiteral("-s"),
+                                          dark ? QStringLiteral("true") : QStringLiteral("false")})
+                        .succeeded);
+    }
+
+    // The glyph on the panel once it reads there and the panel shows dark
+    // or light; the last look at it either way. The panel runs along the
+    // top edge; its border line lies along its lower edge.
+    GlyphOnScreen waitForGlyphOn(bool dark, std::chrono::seconds timeout) {
+        GlyphOnScreen glyph;
+        waitUntil(
+            [&] {
+                glyph = glyphAlone(screen, QRect(0, 0, screen.screenRect().width(), kPanelSize - 2), kPanelSize);
+                const bool shade = dark ? glyph.panel.lightness() < 100 : glyph.panel.lightness() > 200;
+                return glyph.inkPixels >= 10 && shade && glyph.contrast() >= TrayGlyphInk::minimumContrast;
+            },
+            timeout);
+        return glyph;
+    }
+};
+
+TEST_P(TrayGlyphOnXfcePanel, FollowsTheSwitchBetweenDarkAndLight) {
+    const bool startsDark = GetParam();
+    GlyphOnScreen glyph = waitForGlyphOn(startsDark, std::chrono::seconds(60));
+    ASSERT_GE(glyph.contrast(), TrayGlyphInk::minimumContrast) << "at start: " << glyph.describe();
+
+    // The panel keeps asking for the ink it asked for at its start.
+    for (const bool dark : {!startsDark, startsDark}) {
+        setDark(dark);
+        glyph = waitForGlyphOn(dark, std::chrono::seconds(30));
+        EXPECT_EQ(glyph.panel.lightness() < 100, dark) << glyph.describe();
+        EXPECT_GE(glyph.inkPixels, 10) << glyph.describe();
+        EXPECT_GE(glyph.contrast(), TrayGlyphInk::minimumContrast)
+            << (dark ? "switched to dark: " : "switched to light: ") << glyph.describe();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StartsDarkOrLight, TrayGlyphOnXfcePanel, ::testing::Bool());
 
 }  // namespace
