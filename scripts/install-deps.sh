@@ -18,6 +18,7 @@ PACKAGES=(
   # X11
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-xtest0-dev libxcb-xfixes0-dev libxcb-damage0-dev libxcb-keysyms1-dev
   libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-randr0-dev libxcb-res0-dev libxcb-shape0-dev
+  libxcb-record0-dev
   xvfb xauth xclip xdotool openbox trayer x11-utils x11-xserver-utils xcompmgr xdg-utils
   # window managers and a panel the window placement tests run under
   twm tint2

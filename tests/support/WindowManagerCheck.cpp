@@ -4,6 +4,7 @@
 #include "support/XvfbServer.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QGuiApplication>
@@ -56,6 +57,46 @@ bool startOpenbox(BackgroundProgram& windowManager, const QStringList& arguments
                               QStringLiteral("touch '%1'").arg(quoted)};
     return windowManager.start(QStringLiteral("openbox"), arguments + startup) &&
            waitUntil([&] { return QFileInfo::exists(marker); }, timeout);
+}
+
+bool startTwm(BackgroundProgram& windowManager) {
+    // twm reads its configuration as it starts.
+    QTemporaryDir scratch;
+    QFile file(scratch.filePath(QStringLiteral("twmrc")));
+    if (!scratch.isValid() || !file.open(QIODevice::WriteOnly) ||
+        file.write("RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n"
+                   // The fonts of its own configuration may be missing; the server always has this one.
+                   "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
+                   "IconManagerFont \"fixed\"\n") < 0) {
+        return false;
+    }
+    file.close();
+    if (!windowManager.start(QStringLiteral("twm"), {QStringLiteral("-f"), file.fileName()})) {
+        return false;
+    }
+    // twm publishes nothing: it manages windows once it reparents a probe of ours.
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 20, 20, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    const auto framed = [&] {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
+        const bool inFrame = tree && tree->parent != screen->root;
+        free(tree);
+        return inFrame;
+    };
+    bool managed = false;
+    for (int attempt = 0; attempt < 6 && !managed; ++attempt) {
+        xcb_map_window(c, probe);
+        xcb_flush(c);
+        managed = waitUntil(framed, std::chrono::seconds(10));
+        if (!managed) {
+            xcb_unmap_window(c, probe);
+        }
+    }
+    xcb_disconnect(c);
+    return managed;
 }
 
 }  // namespace pelutest

@@ -23,4 +23,9 @@ bool windowManagerHasStarted();
 bool startOpenbox(BackgroundProgram& windowManager, const QStringList& arguments = {},
                   std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
+// Starts twm on our display, placing new windows without asking for a click
+// and keeping their own position, and returns once it manages windows: it
+// says nothing when it has started, so a probe window must be framed first.
+bool startTwm(BackgroundProgram& windowManager);
+
 }  // namespace pelutest

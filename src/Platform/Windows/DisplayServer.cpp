@@ -1,6 +1,7 @@
 #include "Platform/Windows/DisplayServer.h"
 
 #include "Platform/Windows/CompositorWatcher.h"
+#include "Platform/Windows/WorkAreaWatcher.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -112,78 +113,6 @@ std::optional<QRect> logicalArea(qint64 x0, qint64 y0, qint64 x1, qint64 y1, con
     return DisplayServer::isSoundArea(area, screen) ? std::optional<QRect>(area) : std::nullopt;
 }
 
-// The children of `window`, bottom first; none when it is gone.
-QList<xcb_window_t> childrenOf(xcb_connection_t* c, xcb_query_tree_cookie_t cookie) {
-    xcb_generic_error_t* error = nullptr;
-    auto* reply = xcb_query_tree_reply(c, cookie, &error);
-    free(error);
-    QList<xcb_window_t> children;
-    if (reply) {
-        const xcb_window_t* data = xcb_query_tree_children(reply);
-        children = QList<xcb_window_t>(data, data + xcb_query_tree_children_length(reply));
-    }
-    free(reply);
-    return children;
-}
-
-// The struts of the mapped windows that may be docks: the clients the window
-// manager lists, the root's children (bars that are not managed, clients of
-// a window manager that does not reparent) and their children (clients in
-// the frames of one that does). Each request goes out before any reply is
-// read, so this costs three round trips however many windows there are.
-QList<QList<quint32>> dockStruts(xcb_connection_t* c, xcb_window_t root) {
-    // Past this many windows a desktop is not one to look through.
-    constexpr qsizetype kMaxWindows = 4096;
-    const xcb_atom_t partial = internAtom(c, "_NET_WM_STRUT_PARTIAL");
-    const xcb_atom_t plain = internAtom(c, "_NET_WM_STRUT");
-    const xcb_atom_t clientList = internAtom(c, "_NET_CLIENT_LIST");
-    const auto listCookie = askProperty(c, root, clientList, XCB_ATOM_WINDOW);
-    const QList<xcb_window_t> topLevels = childrenOf(c, xcb_query_tree(c, root)).mid(0, kMaxWindows);
-    QList<xcb_window_t> candidates;
-    for (const quint32 client : values32(c, listCookie, XCB_ATOM_WINDOW)) {
-        candidates.append(xcb_window_t(client));
-    }
-    candidates += topLevels;
-    QList<xcb_query_tree_cookie_t> trees;
-    for (const xcb_window_t window : topLevels) {
-        trees.append(xcb_query_tree(c, window));
-    }
-    for (const xcb_query_tree_cookie_t& tree : trees) {
-        candidates += childrenOf(c, tree);
-    }
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    candidates.resize(std::min(candidates.size(), kMaxWindows));
-
-    struct Asked {
-        xcb_get_window_attributes_cookie_t attributes;
-        xcb_get_property_cookie_t partial;
-        xcb_get_property_cookie_t plain;
-    };
-    QList<Asked> asked;
-    asked.reserve(candidates.size());
-    for (const xcb_window_t window : candidates) {
-        asked.append({xcb_get_window_attributes(c, window), askProperty(c, window, partial, XCB_ATOM_CARDINAL),
-                      askProperty(c, window, plain, XCB_ATOM_CARDINAL)});
-    }
-    QList<QList<quint32>> struts;
-    for (const Asked& one : asked) {
-        xcb_generic_error_t* error = nullptr;
-        auto* attributes = xcb_get_window_attributes_reply(c, one.attributes, &error);
-        free(error);
-        const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        free(attributes);
-        QList<quint32> strut = values32(c, one.partial, XCB_ATOM_CARDINAL);
-        QList<quint32> plainStrut = values32(c, one.plain, XCB_ATOM_CARDINAL);
-        if (strut.size() < 12) {
-            strut = plainStrut.mid(0, 4);
-        }
-        if (mapped && strut.size() >= 4) {
-            struts.append(strut);
-        }
-    }
-    return struts;
-}
 }  // namespace
 
 namespace DisplayServer {
@@ -463,21 +392,14 @@ QRect usableArea(const QScreen* screen) {
         return {};
     }
     const QRect full = screen->geometry();
-    if (xcb_connection_t* c = x11Connection()) {
-        const xcb_window_t root = rootWindow(c);
-        const QList<quint32> workAreas = cardinals(c, root, "_NET_WORKAREA");
-        std::optional<QRect> area;
-        if (!workAreas.isEmpty()) {
-            const QList<quint32> current = cardinals(c, root, "_NET_CURRENT_DESKTOP");
-            area = workAreaOnScreen(workAreas, current.isEmpty() ? 0 : current.first(), full,
-                                    screen->devicePixelRatio());
-        } else {
-            // A window manager that keeps no work area (awesome, twm) still
-            // leaves the docks their room.
-            const xcb_screen_t* x = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-            area = strutAreaOnScreen(dockStruts(c, root), QSize(x->width_in_pixels, x->height_in_pixels), full,
-                                     screen->devicePixelRatio());
-        }
+    if (WorkAreaWatcher* watcher = WorkAreaWatcher::shared()) {
+        const WorkAreaWatcher::Desktop desktop = watcher->desktop();
+        // A window manager that keeps no work area (awesome, twm) still
+        // leaves the docks their room.
+        const std::optional<QRect> area =
+            desktop.workAreas.isEmpty()
+                ? strutAreaOnScreen(desktop.struts, desktop.root, full, screen->devicePixelRatio())
+                : workAreaOnScreen(desktop.workAreas, desktop.currentDesktop, full, screen->devicePixelRatio());
         return area ? *area : full;
     }
     // Elsewhere the platform's own word, where it is sound.

@@ -85,7 +85,9 @@ bool isSoundArea(const QRect& area, const QRect& screen);
 // The part of `screen` our windows may take, in device-independent pixels:
 // the current desktop's work area cut to the screen where it is sound; where
 // the desktop publishes none, what the mapped docks' struts leave; else the
-// whole screen. Never empty for a screen that has a size.
+// whole screen. Never empty for a screen that has a size. What it is made of
+// is kept between calls (WorkAreaWatcher): a call costs one round trip while
+// nothing changed.
 QRect usableArea(const QScreen* screen);
 // The X display's name as the connection knows it; empty when not on X11.
 QString displayName();

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-XcbConnection::XcbConnection() {
+XcbConnection::XcbConnection(const QByteArray& display) {
     int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    xcb_connection_t* c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
     if (!c || xcb_connection_has_error(c)) {
         if (c) {
             xcb_disconnect(c);

@@ -12,13 +12,14 @@
 #include <functional>
 #include <optional>
 
-// One private connection to the X server named by $DISPLAY, with interned
+// One private connection to the X server named by $DISPLAY (or another named
+// display), with interned
 // atoms cached and a few property helpers. The connection is not shared with
 // Qt's, so it can be used from any thread; callers serialise their use of one
 // connection themselves (lock()).
 class XcbConnection {
 public:
-    XcbConnection();
+    explicit XcbConnection(const QByteArray& display = {});
     ~XcbConnection();
     XcbConnection(const XcbConnection&) = delete;
     XcbConnection& operator=(const XcbConnection&) = delete;

@@ -19,6 +19,7 @@
 #include "support/XvfbServer.h"
 #include "support/WindowManagerCheck.h"
 #include "x11/Shell/DesktopProbe.h"
+#include "x11/Shell/OtherClient.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -42,6 +43,7 @@
 #include <optional>
 
 using pelutest::waitUntil;
+using shelltest::OtherClient;
 
 namespace {
 
@@ -54,120 +56,6 @@ QString rectText(const QRect& r) {
 bool isCentredIn(const QRect& frame, const QRect& area) {
     const QPoint off = frame.center() - area.center();
     return area.contains(frame) && std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
-}
-
-// A client of the test's own, apart from Qt's connection: it makes windows
-// as another program does and looks at the frames the window manager gave.
-class OtherClient {
-public:
-    OtherClient() : c_(xcb_connect(nullptr, nullptr)) { screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data; }
-    // Its windows go with the connection.
-    ~OtherClient() { xcb_disconnect(c_); }
-    OtherClient(const OtherClient&) = delete;
-    OtherClient& operator=(const OtherClient&) = delete;
-
-    xcb_window_t root() const { return screen_->root; }
-
-    xcb_window_t createWindow(const QRect& r, bool overrideRedirect) {
-        const xcb_window_t window = xcb_generate_id(c_);
-        const uint32_t values[] = {screen_->white_pixel, overrideRedirect ? 1u : 0u};
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, screen_->root, int16_t(r.x()), int16_t(r.y()),
-                          uint16_t(r.width()), uint16_t(r.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen_->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        return window;
-    }
-    void setCardinals(xcb_window_t window, const char* name, const QList<quint32>& values) {
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, atom(name), XCB_ATOM_CARDINAL, 32,
-                            uint32_t(values.size()), values.constData());
-    }
-    void setAtom(xcb_window_t window, const char* name, const char* value) {
-        const xcb_atom_t v = atom(value);
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, atom(name), XCB_ATOM_ATOM, 32, 1, &v);
-    }
-    void map(xcb_window_t window) {
-        xcb_map_window(c_, window);
-        xcb_flush(c_);
-    }
-    void unmap(xcb_window_t window) {
-        xcb_unmap_window(c_, window);
-        xcb_flush(c_);
-    }
-    void destroy(xcb_window_t window) {
-        xcb_destroy_window(c_, window);
-        xcb_flush(c_);
-    }
-
-    xcb_window_t parentOf(xcb_window_t window) {
-        auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr);
-        const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
-        std::free(tree);
-        return parent;
-    }
-    bool viewable(xcb_window_t window) {
-        auto* attributes = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);
-        const bool result = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(attributes);
-        return result;
-    }
-    // The whole frame around `window`: its ancestor just below the root,
-    // border included.
-    std::optional<QRect> topLevelFrame(xcb_window_t window) {
-        xcb_window_t top = window;
-        for (xcb_window_t parent = parentOf(top); parent != XCB_WINDOW_NONE && parent != root();
-             parent = parentOf(top)) {
-            top = parent;
-        }
-        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, top), nullptr);
-        std::optional<QRect> frame;
-        if (g) {
-            frame = QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
-        }
-        std::free(g);
-        return frame;
-    }
-
-private:
-    xcb_atom_t atom(const char* name) {
-        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return a;
-    }
-
-    xcb_connection_t* c_;
-    xcb_screen_t* screen_;
-};
-
-// Starts twm and returns once it manages windows: it says nothing when it
-// has started, so a probe window of ours must be framed first.
-bool startTwm(pelutest::BackgroundProgram& windowManager, const QString& dir) {
-    // New windows placed without asking for a click, their own position kept.
-    const QString config = dir + QStringLiteral("/twmrc");
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write("RandomPlacement\nUsePPosition \"on\"\nNoGrabServer\n"
-                   // The fonts of its own configuration may be missing; the server always has this one.
-                   "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
-                   "IconManagerFont \"fixed\"\n") < 0) {
-        return false;
-    }
-    file.close();
-    if (!windowManager.start(QStringLiteral("twm"), {QStringLiteral("-f"), config})) {
-        return false;
-    }
-    // twm publishes nothing: it manages windows once it reparents one of ours.
-    OtherClient client;
-    const xcb_window_t probe = client.createWindow(QRect(0, 0, 20, 20), false);
-    bool managed = false;
-    for (int attempt = 0; attempt < 6 && !managed; ++attempt) {
-        client.map(probe);
-        managed = waitUntil([&] { return client.parentOf(probe) != client.root(); }, std::chrono::seconds(10));
-        if (!managed) {
-            client.unmap(probe);
-        }
-    }
-    client.destroy(probe);
-    return managed;
 }
 
 // A tint2 panel along the bottom of the screen that reserves its height;
@@ -303,7 +191,7 @@ struct WindowPlacementX11 : ::testing::Test {
 // twm keeps no _NET_FRAME_EXTENTS: a window there is framed once it is
 // shown, and a move after that is the user's.
 TEST_F(WindowPlacementX11, UnderAWindowManagerWithoutFrameExtentsAMoveByAnotherProgramStays) {
-    ASSERT_TRUE(startTwm(windowManager, dir.path()));
+    ASSERT_TRUE(pelutest::startTwm(windowManager));
     QWidget* preferences = open(QStringLiteral("preferences"));
     ASSERT_NE(preferences, nullptr);
     const auto native = xcb_window_t(preferences->winId());
@@ -388,7 +276,7 @@ TEST_F(WindowPlacementX11, UnderAWindowManagerThatNeverSetsTheFrameExtentsAMoveS
 // that is not managed (awesome's bar).
 TEST_F(WindowPlacementX11, WithoutAWorkAreaTheDocksStrutsAreLeftFree) {
     constexpr int kDockHeight = 40;
-    ASSERT_TRUE(startTwm(windowManager, dir.path()));
+    ASSERT_TRUE(pelutest::startTwm(windowManager));
     ASSERT_TRUE(desktop.rootCardinals("_NET_WORKAREA").isEmpty());
     const QRect free(screen().x(), kDockHeight, screen().width(), screen().height() - kDockHeight);
     for (const bool overrideRedirect : {true, false}) {
