@@ -2,6 +2,7 @@
 
 #include "Platform/Windows/CompositorWatcher.h"
 #include "Platform/Windows/WorkAreaWatcher.h"
+#include "Platform/Workspace/XcbConnection.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -32,23 +33,7 @@ xcb_atom_t internAtom(xcb_connection_t* c, const QByteArray& name) {
     return atom;
 }
 
-// The 32-bit values of a property of `type`; empty when it is not set. An
-// error (a window gone meanwhile) answers nothing, and goes nowhere else.
-QList<quint32> values32(xcb_connection_t* c, xcb_get_property_cookie_t cookie, xcb_atom_t type) {
-    xcb_generic_error_t* error = nullptr;
-    auto* reply = xcb_get_property_reply(c, cookie, &error);
-    free(error);
-    QList<quint32> values;
-    if (reply && reply->format == 32 && reply->type == type) {
-        const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / 4;
-        for (int i = 0; i < count; ++i) {
-            values.append(data[i]);
-        }
-    }
-    free(reply);
-    return values;
-}
+constexpr auto values32 = &XcbConnection::values32;
 
 xcb_get_property_cookie_t askProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom, xcb_atom_t type) {
     return xcb_get_property(c, 0, window, atom, type, 0, 4096);

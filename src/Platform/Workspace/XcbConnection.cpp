@@ -174,3 +174,19 @@ xcb_generic_event_t* XcbConnection::waitForEvent(const std::function<bool(xcb_ge
         ::poll(&fd, 1, static_cast<int>(left.count()));
     }
 }
+
+QList<quint32> XcbConnection::values32(xcb_connection_t* c, xcb_get_property_cookie_t cookie, xcb_atom_t type) {
+    xcb_generic_error_t* error = nullptr;
+    auto* reply = xcb_get_property_reply(c, cookie, &error);
+    free(error);
+    QList<quint32> values;
+    if (reply && reply->format == 32 && reply->type == type) {
+        const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < count; ++i) {
+            values.append(data[i]);
+        }
+    }
+    free(reply);
+    return values;
+}

@@ -41,6 +41,11 @@ public:
     // The window's children, bottom-most first; none when the query fails.
     QList<xcb_window_t> children(xcb_window_t window);
 
+    // The 32-bit values of a property of `type` asked for on any connection;
+    // empty when it is not set. An error (a window gone meanwhile) answers
+    // nothing, and goes nowhere else.
+    static QList<quint32> values32(xcb_connection_t* c, xcb_get_property_cookie_t cookie, xcb_atom_t type);
+
     // Waits for the next event for which `accept` returns true, up to the
     // deadline; other events are dropped.
     xcb_generic_event_t* waitForEvent(const std::function<bool(xcb_generic_event_t*)>& accept,
