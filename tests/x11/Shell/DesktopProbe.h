@@ -80,6 +80,17 @@ public:
         return frame;
     }
 
+    // Waits until the window stands mapped on the screen with a size; where
+    // it stands by then, none when it never did.
+    std::optional<QRect> waitShown(xcb_window_t window) {
+        std::optional<QRect> shown;
+        const bool mapped = pelutest::waitUntil([&] {
+            shown = innerFrame(window);
+            return shown && !shown->isEmpty();
+        });
+        return mapped ? shown : std::nullopt;
+    }
+
     // Where the window stands on the screen, when it is mapped.
     std::optional<QRect> innerFrame(xcb_window_t window) {
         auto* attributes = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);

@@ -275,11 +275,8 @@ TEST_F(MonitorsX11, AWorkAreaSetWrongHidesNeitherThePanelNorPartOfPreferences) {
         }));
         launch();
         ASSERT_TRUE(waitUntil([&] { return manager().isMainWindowVisible(); }));
-        std::optional<QRect> panel;
-        EXPECT_TRUE(waitUntil([&] {
-            panel = desktop.innerFrame(xcb_window_t(manager().window()->winId()));
-            return panel && !panel->isEmpty();
-        })) << "the panel was never mapped: " << rectText(manager().window()->geometry()).toStdString();
+        EXPECT_TRUE(desktop.waitShown(xcb_window_t(manager().window()->winId())))
+            << "the panel was never mapped: " << rectText(manager().window()->geometry()).toStdString();
 
         QWidget* preferences = open(QStringLiteral("preferences"));
         ASSERT_NE(preferences, nullptr);

@@ -398,11 +398,8 @@ TEST_F(WindowPlacementX11, AWorkAreaTooSmallForThePanelCountsAsNone) {
         }));
         launch();
         ASSERT_TRUE(waitUntil([&] { return manager().isMainWindowVisible(); }));
-        std::optional<QRect> shown;
-        EXPECT_TRUE(waitUntil([&] {
-            shown = desktop.innerFrame(xcb_window_t(manager().window()->winId()));
-            return shown && !shown->isEmpty();
-        })) << "the panel was never mapped: " << rectText(manager().window()->geometry()).toStdString();
+        EXPECT_TRUE(desktop.waitShown(xcb_window_t(manager().window()->winId())))
+            << "the panel was never mapped: " << rectText(manager().window()->geometry()).toStdString();
 
         QWidget* preferences = open(QStringLiteral("preferences"));
         ASSERT_NE(preferences, nullptr);
