@@ -114,7 +114,10 @@ TEST(ShortcutTakenX11, TheTrayTellsTheUserAndShowingThePanelFromTheTrayTriesAgai
         }
     }
     ASSERT_TRUE(waitUntil([] { return notificationTexts().isEmpty(); }));
-    ASSERT_TRUE(waitUntil([&] { return menuBar.startupPopoverWindow() == nullptr; }, std::chrono::seconds(60)));
+    // The hint shows only once the tray has taken the item in, which may be
+    // after the notice: none yet is not the same as gone.
+    ASSERT_TRUE(waitUntil([&] { return menuBar.hasShownLaunchPopover() && menuBar.startupPopoverWindow() == nullptr; },
+                          std::chrono::seconds(60)));
     // Windows that were over the item (the notice, the hint) may still be
     // leaving the screen: click once the pointer is over the item itself.
     ASSERT_TRUE(shelltest::pointAtTrayItem(menuBar.trayItem()))
