@@ -86,6 +86,13 @@ bool startTwm(BackgroundProgram& windowManager) {
         free(tree);
         return inFrame;
     };
+    const auto viewable = [&] {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, probe), nullptr);
+        const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attributes);
+        return shown;
+    };
     bool managed = false;
     for (int attempt = 0; attempt < 6 && !managed; ++attempt) {
         xcb_map_window(c, probe);
@@ -94,6 +101,23 @@ bool startTwm(BackgroundProgram& windowManager) {
         if (!managed) {
             xcb_unmap_window(c, probe);
         }
+    }
+    // Done with the probe once twm has shown it in its frame and taken that
+    // frame away again: nothing of its start is left to happen under a test.
+    if (managed) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, probe), nullptr);
+        const xcb_window_t frame = tree ? tree->parent : XCB_WINDOW_NONE;
+        free(tree);
+        managed = waitUntil(viewable, std::chrono::seconds(10));
+        xcb_destroy_window(c, probe);
+        xcb_flush(c);
+        managed = managed && waitUntil([&] {
+                      xcb_get_window_attributes_reply_t* attributes =
+                          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, frame), nullptr);
+                      const bool gone = attributes == nullptr;
+                      free(attributes);
+                      return gone;
+                  });
     }
     xcb_disconnect(c);
     return managed;

@@ -103,6 +103,9 @@ TEST_F(UsableAreaX11, WithoutAWorkAreaEachLookSeesTheDocksAsTheyAreAtOneRoundTri
     // What a window manager before it left goes with it.
     other.deleteProperty(other.root(), "_NET_WORKAREA");
     other.sync();
+    // Whatever the window manager's start still does to the desktop is
+    // read as it comes; the table starts once that has ended.
+    ASSERT_TRUE(waitUntil([] { return roundTripsOf(kLooks) == kLooks; }));
     const int width = screen().width();
     const xcb_window_t bar = other.createWindow(QRect(0, 0, width, 60), true);
     xcb_window_t dock = XCB_WINDOW_NONE;
