@@ -58,6 +58,59 @@ struct SettingsStore::Impl {
     QFileSystemWatcher* watcher = nullptr;
     QTimer* reloadTimer = nullptr;
 
+    // Takes in what the file holds where it changed since it was last read
+    // or written: the keys whose values that changed. An unreadable file
+    // changes nothing and is set aside. The caller holds `mutex`.
+    QSet<QString> takeInFileLocked() {
+        QFile file(path);
+        const bool exists = file.exists();
+        QByteArray bytes;
+        if (exists) {
+            if (!file.open(QIODevice::ReadOnly)) {
+                qCWarning(lcSettings).noquote() << "⚠️ Could not read the settings file" << path << file.errorString();
+                return {};
+            }
+            bytes = file.readAll();
+        }
+        if (exists == lastFileExisted && bytes == lastFileBytes) {
+            return {};
+        }
+        lastFileExisted = exists;
+        lastFileBytes = bytes;
+
+        QJsonObject parsed;
+        if (!bytes.trimmed().isEmpty()) {
+            QJsonParseError error{};
+            const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+            if (error.error != QJsonParseError::NoError || !document.isObject()) {
+                // Keep what we have and set the unreadable file aside, so the
+                // next write does not destroy the only copy of it.
+                qCWarning(lcSettings).noquote()
+                    << "⚠️ The settings file is not a JSON object; keeping the current settings:" << path
+                    << error.errorString();
+                QFile::remove(path + QStringLiteral(".corrupt"));
+                QFile::copy(path, path + QStringLiteral(".corrupt"));
+                PrivateFiles::tighten(path + QStringLiteral(".corrupt"));
+                return {};
+            }
+            parsed = document.object();
+        }
+
+        QSet<QString> changed;
+        for (auto it = data.begin(); it != data.end(); ++it) {
+            if (!parsed.contains(it.key()) || parsed.value(it.key()) != it.value()) {
+                changed.insert(it.key());
+            }
+        }
+        for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+            if (!data.contains(it.key())) {
+                changed.insert(it.key());
+            }
+        }
+        data = parsed;
+        return changed;
+    }
+
     // Writes `data` to the file; the caller holds `mutex`.
     void writeLocked() {
         const QFileInfo info(path);
@@ -156,23 +209,30 @@ QJsonValue SettingsStore::rawValue(const QString& name) const {
 }
 
 void SettingsStore::setRawValue(const QString& name, const QJsonValue& value) {
+    QSet<QString> changed;
     QJsonObject snapshot;
     {
         QMutexLocker lock(&d->mutex);
+        // An edit of the file that has not been read yet (the watcher waits
+        // for editors to settle) is taken in first: writing ours must not
+        // undo it.
+        changed = d->takeInFileLocked();
         const QJsonValue old = d->data.value(name);
-        if (old == value && old.type() == value.type()) {
-            return;
+        if (!(old == value && old.type() == value.type())) {
+            if (value.isUndefined()) {
+                d->data.remove(name);
+            } else {
+                d->data.insert(name, value);
+            }
+            d->writeLocked();
+            changed.insert(name);
         }
-        if (value.isUndefined()) {
-            d->data.remove(name);
-        } else {
-            d->data.insert(name, value);
-        }
-        d->writeLocked();
         snapshot = d->data;
     }
-    d->dispatch({name}, snapshot);
-    QMetaObject::invokeMethod(this, [this, name] { Q_EMIT valueChanged(name); }, Qt::AutoConnection);
+    d->dispatch(changed, snapshot);
+    for (const QString& key : changed) {
+        QMetaObject::invokeMethod(this, [this, key] { Q_EMIT valueChanged(key); }, Qt::AutoConnection);
+    }
 }
 
 void SettingsStore::removeValue(const QString& name) { setRawValue(name, QJsonValue(QJsonValue::Undefined)); }
@@ -189,54 +249,8 @@ void SettingsStore::reload() {
         // Read under the lock, so a write of ours cannot slip in between
         // reading the file and taking its content.
         QMutexLocker lock(&d->mutex);
-        QFile file(d->path);
-        const bool exists = file.exists();
-        QByteArray bytes;
-        if (exists) {
-            if (!file.open(QIODevice::ReadOnly)) {
-                qCWarning(lcSettings).noquote()
-                    << "⚠️ Could not read the settings file" << d->path << file.errorString();
-                return;
-            }
-            bytes = file.readAll();
-        }
-        if (exists == d->lastFileExisted && bytes == d->lastFileBytes) {
-            return;
-        }
-        d->lastFileExisted = exists;
-        d->lastFileBytes = bytes;
-
-        QJsonObject parsed;
-        if (!bytes.trimmed().isEmpty()) {
-            QJsonParseError error{};
-            const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-            if (error.error != QJsonParseError::NoError || !document.isObject()) {
-                // Keep what we have and set the unreadable file aside, so the
-                // next write does not destroy the only copy of it.
-                qCWarning(lcSettings).noquote()
-                    << "⚠️ The settings file is not a JSON object; keeping the current settings:" << d->path
-                    << error.errorString();
-                QFile::remove(d->path + QStringLiteral(".corrupt"));
-                QFile::copy(d->path, d->path + QStringLiteral(".corrupt"));
-                PrivateFiles::tighten(d->path + QStringLiteral(".corrupt"));
-                return;
-            }
-            parsed = document.object();
-        }
-
-        const QJsonObject& old = d->data;
-        for (auto it = old.begin(); it != old.end(); ++it) {
-            if (!parsed.contains(it.key()) || parsed.value(it.key()) != it.value()) {
-                changed.insert(it.key());
-            }
-        }
-        for (auto it = parsed.begin(); it != parsed.end(); ++it) {
-            if (!old.contains(it.key())) {
-                changed.insert(it.key());
-            }
-        }
-        d->data = parsed;
-        snapshot = parsed;
+        changed = d->takeInFileLocked();
+        snapshot = d->data;
     }
     d->dispatch(changed, snapshot);
     for (const QString& name : changed) {

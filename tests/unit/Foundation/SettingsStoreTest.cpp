@@ -281,6 +281,30 @@ TEST_F(SettingsStoreTest, EditsOfTheFileFromOutsideReachObservers) {
     EXPECT_EQ(sounds.last(), false);
 }
 
+// A value the program writes between an outside edit and the moment the
+// store reads that edit (it waits for editors to settle) leaves the edit in
+// the file, and the edit still reaches its observers.
+TEST_F(SettingsStoreTest, AWriteRightAfterAnOutsideEditKeepsTheEdit) {
+    SettingsStore store(path());
+    store.setValue(SettingsKeys::playSound, true);
+    QObject context;
+    QList<PanelDockEdge> edges;
+    auto edgeToken = store.observe(SettingsKeys::panelDockEdge, &context,
+                                   [&](const PanelDockEdge& edge) { edges.append(edge); });
+
+    QJsonObject edited = fileObject();
+    edited.insert(QStringLiteral("panelDockEdge"), QStringLiteral("\"left\""));
+    writeFile(edited);
+    // No event is handled in between: the store has not seen the edit.
+    store.setValue(SettingsKeys::playSound, false);
+
+    EXPECT_EQ(fileObject().value(QStringLiteral("panelDockEdge")).toString(), QStringLiteral("\"left\""));
+    EXPECT_EQ(fileObject().value(QStringLiteral("playSound")), QJsonValue(false));
+    EXPECT_EQ(store.value(SettingsKeys::panelDockEdge), PanelDockEdge::left);
+    ASSERT_TRUE(pelutest::waitUntil([&] { return edges.size() == 2; }));
+    EXPECT_EQ(edges.last(), PanelDockEdge::left);
+}
+
 TEST_F(SettingsStoreTest, ObserverOnAnotherThreadGetsValuesThere) {
     SettingsStore store(path());
     QThread worker;

@@ -258,7 +258,8 @@ TEST_F(TrayNotificationX11, TheHostShowsTheItemsExportedMenuBuiltAtEachOpening) 
             return german.value(0) == QStringLiteral("Pelu öffnen");
         },
         std::chrono::seconds(30)))
-        << german.join(QLatin1Char('|')).toStdString();
+        << german.join(QLatin1Char('|')).toStdString() << "\n"
+        << pelu.log().constData();
     EXPECT_EQ(german.size(), english.size());
     EXPECT_EQ(german.last(), QStringLiteral("Pelu beenden"));
 
