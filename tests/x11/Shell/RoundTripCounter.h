@@ -130,14 +130,23 @@ private:
         return clients;
     }
 
-    // Takes the whole answers off the front of `stream`: an error is 32
-    // bytes, a reply 32 and four for each unit its length gives.
+    // Takes what the server wrote whole off the front of `stream` and
+    // counts the answers in it. An event that reaches the connection while
+    // it waits for an answer is written into the same stream (the server
+    // records by the request being answered): it is no round trip. An error
+    // and an event are 32 bytes; a reply, and an event of an extension's own
+    // (generic event), 32 and four for each unit their length gives.
     static int takeAnswers(QByteArray& stream) {
+        constexpr uint8_t kError = 0;
+        constexpr uint8_t kReply = 1;
+        constexpr uint8_t kGenericEvent = 35;
         int answers = 0;
         qsizetype at = 0;
         while (stream.size() - at >= 32) {
+            // The top bit marks an event another client sent.
+            const uint8_t type = uint8_t(stream[at]) & 0x7f;
             qsizetype size = 32;
-            if (uint8_t(stream[at]) == 1) {  // a reply; 0 is an error
+            if (type == kReply || type == kGenericEvent) {
                 uint32_t length = 0;
                 std::memcpy(&length, stream.constData() + at + 4, sizeof length);
                 size += qsizetype(length) * 4;
@@ -146,7 +155,7 @@ private:
                 break;
             }
             at += size;
-            ++answers;
+            answers += type == kReply || type == kError ? 1 : 0;
         }
         stream.remove(0, at);
         return answers;
