@@ -206,6 +206,11 @@ void X11TrayPanel::readEvents() {
             } else if (type == XCB_UNMAP_NOTIFY || type == XCB_CONFIGURE_NOTIFY || type == XCB_DESTROY_NOTIFY) {
                 // Selected on the windows that lay over the bar alone.
                 coverChanged = true;
+                if (type == XCB_DESTROY_NOTIFY) {
+                    // Its number may be given to a window that lies there
+                    // next, which is to be watched anew.
+                    covers_.removeAll(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+                }
             } else if (selectionNotify_ && type == selectionNotify_) {
                 const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
                 managerChanged = managerChanged || notify->selection == selection_;
@@ -240,12 +245,19 @@ void X11TrayPanel::readManager() {
     auto* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection_), nullptr);
     const xcb_window_t manager = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
     free(owner);
-    if (manager != manager_ && manager != XCB_WINDOW_NONE) {
+    // Asked again though the window has the number of the one before: a
+    // tray started anew in the place of one that quit may be given the same
+    // numbers, and its windows are new ones that we asked nothing of.
+    if (manager != XCB_WINDOW_NONE) {
         // Told of its colours as they change; asked before they are read.
-        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        const uint32_t mask = covers_.contains(manager)
+                                  ? uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE)
+                                  : uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
         xcb_change_window_attributes(c, manager, XCB_CW_EVENT_MASK, &mask);
     }
     manager_ = manager;
+    // For the same reason its bar's repaints are asked for anew.
+    repainted_ = XCB_WINDOW_NONE;
     readHostInk();
     // The new tray takes our item in and paints itself around it.
     readBackgroundSoon();
