@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace {
 // After a change of the item or the tray: how long until each reading of
@@ -248,14 +249,12 @@ void X11TrayPanel::readManager() {
     // Asked again though the window has the number of the one before: a
     // tray started anew in the place of one that quit may be given the same
     // numbers, and its windows are new ones that we asked nothing of.
+    manager_ = manager;
     if (manager != XCB_WINDOW_NONE) {
         // Told of its colours as they change; asked before they are read.
-        const uint32_t mask = covers_.contains(manager)
-                                  ? uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE)
-                                  : uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
+        const uint32_t mask = eventsWanted(manager);
         xcb_change_window_attributes(c, manager, XCB_CW_EVENT_MASK, &mask);
     }
-    manager_ = manager;
     // For the same reason its bar's repaints are asked for anew.
     repainted_ = XCB_WINDOW_NONE;
     readHostInk();
@@ -369,21 +368,24 @@ void X11TrayPanel::followRepaints(xcb_window_t topLevel) {
 
 void X11TrayPanel::watchCovers(const QList<xcb_window_t>& covers) {
     xcb_connection_t* c = connection_.raw();
-    for (xcb_window_t window : std::as_const(covers_)) {
-        if (!covers.contains(window) && window != manager_) {
-            const uint32_t none = 0;
-            xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &none);
-        }
-    }
-    for (xcb_window_t window : covers) {
+    const QList<xcb_window_t> before = std::exchange(covers_, covers);
+    for (xcb_window_t window : before) {
         if (!covers_.contains(window)) {
-            const uint32_t mask = window == manager_
-                                      ? uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE)
-                                      : uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+            const uint32_t mask = eventsWanted(window);
             xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
         }
     }
-    covers_ = covers;
+    for (xcb_window_t window : covers) {
+        if (!before.contains(window)) {
+            const uint32_t mask = eventsWanted(window);
+            xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+        }
+    }
+}
+
+uint32_t X11TrayPanel::eventsWanted(xcb_window_t window) const {
+    return (window == manager_ ? uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE) : 0u) |
+           (covers_.contains(window) ? uint32_t(XCB_EVENT_MASK_STRUCTURE_NOTIFY) : 0u);
 }
 
 void X11TrayPanel::setLook(const TrayPanelLook& look) {

@@ -39,6 +39,9 @@ private:
     void followRepaints(xcb_window_t topLevel);
     // Hears when one of the windows that lie over the bar goes or moves.
     void watchCovers(const QList<xcb_window_t>& covers);
+    // What this connection asks to be told of `window`: the manager's
+    // property changes, a cover's moves and end.
+    uint32_t eventsWanted(xcb_window_t window) const;
     void setLook(const TrayPanelLook& look);
 
     class ItemEvents;

@@ -87,7 +87,8 @@ public:
         return frame;
     }
 
-private:
+    // For what the calls above do not ask.
+    xcb_connection_t* connection() const { return c_; }
     xcb_atom_t atom(const char* name) {
         auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
         const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
@@ -95,6 +96,7 @@ private:
         return a;
     }
 
+private:
     xcb_connection_t* c_;
     xcb_screen_t* screen_;
 };

@@ -5,15 +5,13 @@
 // same.
 #include "Platform/Tray/X11TrayPanel.h"
 #include "support/TestEnvironment.h"
+#include "x11/Shell/OtherClient.h"
 
 #include <QColor>
-#include <QList>
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 
 using pelutest::waitUntil;
@@ -24,49 +22,33 @@ namespace {
 // the first screen and carries the colours.
 class TrayManagerStandIn {
 public:
-    TrayManagerStandIn() : c_(xcb_connect(nullptr, nullptr)) {
-        screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-        selection_ = atom("_NET_SYSTEM_TRAY_S0");
-        colors_ = atom("_NET_SYSTEM_TRAY_COLORS");
-    }
-    ~TrayManagerStandIn() { xcb_disconnect(c_); }
-    TrayManagerStandIn(const TrayManagerStandIn&) = delete;
-    TrayManagerStandIn& operator=(const TrayManagerStandIn&) = delete;
-
     // Makes the window `window` (a new number when none) and takes the
     // selection with it.
     xcb_window_t manage(xcb_window_t window = XCB_WINDOW_NONE) {
+        xcb_connection_t* c = x_.connection();
         if (window == XCB_WINDOW_NONE) {
-            window = xcb_generate_id(c_);
+            window = xcb_generate_id(c);
         }
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, screen_->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, 0, nullptr);
-        xcb_set_selection_owner(c_, window, selection_, XCB_CURRENT_TIME);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, x_.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(c, window, selection_, XCB_CURRENT_TIME);
         return window;
     }
-    void quit(xcb_window_t window) { xcb_destroy_window(c_, window); }
+    void quit(xcb_window_t window) { xcb_destroy_window(x_.connection(), window); }
     // Normal, error, warning and success colours, as 16-bit channels.
     void askFor(xcb_window_t window, const QColor& normal) {
-        const QList<quint32> values{quint32(normal.red() * 257), quint32(normal.green() * 257),
-                                    quint32(normal.blue() * 257), 0xffff, 0, 0, 0xffff, 0xffff, 0, 0, 0xffff, 0};
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, colors_, XCB_ATOM_CARDINAL, 32,
-                            uint32_t(values.size()), values.constData());
+        x_.setCardinals(window, "_NET_SYSTEM_TRAY_COLORS",
+                        {quint32(normal.red() * 257), quint32(normal.green() * 257), quint32(normal.blue() * 257),
+                         0xffff, 0, 0, 0xffff, 0xffff, 0, 0, 0xffff, 0});
     }
     // Sends what was asked so far at once.
-    void send() { xcb_flush(c_); }
+    void send() { xcb_flush(x_.connection()); }
 
 private:
-    xcb_atom_t atom(const char* name) {
-        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return value;
-    }
-
-    xcb_connection_t* c_;
-    xcb_screen_t* screen_;
-    xcb_atom_t selection_;
-    xcb_atom_t colors_;
+    shelltest::OtherClient x_;
+    // Looked up before: a lookup waits for the server, which would send
+    // what was asked before it on its own.
+    const xcb_atom_t selection_ = x_.atom("_NET_SYSTEM_TRAY_S0");
 };
 
 bool inkBecomes(const X11TrayPanel& panel, const std::optional<QColor>& ink) {
