@@ -27,6 +27,11 @@ PACKAGES=(
   # tests and benchmarks (xterm and lxterminal, a VTE terminal: paste targets; pcmanfm, whose
   # copied file lists end in a NUL)
   libgtest-dev libgmock-dev libbenchmark-dev openssl xterm lxterminal pcmanfm zlib1g-dev
+  # the file managers of Xfce and MATE: the programs their copies are named after, and the
+  # clipboard type Caja pastes from
+  thunar caja
+  # LXDE's panel, whose default bar is a gradient the tray glyph must read on
+  lxpanel
   # the installed desktop entry checked as menus read it, its icon found in the hicolor theme
   desktop-file-utils hicolor-icon-theme
   # the side-by-side run against a peer clipboard manager
