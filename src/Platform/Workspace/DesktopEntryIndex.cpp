@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 
 namespace {
@@ -27,6 +28,29 @@ QList<QString> defaultFolders() {
     return folders;
 }
 
+// A word that stands for what the launcher puts in ("%U": the addresses given).
+bool isFieldCode(const QString& word) {
+    return word.size() == 2 && word[0] == u'%' && QStringView(u"fFuUdDnNickvm").contains(word[1]);
+}
+
+// The program an Exec value runs, and the arguments it gives of its own.
+void readExec(const QString& value, DesktopEntryIndex::Entry& entry) {
+    QStringList words = DesktopEntryFile::execArguments(value);
+    // "env NAME=value program": the program is the one env runs.
+    if (!words.isEmpty() && QFileInfo(words.first()).fileName() == QLatin1String("env")) {
+        words.removeFirst();
+        while (!words.isEmpty() && words.first().contains(u'=') && !words.first().startsWith(u'-')) {
+            words.removeFirst();
+        }
+    }
+    if (words.isEmpty()) {
+        return;
+    }
+    entry.program = QFileInfo(words.takeFirst()).fileName();
+    words.removeIf(isFieldCode);
+    entry.arguments = words;
+}
+
 // The values of the [Desktop Entry] group that we use.
 std::optional<DesktopEntryIndex::Entry> readEntry(const QString& path, const QString& id) {
     QFile file(path);
@@ -42,8 +66,7 @@ std::optional<DesktopEntryIndex::Entry> readEntry(const QString& path, const QSt
         } else if (key == QLatin1String("StartupWMClass")) {
             entry.startupWMClass = value;
         } else if (key == QLatin1String("Exec")) {
-            const QString first = value.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('"'));
-            entry.program = QFileInfo(first).fileName();
+            readExec(value, entry);
         } else if (key == QLatin1String("Icon")) {
             entry.icon = value;
         } else if (key == QLatin1String("NoDisplay")) {
@@ -73,18 +96,25 @@ void DesktopEntryIndex::load() {
     QSet<QString> seen;
     for (const QString& folder : folders_) {
         const QDir base(folder);
+        // The desktop-file id: the path below the folder, '/' as '-'. A
+        // folder is read in the order of its ids, not in the order the file
+        // system lists it, so that a tie between entries is decided alike
+        // on every machine.
+        QMap<QString, QString> pathsById;
         QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            // The desktop-file id: the path below the folder, '/' as '-'.
             QString id = base.relativeFilePath(path);
             id.chop(int(qstrlen(".desktop")));
             id.replace(QLatin1Char('/'), QLatin1Char('-'));
-            if (seen.contains(id)) {
+            pathsById.insert(id, path);
+        }
+        for (auto byId = pathsById.cbegin(); byId != pathsById.cend(); ++byId) {
+            if (seen.contains(byId.key())) {
                 continue;  // an earlier folder wins
             }
-            seen.insert(id);
-            if (std::optional<Entry> entry = readEntry(path, id)) {
+            seen.insert(byId.key());
+            if (std::optional<Entry> entry = readEntry(byId.value(), byId.key())) {
                 entries_.append(*entry);
             }
         }
@@ -124,10 +154,16 @@ std::optional<DesktopEntryIndex::Entry> DesktopEntryIndex::find(const QString& w
             }
         }
     }
+    // A program runs in several guises (a file manager as its bulk renamer, or
+    // opening "computer:"); its plainest entry names the program itself.
+    const Entry* plainest = nullptr;
     for (const Entry& entry : std::as_const(entries_)) {
-        if (same(entry.program, program)) {
-            return entry;
+        if (same(entry.program, program) && (!plainest || entry.arguments.size() < plainest->arguments.size())) {
+            plainest = &entry;
         }
+    }
+    if (plainest) {
+        return *plainest;
     }
     return std::nullopt;
 }

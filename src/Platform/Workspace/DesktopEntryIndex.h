@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,6 +19,9 @@ public:
         QString program;       // base name of the first word of Exec=
         QString icon;          // Icon=
         bool noDisplay = false;  // NoDisplay=true: not meant for menus
+        // The arguments Exec= gives the program of its own, field codes
+        // ("%U") left out: "--bulk-rename" for "thunar --bulk-rename %F".
+        QStringList arguments;
     };
 
     // Reads the applications folders of $XDG_DATA_HOME and $XDG_DATA_DIRS.
@@ -26,11 +30,14 @@ public:
     explicit DesktopEntryIndex(QList<QString> folders);
 
     // Matches StartupWMClass, then the id (whole or its last dotted part),
-    // then the program, each without regard to case.
+    // then the program, each without regard to case. Of several entries that
+    // run the program, the one with the fewest arguments of its own names it:
+    // "thunar %U" and not "thunar --bulk-rename %F". Ties go to the earlier
+    // folder, then to the id that sorts first.
     std::optional<Entry> find(const QString& windowClass, const QString& windowInstance,
                               const QString& program);
 
-    // Every entry read, in folder order.
+    // Every entry read, in folder order, each folder's entries by id.
     QList<Entry> entries();
 
     static DesktopEntryIndex& shared();

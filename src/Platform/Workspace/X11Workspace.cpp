@@ -186,26 +186,44 @@ std::optional<RunningApplication> X11Workspace::applicationForWindowLocked(xcb_w
     if (isWindowManagerWindowLocked(window)) {
         return std::nullopt;
     }
-    // The window itself, then its ancestors (a focused child window).
-    for (xcb_window_t w = window; w != XCB_WINDOW_NONE && w != x_.root(); w = x_.parentOf(w)) {
-        if (std::optional<RunningApplication> app = describe(w)) {
+    // A window that names no class (a toolkit's hidden clipboard owner, say)
+    // is known only by its program, which several desktop entries may run:
+    // the client's windows that do name a class come first, so that its copies
+    // are put down to the application its windows stand for.
+    std::optional<RunningApplication> byProgram;
+    const auto named = [&](xcb_window_t w) -> std::optional<RunningApplication> {
+        bool hasClass = false;
+        std::optional<RunningApplication> app = describe(w, &hasClass);
+        if (app) {
             app->window = w;
+            if (!hasClass) {
+                if (!byProgram) {
+                    byProgram = app;
+                }
+                return std::nullopt;
+            }
+        }
+        return app;
+    };
+    // The window itself, then its ancestors made by the same client, which
+    // share its id base (a focused child window; a window manager's frame
+    // around it stands for no application).
+    const quint32 clientMask = ~xcb_get_setup(x_.raw())->resource_id_mask;
+    for (xcb_window_t w = window; w != XCB_WINDOW_NONE && w != x_.root() && (w & clientMask) == (window & clientMask);
+         w = x_.parentOf(w)) {
+        if (std::optional<RunningApplication> app = named(w)) {
             return app;
         }
     }
-    // A window without properties (a hidden clipboard owner, say): the
-    // managed window made by the same client, which shares its id base.
-    const xcb_setup_t* setup = xcb_get_setup(x_.raw());
-    const quint32 clientMask = ~setup->resource_id_mask;
+    // The managed windows made by the same client.
     for (const xcb_window_t candidate : clientWindows()) {
         if ((candidate & clientMask) == (window & clientMask)) {
-            if (std::optional<RunningApplication> app = describe(candidate)) {
-                app->window = candidate;
+            if (std::optional<RunningApplication> app = named(candidate)) {
                 return app;
             }
         }
     }
-    return std::nullopt;
+    return byProgram;
 }
 
 std::optional<WindowProgram> X11Workspace::programOfWindow(quint32 window) {
@@ -271,7 +289,7 @@ QList<xcb_window_t> X11Workspace::clientWindows() {
     return x_.children(x_.root());
 }
 
-std::optional<RunningApplication> X11Workspace::describe(xcb_window_t window) {
+std::optional<RunningApplication> X11Workspace::describe(xcb_window_t window, bool* hasClass) {
     const std::optional<QByteArray> wmClass = x_.property(window, XCB_ATOM_WM_CLASS);
     const std::optional<quint32> pid = x_.cardinalProperty(window, "_NET_WM_PID");
     if (!wmClass && !pid) {
@@ -284,6 +302,7 @@ std::optional<RunningApplication> X11Workspace::describe(xcb_window_t window) {
         instance = parts.size() > 0 ? QString::fromUtf8(parts.at(0)) : QString();
         windowClass = parts.size() > 1 ? QString::fromUtf8(parts.at(1)) : QString();
     }
+    *hasClass = !instance.isEmpty() || !windowClass.isEmpty();
     RunningApplication app;
     app.pid = pid.value_or(0);
     app.windowClass = windowClass;

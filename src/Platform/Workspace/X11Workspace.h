@@ -37,7 +37,9 @@ public:
     bool hasWindowManager();
 
 private:
-    std::optional<RunningApplication> describe(xcb_window_t window);
+    // The application the window names by its WM_CLASS, or else by the
+    // program of its _NET_WM_PID; `hasClass` tells which of the two.
+    std::optional<RunningApplication> describe(xcb_window_t window, bool* hasClass);
     std::optional<RunningApplication> applicationForWindowLocked(xcb_window_t window);
     bool isWindowManagerWindowLocked(xcb_window_t window);
     QList<xcb_window_t> clientWindows();

@@ -1,0 +1,253 @@
+// The application a copy is put down to, for copies made in the file managers
+// of Xfce and MATE as a user makes them under openbox: a file selected with
+// Control+A and copied with Control+C, then the folder's path copied from the
+// location bar. The window that owns their clipboard names no class, only
+// their process; their programs also run as a bulk renamer ("thunar
+// --bulk-rename %F") or open "computer:" ("caja --no-desktop computer:"), and
+// those entries come first here. The copies keep the name of the application
+// whose windows the user copied in.
+#include "Platform/Workspace/X11Workspace.h"
+#include "Storage/Clips/ClipRecordQueries.h"
+#include "Storage/Clips/ModelContainer.h"
+#include "Storage/Settings/SettingsKeys.h"
+#include "Storage/Settings/SettingsStore.h"
+#include "support/ExternalCommand.h"
+#include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
+#include "support/WindowManagerCheck.h"
+#include "support/XvfbServer.h"
+#include "x11/Shell/PeluProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+using pelutest::pressKeys;
+using pelutest::readWithXclip;
+using pelutest::waitUntil;
+using shelltest::PeluProcess;
+
+namespace {
+
+constexpr char kFilesSaved[] = "✅ 文件内容已保存";
+constexpr char kTextSaved[] = "✅ 文本内容已保存";
+
+struct FileManager {
+    const char* program;
+    QStringList arguments;  // before the folder
+    const char* windowClass;
+    const char* plainEntry;  // the entry that runs the program itself
+    QStringList otherEntries;  // entries that run it in another guise
+    const char* expectedName;
+};
+
+QString activeWindowName() {
+    const QStringList arguments = {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")};
+    return QString::fromUtf8(pelutest::runCommand(QStringLiteral("xdotool"), arguments).output.trimmed());
+}
+
+// The installed desktop entry `name`, from the folders the desktop reads.
+QString installedEntry(const QString& name) {
+    QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dataDirs.isEmpty()) {
+        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
+    }
+    for (const QString& dir : dataDirs.split(u':', Qt::SkipEmptyParts)) {
+        const QString path = dir + QStringLiteral("/applications/") + name;
+        if (QFileInfo::exists(path)) {
+            return path;
+        }
+    }
+    return {};
+}
+
+struct FileManagerSourceX11 : ::testing::Test {
+    pelutest::BackgroundProgram windowManager;
+    pelutest::BackgroundProgram fileManager;
+    QTemporaryDir root;
+    X11Workspace workspace;
+
+    void SetUp() override {
+        ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
+        ASSERT_TRUE(pelutest::startOpenbox(windowManager, {QStringLiteral("--sm-disable")}));
+        ASSERT_TRUE(waitUntil([&] { return workspace.hasWindowManager(); }, std::chrono::seconds(60)));
+    }
+    void TearDown() override { fileManager.stop(); }
+
+    // The real entries of the file managers, and no other: each plain entry
+    // in the folder of $XDG_DATA_DIRS, the entries of other guises in pelu's
+    // own data folder, which is read first.
+    bool installEntries(const QList<FileManager>& managers, const QString& home, QString* dataDirs) {
+        *dataDirs = root.filePath(QStringLiteral("share"));
+        for (const FileManager& manager : managers) {
+            const QString plain = installedEntry(QLatin1String(manager.plainEntry));
+            if (plain.isEmpty() ||
+                !pelutest::writeFile(*dataDirs + QStringLiteral("/applications/") + QLatin1String(manager.plainEntry),
+                                     readAll(plain))) {
+                ADD_FAILURE() << manager.plainEntry << " is not installed";
+                return false;
+            }
+            for (const QString& other : manager.otherEntries) {
+                const QString path = installedEntry(other);
+                if (!path.isEmpty() &&
+                    !pelutest::writeFile(home + QStringLiteral("/data/applications/") + other, readAll(path))) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    static QByteArray readAll(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Pelu in a home of its own, capturing, its panel hidden; without the
+    // first-start samples, so that every clip it saves is one the test copied.
+    bool startPelu(PeluProcess& pelu, const QString& home, const QString& dataDirs) {
+        {
+            SettingsStore settings(home + QStringLiteral("/config/com.bramblewick.pelu/settings.json"));
+            settings.setValue(SettingsKeys::hasSeededSampleData, true);
+        }
+        pelu.useHome(home);
+        pelu.launchThrough({QStringLiteral("env"), QStringLiteral("XDG_DATA_DIRS=") + dataDirs});
+        return pelu.start(QString(), {QStringLiteral("--from-login-item")}) && pelu.waitForLog("剪贴板轮询已启动");
+    }
+
+    // The file manager showing `folder`, in a home of its own, its settings
+    // kept in memory (no settings service is started for it), in front and
+    // holding the keyboard.
+    bool openFileManager(const FileManager& manager, const QString& folder) {
+        fileManager.stop();
+        const QString home = root.filePath(QLatin1String(manager.program));
+        const QString runtime = home + QStringLiteral("/runtime");
+        if (!QDir().mkpath(runtime) ||
+            !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            return false;
+        }
+        const QStringList environment = {
+            QStringLiteral("HOME=") + home,
+            QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/config"),
+            QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/data"),
+            QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/cache"),
+            QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
+            QStringLiteral("GSETTINGS_BACKEND=memory"),
+            QStringLiteral("NO_AT_BRIDGE=1"),
+        };
+        if (!fileManager.start(QStringLiteral("env"), environment + QStringList{QLatin1String(manager.program)} +
+                                                          manager.arguments + QStringList{folder})) {
+            return false;
+        }
+        const QString name = QDir(folder).dirName();
+        return waitUntil(
+            [&] {
+                const std::optional<RunningApplication> front = workspace.frontmostApplication();
+                const std::optional<RunningApplication> focus = workspace.keyboardFocusApplication();
+                return front && focus && focus->pid == front->pid &&
+                       front->windowClass.compare(QLatin1String(manager.windowClass), Qt::CaseInsensitive) == 0 &&
+                       activeWindowName().startsWith(name);
+            },
+            std::chrono::seconds(60));
+    }
+};
+
+TEST_F(FileManagerSourceX11, CopiesInThunarAndCajaKeepTheNameOfTheFileManager) {
+    const QList<FileManager> managers = {
+        {"thunar", {}, "Thunar", "thunar.desktop", {QStringLiteral("thunar-bulk-rename.desktop"),
+                                                    QStringLiteral("thunar-settings.desktop")},
+         "Thunar File Manager"},
+        {"caja", {QStringLiteral("--no-desktop")}, "Caja", "caja.desktop",
+         {QStringLiteral("caja-computer.desktop"), QStringLiteral("caja-home.desktop"),
+          QStringLiteral("caja-browser.desktop"), QStringLiteral("caja-folder-handler.desktop")},
+         "Caja"},
+    };
+    for (const FileManager& manager : managers) {
+        ASSERT_FALSE(QStandardPaths::findExecutable(QLatin1String(manager.program)).isEmpty())
+            << manager.program << " is not installed (scripts/install-deps.sh installs it)";
+    }
+    const QString home = root.filePath(QStringLiteral("pelu"));
+    QString dataDirs;
+    ASSERT_TRUE(installEntries(managers, home, &dataDirs));
+    PeluProcess pelu;
+    ASSERT_TRUE(startPelu(pelu, home, dataDirs)) << pelu.log().constData();
+
+    for (const FileManager& manager : managers) {
+        SCOPED_TRACE(manager.program);
+        const QString folder = QDir(root.path()).canonicalPath() + QStringLiteral("/copied in ") +
+                               QLatin1String(manager.program);
+        const QString file = folder + QStringLiteral("/report.txt");
+        ASSERT_TRUE(pelutest::writeFile(file, "the report"));
+        ASSERT_TRUE(openFileManager(manager, folder)) << qPrintable(activeWindowName());
+
+        // The file: the window may show before it has listed the folder.
+        const int filesSaved = pelu.count(kFilesSaved);
+        const QByteArray address = QUrl::fromLocalFile(file).toEncoded();
+        QByteArray list;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!pressKeys(QStringLiteral("ctrl+a")) || !pressKeys(QStringLiteral("ctrl+c"))) {
+                    return false;
+                }
+                list = readWithXclip(QStringLiteral("text/uri-list"));
+                return list.contains(address);
+            },
+            std::chrono::seconds(60)))
+            << list.constData();
+        ASSERT_TRUE(pelu.waitForLog(kFilesSaved, filesSaved + 1)) << pelu.log().constData();
+
+        // The folder's path, from the location bar.
+        const int textSaved = pelu.count(kTextSaved);
+        QByteArray text;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (!pressKeys(QStringLiteral("ctrl+l")) || !pressKeys(QStringLiteral("ctrl+a")) ||
+                    !pressKeys(QStringLiteral("ctrl+c"))) {
+                    return false;
+                }
+                text = readWithXclip(QStringLiteral("UTF8_STRING"));
+                return text.startsWith(folder.toUtf8()) &&
+                       !readWithXclip(QStringLiteral("TARGETS")).contains("text/uri-list");
+            },
+            std::chrono::seconds(60)))
+            << text.constData();
+        ASSERT_TRUE(pelu.waitForLog(kTextSaved, textSaved + 1)) << pelu.log().constData();
+        fileManager.stop();
+    }
+    pelu.stop();
+
+    // Every clip names the file manager it was copied in.
+    auto container = createModelContainer(home + QStringLiteral("/data/com.bramblewick.pelu"));
+    ClipRecordQueries queries(container);
+    const QList<ClipRecord> history = queries.history();
+    for (const FileManager& manager : managers) {
+        SCOPED_TRACE(manager.program);
+        const QString folder = QStringLiteral("/copied in ") + QLatin1String(manager.program);
+        int files = 0;
+        int texts = 0;
+        for (const ClipRecord& clip : history) {
+            const bool isFiles = clip.type == ClipRecordType::files && !queries.files(clip.id).isEmpty() &&
+                                 queries.files(clip.id).first().path.contains(folder);
+            const bool isText = clip.type == ClipRecordType::text && clip.text.value_or(QString()).contains(folder);
+            if (!isFiles && !isText) {
+                continue;
+            }
+            (isFiles ? files : texts) += 1;
+            EXPECT_EQ(clip.sourceApp.value_or(QString()).toStdString(), manager.expectedName)
+                << (isFiles ? "files" : "text");
+            EXPECT_EQ(clip.sourceAppId.value_or(QString()).toStdString(), manager.program)
+                << (isFiles ? "files" : "text");
+        }
+        EXPECT_GE(files, 1);
+        EXPECT_GE(texts, 1);
+    }
+}
+
+}  // namespace
