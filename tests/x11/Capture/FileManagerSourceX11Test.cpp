@@ -16,6 +16,7 @@
 #include "support/TestFiles.h"
 #include "support/WindowManagerCheck.h"
 #include "support/XvfbServer.h"
+#include "x11/Shell/OtherClient.h"
 #include "x11/Shell/PeluProcess.h"
 
 #include <QDir>
@@ -26,12 +27,15 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 using pelutest::pressKeys;
 using pelutest::readWithXclip;
 using pelutest::waitUntil;
+using shelltest::OtherClient;
 using shelltest::PeluProcess;
 
 namespace {
@@ -248,6 +252,58 @@ TEST_F(FileManagerSourceX11, CopiesInThunarAndCajaKeepTheNameOfTheFileManager) {
         EXPECT_GE(files, 1);
         EXPECT_GE(texts, 1);
     }
+}
+
+// The rule behind the copies above, for any client: a window that names no
+// class, only its process (a toolkit's clipboard owner), is named after the
+// class of the client's window that has one. A client whose windows name no
+// class at all is still known by its process.
+TEST_F(FileManagerSourceX11, AWindowWithoutAClassIsNamedThroughItsClientsWindowThatHasOne) {
+    const QList<quint32> pid = {quint32(::getpid())};
+    OtherClient client;
+    const xcb_window_t shown = client.createWindow(QRect(40, 40, 200, 120), false);
+    const char wmClass[] = "source-probe\0SourceProbe";  // instance and class, each ending in NUL
+    xcb_change_property(client.connection(), XCB_PROP_MODE_REPLACE, shown, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        uint32_t(sizeof wmClass), wmClass);
+    client.setCardinals(shown, "_NET_WM_PID", pid);
+    client.map(shown);
+    const xcb_window_t owner = client.createWindow(QRect(-100, -100, 10, 10), true);
+    client.setCardinals(owner, "_NET_WM_PID", pid);
+    client.sync();
+    // Once the window manager lists the shown window among its clients.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto* reply = xcb_get_property_reply(
+                client.connection(),
+                xcb_get_property(client.connection(), 0, client.root(), client.atom("_NET_CLIENT_LIST"),
+                                 XCB_ATOM_WINDOW, 0, 1024),
+                nullptr);
+            bool listed = false;
+            if (reply) {
+                const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+                for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) {
+                    listed = listed || ids[i] == shown;
+                }
+            }
+            std::free(reply);
+            return listed;
+        },
+        std::chrono::seconds(60)));
+
+    const std::optional<RunningApplication> app = workspace.applicationForWindow(owner);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->name.toStdString(), "SourceProbe");
+    EXPECT_EQ(app->window, shown);
+
+    OtherClient bare;
+    const xcb_window_t bareOwner = bare.createWindow(QRect(-100, -100, 10, 10), true);
+    bare.setCardinals(bareOwner, "_NET_WM_PID", pid);
+    bare.sync();
+    const std::optional<RunningApplication> byProcess = workspace.applicationForWindow(bareOwner);
+    ASSERT_TRUE(byProcess);
+    EXPECT_EQ(byProcess->pid, ::getpid());
+    EXPECT_EQ(byProcess->name.toUtf8(), readAll(QStringLiteral("/proc/self/comm")).trimmed());
+    EXPECT_EQ(byProcess->window, bareOwner);
 }
 
 }  // namespace
