@@ -89,7 +89,9 @@ bool isMarkedSecret(Clipboard& clipboard, const QStringList& types) {
 
 QList<ContentKind> advertisedContentKinds(const QStringList& types) {
     QList<ContentKind> kinds;
-    if (types.contains(CopiedFileList::uriListType()) || types.contains(CopiedFileList::gnomeCopiedFilesType())) {
+    const auto offered = [&](const QString& type) { return types.contains(type); };
+    if (offered(CopiedFileList::uriListType()) ||
+        std::any_of(CopiedFileList::copiedFilesTypes().begin(), CopiedFileList::copiedFilesTypes().end(), offered)) {
         kinds.append(ContentKind::files);
     }
     if (std::any_of(types.begin(), types.end(), isImageType)) {
@@ -137,9 +139,12 @@ QList<QUrl> explicitExistingFileURLs(Clipboard& clipboard, const QStringList& ty
             candidates = CopiedFileList::localFileURLs(*list, Form::uriList);
         }
     }
-    if (candidates.isEmpty() && types.contains(CopiedFileList::gnomeCopiedFilesType())) {
-        if (const std::optional<QByteArray> list = clipboard.data(CopiedFileList::gnomeCopiedFilesType())) {
-            candidates = CopiedFileList::localFileURLs(*list, Form::gnomeCopiedFiles);
+    for (const QString& type : CopiedFileList::copiedFilesTypes()) {
+        if (!candidates.isEmpty() || !types.contains(type)) {
+            continue;
+        }
+        if (const std::optional<QByteArray> list = clipboard.data(type)) {
+            candidates = CopiedFileList::localFileURLs(*list, Form::copiedFiles);
         }
     }
     QList<QUrl> existing;

@@ -62,19 +62,22 @@ ClipboardContent richTextContent(const QString& richText, RichTextFormat format,
 
 ClipboardContent filesContent(const QStringList& paths) {
     QByteArray uriList;
-    QByteArray gnome("copy");
+    QByteArray copiedFiles("copy");
     QStringList texts;
     for (const QString& path : paths) {
         const QByteArray uri = FileUtils::fileURL(path).toEncoded();
         uriList += uri + "\r\n";
-        gnome += "\n" + uri;
+        copiedFiles += "\n" + uri;
         // The text of the name's own bytes, never the characters that carry
         // them; a byte that is not UTF-8 reads as U+FFFD.
         texts.append(QString::fromUtf8(FileUtils::nativePath(path)));
     }
-    return {{CopiedFileList::uriListType(), uriList},
-            {CopiedFileList::gnomeCopiedFilesType(), gnome},
-            {QStringLiteral("text/plain"), texts.join(QLatin1Char('\n')).toUtf8()}};
+    ClipboardContent content{{CopiedFileList::uriListType(), uriList}};
+    for (const QString& type : CopiedFileList::copiedFilesTypes()) {
+        content.append({type, copiedFiles});
+    }
+    content.append({QStringLiteral("text/plain"), texts.join(QLatin1Char('\n')).toUtf8()});
+    return content;
 }
 
 }  // namespace ClipboardWriter

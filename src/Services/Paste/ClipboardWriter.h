@@ -23,9 +23,9 @@ std::optional<ClipboardContent> imageContent(const QString& filePath);
 // when there is one (Linux applications rarely accept rich text alone).
 ClipboardContent richTextContent(const QString& richText, RichTextFormat format, const QString& plainText);
 
-// The files as text/uri-list and x-special/gnome-copied-files, whose URLs
-// escape the names' own bytes, and their paths as text: the names' bytes read
-// as UTF-8, a byte that is not UTF-8 as U+FFFD.
+// The files as text/uri-list, then under the GNOME and the MATE copied-files
+// types, whose URLs escape the names' own bytes, and their paths as text: the
+// names' bytes read as UTF-8, a byte that is not UTF-8 as U+FFFD.
 ClipboardContent filesContent(const QStringList& paths);
 
 }  // namespace ClipboardWriter

@@ -12,13 +12,23 @@ const QString& gnomeCopiedFilesType() {
     return type;
 }
 
+const QString& mateCopiedFilesType() {
+    static const QString type = QStringLiteral("x-special/mate-copied-files");
+    return type;
+}
+
+const QStringList& copiedFilesTypes() {
+    static const QStringList types = {gnomeCopiedFilesType(), mateCopiedFilesType()};
+    return types;
+}
+
 QList<QUrl> localFileURLs(const QByteArray& data, Form form) {
     qsizetype end = data.size();
     while (end > 0 && data.at(end - 1) == '\0') {
         --end;
     }
     QList<QByteArray> lines = data.first(end).split('\n');
-    if (form == Form::gnomeCopiedFiles && !lines.isEmpty()) {
+    if (form == Form::copiedFiles && !lines.isEmpty()) {
         lines.removeFirst();  // "copy" or "cut"
     }
     QList<QUrl> urls;

@@ -1,6 +1,7 @@
 #include "Views/Grid/ClipRecordDragItemProvider.h"
 
 #include "Utils/ClipboardData/ClipRecordInternalDrag.h"
+#include "Utils/ClipboardData/CopiedFileList.h"
 #include "Utils/FileUtils.h"
 #include "Utils/Images/ImageUtils.h"
 #include "Services/Paste/ClipboardWriter.h"
@@ -58,7 +59,7 @@ QMimeData* makeMimeData(const ClipRecord& record) {
         break;
     case ClipRecordType::link:
         content = ClipboardWriter::textContent(*record.text);
-        content.prepend({QStringLiteral("text/uri-list"), record.text->trimmed().toUtf8() + "\r\n"});
+        content.prepend({CopiedFileList::uriListType(), record.text->trimmed().toUtf8() + "\r\n"});
         break;
     case ClipRecordType::richText:
         if (hasText(record.richText)) {

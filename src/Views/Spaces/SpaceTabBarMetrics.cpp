@@ -1,6 +1,7 @@
 #include "Views/Spaces/SpaceTabBarMetrics.h"
 
 #include "Utils/ClipboardData/ClipRecordInternalDrag.h"
+#include "Utils/ClipboardData/CopiedFileList.h"
 
 #include <QMimeData>
 
@@ -10,7 +11,7 @@ const QStringList& clipRecordDropTypes() {
     static const QStringList types = {
         ClipRecordInternalDrag::recordType(),
         QStringLiteral("text/plain"),
-        QStringLiteral("text/uri-list"),
+        CopiedFileList::uriListType(),
         QStringLiteral("text/rtf"),
         QStringLiteral("text/html"),
         QStringLiteral("image/"),

@@ -34,6 +34,8 @@ TEST(CaptureResolver, AdvertisedKindsFollowPriorityWhateverTheOfferOrder) {
          {ContentKind::files, ContentKind::image, ContentKind::text}},
         {{QStringLiteral("STRING")}, {ContentKind::text}},
         {{QStringLiteral("x-special/gnome-copied-files")}, {ContentKind::files}},
+        {{QStringLiteral("x-special/mate-copied-files"), QStringLiteral("UTF8_STRING")},
+         {ContentKind::files, ContentKind::text}},
         {{QStringLiteral("image/tiff"), QStringLiteral("image/bmp")}, {ContentKind::image}},
         {{QStringLiteral("text/html")}, {}},  // rich text alone is no text
     };
@@ -97,14 +99,31 @@ TEST(CaptureResolver, FileListsNameRealFilesOnDiskOnly) {
     EXPECT_EQ(files->files[0].toLocalFile(), QFileInfo(real).canonicalFilePath());
 }
 
-TEST(CaptureResolver, GnomeCopiedFilesAreReadWhenNoUriListIsOffered) {
+// GNOME's form, or MATE's alone as Caja offers it: "copy" or "cut", then the
+// addresses, the list possibly ended by NULs.
+TEST(CaptureResolver, CopiedFilesAreReadWhenNoUriListIsOffered) {
     QTemporaryDir dir;
-    InMemoryClipboard clipboard;
-    clipboard.setContent({{QStringLiteral("x-special/gnome-copied-files"), "cut\n" + uri(dir.path())}});
-    const std::optional<ResolvedContent> content = resolve(clipboard);
-    ASSERT_TRUE(content);
-    ASSERT_EQ(content->files.size(), 1);
-    EXPECT_EQ(content->files[0].toLocalFile(), QFileInfo(dir.path()).canonicalFilePath());
+    const QString file = dir.filePath(QStringLiteral("été 1.txt"));
+    ASSERT_TRUE(pelutest::writeFile(file, {}));
+    const QByteArray list = "\n" + uri(dir.path()) + "\n" + uri(file);
+    const struct Case {
+        QString type;
+        QByteArray data;
+    } cases[] = {
+        {QStringLiteral("x-special/gnome-copied-files"), "cut" + list},
+        {QStringLiteral("x-special/mate-copied-files"), "copy" + list},
+        {QStringLiteral("x-special/mate-copied-files"), "copy" + list + QByteArray(2, '\0')},
+    };
+    for (const Case& c : cases) {
+        InMemoryClipboard clipboard;
+        clipboard.setContent({{c.type, c.data}, {QStringLiteral("UTF8_STRING"), "names"}});
+        const std::optional<ResolvedContent> content = resolve(clipboard);
+        ASSERT_TRUE(content) << c.type.toStdString();
+        ASSERT_EQ(content->kind, ContentKind::files) << c.type.toStdString();
+        ASSERT_EQ(content->files.size(), 2) << c.type.toStdString();
+        EXPECT_EQ(content->files[0].toLocalFile(), QFileInfo(dir.path()).canonicalFilePath());
+        EXPECT_EQ(content->files[1].toLocalFile(), QFileInfo(file).canonicalFilePath());
+    }
 }
 
 TEST(CaptureResolver, ImagePrefersTiffThenTheFirstNonEmptyImageType) {

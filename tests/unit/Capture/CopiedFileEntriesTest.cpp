@@ -185,6 +185,7 @@ TEST(CaptureCopiedEntries, AnAddressWithAnEscapedNulNamesNoFileAndNoOtherFileSta
          goodURL + "\r\nfile://" + folder + "/nulx%00.txt\r\nfile://" + folder + "/sub\r\n", {good, sub}},
         {"gnome copy", "x-special/gnome-copied-files", "copy\nfile://" + folder + "/nulx%00.txt\n" + goodURL, {good}},
         {"gnome cut", "x-special/gnome-copied-files", "cut\nfile://" + folder + "/nulx%00/evil.txt", {}},
+        {"mate copy", "x-special/mate-copied-files", "copy\nfile://" + folder + "/nulx%00.txt\n" + goodURL, {good}},
     };
     for (const Case& c : cases) {
         InMemoryClipboard clipboard;

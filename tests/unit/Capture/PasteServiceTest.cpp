@@ -237,7 +237,9 @@ TEST(CapturePaste, WritersOfferEachKindInItsTypesFollowedByTheMarker) {
         {html, {QStringLiteral("text/html"), QStringLiteral("text/plain"), marker}},
         {pngClip, {QStringLiteral("image/png"), marker}},
         {jpgClip, {QStringLiteral("image/png"), QStringLiteral("image/jpeg"), marker}},
-        {files, {QStringLiteral("text/uri-list"), QStringLiteral("x-special/gnome-copied-files"), QStringLiteral("text/plain"), marker}},
+        {files,
+         {QStringLiteral("text/uri-list"), QStringLiteral("x-special/gnome-copied-files"),
+          QStringLiteral("x-special/mate-copied-files"), QStringLiteral("text/plain"), marker}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(f.service.copyToClipboard(c.clip)) << rawValue(c.clip.type).toStdString();
@@ -246,7 +248,10 @@ TEST(CapturePaste, WritersOfferEachKindInItsTypesFollowedByTheMarker) {
     }
     EXPECT_EQ(f.clipboardText(), a);  // the missing file is left out
     EXPECT_EQ(pelutest::readOrFail(f.clipboard.data(QStringLiteral("text/uri-list")), QStringLiteral("text/uri-list")), QUrl::fromLocalFile(a).toEncoded() + "\r\n");
-    EXPECT_EQ(pelutest::readOrFail(f.clipboard.data(QStringLiteral("x-special/gnome-copied-files")), QStringLiteral("x-special/gnome-copied-files")), "copy\n" + QUrl::fromLocalFile(a).toEncoded());
+    // GNOME's form, and the same body under MATE's name, the one Caja reads.
+    for (const QString& type : {QStringLiteral("x-special/gnome-copied-files"), QStringLiteral("x-special/mate-copied-files")}) {
+        EXPECT_EQ(pelutest::readOrFail(f.clipboard.data(type), type), "copy\n" + QUrl::fromLocalFile(a).toEncoded());
+    }
 }
 
 TEST(CapturePaste, ClipsWithoutTheirContentLeaveTheClipboardUntouched) {

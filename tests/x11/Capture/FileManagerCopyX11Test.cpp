@@ -1,8 +1,9 @@
-// Files copied in a real file manager, as a user copies them: PCManFM (libfm)
-// under openbox, its files selected with Control+A and copied with Control+C.
-// libfm ends its lists with the NUL of a C string. The pelu program keeps every
-// file, and chosen back from the panel the clip hands over the same addresses
-// byte for byte, which PCManFM takes to paste the files into another folder.
+// Files copied in a real file manager, as a user copies them: its files
+// selected with Control+A and copied with Control+C, under openbox. The pelu
+// program keeps every file, and chosen back from the panel the clip hands over
+// the same addresses byte for byte, which the file manager takes to paste the
+// files into another folder. PCManFM (libfm) ends its lists with the NUL of a
+// C string; Caja reads only MATE's name for the list, Thunar only GNOME's.
 #include "Platform/Workspace/X11Workspace.h"
 #include "Storage/Settings/SettingsKeys.h"
 #include "Storage/Settings/SettingsStore.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
@@ -64,6 +66,27 @@ QString activeWindowName() {
     return QString::fromUtf8(pelutest::runCommand(QStringLiteral("xdotool"), arguments).output.trimmed());
 }
 
+// A file manager as the tests start it.
+struct FileManager {
+    QString program;
+    QStringList options;  // before the folder
+    QString titleSuffix;  // after the folder's name in its window's title
+};
+
+const FileManager pcmanfm{QStringLiteral("pcmanfm"), {}, {}};
+const FileManager caja{QStringLiteral("caja"), {QStringLiteral("--no-desktop")}, {}};
+const FileManager thunar{QStringLiteral("thunar"), {}, QStringLiteral(" - Thunar")};
+
+// One file name with a space, one in UTF-8 beyond ASCII, one whose byte is no
+// UTF-8 at all, and plain ones up to eleven.
+QList<QByteArray> elevenNames() {
+    QList<QByteArray> names = {"two words.txt", "\xC3\xA9t\xC3\xA9.txt", "caf\xE9.txt"};
+    for (int i = 1; names.size() < 11; ++i) {
+        names.append("file " + QByteArray::number(i) + ".txt");
+    }
+    return names;
+}
+
 struct FileManagerCopyX11 : ::testing::Test {
     pelutest::BackgroundProgram windowManager;
     pelutest::BackgroundProgram fileManager;
@@ -74,11 +97,13 @@ struct FileManagerCopyX11 : ::testing::Test {
     QList<QByteArray> madeFiles;
 
     void SetUp() override {
-        ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pcmanfm")).isEmpty())
-            << "pcmanfm is not installed (scripts/install-deps.sh installs it)";
         ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
         ASSERT_TRUE(pelutest::startOpenbox(windowManager, {QStringLiteral("--sm-disable")}));
         ASSERT_TRUE(waitUntil([&] { return workspace.hasWindowManager(); }, std::chrono::seconds(60)));
+    }
+    static void requireInstalled(const FileManager& manager) {
+        ASSERT_FALSE(QStandardPaths::findExecutable(manager.program).isEmpty())
+            << qPrintable(manager.program) << " is not installed (scripts/install-deps.sh installs it)";
     }
     void TearDown() override {
         fileManager.stop();
@@ -99,14 +124,18 @@ struct FileManagerCopyX11 : ::testing::Test {
         return pelu.start(QString(), {QStringLiteral("--from-login-item")}) && pelu.waitForLog("剪贴板轮询已启动");
     }
 
-    // PCManFM showing `folder`, in a home and runtime folder of its own (it
-    // keeps its settings there and listens there for its next start), in
-    // front and holding the keyboard.
-    bool openFileManager(const QString& folder) {
+    // The file manager showing `folder`, in a home and runtime folder of its
+    // own (it keeps its settings there and listens there for its next
+    // start), in front and holding the keyboard. GIO loads no modules and
+    // GTK no accessibility bridge: no settings daemon, virtual file system or
+    // accessibility bus is asked for, so what the machine's session bus could
+    // start plays no part.
+    bool openFileManager(const FileManager& manager, const QString& folder) {
         fileManager.stop();
-        const QString home = root.filePath(QStringLiteral("pcmanfm"));
+        const QString home = root.filePath(manager.program);
         const QString runtime = home + QStringLiteral("/runtime");
-        if (!QDir().mkpath(runtime) ||
+        const QString noModules = home + QStringLiteral("/no-gio-modules");
+        if (!QDir().mkpath(runtime) || !QDir().mkpath(noModules) ||
             !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
             return false;
         }
@@ -116,66 +145,139 @@ struct FileManagerCopyX11 : ::testing::Test {
             QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/data"),
             QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/cache"),
             QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
+            QStringLiteral("GIO_MODULE_DIR=") + noModules,
+            QStringLiteral("GIO_USE_VFS=local"),
+            QStringLiteral("GSETTINGS_BACKEND=memory"),
+            QStringLiteral("NO_AT_BRIDGE=1"),
         };
-        if (!fileManager.start(QStringLiteral("env"), environment + QStringList{QStringLiteral("pcmanfm"), folder})) {
+        if (!fileManager.start(QStringLiteral("env"),
+                               environment + QStringList{manager.program} + manager.options + QStringList{folder})) {
             return false;
         }
-        return showsFolder(folder);
+        return showsFolder(manager, folder);
     }
 
-    // PCManFM's window, titled after `folder`, is in front and has the keyboard.
-    bool showsFolder(const QString& folder) {
-        const QString name = QDir(folder).dirName();
+    // The file manager's window, titled after `folder`, is in front and has
+    // the keyboard.
+    bool showsFolder(const FileManager& manager, const QString& folder) {
+        const QString title = QDir(folder).dirName() + manager.titleSuffix;
         return waitUntil(
             [&] {
                 const std::optional<RunningApplication> front = workspace.frontmostApplication();
                 const std::optional<RunningApplication> focus = workspace.keyboardFocusApplication();
-                return front && focus && focus->pid == front->pid &&
-                       front->identifier.contains(QLatin1String("pcmanfm")) && activeWindowName() == name;
+                return front && focus && focus->pid == front->pid && front->identifier.contains(manager.program) &&
+                       activeWindowName() == title;
             },
             std::chrono::seconds(60));
     }
-};
 
-// One file, then eleven among which a name with a space, one in UTF-8 beyond
-// ASCII and one whose byte is no UTF-8 at all.
-TEST_F(FileManagerCopyX11, FilesCopiedWithControlCAreKeptWholeAndHandedBackByteForByte) {
-    PeluProcess pelu;
-    ASSERT_TRUE(startPelu(pelu)) << pelu.log().constData();
-    const QByteArray folder = QFile::encodeName(QDir(root.path()).canonicalPath());
-    QList<QByteArray> eleven = {"two words.txt", "\xC3\xA9t\xC3\xA9.txt", "caf\xE9.txt"};
-    for (int i = 1; eleven.size() < 11; ++i) {
-        eleven.append("file " + QByteArray::number(i) + ".txt");
-    }
-    const QList<QList<QByteArray>> cases = {{"one.txt"}, eleven};
-    for (qsizetype c = 0; c < cases.size(); ++c) {
-        const QList<QByteArray>& names = cases[c];
-        SCOPED_TRACE(testing::Message() << names.size() << " file(s)");
-        const QByteArray from = folder + "/copied-" + QByteArray::number(c);
-        const QByteArray to = folder + "/pasted-" + QByteArray::number(c);
-        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(from)) && QDir().mkpath(QFile::decodeName(to)));
-        for (const QByteArray& name : names) {
-            ASSERT_TRUE(writeBytes(from + "/" + name, "content of " + name));
-            madeFiles << from + "/" + name << to + "/" + name;
-        }
-        ASSERT_TRUE(openFileManager(QFile::decodeName(from))) << qPrintable(activeWindowName());
-
-        // Select all, copy. The window may show before it has listed the
-        // folder: what it offers tells when the copy took all the files.
-        const QByteArray all =
-            QStringLiteral("%1 %2 个文件").arg(QString::fromUtf8(kDetected)).arg(names.size()).toUtf8();
-        const int detected = pelu.count(all);
+    // Selects every file of the folder shown and copies them; returns the
+    // list of addresses the file manager then offers. The window may show
+    // before it has listed the folder: what it offers tells when the copy
+    // took all the files.
+    QByteArray copyAll(qsizetype count) {
         QByteArray list;
-        const bool copiedAll = waitUntil(
+        waitUntil(
             [&] {
                 if (!pressKeys(QStringLiteral("ctrl+a")) || !pressKeys(QStringLiteral("ctrl+c"))) {
                     return false;
                 }
                 list = offered(QStringLiteral("text/uri-list"));
-                return list.count("file://") == names.size();
+                return list.count("file://") == count;
             },
             std::chrono::seconds(60));
-        ASSERT_TRUE(copiedAll) << list.constData();
+        return list;
+    }
+
+    // Goes to the folder `to` as a user does (its path typed into the
+    // location bar), opens the panel with its shortcut and presses Return
+    // on the newest clip.
+    void chooseNewestClipInto(PeluProcess& pelu, const FileManager& manager, const QByteArray& to) {
+        ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+l")));
+        ASSERT_TRUE(pelutest::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"),
+                                       QFile::decodeName(to)}));
+        ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+        ASSERT_TRUE(showsFolder(manager, QFile::decodeName(to))) << qPrintable(activeWindowName());
+        const int shown = pelu.count(kShown);
+        ASSERT_TRUE(pressKeys(QStringLiteral("super+shift+v")));
+        ASSERT_TRUE(pelu.waitForLog(kShown, shown + 1)) << pelu.log().constData();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const std::optional<RunningApplication> focus = workspace.keyboardFocusApplication();
+                return focus && focus->pid == pelu.pid();
+            },
+            std::chrono::seconds(60)));
+        ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    }
+
+    // Every file arrives in `to` with its name and bytes.
+    static void expectPasted(const QList<QByteArray>& names, const QByteArray& to) {
+        const auto arrived = [&](const QByteArray& name) { return readBytes(to + "/" + name) == "content of " + name; };
+        waitUntil([&] { return std::all_of(names.begin(), names.end(), arrived); }, std::chrono::seconds(60));
+        for (const QByteArray& name : names) {
+            EXPECT_TRUE(arrived(name)) << name.constData();
+        }
+    }
+
+    // Makes the files in `from` and an empty folder `to`.
+    void makeFolders(const QList<QByteArray>& names, const QByteArray& from, const QByteArray& to) {
+        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(from)) && QDir().mkpath(QFile::decodeName(to)));
+        for (const QByteArray& name : names) {
+            ASSERT_TRUE(writeBytes(from + "/" + name, "content of " + name));
+            madeFiles << from + "/" + name << to + "/" + name;
+        }
+    }
+
+    // Files copied in `manager` and chosen back into an empty folder of the
+    // same file manager arrive whole, and the clip offers one list of
+    // addresses under both copied-files types.
+    void copyAndChooseBack(const FileManager& manager) {
+        PeluProcess pelu;
+        ASSERT_TRUE(startPelu(pelu)) << pelu.log().constData();
+        const QByteArray folder = QFile::encodeName(QDir(root.path()).canonicalPath());
+        const QList<QByteArray> names = elevenNames();
+        const QByteArray from = folder + "/copied";
+        const QByteArray to = folder + "/pasted";
+        ASSERT_NO_FATAL_FAILURE(makeFolders(names, from, to));
+        ASSERT_TRUE(openFileManager(manager, QFile::decodeName(from))) << qPrintable(activeWindowName());
+        const QByteArray all =
+            QStringLiteral("%1 %2 个文件").arg(QString::fromUtf8(kDetected)).arg(names.size()).toUtf8();
+        const int detected = pelu.count(all);
+        const QByteArray list = copyAll(names.size());
+        ASSERT_EQ(list.count("file://"), names.size()) << list.constData();
+        ASSERT_TRUE(pelu.waitForLog(all, detected + 1)) << pelu.log().constData();
+        ASSERT_TRUE(waitUntil([&] { return pelu.count(kSaved) >= pelu.count(kDetected); }, std::chrono::seconds(60)))
+            << pelu.log().constData();
+
+        ASSERT_NO_FATAL_FAILURE(chooseNewestClipInto(pelu, manager, to));
+        expectPasted(names, to);
+        const QByteArray gnome = offered(QStringLiteral("x-special/gnome-copied-files"));
+        EXPECT_TRUE(gnome.startsWith("copy\n")) << gnome.constData();
+        EXPECT_EQ(gnome.count("file://"), names.size()) << gnome.constData();
+        EXPECT_EQ(offered(QStringLiteral("x-special/mate-copied-files")).toStdString(), gnome.toStdString());
+    }
+};
+
+// One file, then eleven.
+TEST_F(FileManagerCopyX11, FilesCopiedWithControlCAreKeptWholeAndHandedBackByteForByte) {
+    ASSERT_NO_FATAL_FAILURE(requireInstalled(pcmanfm));
+    PeluProcess pelu;
+    ASSERT_TRUE(startPelu(pelu)) << pelu.log().constData();
+    const QByteArray folder = QFile::encodeName(QDir(root.path()).canonicalPath());
+    const QList<QList<QByteArray>> cases = {{"one.txt"}, elevenNames()};
+    for (qsizetype c = 0; c < cases.size(); ++c) {
+        const QList<QByteArray>& names = cases[c];
+        SCOPED_TRACE(testing::Message() << names.size() << " file(s)");
+        const QByteArray from = folder + "/copied-" + QByteArray::number(c);
+        const QByteArray to = folder + "/pasted-" + QByteArray::number(c);
+        ASSERT_NO_FATAL_FAILURE(makeFolders(names, from, to));
+        ASSERT_TRUE(openFileManager(pcmanfm, QFile::decodeName(from))) << qPrintable(activeWindowName());
+
+        const QByteArray all =
+            QStringLiteral("%1 %2 个文件").arg(QString::fromUtf8(kDetected)).arg(names.size()).toUtf8();
+        const int detected = pelu.count(all);
+        const QByteArray list = copyAll(names.size());
+        ASSERT_EQ(list.count("file://"), names.size()) << list.constData();
         // The form this test is about: the NUL that ends libfm's lists.
         ASSERT_TRUE(list.endsWith('\0'));
         const QByteArray gnome = offered(QStringLiteral("x-special/gnome-copied-files"));
@@ -187,29 +289,10 @@ TEST_F(FileManagerCopyX11, FilesCopiedWithControlCAreKeptWholeAndHandedBackByteF
         ASSERT_TRUE(waitUntil([&] { return pelu.count(kSaved) >= pelu.count(kDetected); }, std::chrono::seconds(60)))
             << pelu.log().constData();
 
-        // To the empty folder, then the panel, and Return on its newest clip.
-        ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+l")));
-        ASSERT_TRUE(pelutest::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"),
-                                       QFile::decodeName(to)}));
-        ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
-        ASSERT_TRUE(showsFolder(QFile::decodeName(to))) << qPrintable(activeWindowName());
-        const int shown = pelu.count(kShown);
-        ASSERT_TRUE(pressKeys(QStringLiteral("super+shift+v")));
-        ASSERT_TRUE(pelu.waitForLog(kShown, shown + 1)) << pelu.log().constData();
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const std::optional<RunningApplication> focus = workspace.keyboardFocusApplication();
-                return focus && focus->pid == pelu.pid();
-            },
-            std::chrono::seconds(60)));
-        ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
-
+        // To the empty folder, then the panel, and Return on its newest clip:
         // PCManFM pastes every file into the folder, name and bytes.
-        for (const QByteArray& name : names) {
-            EXPECT_TRUE(waitUntil([&] { return readBytes(to + "/" + name) == "content of " + name; },
-                                  std::chrono::seconds(60)))
-                << name.constData();
-        }
+        ASSERT_NO_FATAL_FAILURE(chooseNewestClipInto(pelu, pcmanfm, to));
+        expectPasted(names, to);
         // The addresses PCManFM offered, handed back without the NUL.
         QByteArray uriList;
         QByteArray gnomeList("copy");
@@ -221,6 +304,18 @@ TEST_F(FileManagerCopyX11, FilesCopiedWithControlCAreKeptWholeAndHandedBackByteF
         EXPECT_EQ(offered(QStringLiteral("x-special/gnome-copied-files")), gnomeList);
         EXPECT_EQ(gnome, gnomeList + '\0');
     }
+}
+
+// Caja pastes only what it finds under MATE's type: without it, its status
+// bar says that there is nothing on the clipboard to paste.
+TEST_F(FileManagerCopyX11, CajaPastesAFilesClipChosenBackByteForByte) {
+    ASSERT_NO_FATAL_FAILURE(requireInstalled(caja));
+    copyAndChooseBack(caja);
+}
+
+TEST_F(FileManagerCopyX11, ThunarPastesAFilesClipChosenBackByteForByte) {
+    ASSERT_NO_FATAL_FAILURE(requireInstalled(thunar));
+    copyAndChooseBack(thunar);
 }
 
 }  // namespace
