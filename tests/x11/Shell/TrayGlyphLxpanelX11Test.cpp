@@ -170,7 +170,8 @@ struct TrayGlyphOnLxpanel : ::testing::Test {
             std::chrono::seconds(60)))
             << "lxpanel never showed its gradient bar";
         // Another item in its tray, left of where ours comes: a solid light
-        // grey shape.
+        // grey shape, which shows on more of the bar beside our item than
+        // any one band of the gradient does.
         QPixmap shape(24, 24);
         shape.fill(Qt::transparent);
         {
