@@ -5,7 +5,7 @@
 #include <QObject>
 
 // The panel that holds the tray, as far as its look goes: the ink its host
-// asks for and the colour it shows around the tray item, followed while the
+// asks for and the colours it shows around the tray item, followed while the
 // program runs (the host changes its colours, another tray takes over, the
 // item is moved or taken into a tray, the panel repaints in other colours, a
 // window that lay over it goes).

@@ -24,7 +24,7 @@
 
 namespace {
 // After a change of the item or the tray: how long until each reading of
-// the panel's colour, counted from the one before.
+// the panel's colours, counted from the one before.
 constexpr int kBackgroundReadDelaysMs[] = {100, 900, 2000};
 // After the bar repaints: how long to wait for it to finish before reading.
 constexpr int kRepaintSettleMs = 500;
@@ -292,13 +292,14 @@ void X11TrayPanel::readBackgroundSoon() {
 
 void X11TrayPanel::readBackground() {
     TrayPanelLook look = look_;
-    look.background.reset();
+    look.background.clear();
     xcb_connection_t* c = connection_.raw();
     const xcb_window_t root = connection_.root();
     const xcb_screen_t* screen = screenOf(c, root);
     // The bar: where a tray embeds our item, near the item; where the host
     // draws the item itself, where it draws its items.
     xcb_window_t topLevel = XCB_WINDOW_NONE;
+    QRect barPlace;  // of the top-level window that shows the bar
     QRect area;
     QRect itemPlace;
     const xcb_window_t item = itemWindow();
@@ -310,13 +311,18 @@ void X11TrayPanel::readBackground() {
         const int reach = std::max(itemPlace.width(), itemPlace.height());
         if (!itemPlace.isEmpty()) {
             topLevel = dock;
-            area = itemPlace.adjusted(-reach, -reach, reach, reach)
-                       .intersected(TrayBarWindows::placeOnRoot(c, dock, root));
+            barPlace = TrayBarWindows::placeOnRoot(c, dock, root);
+            area = itemPlace.adjusted(-reach, -reach, reach, reach).intersected(barPlace);
         }
     } else if (const std::optional<TrayBarWindows::HostArea> host = TrayBarWindows::hostArea(c, root, manager_)) {
         topLevel = host->topLevel;
+        barPlace = TrayBarWindows::placeOnRoot(c, topLevel, root);
         area = host->area;
     }
+    // A bar lying along the top or bottom edge is wider than high, one
+    // standing along a side higher than wide; its colours change, if at
+    // all, across it.
+    const Qt::Orientation along = barPlace.width() >= barPlace.height() ? Qt::Horizontal : Qt::Vertical;
     if (screen) {
         area = area.intersected(QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
     }
@@ -335,7 +341,7 @@ void X11TrayPanel::readBackground() {
     if (topLevel != XCB_WINDOW_NONE && screen && !bar.isEmpty()) {
         const QImage pixels = screenPixels(c, screen, area);
         if (!pixels.isNull()) {
-            look.background = PanelColor::within(pixels, bar.translated(-area.topLeft()));
+            look.background = PanelColor::within(pixels, bar.translated(-area.topLeft()), along);
         }
     }
     setLook(look);

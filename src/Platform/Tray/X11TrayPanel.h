@@ -12,12 +12,12 @@ class QSocketNotifier;
 
 // The panel on an X server. The ink comes from the tray manager (the owner
 // of _NET_SYSTEM_TRAY_S<screen>) and its _NET_SYSTEM_TRAY_COLORS, followed as
-// the property changes or another manager takes the selection. The colour
-// around the item is read from the screen where a tray embeds it: from the
+// the property changes or another manager takes the selection. The colours
+// around the item are read from the screen where a tray embeds it: from the
 // top-level window that holds the item (the dock), near the item; where the
 // tray host draws the item itself, from where it draws its items. A tray
-// paints its bar a moment after it takes an item in or moves it, so that
-// colour is read a few times after each such change, and again once the bar
+// paints its bar a moment after it takes an item in or moves it, so those
+// colours are read a few times after each such change, and again once the bar
 // has repainted (a new theme) or a window that lay over it has gone.
 class X11TrayPanel : public TrayPanel {
     Q_OBJECT
@@ -32,7 +32,7 @@ private:
     // Who manages the tray now, and the colours it asks for.
     void readManager();
     void readHostInk();
-    // Reads the panel's colour again, now and a few times after.
+    // Reads the panel's colours again, now and a few times after.
     void readBackgroundSoon();
     void readBackground();
     // Hears of the next repaint of the bar's top-level window.

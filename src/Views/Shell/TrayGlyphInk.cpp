@@ -10,17 +10,35 @@
 #include <algorithm>
 
 namespace {
+// A preferred ink (the host's, the desktop's text colour) keeps its place
+// while it falls short of the best by no more than this share of the bar:
+// a line or two at the bar's edge (a highlight, a border) do not take it
+// away.
+constexpr double kStrayShare = 0.1;
+
 QColor opaque(QColor color) {
     color = color.toRgb();
     color.setAlpha(255);
     return color;
 }
 
-// Black or white, whichever stands out more against `color`.
-QColor blackOrWhiteAgainst(const QColor& color) {
-    const QColor black(Qt::black);
-    const QColor white(Qt::white);
-    return TrayGlyphInk::contrast(black, color) >= TrayGlyphInk::contrast(white, color) ? black : white;
+// How an ink reads on the pixels of a bar.
+struct Reach {
+    double share = 0;         // of the pixels against which it reaches the least contrast
+    double meanContrast = 0;  // over all of them
+};
+
+Reach reachOn(const QColor& ink, const QList<TrayPanelLook::Shade>& shades, qint64 total) {
+    qint64 reached = 0;
+    double contrastSum = 0;
+    for (const TrayPanelLook::Shade& shade : shades) {
+        const double contrast = TrayGlyphInk::contrast(ink, shade.colour);
+        if (contrast >= TrayGlyphInk::minimumContrast) {
+            reached += shade.pixels;
+        }
+        contrastSum += contrast * double(shade.pixels);
+    }
+    return {double(reached) / double(total), contrastSum / double(total)};
 }
 }  // namespace
 
@@ -31,22 +49,55 @@ double TrayGlyphInk::contrast(const QColor& a, const QColor& b) {
 }
 
 TrayGlyphInk TrayGlyphInk::forPanel(const TrayPanelLook& panel, const QColor& desktopText) {
-    const std::optional<QColor> background =
-        panel.background && panel.background->isValid() ? std::optional(opaque(*panel.background)) : std::nullopt;
-    if (panel.hostInk && panel.hostInk->isValid()) {
-        const QColor host = opaque(*panel.hostInk);
-        if (!background || contrast(host, *background) >= minimumContrast) {
-            return {host, {}};
+    QList<TrayPanelLook::Shade> shades;
+    qint64 total = 0;
+    for (const TrayPanelLook::Shade& shade : panel.background) {
+        if (shade.colour.isValid() && shade.pixels > 0) {
+            shades.append({opaque(shade.colour), shade.pixels});
+            total += shade.pixels;
         }
     }
-    if (background) {
-        if (desktopText.isValid() && contrast(desktopText, *background) >= minimumContrast) {
-            return {opaque(desktopText), {}};
+    const std::optional<QColor> host =
+        panel.hostInk && panel.hostInk->isValid() ? std::optional(opaque(*panel.hostInk)) : std::nullopt;
+    if (total == 0) {
+        if (host) {
+            return {*host, {}};
         }
-        return {blackOrWhiteAgainst(*background), {}};
+        const QColor ink = desktopText.isValid() ? opaque(desktopText) : QColor(Qt::black);
+        const QColor black(Qt::black);
+        const QColor white(Qt::white);
+        return {ink, contrast(black, ink) >= contrast(white, ink) ? black : white};
     }
-    const QColor ink = desktopText.isValid() ? opaque(desktopText) : QColor(Qt::black);
-    return {ink, blackOrWhiteAgainst(ink)};
+    // Black or white, whichever reads on more of the bar; on as much, the
+    // one that stands out more on average.
+    const Reach black = reachOn(QColor(Qt::black), shades, total);
+    const Reach white = reachOn(QColor(Qt::white), shades, total);
+    const bool blackIsBetter =
+        black.share != white.share ? black.share > white.share : black.meanContrast >= white.meanContrast;
+    const Reach& plain = blackIsBetter ? black : white;
+    // The host's ink, else the desktop's text colour, where it reads on
+    // about as much of the bar as the best.
+    std::optional<Reach> hostReach;
+    std::optional<Reach> textReach;
+    if (host) {
+        hostReach = reachOn(*host, shades, total);
+    }
+    if (desktopText.isValid()) {
+        textReach = reachOn(opaque(desktopText), shades, total);
+    }
+    double best = plain.share;
+    for (const std::optional<Reach>& reach : {hostReach, textReach}) {
+        if (reach) {
+            best = std::max(best, reach->share);
+        }
+    }
+    if (hostReach && hostReach->share >= best - kStrayShare) {
+        return {*host, {}};
+    }
+    if (textReach && textReach->share >= best - kStrayShare) {
+        return {opaque(desktopText), {}};
+    }
+    return {QColor(blackIsBetter ? Qt::black : Qt::white), {}};
 }
 
 QIcon TrayGlyphInk::templateIcon(const QString& resourcePath) const {

@@ -19,11 +19,13 @@ struct TrayGlyphInk {
     // The least luminance contrast a glyph needs to read on its bar.
     static constexpr double minimumContrast = 3.0;
 
-    // The ink for the panel: the host's own where it gives one, else the
-    // desktop's text colour where it reads on the panel's colour, else black
-    // or white, whichever reads better there. A host ink that does not read
-    // on the colour the panel shows gives way to black or white as well.
-    // `desktopText` with an outline when neither is known.
+    // The ink for the panel, chosen against all the colours it shows around
+    // the item, so that on a gradient the glyph reads on every row: the
+    // host's own where it gives one and it reads on about as much of the
+    // bar as black or white would, else the desktop's text colour where it
+    // does, else black or white, whichever reads on more of it. On a flat
+    // bar an ink reads there or not at all. The host's ink where nothing
+    // shows what the panel looks like; else `desktopText` with an outline.
     static TrayGlyphInk forPanel(const TrayPanelLook& panel, const QColor& desktopText);
 
     // The WCAG 2 contrast ratio of two opaque colours, from 1 to 21.

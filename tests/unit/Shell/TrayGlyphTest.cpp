@@ -58,16 +58,16 @@ struct TrayGlyph : PeluAppFixture {
 };
 
 TEST_F(TrayGlyph, FollowsThePanelsLook) {
-    launch({QColor("#eeeeec"), std::nullopt});
+    launch({QColor("#eeeeec"), {}});
     ASSERT_NE(tray().trayItem(), nullptr);
     EXPECT_EQ(names(glyphColours(*tray().trayItem())), "#eeeeec ");
 
     // The host asks for another ink.
-    panel->setLook({QColor("#ffd700"), std::nullopt});
+    panel->setLook({QColor("#ffd700"), {}});
     EXPECT_EQ(names(glyphColours(*tray().trayItem())), "#ffd700 ");
 
     // It gives none any more; the panel shows dark around the item.
-    panel->setLook({std::nullopt, QColor("#202020")});
+    panel->setLook({std::nullopt, {{QColor("#202020"), 600}}});
     EXPECT_EQ(names(glyphColours(*tray().trayItem())), "#ffffff ");
 
     // Nothing is known: the desktop's text colour, with an outline of the

@@ -17,6 +17,7 @@
 #include "support/WindowManagerCheck.h"
 #include "support/XvfbServer.h"
 #include "x11/Shell/PeluProcess.h"
+#include "x11/Shell/TrayScreen.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -53,67 +54,6 @@ bool startTrayer(pelutest::BackgroundProgram& tray, const QString& tint) {
            waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, std::chrono::seconds(60));
 }
 
-// Another client of the X server: reads the screen and changes the tray
-// manager's colours as a tray host would.
-class OtherClient {
-public:
-    OtherClient() : c_(xcb_connect(nullptr, nullptr)) {
-        screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    }
-    ~OtherClient() { xcb_disconnect(c_); }
-
-    // The screen's pixels in `area` (a 24-bit true-colour screen as Xvfb's).
-    QImage pixels(const QRect& area) const {
-        auto* reply = xcb_get_image_reply(
-            c_,
-            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, int16_t(area.x()), int16_t(area.y()),
-                          uint16_t(area.width()), uint16_t(area.height()), ~0u),
-            nullptr);
-        QImage image;
-        if (reply && xcb_get_image_data_length(reply) == area.width() * area.height() * 4) {
-            image = QImage(area.size(), QImage::Format_RGB32);
-            for (int y = 0; y < area.height(); ++y) {
-                std::memcpy(image.scanLine(y), xcb_get_image_data(reply) + y * area.width() * 4,
-                            size_t(area.width()) * 4);
-            }
-        }
-        free(reply);
-        return image;
-    }
-
-    // Sets _NET_SYSTEM_TRAY_COLORS on the tray manager's window to these
-    // CARDINALs.
-    bool setTrayColors(const QList<quint32>& values) const {
-        const xcb_window_t manager = trayManager();
-        if (manager == XCB_WINDOW_NONE) {
-            return false;
-        }
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, manager, atom("_NET_SYSTEM_TRAY_COLORS"), XCB_ATOM_CARDINAL,
-                            32, uint32_t(values.size()), values.constData());
-        return xcb_flush(c_) > 0;
-    }
-
-    QRect screenRect() const { return QRect(0, 0, screen_->width_in_pixels, screen_->height_in_pixels); }
-
-private:
-    xcb_atom_t atom(const char* name) const {
-        auto* reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return value;
-    }
-    xcb_window_t trayManager() const {
-        auto* reply =
-            xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_SYSTEM_TRAY_S0")), nullptr);
-        const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
-        free(reply);
-        return owner;
-    }
-
-    xcb_connection_t* c_;
-    xcb_screen_t* screen_;
-};
-
 // The glyph on the screen: the colour the bar shows in the pixel around the
 // item, and the ink, the colour most of the item's other pixels have (the
 // glyph's solid strokes; the edges between are shades of their own).
@@ -131,7 +71,7 @@ struct GlyphOnScreen {
     }
 };
 
-GlyphOnScreen glyphOnScreen(const OtherClient& screen, const QRect& item) {
+GlyphOnScreen glyphOnScreen(const shelltest::TrayScreen& screen, const QRect& item) {
     GlyphOnScreen glyph;
     const QRect area = item.adjusted(-1, -1, 1, 1).intersected(screen.screenRect());
     const QImage image = screen.pixels(area);
@@ -171,7 +111,7 @@ GlyphOnScreen glyphOnScreen(const OtherClient& screen, const QRect& item) {
 // bar that has not finished repainting shows more than a glyph: no ink
 // then, unless all that differs from the bar lies in a box the size of an
 // item and fills less than half of it, as the glyph's strokes do.
-GlyphOnScreen glyphAlone(const OtherClient& screen, const QRect& area, int itemSize) {
+GlyphOnScreen glyphAlone(const shelltest::TrayScreen& screen, const QRect& area, int itemSize) {
     GlyphOnScreen glyph;
     const QImage image = screen.pixels(area);
     QHash<QRgb, int> counts;
@@ -209,7 +149,7 @@ GlyphOnScreen glyphAlone(const OtherClient& screen, const QRect& area, int itemS
 struct TrayGlyphX11 : ::testing::Test {
     FakeLoginItem loginItem;
     std::unique_ptr<PeluApp> app;
-    OtherClient screen;
+    shelltest::TrayScreen screen;
 
     void SetUp() override {
         loginItem.fromLoginItem = true;
@@ -367,7 +307,7 @@ TEST_F(TrayGlyphX11, FollowsTheTrayHostsColoursAndANewTray) {
 // Pelu runs as a program of its own, started as at login.
 struct TrayGlyphOnXfcePanel : ::testing::TestWithParam<bool> {
     static constexpr int kPanelSize = 26;
-    OtherClient screen;
+    shelltest::TrayScreen screen;
     QTemporaryDir home;
     pelutest::BackgroundProgram panel;
     shelltest::PeluProcess pelu;
