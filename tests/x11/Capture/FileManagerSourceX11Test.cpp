@@ -126,14 +126,15 @@ struct FileManagerSourceX11 : ::testing::Test {
         return pelu.start(QString(), {QStringLiteral("--from-login-item")}) && pelu.waitForLog("剪贴板轮询已启动");
     }
 
-    // The file manager showing `folder`, in a home of its own, its settings
-    // kept in memory (no settings service is started for it), in front and
-    // holding the keyboard.
+    // The file manager showing `folder`, in a home of its own, in front and
+    // holding the keyboard. GIO loads no modules and settings stay in memory,
+    // so no file system or settings service is started for it.
     bool openFileManager(const FileManager& manager, const QString& folder) {
         fileManager.stop();
         const QString home = root.filePath(QLatin1String(manager.program));
         const QString runtime = home + QStringLiteral("/runtime");
-        if (!QDir().mkpath(runtime) ||
+        const QString noModules = home + QStringLiteral("/no-gio-modules");
+        if (!QDir().mkpath(runtime) || !QDir().mkpath(noModules) ||
             !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
             return false;
         }
@@ -143,6 +144,8 @@ struct FileManagerSourceX11 : ::testing::Test {
             QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/data"),
             QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/cache"),
             QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
+            QStringLiteral("GIO_MODULE_DIR=") + noModules,
+            QStringLiteral("GIO_USE_VFS=local"),
             QStringLiteral("GSETTINGS_BACKEND=memory"),
             QStringLiteral("NO_AT_BRIDGE=1"),
         };
