@@ -11,6 +11,7 @@
 #include "support/TestEnvironment.h"
 #include "support/WindowManagerCheck.h"
 #include "support/XvfbServer.h"
+#include "x11/Capture/FileManagerEnvironment.h"
 #include "x11/Shell/PeluProcess.h"
 
 #include <QDir>
@@ -133,25 +134,12 @@ struct FileManagerCopyX11 : ::testing::Test {
     bool openFileManager(const FileManager& manager, const QString& folder) {
         fileManager.stop();
         const QString home = root.filePath(manager.program);
-        const QString runtime = home + QStringLiteral("/runtime");
-        const QString noModules = home + QStringLiteral("/no-gio-modules");
-        if (!QDir().mkpath(runtime) || !QDir().mkpath(noModules) ||
-            !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        const std::optional<QStringList> environment = capturetest::fileManagerEnvironment(home);
+        if (!environment) {
             return false;
         }
-        const QStringList environment = {
-            QStringLiteral("HOME=") + home,
-            QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/config"),
-            QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/data"),
-            QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/cache"),
-            QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
-            QStringLiteral("GIO_MODULE_DIR=") + noModules,
-            QStringLiteral("GIO_USE_VFS=local"),
-            QStringLiteral("GSETTINGS_BACKEND=memory"),
-            QStringLiteral("NO_AT_BRIDGE=1"),
-        };
         if (!fileManager.start(QStringLiteral("env"),
-                               environment + QStringList{manager.program} + manager.options + QStringList{folder})) {
+                               *environment + QStringList{manager.program} + manager.options + QStringList{folder})) {
             return false;
         }
         return showsFolder(manager, folder);

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "x11/Shell/RecordedClients.h"
+
 #include <QByteArray>
 #include <QHash>
-#include <QList>
-#include <QSet>
 
 #include <xcb/record.h>
-#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <unistd.h>
@@ -24,46 +23,19 @@ namespace shelltest {
 // connections must ask nothing meanwhile.
 class RoundTripCounter {
 public:
-    RoundTripCounter() : control_(xcb_connect(nullptr, nullptr)), data_(xcb_connect(nullptr, nullptr)) {}
-    ~RoundTripCounter() {
-        if (context_) {
-            stop();
-        }
-        xcb_disconnect(data_);
-        xcb_disconnect(control_);
-    }
-    RoundTripCounter(const RoundTripCounter&) = delete;
-    RoundTripCounter& operator=(const RoundTripCounter&) = delete;
-
     // Starts counting; false when the server cannot record.
     bool start() {
-        const xcb_query_extension_reply_t* record = xcb_get_extension_data(control_, &xcb_record_id);
-        const xcb_query_extension_reply_t* res = xcb_get_extension_data(control_, &xcb_res_id);
-        if (!record || !record->present || !res || !res->present) {
-            return false;
-        }
-        std::free(xcb_record_query_version_reply(control_, xcb_record_query_version(control_, 1, 13), nullptr));
-        std::free(xcb_res_query_version_reply(control_, xcb_res_query_version(control_, 1, 2), nullptr));
-        const QList<uint32_t> clients = ownClients();
-        if (clients.isEmpty()) {
-            return false;
-        }
         xcb_record_range_t range{};
         range.core_replies = {1, 127};
         range.ext_replies.major = {128, 255};
         range.ext_replies.minor = {0, 0xffff};
         range.errors = {0, 255};
-        context_ = xcb_generate_id(control_);
-        if (xcb_generic_error_t* error = xcb_request_check(
-                control_, xcb_record_create_context_checked(control_, context_, 0, uint32_t(clients.size()), 1,
-                                                            clients.constData(), &range))) {
-            std::free(error);
-            context_ = 0;
+        if (!recorded_.enable(::getpid(), range)) {
             return false;
         }
         // The server begins with a note that it records from now on.
-        enabled_ = xcb_record_enable_context(data_, context_);
-        xcb_record_enable_context_reply_t* first = xcb_record_enable_context_reply(data_, enabled_, nullptr);
+        xcb_record_enable_context_reply_t* first =
+            xcb_record_enable_context_reply(recorded_.data(), recorded_.enabled(), nullptr);
         const bool started = first && first->category == kStartOfData;
         std::free(first);
         return started;
@@ -71,15 +43,16 @@ public:
 
     // Stops counting; what was answered since start().
     int stop() {
-        if (!context_) {
+        if (!recorded_.isEnabled()) {
             return 0;
         }
-        std::free(xcb_request_check(control_, xcb_record_disable_context_checked(control_, context_)));
+        recorded_.disable();
         // Everything recorded comes before the note that recording ended.
         int answers = 0;
         QHash<uint32_t, QByteArray> pending;
         for (;;) {
-            xcb_record_enable_context_reply_t* reply = xcb_record_enable_context_reply(data_, enabled_, nullptr);
+            xcb_record_enable_context_reply_t* reply =
+                xcb_record_enable_context_reply(recorded_.data(), recorded_.enabled(), nullptr);
             if (!reply) {
                 break;
             }
@@ -97,8 +70,7 @@ public:
                 break;
             }
         }
-        std::free(xcb_request_check(control_, xcb_record_free_context_checked(control_, context_)));
-        context_ = 0;
+        recorded_.release();
         return answers;
     }
 
@@ -106,29 +78,6 @@ private:
     static constexpr uint8_t kFromServer = 0;
     static constexpr uint8_t kStartOfData = 4;
     static constexpr uint8_t kEndOfData = 5;
-
-    // The connections of this process, by the server's word, but ours.
-    QList<uint32_t> ownClients() {
-        const QSet<uint32_t> counters{xcb_get_setup(control_)->resource_id_base,
-                                      xcb_get_setup(data_)->resource_id_base};
-        const xcb_res_client_id_spec_t all{0, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        xcb_res_query_client_ids_reply_t* reply =
-            xcb_res_query_client_ids_reply(control_, xcb_res_query_client_ids(control_, 1, &all), nullptr);
-        QList<uint32_t> clients;
-        if (!reply) {
-            return clients;
-        }
-        for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem; xcb_res_client_id_value_next(&it)) {
-            const bool ofThisProcess = it.data->spec.mask == XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID &&
-                                       xcb_res_client_id_value_value_length(it.data) == 1 &&
-                                       *xcb_res_client_id_value_value(it.data) == uint32_t(::getpid());
-            if (ofThisProcess && !counters.contains(it.data->spec.client)) {
-                clients.append(it.data->spec.client);
-            }
-        }
-        std::free(reply);
-        return clients;
-    }
 
     // Takes what the server wrote whole off the front of `stream` and
     // counts the answers in it. An event that reaches the connection while
@@ -161,10 +110,7 @@ private:
         return answers;
     }
 
-    xcb_connection_t* control_;
-    xcb_connection_t* data_;
-    xcb_record_context_t context_ = 0;
-    xcb_record_enable_context_cookie_t enabled_{};
+    RecordedClients recorded_;
 };
 
 }  // namespace shelltest
