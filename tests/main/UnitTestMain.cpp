@@ -38,7 +38,10 @@ int main(int argc, char** argv) {
     setenv("LANGUAGE", "en", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Neither these tests nor the programs they start reach the user's
-    // display or session services (a notification daemon, the tray's host).
+    // display or session services (a notification daemon, the tray's host),
+    // nor find the applications the machine has installed.
+    pelutest::leaveDesktopSession();
+    pelutest::hideInstalledApplications();
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     setenv("DBUS_SESSION_BUS_ADDRESS", pelutest::SessionBus::absentAddress().constData(), 1);

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     pelutest::adoptOrphans();
     pelutest::isolateUserFolders();
+    pelutest::leaveDesktopSession();
     pelutest::XvfbServer xvfb;
     if (!xvfb.start()) {
         std::fprintf(stderr, "could not start Xvfb\n");

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QStringList>
 
 #include <csignal>
@@ -96,8 +95,10 @@ bool SessionBus::start() {
     const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
-        // A process group of its own, which the services it starts keep: they
-        // all end together. Gone with the test process, even when it crashes.
+        // A process group of its own, which the services the daemon starts
+        // keep: they all end together. A shell leads the group and ends it
+        // when it is told to end, so that the services are gone with the test
+        // process even when that was killed; the daemon cannot pass that on.
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) {
@@ -109,8 +110,9 @@ bool SessionBus::start() {
             ::dup2(devnull, 2);
         }
         ::close(fds[0]);
-        ::execlp("dbus-daemon", "dbus-daemon", configArgument.constData(), "--nofork", "--nopidfile",
-                 "--print-address=1", static_cast<char*>(nullptr));
+        ::execlp("sh", "sh", "-c", "trap 'trap - TERM; kill 0' TERM; \"$@\" & wait $!; kill 0", "sh", "dbus-daemon",
+                 configArgument.constData(), "--nofork", "--nopidfile", "--print-address=1",
+                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
     if (pid_ > 0) {
@@ -157,12 +159,8 @@ bool SessionBus::offer(const QString& name, const QString& command) {
     if (!prepareFolder()) {
         return false;
     }
-    // Tied to the service's starter, which ends with the daemon, even when
-    // the daemon is ended by a signal it cannot pass on.
-    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-    const QString exec = setpriv.isEmpty() ? command : setpriv + QStringLiteral(" --pdeathsig TERM ") + command;
     QFile file(QDir(serviceFolder()).filePath(name + QStringLiteral(".service")));
-    const QByteArray text = "[D-BUS Service]\nName=" + name.toUtf8() + "\nExec=" + exec.toUtf8() + "\n";
+    const QByteArray text = "[D-BUS Service]\nName=" + name.toUtf8() + "\nExec=" + command.toUtf8() + "\n";
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
