@@ -53,5 +53,6 @@ int main(int argc, char** argv) {
         result = RUN_ALL_TESTS();
     }
     pelutest::endChildren();
+    pelutest::removeUserFolders();
     return result;
 }

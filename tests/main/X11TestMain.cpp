@@ -46,5 +46,6 @@ int main(int argc, char** argv) {
     sessionBus.stop();
     xvfb.stop();
     pelutest::endChildren();
+    pelutest::removeUserFolders();
     return result;
 }

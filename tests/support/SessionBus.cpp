@@ -21,7 +21,7 @@ namespace {
 // A value as it may stand in a D-Bus address: bytes beyond a few plain ones
 // are written as %XX.
 QByteArray addressValue(const QString& text) {
-    return text.toLocal8Bit().toPercentEncoding("/.*", QByteArray(), '%');
+    return text.toLocal8Bit().toPercentEncoding("/.*", "~", '%');
 }
 
 QString xmlText(const QString& text) { return text.toHtmlEscaped(); }

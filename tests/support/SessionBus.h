@@ -14,12 +14,10 @@ namespace pelutest {
 //
 // The bus runs on a configuration of its own, not the machine's session one:
 // it listens in a folder of its own and starts only the services written to
-// its own service folder. A file manager, notification daemon or accessibility
-// bus installed on the machine is never started for a test, so a test's
-// result does not depend on what the desktop has installed. Of the installed
-// services it offers only the settings stores that the programs the tests
-// drive keep their settings in (xfconfd for the Xfce panel, dconf for GTK
-// programs), where they are installed. Every service it starts ends with it.
+// its own service folder (offer, offerInstalled). A file manager, notification
+// daemon or accessibility bus installed on the machine is never started for a
+// test, so a test's result does not depend on what the desktop has installed.
+// Every service it starts ends with it, and with the test process.
 class SessionBus {
 public:
     SessionBus() = default;

@@ -82,6 +82,12 @@ void hideInstalledApplications() {
     setenv("XDG_CONFIG_DIRS", root.filePath(QStringLiteral("etc-xdg")).toUtf8().constData(), 1);
 }
 
+void removeUserFolders() {
+    if (!rootPath().isEmpty()) {
+        QDir(rootPath()).removeRecursively();
+    }
+}
+
 QString isolatedRoot() { return rootPath(); }
 
 bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {

@@ -26,6 +26,9 @@ void leaveDesktopSession();
 // installed data.
 void hideInstalledApplications();
 
+// Removes the folder that isolateUserFolders() made, as a test process ends.
+void removeUserFolders();
+
 // The temporary folder that isolateUserFolders() made.
 QString isolatedRoot();
 
