@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 #include <QThread>
 
 #include <cstdlib>
@@ -34,6 +37,55 @@ void isolateUserFolders() {
     setenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8().constData(), 1);
     setenv("XDG_CACHE_HOME", root.filePath(QStringLiteral("cache")).toUtf8().constData(), 1);
     setenv("XDG_RUNTIME_DIR", root.filePath(QStringLiteral("runtime")).toUtf8().constData(), 1);
+}
+
+void leaveDesktopSession() {
+    // A test process that a test started keeps what that test set for it
+    // (a scale factor, say).
+    if (qEnvironmentVariableIsSet("PELU_TEST_LEFT_DESKTOP_SESSION")) {
+        return;
+    }
+    setenv("PELU_TEST_LEFT_DESKTOP_SESSION", "1", 1);
+    for (const char* name :
+         {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "KDE_SESSION_VERSION",
+          "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "SESSION_MANAGER", "QT_QPA_PLATFORMTHEME",
+          "QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+          "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI", "QT_IM_MODULE",
+          "QT_LOGGING_RULES", "QT_LOGGING_CONF", "GTK_THEME", "GTK2_RC_FILES", "GTK_RC_FILES", "GDK_SCALE",
+          "GDK_DPI_SCALE", "GTK_IM_MODULE", "GTK_MODULES", "XMODIFIERS"}) {
+        unsetenv(name);
+    }
+}
+
+void hideInstalledApplications() {
+    const QDir root(rootPath());
+    QString installed = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (installed.isEmpty()) {
+        installed = QStringLiteral("/usr/local/share:/usr/share");
+    }
+    // One private folder for each installed one, in the same order, holding
+    // only its MIME database and icons.
+    QStringList dataDirs;
+    for (const QString& dir : installed.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QString own = root.filePath(QStringLiteral("share-%1").arg(dataDirs.size()));
+        root.mkpath(own);
+        for (const char* part : {"mime", "icons", "pixmaps"}) {
+            const QString from = QDir(dir).filePath(QString::fromLatin1(part));
+            if (QFileInfo(from).isDir()) {
+                QFile::link(from, QDir(own).filePath(QString::fromLatin1(part)));
+            }
+        }
+        dataDirs << own;
+    }
+    root.mkpath(QStringLiteral("etc-xdg"));
+    setenv("XDG_DATA_DIRS", dataDirs.join(QLatin1Char(':')).toUtf8().constData(), 1);
+    setenv("XDG_CONFIG_DIRS", root.filePath(QStringLiteral("etc-xdg")).toUtf8().constData(), 1);
+}
+
+void removeUserFolders() {
+    if (!rootPath().isEmpty()) {
+        QDir(rootPath()).removeRecursively();
+    }
 }
 
 QString isolatedRoot() { return rootPath(); }

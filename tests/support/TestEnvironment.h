@@ -11,6 +11,24 @@ namespace pelutest {
 // the Qt application object exists.
 void isolateUserFolders();
 
+// Takes away what the desktop session the tests may be started from sets for
+// the programs in it: its name, Qt's and GTK's theme, scale and input method,
+// its session manager and log rules. Widgets, and the desktop programs the
+// tests drive, then look and behave the same whatever the desktop. A test
+// process started by a test keeps what that test set for it.
+void leaveDesktopSession();
+
+// Points XDG_DATA_DIRS and XDG_CONFIG_DIRS at private folders (below
+// isolatedRoot()) that hold the machine's MIME database and icon themes but
+// none of its applications, default applications or settings: an
+// application installed on the machine, Pelu among them, is never found. For
+// tests that start no desktop program of the machine, which would want its
+// installed data.
+void hideInstalledApplications();
+
+// Removes the folder that isolateUserFolders() made, as a test process ends.
+void removeUserFolders();
+
 // The temporary folder that isolateUserFolders() made.
 QString isolatedRoot();
 

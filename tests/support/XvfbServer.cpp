@@ -1,5 +1,7 @@
 #include "support/XvfbServer.h"
 
+#include "support/ChildProcesses.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -8,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -18,21 +21,9 @@ namespace pelutest {
 
 namespace {
 
+// The program and whatever it started in its process group.
 void terminate(pid_t& pid) {
-    if (pid <= 0) {
-        return;
-    }
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 200; ++i) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            return;
-        }
-        ::usleep(10000);
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    endProcessGroup(pid);
     pid = -1;
 }
 
@@ -47,9 +38,16 @@ pid_t spawn(const QString& program, const QStringList& arguments, int stdoutFd) 
         argv.push_back(s.data());
     }
     argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // A process group of its own, ended as one; gone with the test
+        // process, even when that is killed.
         ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) {
+            ::_exit(127);
+        }
         if (stdoutFd >= 0) {
             ::dup2(stdoutFd, 1);
         }
@@ -62,6 +60,9 @@ pid_t spawn(const QString& program, const QStringList& arguments, int stdoutFd) 
         }
         ::execvp(argv[0], argv.data());
         ::_exit(127);
+    }
+    if (pid > 0) {
+        ::setpgid(pid, pid);
     }
     return pid;
 }
