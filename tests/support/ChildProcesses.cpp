@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,6 +98,24 @@ void endChildren() {
         ::usleep(10000);
     }
     reapAll();
+}
+
+QByteArray readFirstLine(int fd, std::chrono::milliseconds timeout) {
+    QByteArray line;
+    const QDeadlineTimer deadline(timeout);
+    pollfd p{fd, POLLIN, 0};
+    while (!line.endsWith('\n') && !deadline.hasExpired()) {
+        if (::poll(&p, 1, 100) > 0) {
+            char buf[256];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0) {
+                break;
+            }
+            line.append(buf, n);
+        }
+    }
+    ::close(fd);
+    return line.trimmed();
 }
 
 }  // namespace pelutest

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+
+#include <chrono>
 #include <sys/types.h>
 
 namespace pelutest {
@@ -19,5 +22,10 @@ void endProcessGroup(pid_t group);
 // come to it (see adoptOrphans), and returns once they are gone. Called as a
 // test process ends, so that none of its programs outlives it.
 void endChildren();
+
+// The first line a program started by a test writes to the pipe `fd` (its
+// display number, its address), without the line's end; what came when the
+// pipe closed or `timeout` ran out without a whole line. Closes `fd`.
+QByteArray readFirstLine(int fd, std::chrono::milliseconds timeout);
 
 }  // namespace pelutest

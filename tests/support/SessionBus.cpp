@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -120,20 +119,7 @@ bool SessionBus::start() {
     }
     ::close(fds[1]);
     // The daemon prints its address once it listens.
-    QByteArray address;
-    pollfd p{fds[0], POLLIN, 0};
-    for (int waited = 0; pid_ > 0 && waited < 20000 && !address.endsWith('\n'); waited += 100) {
-        if (::poll(&p, 1, 100) > 0) {
-            char buf[256];
-            const ssize_t n = ::read(fds[0], buf, sizeof buf);
-            if (n <= 0) {
-                break;
-            }
-            address.append(buf, n);
-        }
-    }
-    ::close(fds[0]);
-    address_ = address.trimmed();
+    address_ = readFirstLine(fds[0], std::chrono::seconds(30));
     if (address_.isEmpty()) {
         stop();
         return false;

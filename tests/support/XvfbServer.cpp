@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <csignal>
 #include <cstdlib>
-#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,22 +91,7 @@ bool XvfbServer::start(int width, int height, const QStringList& extraArguments)
         ::close(fds[0]);
         return false;
     }
-    QByteArray number;
-    pollfd p{fds[0], POLLIN, 0};
-    for (int waited = 0; waited < 60000 && !number.endsWith('\n');) {
-        const int r = ::poll(&p, 1, 100);
-        waited += 100;
-        if (r > 0) {
-            char buf[32];
-            const ssize_t n = ::read(fds[0], buf, sizeof buf);
-            if (n <= 0) {
-                break;
-            }
-            number.append(buf, n);
-        }
-    }
-    ::close(fds[0]);
-    number = number.trimmed();
+    const QByteArray number = readFirstLine(fds[0], std::chrono::seconds(60));
     if (number.isEmpty()) {
         stop();
         return false;
