@@ -32,6 +32,9 @@ PACKAGES=(
   thunar caja
   # LXDE's panel, whose default bar is a gradient the tray glyph must read on
   lxpanel
+  # a MATE session (window manager, panel, settings daemon) the stop and focus tests run in, and
+  # xfwm4, which hands the focus on its own way; an icon theme the tests name through XSETTINGS
+  marco mate-panel mate-settings-daemon xfwm4 adwaita-icon-theme
   # the installed desktop entry checked as menus read it, its icon found in the hicolor theme
   desktop-file-utils hicolor-icon-theme
   # the side-by-side run against a peer clipboard manager
