@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QIcon>
 #include <QStandardPaths>
 
 namespace FlowApplications {
@@ -127,12 +126,7 @@ QImage icon(const QUrl& url, int size) {
     if (isOwnApplication(path)) {
         image = AppIconProvider::ownIcon();
     } else if (isDesktopEntryPath(path)) {
-        const QString name = entryValue(readEntry(path), QStringLiteral("Icon"));
-        if (QDir::isAbsolutePath(name)) {
-            image = QImage(name);
-        } else if (!name.isEmpty()) {
-            image = QIcon::fromTheme(name).pixmap(size, size).toImage();
-        }
+        image = AppIconProvider::entryIconImage(entryValue(readEntry(path), QStringLiteral("Icon")), size);
     }
     if (image.isNull()) {
         image = AppIconProvider::genericIcon();

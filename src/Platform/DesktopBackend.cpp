@@ -6,6 +6,8 @@
 #include "Platform/Clipboard/X11Clipboard.h"
 #include "Platform/Hotkeys/FakeHotkeyBackend.h"
 #include "Platform/Hotkeys/X11HotkeyBackend.h"
+#include "Platform/IconTheme/InMemoryDesktopIconTheme.h"
+#include "Platform/IconTheme/X11DesktopIconTheme.h"
 #include "Platform/KeyEvents/InMemoryKeyEventPoster.h"
 #include "Platform/KeyEvents/X11KeyEventPoster.h"
 #include "Platform/ScreenCapture/OverlayScreenColorSampler.h"
@@ -79,6 +81,13 @@ std::unique_ptr<TrayPanel> makeTrayPanel() {
         return std::make_unique<X11TrayPanel>();
     }
     return std::make_unique<InMemoryTrayPanel>();
+}
+
+DesktopIconTheme* makeDesktopIconTheme(QObject* parent) {
+    if (isRunningOnX11()) {
+        return new X11DesktopIconTheme(parent);
+    }
+    return new InMemoryDesktopIconTheme(parent);
 }
 
 }  // namespace DesktopBackend

@@ -3,9 +3,11 @@
 #include <memory>
 
 class Clipboard;
+class DesktopIconTheme;
 class GlobalMouseDownMonitor;
 class HotkeyBackend;
 class KeyEventPoster;
+class QObject;
 class ScreenColorSampler;
 class TrayPanel;
 class WindowList;
@@ -27,4 +29,5 @@ std::unique_ptr<HotkeyBackend> makeHotkeyBackend();
 std::unique_ptr<GlobalMouseDownMonitor> makeGlobalMouseDownMonitor();
 std::shared_ptr<ScreenColorSampler> makeScreenColorSampler();
 std::unique_ptr<TrayPanel> makeTrayPanel();
+DesktopIconTheme* makeDesktopIconTheme(QObject* parent);
 }  // namespace DesktopBackend

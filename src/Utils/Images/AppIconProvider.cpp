@@ -1,70 +1,20 @@
 #include "Utils/Images/AppIconProvider.h"
 
-#include "Utils/Assets.h"
 #include "Base/Constants.h"
+#include "Platform/Workspace/DesktopEntryIndex.h"
+#include "Utils/Assets.h"
+#include "Utils/Images/IconThemeFollower.h"
 #include "Utils/Images/ImageCacheCost.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QHash>
 #include <QIcon>
-#include <QMutex>
 #include <QPainter>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QSvgRenderer>
 
 namespace {
 
 constexpr int iconPixelSize = 128;
-
-struct DesktopIcon {
-    QString id;        // file name without ".desktop", folders joined with "-"
-    QString wmClass;   // StartupWMClass=
-    QString icon;      // Icon=
-};
-
-// Icon= and StartupWMClass= of every desktop entry, read once.
-const QList<DesktopIcon>& desktopIcons() {
-    static const QList<DesktopIcon> entries = [] {
-        QList<DesktopIcon> result;
-        QSet<QString> seen;
-        const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
-        for (const QString& folder : folders) {
-            QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString path = it.next();
-                QString id = QDir(folder).relativeFilePath(path);
-                id.chop(int(qstrlen(".desktop")));
-                id.replace(u'/', u'-');
-                if (seen.contains(id)) {
-                    continue;  // earlier folders win
-                }
-                seen.insert(id);
-                QFile file(path);
-                if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-                    continue;
-                }
-                DesktopIcon entry{id, {}, {}};
-                bool inMainGroup = false;
-                while (!file.atEnd()) {
-                    const QString line = QString::fromUtf8(file.readLine()).trimmed();
-                    if (line.startsWith(u'[')) {
-                        inMainGroup = line == u"[Desktop Entry]";
-                        continue;
-                    }
-                    if (!inMainGroup) continue;
-                    if (line.startsWith(QStringLiteral("Icon="))) entry.icon = line.mid(5).trimmed();
-                    else if (line.startsWith(QStringLiteral("StartupWMClass="))) entry.wmClass = line.mid(15).trimmed();
-                }
-                result.append(entry);
-            }
-        }
-        return result;
-    }();
-    return entries;
-}
 
 QImage renderedSvg(const QString& path) {
     QSvgRenderer renderer(path);
@@ -77,24 +27,6 @@ QImage renderedSvg(const QString& path) {
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(0, 0, iconPixelSize, iconPixelSize));
     return image;
-}
-
-QImage iconImage(const QString& iconName) {
-    if (iconName.isEmpty()) {
-        return {};
-    }
-    QIcon icon;
-    if (QDir::isAbsolutePath(iconName)) {
-        if (!QFile::exists(iconName)) return {};
-        icon = QIcon(iconName);
-    } else {
-        icon = QIcon::fromTheme(iconName);
-    }
-    if (icon.isNull()) {
-        return {};
-    }
-    const QImage image = icon.pixmap(iconPixelSize, iconPixelSize).toImage();
-    return image.isNull() ? QImage() : image;
 }
 
 }  // namespace
@@ -144,25 +76,54 @@ QImage AppIconProvider::iconFor(const QString& appId) {
     return image;
 }
 
+void AppIconProvider::removeAll() {
+    m_cache.removeAll();
+    m_missingIconCache.removeAll();
+}
+
 QImage AppIconProvider::desktopEntryIcon(const QString& appId) {
-    const QList<DesktopIcon>& entries = desktopIcons();
+    using Entry = DesktopEntryIndex::Entry;
+    const QList<Entry> entries = DesktopEntryIndex::shared().entries();
     // The desktop-file id itself, then the window class, then the last dotted
     // part of the id, each without regard to case.
-    auto find = [&](auto matches) -> const DesktopIcon* {
-        for (const DesktopIcon& entry : entries) {
+    auto find = [&](auto matches) -> const Entry* {
+        for (const Entry& entry : entries) {
             if (matches(entry)) return &entry;
         }
         return nullptr;
     };
-    const DesktopIcon* entry = find([&](const DesktopIcon& e) { return e.id == appId; });
-    if (!entry) entry = find([&](const DesktopIcon& e) { return e.id.compare(appId, Qt::CaseInsensitive) == 0; });
-    if (!entry) entry = find([&](const DesktopIcon& e) { return !e.wmClass.isEmpty() && e.wmClass.compare(appId, Qt::CaseInsensitive) == 0; });
+    const Entry* entry = find([&](const Entry& e) { return e.id == appId; });
+    if (!entry) entry = find([&](const Entry& e) { return e.id.compare(appId, Qt::CaseInsensitive) == 0; });
     if (!entry) {
-        entry = find([&](const DesktopIcon& e) {
+        entry = find([&](const Entry& e) {
+            return !e.startupWMClass.isEmpty() && e.startupWMClass.compare(appId, Qt::CaseInsensitive) == 0;
+        });
+    }
+    if (!entry) {
+        entry = find([&](const Entry& e) {
             return e.id.section(u'.', -1).compare(appId.section(u'.', -1), Qt::CaseInsensitive) == 0;
         });
     }
-    return entry ? iconImage(entry->icon) : QImage();
+    return entry ? entryIconImage(entry->icon) : QImage();
+}
+
+QImage AppIconProvider::entryIconImage(const QString& iconValue, int size) {
+    if (iconValue.isEmpty()) {
+        return {};
+    }
+    QIcon icon;
+    if (QDir::isAbsolutePath(iconValue)) {
+        if (!QFile::exists(iconValue)) return {};
+        icon = QIcon(iconValue);
+    } else {
+        IconThemeFollower::start();
+        icon = QIcon::fromTheme(iconValue);
+    }
+    if (icon.isNull()) {
+        return {};
+    }
+    const QImage image = icon.pixmap(size, size).toImage();
+    return image.isNull() ? QImage() : image;
 }
 
 QImage AppIconProvider::otherDeviceIcon() {

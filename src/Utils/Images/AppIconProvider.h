@@ -9,7 +9,8 @@
 #include <functional>
 
 // Icons of the applications clips were copied from, by source identifier
-// (the desktop-file id, or the window class when no entry matched). The
+// (the desktop-file id, or the window class when no entry matched), drawn
+// from the desktop's icon theme (IconThemeFollower). The
 // clips Pelu makes itself (its sample texts, saved conversions and picked
 // colours) carry Pelu's own identifier and show Pelu's icon. Misses
 // are remembered for a minute so that cards of clips from uninstalled
@@ -38,9 +39,16 @@ public:
 
     LruMemoryCache<QString, QImage>& cache() { return m_cache; }
     LruMemoryCache<QString, QDateTime>& missingIconCache() { return m_missingIconCache; }
+    // Forgets every icon and every miss (the icon theme changed).
+    void removeAll();
 
-    // The icon of the desktop entry of an identifier, through the icon theme.
+    // The icon of the desktop entry of an identifier (DesktopEntryIndex).
     static QImage desktopEntryIcon(const QString& appId);
+    // The image of a desktop entry's Icon value: a file where it is an
+    // absolute path, else the icon of that name in the desktop's icon
+    // theme, at most size x size; a null image where there is none. Every
+    // view that shows a desktop entry's icon reads it through here.
+    static QImage entryIconImage(const QString& iconValue, int size = 128);
     // Our own image for clips from other devices.
     static QImage otherDeviceIcon();
     // An application in general: shown for a program that is not installed

@@ -1,6 +1,7 @@
 #include "Utils/Images/FileIconProvider.h"
 
 #include "Utils/FileUtils.h"
+#include "Utils/Images/IconThemeFollower.h"
 #include "Utils/Images/ImageCacheCost.h"
 #include "Utils/Images/SymbolImages.h"
 
@@ -43,6 +44,7 @@ QImage fileManagerIcon(const QString& path, double size) {
     const QString localPath = FileUtils::normalizedFileURL(path).toLocalFile();
     const bool isFolder = FileUtils::entryKind(localPath) == FileUtils::EntryKind::directory;
     const QMimeType mime = FileUtils::mimeType(localPath);
+    IconThemeFollower::start();
     QIcon icon = QIcon::fromTheme(mime.iconName());
     if (icon.isNull()) {
         icon = QIcon::fromTheme(mime.genericIconName());

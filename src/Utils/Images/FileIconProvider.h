@@ -5,7 +5,8 @@
 #include <QImage>
 #include <QString>
 
-// File-manager icons of paths, by the file's MIME type through the icon theme
+// File-manager icons of paths, by the file's MIME type through the desktop's
+// icon theme (IconThemeFollower)
 // (our own document and folder drawings when the theme has none), cached per
 // normalised path and integer size.
 namespace FileIconProvider {

@@ -1,5 +1,6 @@
 #include "Views/Cards/ClipCardView.h"
 
+#include "Utils/Images/IconThemeFollower.h"
 #include "Utils/Images/SymbolImages.h"
 #include "Views/Cards/CardTraceMarks.h"
 #include "Views/Cards/CardPalette.h"
@@ -155,10 +156,14 @@ void ClipCardView::configure(std::shared_ptr<const ClipCardSnapshot> snapshot,
     const std::shared_ptr<const ClipCardSnapshot> previous = m_snapshot;
     bool contentChanged = true;
     bool configureLayerNow = true;
+    // Icons of another theme are drawn anew, as new content.
+    const int iconGeneration = IconThemeFollower::shared().generation();
     if (previous) {
-        contentChanged = previous->fingerprint.cacheKey != snapshot->fingerprint.cacheKey;
+        contentChanged = previous->fingerprint.cacheKey != snapshot->fingerprint.cacheKey ||
+                         iconGeneration != m_iconGeneration;
         configureLayerNow = contentChanged || isSelected != m_isSelected;
     }
+    m_iconGeneration = iconGeneration;
     m_snapshot = snapshot;
     m_isSelected = isSelected;
     if (size() != QSize(cardWidth, cardHeight)) {

@@ -137,6 +137,8 @@ private:
     RichText richTextElement(const RichTextCardPayload& payload, ColorScheme scheme) const;
 
     std::shared_ptr<const ClipCardSnapshot> m_snapshot;
+    // The icon theme's generation when the content was configured.
+    int m_iconGeneration = 0;
     bool m_isSelected = false;
     QList<Element> m_elements;
     CardFooterView m_footer;

@@ -2,6 +2,7 @@
 
 #include "States/AppState.h"
 #include "Storage/Clips/ClipRecordQueries.h"
+#include "Utils/Images/IconThemeFollower.h"
 #include "Utils/Images/ImageRenderCache.h"
 #include "Base/Logging.h"
 #include "Views/Cards/ClipCardView.h"
@@ -66,6 +67,12 @@ ClipGridView::ClipGridView(QWidget* parent) : QWidget(parent) {
         if (window() && window()->isVisible()) {
             refreshVisibleRelativeDates();
         }
+    });
+    // Cards of another icon theme are built anew: their snapshots hold the
+    // file icons of the old one.
+    connect(&IconThemeFollower::shared(), &IconThemeFollower::changed, this, [this] {
+        ClipCardSnapshotCache::shared().cache().removeAll();
+        refreshVisibleItems(std::nullopt);
     });
 }
 

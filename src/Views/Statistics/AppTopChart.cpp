@@ -1,6 +1,7 @@
 #include "Views/Statistics/AppTopChart.h"
 
 #include "Utils/Images/AppIconProvider.h"
+#include "Utils/Images/IconThemeFollower.h"
 #include "Utils/Localization/L10n.h"
 #include "Views/Statistics/UsageStatisticsChartGeometry.h"
 #include "Views/Statistics/UsageStatisticsChartPainting.h"
@@ -44,6 +45,8 @@ AppTopChart::AppTopChart(QList<UsageAppStat> items, ColorScheme scheme, QWidget*
     : UsageRowsBarChart(std::move(items), 400, chartHeight, scheme, parent) {
     setObjectName(QStringLiteral("AppTopChart"));
     setMinimumWidth(0);
+    // The icons are drawn from the provider on each paint.
+    connect(&IconThemeFollower::shared(), &IconThemeFollower::changed, this, qOverload<>(&QWidget::update));
 }
 
 void AppTopChart::paintBars(QPainter& painter, qint64 largest) {

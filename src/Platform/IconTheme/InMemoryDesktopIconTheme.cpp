@@ -1,0 +1,5 @@
+#include "Platform/IconTheme/InMemoryDesktopIconTheme.h"
+
+InMemoryDesktopIconTheme::InMemoryDesktopIconTheme(QObject* parent) : DesktopIconTheme(parent) {
+    setSettingsDaemonTheme(QString());
+}

@@ -1,0 +1,96 @@
+#include "Utils/Images/IconThemeFollower.h"
+
+#include "Base/Logging.h"
+#include "Platform/IconTheme/DesktopIconTheme.h"
+#include "Utils/Images/AppIconProvider.h"
+#include "Utils/Images/FileIconProvider.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPointer>
+#include <QThread>
+
+namespace {
+PELU_LOGGING_CATEGORY(lcIconTheme, "icon-theme")
+
+QStringList dataDirs() {
+    const QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    return (dirs.isEmpty() ? QStringLiteral("/usr/local/share:/usr/share") : dirs)
+        .split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
+
+// Where themes are looked for, as the icon theme specification lists them.
+QStringList themeFolders() {
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty()) {
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    }
+    QStringList folders{QDir::homePath() + QStringLiteral("/.icons"), dataHome + QStringLiteral("/icons")};
+    for (const QString& dir : dataDirs()) {
+        folders.append(dir + QStringLiteral("/icons"));
+    }
+    folders.append(QStringLiteral(":/icons"));
+    return folders;
+}
+
+// Icons outside any theme, found by name when no theme has them.
+QStringList pixmapFolders() {
+    QStringList folders;
+    for (const QString& dir : dataDirs()) {
+        folders.append(dir + QStringLiteral("/pixmaps"));
+    }
+    return folders;
+}
+}  // namespace
+
+IconThemeFollower& IconThemeFollower::shared() {
+    // Made anew for an application object that follows a gone one.
+    static QPointer<IconThemeFollower> follower;
+    if (!follower) {
+        follower = new IconThemeFollower(QCoreApplication::instance());
+    }
+    return *follower;
+}
+
+void IconThemeFollower::start() {
+    if (QCoreApplication* application = QCoreApplication::instance();
+        application && QThread::currentThread() == application->thread()) {
+        shared();
+    }
+}
+
+bool IconThemeFollower::isInstalled(const QString& name) {
+    for (const QString& folder : QIcon::themeSearchPaths()) {
+        if (QFileInfo::exists(folder + u'/' + name + QStringLiteral("/index.theme"))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+IconThemeFollower::IconThemeFollower(QObject* parent) : QObject(parent) {
+    DesktopIconTheme& desktop = DesktopIconTheme::shared();
+    connect(&desktop, &DesktopIconTheme::changed, this, [this](const QString& name) {
+        apply(name);
+        AppIconProvider::shared().removeAll();
+        FileIconProvider::fileManagerIconCache().removeAll();
+        ++generation_;
+        Q_EMIT changed();
+    });
+    apply(desktop.name());
+}
+
+void IconThemeFollower::apply(const QString& desktopTheme) {
+    // Folders made since the last look (a theme installed for the user) count.
+    QIcon::setThemeSearchPaths(themeFolders());
+    QIcon::setFallbackSearchPaths(pixmapFolders());
+    QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    themeName_ = desktopTheme;
+    if (!isInstalled(themeName_)) {
+        themeName_ = QString::fromLatin1(DesktopIconTheme::defaultTheme);
+        qCInfo(lcIconTheme).noquote() << "⚠️ 未安装图标主题 " + desktopTheme + "，改用 " + themeName_;
+    }
+    QIcon::setThemeName(themeName_);
+}

@@ -1,0 +1,79 @@
+#include "support/IconThemeFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+namespace pelutest {
+
+void writeIconTheme(const QString& iconsFolder, const QString& name, const QString& inherits,
+                    const QList<std::pair<QString, QColor>>& icons) {
+    const QDir theme(iconsFolder + u'/' + name);
+    theme.mkpath(QStringLiteral("48x48/apps"));
+    QFile index(theme.filePath(QStringLiteral("index.theme")));
+    index.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray text = "[Icon Theme]\nName=" + name.toUtf8() + "\n";
+    if (!inherits.isEmpty()) {
+        text += "Inherits=" + inherits.toUtf8() + "\n";
+    }
+    text += "Directories=48x48/apps\n\n[48x48/apps]\nSize=48\nContext=Applications\nType=Fixed\n";
+    index.write(text);
+    for (const auto& [icon, colour] : icons) {
+        QImage image(48, 48, QImage::Format_ARGB32);
+        image.fill(colour);
+        image.save(theme.filePath(QStringLiteral("48x48/apps/") + icon + QStringLiteral(".png")));
+    }
+}
+
+void writeDesktopEntry(const QString& applicationsFolder, const QString& id, const QString& name,
+                       const QString& icon) {
+    QDir().mkpath(applicationsFolder);
+    QFile entry(applicationsFolder + u'/' + id + QStringLiteral(".desktop"));
+    entry.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    entry.write("[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=" + id.toUtf8() +
+                "\nIcon=" + icon.toUtf8() + "\n");
+}
+
+QColor middleColour(const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); }
+
+QByteArray xsettingsData(const QList<std::pair<QByteArray, QVariant>>& settings, bool mostSignificantFirst,
+                         quint32 serial) {
+    QByteArray data;
+    const auto card = [&](quint64 value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            const int shift = mostSignificantFirst ? 8 * (bytes - 1 - i) : 8 * i;
+            data.append(char((value >> shift) & 0xff));
+        }
+    };
+    const auto padded = [&](const QByteArray& bytes) {
+        data.append(bytes);
+        data.append(QByteArray((4 - bytes.size() % 4) % 4, '\0'));
+    };
+    card(mostSignificantFirst ? 1 : 0, 1);
+    data.append(QByteArray(3, '\0'));
+    card(serial, 4);
+    card(quint32(settings.size()), 4);
+    for (const auto& [name, value] : settings) {
+        const int type = value.typeId() == QMetaType::Int ? 0 : value.typeId() == QMetaType::QColor ? 2 : 1;
+        card(type, 1);
+        data.append('\0');
+        card(quint32(name.size()), 2);
+        padded(name);
+        card(serial, 4);
+        if (type == 0) {
+            card(quint32(value.toInt()), 4);
+        } else if (type == 2) {
+            const QColor colour = value.value<QColor>();
+            for (const int component : {colour.red(), colour.green(), colour.blue(), colour.alpha()}) {
+                card(quint32(component * 257), 2);
+            }
+        } else {
+            const QByteArray text = value.toString().toUtf8();
+            card(quint32(text.size()), 4);
+            padded(text);
+        }
+    }
+    return data;
+}
+
+}  // namespace pelutest
