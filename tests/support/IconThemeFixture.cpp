@@ -34,7 +34,9 @@ void writeDesktopEntry(const QString& applicationsFolder, const QString& id, con
                 "\nIcon=" + icon.toUtf8() + "\n");
 }
 
-QColor middleColour(const QImage& image) { return image.pixelColor(image.width() / 2, image.height() / 2); }
+QColor middleColour(const QImage& image) {
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
 
 QByteArray xsettingsData(const QList<std::pair<QByteArray, QVariant>>& settings, bool mostSignificantFirst,
                          quint32 serial) {

@@ -164,17 +164,19 @@ TEST(DesktopIconTheme, ApplicationIconsComeFromTheDesktopsChosenTheme) {
         const QImage guide = FlowApplications::icon(caja, 48).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const QImage entry = AppIconProvider::entryIconImage(QStringLiteral("system-file-manager"));
         if (c.expectedColour.isValid()) {
-            EXPECT_EQ(middleColour(guide), c.expectedColour);
-            EXPECT_EQ(middleColour(entry), c.expectedColour);
+            EXPECT_EQ(middleColour(guide).name(), c.expectedColour.name());
+            EXPECT_EQ(middleColour(entry).name(), c.expectedColour.name());
         } else {
-            EXPECT_EQ(guide, adwaita);
-            EXPECT_EQ(entry.convertToFormat(QImage::Format_ARGB32_Premultiplied), adwaita);
+            EXPECT_TRUE(guide == adwaita) << "the guide's icon is not Adwaita's";
+            EXPECT_TRUE(entry.convertToFormat(QImage::Format_ARGB32_Premultiplied) == adwaita)
+                << "the entry's icon is not Adwaita's";
         }
     }
     // hicolor comes last in every theme's chain.
-    EXPECT_EQ(middleColour(AppIconProvider::entryIconImage(QStringLiteral("pelu-only-in-hicolor"))), green);
+    const QString onlyInHicolor = QStringLiteral("pelu-only-in-hicolor");
+    EXPECT_EQ(middleColour(AppIconProvider::entryIconImage(onlyInHicolor)).name(), green.name());
     desktop.daemon()->setSettingsDaemonTheme(QStringLiteral("PeluRed"));
-    EXPECT_EQ(middleColour(AppIconProvider::entryIconImage(QStringLiteral("pelu-only-in-hicolor"))), green);
+    EXPECT_EQ(middleColour(AppIconProvider::entryIconImage(onlyInHicolor)).name(), green.name());
 }
 
 // A change of theme drops the icons held (the application icons, their
@@ -198,7 +200,7 @@ TEST(DesktopIconTheme, AChangeOfThemeDropsTheIconsHeld) {
     snapshot->content = CardContentSnapshot{CardContentSnapshot::Text{QStringLiteral("words"), false}};
     snapshot->bottom = CardBottomSnapshot{app, QStringLiteral("Text"), QDateTime::currentDateTimeUtc(), std::nullopt};
     card.configure(snapshot, false);
-    ASSERT_EQ(card.footerView().icon(), held);
+    ASSERT_TRUE(card.footerView().icon() == held);
 
     desktop.daemon()->setSettingsDaemonTheme(QStringLiteral("PeluBlue"));
     EXPECT_EQ(IconThemeFollower::shared().themeName(), QStringLiteral("PeluBlue"));
@@ -208,6 +210,6 @@ TEST(DesktopIconTheme, AChangeOfThemeDropsTheIconsHeld) {
     EXPECT_EQ(ClipCardSnapshotCache::shared().cache().count(), 0);
     // The same snapshot again, as a grid's refresh gives it.
     card.configure(snapshot, false);
-    EXPECT_NE(card.footerView().icon(), held);
+    EXPECT_FALSE(card.footerView().icon() == held) << "the card kept the icon of the old theme";
     EXPECT_TRUE(card.footerView().showsFallbackIcon());  // no program of that id is installed
 }

@@ -82,6 +82,16 @@ bool themeBecomes(const QString& name) {
     return pelutest::waitUntil([&] { return IconThemeFollower::shared().themeName() == name; });
 }
 
+// The colour of the application's icon (its middle), once it has that one.
+QString iconColourBecomes(const QString& app, const QColor& colour) {
+    QString seen;
+    pelutest::waitUntil([&] {
+        seen = pelutest::middleColour(AppIconProvider::icon(app)).name();
+        return seen == colour.name();
+    });
+    return seen;
+}
+
 // How many pixels of the image have that colour.
 int pixelsOf(const QImage& image, const QColor& colour) {
     int count = 0;
@@ -113,11 +123,12 @@ TEST(IconThemeX11, TheSettingsDaemonsThemeDrawsTheCardsAndStatisticsIcons) {
 
     // No settings daemon runs, and GTK's settings name no theme.
     IconThemeFollower::start();
-    ASSERT_TRUE(themeBecomes(QStringLiteral("Adwaita")));
+    EXPECT_TRUE(themeBecomes(QStringLiteral("Adwaita")));
 
     SettingsDaemon daemon(QStringLiteral("PeluRed"));
     daemon.start();
-    ASSERT_TRUE(themeBecomes(QStringLiteral("PeluRed"))) << qPrintable(IconThemeFollower::shared().themeName());
+    ASSERT_EQ(iconColourBecomes(app, red), red.name());
+    EXPECT_EQ(IconThemeFollower::shared().themeName(), QStringLiteral("PeluRed"));
 
     ClipCardView card;
     auto snapshot = std::make_shared<ClipCardSnapshot>();
@@ -125,7 +136,7 @@ TEST(IconThemeX11, TheSettingsDaemonsThemeDrawsTheCardsAndStatisticsIcons) {
     snapshot->content = CardContentSnapshot{CardContentSnapshot::Text{QStringLiteral("words"), false}};
     snapshot->bottom = CardBottomSnapshot{app, QStringLiteral("Text"), QDateTime::currentDateTimeUtc(), std::nullopt};
     card.configure(snapshot, false);
-    EXPECT_EQ(pelutest::middleColour(card.footerView().icon()), red);
+    EXPECT_EQ(pelutest::middleColour(card.footerView().icon()).name(), red.name());
 
     AppTopChart chart({UsageAppStat{QStringLiteral("Files"), app, 3}}, ColorScheme::light);
     chart.resize(400, AppTopChart::chartHeight);
@@ -133,9 +144,9 @@ TEST(IconThemeX11, TheSettingsDaemonsThemeDrawsTheCardsAndStatisticsIcons) {
 
     // The daemon names another theme.
     daemon.setIconTheme(QStringLiteral("PeluBlue"));
-    ASSERT_TRUE(themeBecomes(QStringLiteral("PeluBlue"))) << qPrintable(IconThemeFollower::shared().themeName());
+    ASSERT_EQ(iconColourBecomes(app, blue), blue.name());
     card.configure(snapshot, false);
-    EXPECT_EQ(pelutest::middleColour(card.footerView().icon()), blue);
+    EXPECT_EQ(pelutest::middleColour(card.footerView().icon()).name(), blue.name());
     const QImage drawn = chart.grab().toImage();
     EXPECT_GT(pixelsOf(drawn, blue), 20 * 20);
     EXPECT_EQ(pixelsOf(drawn, red), 0);
@@ -144,7 +155,7 @@ TEST(IconThemeX11, TheSettingsDaemonsThemeDrawsTheCardsAndStatisticsIcons) {
     daemon.stop();
     EXPECT_TRUE(themeBecomes(QStringLiteral("Adwaita"))) << qPrintable(IconThemeFollower::shared().themeName());
     card.configure(snapshot, false);
-    EXPECT_NE(pelutest::middleColour(card.footerView().icon()), blue);
+    EXPECT_NE(pelutest::middleColour(card.footerView().icon()).name(), blue.name());
 
     for (const char* theme : {"PeluRed", "PeluRedBase", "PeluBlue"}) {
         QDir(data + QStringLiteral("/icons/") + QLatin1String(theme)).removeRecursively();
