@@ -3,20 +3,31 @@
 // and no session bus. Nothing it started outlives it.
 #include "LinkedModules.h"
 #include "support/ChildProcesses.h"
+#include "support/OwnedFolder.h"
 #include "support/SessionBus.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace shelltest {
 int runCardsAcross(int argc, char** argv);
 int runWindowSizes(int argc, char** argv);
 }
+namespace harnesstest {
+int runFolderHolder();
+}
 
 int main(int argc, char** argv) {
+    // The end of a test run: what killed test processes left goes.
+    if (argc == 2 && std::strcmp(argv[1], "--sweep-test-folders") == 0) {
+        pelutest::sweepLeftoverFolders(QDir::tempPath());
+        return 0;
+    }
     // A test that needs a differently set up process runs this binary again
     // as a helper, named in the environment.
     if (qgetenv("PELU_SHELL_HELPER") == "cards-across") {
@@ -29,6 +40,12 @@ int main(int argc, char** argv) {
         setenv("LANGUAGE", "en", 1);
         return shelltest::runWindowSizes(argc, argv);
     }
+    if (qgetenv("PELU_SHELL_HELPER") == "folder-holder") {
+        qunsetenv("PELU_SHELL_HELPER");
+        pelutest::adoptOrphans();
+        pelutest::isolateUserFolders();
+        return harnesstest::runFolderHolder();
+    }
     ::testing::InitGoogleTest(&argc, argv);
     pelutest::adoptOrphans();
     pelutest::isolateUserFolders();
@@ -36,7 +53,11 @@ int main(int argc, char** argv) {
     // dates and sorting still follow its locale (scripts/test.sh runs these
     // tests once more under a German one, with its decimal comma).
     setenv("LANGUAGE", "en", 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A test process started by a test keeps the offscreen screens that
+    // test gave it.
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen:"))) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
     // Neither these tests nor the programs they start reach the user's
     // display or session services (a notification daemon, the tray's host),
     // nor find the applications the machine has installed.

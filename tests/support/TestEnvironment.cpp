@@ -1,5 +1,7 @@
 #include "support/TestEnvironment.h"
 
+#include "support/OwnedFolder.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -22,21 +24,34 @@ QString& rootPath() {
 }  // namespace
 
 void isolateUserFolders() {
-    QByteArray templ = QDir::tempPath().toUtf8() + "/pelu-test-XXXXXX";
-    if (!mkdtemp(templ.data())) {
+    // What test processes that were killed outright left here goes first.
+    const QString temporary = QDir::tempPath();
+    sweepLeftoverFolders(temporary);
+    rootPath() = makeOwnedFolder(temporary);
+    if (rootPath().isEmpty()) {
         std::abort();
     }
-    rootPath() = QString::fromUtf8(templ);
     const QDir root(rootPath());
-    for (const char* sub : {"home", "data", "config", "cache", "runtime"}) {
+    for (const char* sub : {"home", "data", "config", "cache", "runtime", "tmp"}) {
         root.mkpath(QString::fromLatin1(sub));
     }
-    ::chmod(root.filePath(QStringLiteral("runtime")).toUtf8().constData(), 0700);
+    // Private to this user, but for the temporary folder in it, which is
+    // reached as the machine's own: tests that run a step as another user
+    // (a folder it may not read) work in there.
+    for (const char* sub : {"home", "data", "config", "cache", "runtime"}) {
+        ::chmod(root.filePath(QString::fromLatin1(sub)).toUtf8().constData(), 0700);
+    }
+    ::chmod(rootPath().toUtf8().constData(), 0711);
+    ::chmod(root.filePath(QStringLiteral("tmp")).toUtf8().constData(), 01777);
     setenv("HOME", root.filePath(QStringLiteral("home")).toUtf8().constData(), 1);
     setenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8().constData(), 1);
     setenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8().constData(), 1);
     setenv("XDG_CACHE_HOME", root.filePath(QStringLiteral("cache")).toUtf8().constData(), 1);
     setenv("XDG_RUNTIME_DIR", root.filePath(QStringLiteral("runtime")).toUtf8().constData(), 1);
+    // What the tests and the programs they start make in the temporary
+    // folder goes with this one: a test process started by a test makes
+    // its own folder in there too.
+    setenv("TMPDIR", root.filePath(QStringLiteral("tmp")).toUtf8().constData(), 1);
 }
 
 void leaveDesktopSession() {
@@ -82,11 +97,7 @@ void hideInstalledApplications() {
     setenv("XDG_CONFIG_DIRS", root.filePath(QStringLiteral("etc-xdg")).toUtf8().constData(), 1);
 }
 
-void removeUserFolders() {
-    if (!rootPath().isEmpty()) {
-        QDir(rootPath()).removeRecursively();
-    }
-}
+void removeUserFolders() { removeOwnedFolder(); }
 
 QString isolatedRoot() { return rootPath(); }
 

@@ -6,9 +6,10 @@
 
 namespace pelutest {
 
-// Points HOME and the XDG folders of this process at a fresh temporary
-// folder, so tests never touch the user's settings or store. Call before
-// the Qt application object exists.
+// Points HOME, the XDG folders and TMPDIR of this process at a fresh
+// temporary folder, so tests never touch the user's settings or store, and
+// removes what killed test processes left in the temporary folder (see
+// OwnedFolder.h). Call before the Qt application object exists.
 void isolateUserFolders();
 
 // Takes away what the desktop session the tests may be started from sets for
@@ -26,7 +27,8 @@ void leaveDesktopSession();
 // installed data.
 void hideInstalledApplications();
 
-// Removes the folder that isolateUserFolders() made, as a test process ends.
+// Removes the folder that isolateUserFolders() made, as a test process ends;
+// it goes too when the process ends otherwise (exit(), a signal).
 void removeUserFolders();
 
 // The temporary folder that isolateUserFolders() made.

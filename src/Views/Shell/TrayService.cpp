@@ -483,40 +483,30 @@ void TrayService::showLaunchPopoverWhenReady(int retryCount) {
         showLaunchNotification();
         return;
     }
+    const auto retryOrGiveUp = [this, retryCount](const char* giveUpLine) {
+        if (retryCount >= 1) {
+            scheduleLaunchPopoverRetry(retryCount - 1);
+        } else {
+            qCWarning(lcTray) << giveUpLine;
+        }
+    };
     if (item.isEmpty()) {
         // The tray host has not embedded the item yet.
-        if (retryCount >= 1) {
-            scheduleLaunchPopoverRetry(retryCount - 1);
-        } else {
-            qCWarning(lcTray) << "⚠️ 启动提示未显示，菜单栏按钮窗口尚未就绪";
-        }
+        retryOrGiveUp("⚠️ 启动提示未显示，菜单栏按钮窗口尚未就绪");
         return;
     }
-    const QSize size = LaunchPopoverView::preferredSize();
+    // A tray may sit anywhere on any screen, at either end of its bar: the
+    // hint goes wherever the item lies on one, inside that screen.
     QScreen* screen = QGuiApplication::screenAt(item.center());
     if (!screen) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    const QRect visible = screen ? DisplayServer::usableArea(screen) : QRect();
-    const double anchor = item.x() + item.width() / 2.0;
-    if (!(visible.x() + 40 <= anchor && anchor <= visible.x() + visible.width())) {
-        if (retryCount >= 1) {
-            scheduleLaunchPopoverRetry(retryCount - 1);
-        } else {
-            qCWarning(lcTray) << "⚠️ 启动提示未显示，菜单栏图标位置仍未就绪";
-        }
+        // The tray host has not put its bar in place yet.
+        retryOrGiveUp("⚠️ 启动提示未显示，菜单栏图标位置仍未就绪");
         return;
     }
-    int x = int(std::lround(anchor - size.width() / 2.0));
-    x = std::max(x, visible.x() + 8);
-    x = std::min(x, visible.x() + visible.width() - size.width() - 8);
-    // Under the item when the tray is at the top of the screen, above it when at the bottom.
-    const bool trayAtTop = item.center().y() < (screen ? screen->geometry().center().y() : 0);
-    // Never over the item itself: a tray host need not keep its bar out of the visible frame.
-    const int y = trayAtTop ? std::max(visible.y() + 6, item.y() + item.height() + 2)
-                            : std::min(visible.y() + visible.height() - size.height() - 6, item.y() - size.height() - 2);
+    const LaunchPopoverView::Placement place =
+        LaunchPopoverView::placeFor(item, screen->geometry(), DisplayServer::usableArea(screen));
 
-    QWidget* panel = makeLaunchPopoverPanel(QPoint(x, y), size, trayAtTop);
+    QWidget* panel = makeLaunchPopoverPanel(place);
     if (startupPopoverWindow_) {
         startupPopoverWindow_->close();
         startupPopoverWindow_->deleteLater();
@@ -558,14 +548,16 @@ void TrayService::scheduleLaunchPopoverRetry(int retryCount) {
     });
 }
 
-QWidget* TrayService::makeLaunchPopoverPanel(const QPoint& origin, const QSize& size, bool pointsUp) {
-    auto* view = new LaunchPopoverView([this] { dismissLaunchPopover(QStringLiteral("用户点击提示")); }, pointsUp);
+QWidget* TrayService::makeLaunchPopoverPanel(const LaunchPopoverView::Placement& place) {
+    auto* view = new LaunchPopoverView([this] { dismissLaunchPopover(QStringLiteral("用户点击提示")); },
+                                       place.pointsUp, place.pointerX);
     view->setObjectName(QStringLiteral("LaunchPopoverPanel"));
     view->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                          Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
     view->setAttribute(Qt::WA_ShowWithoutActivating);
+    view->setGeometry(place.frame);
     // A see-through pill under a compositor, else shaped to its outline.
-    const QRegion outline = CompositedWindow::roundedRegion(QRectF(QPointF(0, 0), QSizeF(size)), size.height() / 2.0);
+    const QRegion outline(view->outline().toFillPolygon().toPolygon());
     CompositedWindow::follow(view, [view, outline](bool compositing) {
         if (compositing) {
             view->clearMask();
@@ -573,7 +565,6 @@ QWidget* TrayService::makeLaunchPopoverPanel(const QPoint& origin, const QSize& 
             view->setMask(outline);
         }
     });
-    view->setGeometry(QRect(origin, size));
     return view;
 }
 

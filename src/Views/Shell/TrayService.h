@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/Components/LaunchPopoverView.h"
 #include "Views/Shell/TrayGlyphInk.h"
 #include "Views/Shell/ExportedTrayMenu.h"
 #include "Utils/Notifications/NotificationObserverToken.h"
@@ -117,7 +118,7 @@ private:
     // The launch hint as the tray item's own notification, where no pill can
     // point at the item.
     void showLaunchNotification();
-    QWidget* makeLaunchPopoverPanel(const QPoint& origin, const QSize& size, bool pointsUp);
+    QWidget* makeLaunchPopoverPanel(const LaunchPopoverView::Placement& place);
     void dismissLaunchPopover(const QString& reason);
 
     QPointer<QSystemTrayIcon> trayItem_;

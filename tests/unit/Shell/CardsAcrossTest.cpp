@@ -8,6 +8,7 @@
 #include "Views/Shell/Services.h"
 #include "Storage/Clips/ModelContainer.h"
 #include "support/TestEnvironment.h"
+#include "TwoScreens.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -54,19 +55,13 @@ namespace {
 TEST(CardsAcross, ComeFromTheScreenThePanelIsOn) {
     // 1440 wide on the left (five cards, the primary screen), 1000 on the right (three).
     QTemporaryDir folder;
-    const QString config = folder.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"screens": [
-        {"name": "left", "x": 0, "y": 0, "width": 1440, "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
-        {"name": "right", "x": 1440, "y": 0, "width": 1000, "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
-    ]})");
-    file.close();
+    const QString platform = shelltest::twoScreensPlatform(folder);
+    ASSERT_FALSE(platform.isEmpty());
 
     QProcess helper;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PELU_SHELL_HELPER"), QStringLiteral("cards-across"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     helper.setProcessEnvironment(environment);
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     helper.start(QCoreApplication::applicationFilePath(), {});
