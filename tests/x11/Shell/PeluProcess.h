@@ -80,6 +80,8 @@ public:
         return pelutest::waitUntil([&] { return process_.state() == QProcess::NotRunning; }, timeout);
     }
     int exitCode() const { return process_.exitCode(); }
+    // Ended by a signal (an abort, a crash, a kill) rather than by exiting.
+    bool crashed() const { return process_.exitStatus() == QProcess::CrashExit; }
     qint64 pid() const { return process_.processId(); }
     bool running() const { return process_.state() != QProcess::NotRunning; }
 
