@@ -24,7 +24,11 @@ class PeluProcess {
 public:
     ~PeluProcess() { stop(); }
 
-    static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/pelu"); }
+    // PELU_TEST_PROGRAM names another build of it (one under ThreadSanitizer).
+    static QString program() {
+        const QString other = qEnvironmentVariable("PELU_TEST_PROGRAM");
+        return other.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/pelu") : other;
+    }
     static bool isBuilt() { return QFileInfo::exists(program()); }
 
     // Gives the next start a home of its own below `dir` (data, settings and
