@@ -24,6 +24,7 @@
 #include "Utils/Images/ImageRenderCache.h"
 #include "Utils/InterruptibleDevice.h"
 #include "Services/Store/ClipRecordBackgroundJobs.h"
+#include "Storage/Clips/StoreWorker.h"
 #include "Platform/WebEngine/WebEngineModule.h"
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/Preferences/PreferencesWindow.h"
@@ -92,15 +93,18 @@ constexpr int kBackgroundWorkBoundMs = 10'000;
 
 bool backgroundWorkEnded() {
     return ClipRecordBackgroundJobs::waitForAll(std::chrono::milliseconds(0)) &&
-           QThreadPool::globalInstance()->activeThreadCount() == 0;
+           QThreadPool::globalInstance()->activeThreadCount() == 0 && StoreWorker::allIdle();
 }
 
 // Ends the work still running on other threads, and returns once it has: the
 // store's background jobs, the global thread pool's tasks and the image
 // decodes use the services, the web engine and the network module, Qt's and
 // our statics, all of which go after this. Their reads stop answering first,
-// so each ends at its next step. The GUI thread answers meanwhile: a page
-// being read and a result posted by a job need it.
+// so each ends at its next step. The store workers finish their queues: a
+// job's continuation looks at the object it reports to (a service) from the
+// worker's thread, which must not be while that object goes. The GUI thread
+// answers meanwhile: a page being read, a result posted by a job, a
+// continuation and the store jobs it starts need it.
 void endBackgroundWork() {
     InterruptibleDevice::stopAll();
     HttpTransfer::stopAll();
@@ -219,7 +223,8 @@ int PeluApp::run(int argc, char** argv) {
         // No image still being read, link being looked up or page being read
         // holds the end: each stops at its next step (a capture not yet kept
         // is dropped, a thumbnail or a link preview not made), and nothing
-        // runs on another thread from here on but the store workers.
+        // runs on another thread from here on but what the services' own
+        // ending hands to the store workers.
         endBackgroundWork();
         // Pending writes are committed as the services go: each store worker
         // finishes its queue, each writer thread its file.
