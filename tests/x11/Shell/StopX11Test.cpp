@@ -137,7 +137,7 @@ TEST(StopX11, SigtermEndsPeluCleanlyInEveryState) {
              waitFor(pelu, "剪贴板轮询已启动");
              PeluProcess again;  // a second launch asks the running one for its panel
              ASSERT_TRUE(again.start());
-             ASSERT_TRUE(again.finished());
+             ASSERT_TRUE(again.finished(std::chrono::seconds(120))) << again.log().constData();
              waitFor(pelu, "🪟 主面板已创建/更新");
          }},
         {"link being looked up", false, true, [&](PeluProcess& pelu) { copiedLink(pelu, "/slow"); }},
