@@ -2,8 +2,10 @@
 # Installs what is missing, builds everything and runs every test, then the
 # unit tests once more under a German locale (decimal comma). Then builds
 # the program and its tests a second time with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/) and runs every test there too.
-# PELU_SANITIZE=0 skips the second run; arguments go to every ctest run.
+# UndefinedBehaviorSanitizer (build-asan/) and runs every test there too,
+# and the program alone with ThreadSanitizer (build-tsan/), which the stop
+# test of the first build starts and stops. PELU_SANITIZE=0 skips both;
+# arguments go to every ctest run.
 # A failing run does not stop the ones after it; the script fails when any
 # of them failed.
 set -euo pipefail
@@ -35,6 +37,21 @@ if [ "${PELU_SANITIZE:-1}" != 0 ]; then
     ctest --test-dir "$ASAN_BUILD_DIR" -j"$(nproc)" --output-on-failure "$@" || failed+=("tests with sanitizers")
   else
     failed+=("build with sanitizers")
+  fi
+
+  # The program alone, once more with ThreadSanitizer (build-tsan/), stopped
+  # by SIGTERM in every state by the stop test of the first build. A report
+  # makes that pelu exit 66 and write it to its log, which fails the test.
+  TSAN_BUILD_DIR=${PELU_TSAN_BUILD_DIR:-build-tsan}
+  cmake -S . -B "$TSAN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DPELU_SANITIZE_THREAD=ON -DPELU_BUILD_BENCHMARKS=OFF >/dev/null
+  rm -f "$TSAN_BUILD_DIR"/*_autogen/timestamp
+  if cmake --build "$TSAN_BUILD_DIR" -j"$(nproc)" --target pelu; then
+    PELU_TEST_PROGRAM="$(cd "$TSAN_BUILD_DIR" && pwd)/pelu" \
+      TSAN_OPTIONS="halt_on_error=0:exitcode=66:ignore_noninstrumented_modules=1:second_deadlock_stack=1:suppressions=$SUPPRESSIONS/tsan.supp" \
+      "$BUILD_DIR"/pelu_x11_tests --gtest_filter='StopX11.*' || failed+=("stop under ThreadSanitizer")
+  else
+    failed+=("build with ThreadSanitizer")
   fi
 fi
 

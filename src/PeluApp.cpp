@@ -20,12 +20,19 @@
 #include "Utils/Localization/L10nQtTranslator.h"
 #include "Base/Logging.h"
 #include "Utils/Enrichment/WebPageMetadataFetcher.h"
+#include "Utils/Enrichment/HttpTransfer.h"
+#include "Utils/Images/ImageRenderCache.h"
 #include "Utils/InterruptibleDevice.h"
+#include "Services/Store/ClipRecordBackgroundJobs.h"
+#include "Storage/Clips/StoreWorker.h"
+#include "Platform/WebEngine/WebEngineModule.h"
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/Preferences/PreferencesWindow.h"
 #include "Views/Statistics/UsageWindow.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThreadPool>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -78,6 +85,46 @@ void leaveTheScreen(PeluApp& pelu) {
         services->trayService->trayItem()->hide();
     }
     DisplayServer::flush();
+}
+
+// How long the stop waits for the work on other threads to end; it ends at
+// once unless a read does not answer (a named pipe, a mount that hangs).
+constexpr int kBackgroundWorkBoundMs = 10'000;
+
+bool backgroundWorkEnded() {
+    return ClipRecordBackgroundJobs::waitForAll(std::chrono::milliseconds(0)) &&
+           QThreadPool::globalInstance()->activeThreadCount() == 0 && StoreWorker::allIdle();
+}
+
+// Ends the work still running on other threads, and returns once it has: the
+// store's background jobs, the global thread pool's tasks and the image
+// decodes use the services, the web engine and the network module, Qt's and
+// our statics, all of which go after this. Their reads stop answering first,
+// so each ends at its next step. The store workers finish their queues: a
+// job's continuation looks at the object it reports to (a service) from the
+// worker's thread, which must not be while that object goes. The GUI thread
+// answers meanwhile: a page being read, a result posted by a job, a
+// continuation and the store jobs it starts need it.
+void endBackgroundWork() {
+    InterruptibleDevice::stopAll();
+    HttpTransfer::stopAll();
+    if (WebEngineModule::isLoaded()) {
+        if (WebEngineComponents* engine = WebEngineModule::components()) {
+            engine->stopReading();
+        }
+    }
+    ImageRenderCache::shared().stopPrefetching();
+    QThreadPool::globalInstance()->clear();
+    const QDeadlineTimer deadline(kBackgroundWorkBoundMs);
+    while (!backgroundWorkEnded() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ClipRecordBackgroundJobs::waitForAll(std::chrono::milliseconds(10));
+    }
+    if (!backgroundWorkEnded()) {
+        qCWarning(lcApp) << "⚠️ 后台任务未能按时结束";
+    }
+    // The pages dropped above, and whatever else the jobs' results let go.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
@@ -173,9 +220,12 @@ int PeluApp::run(int argc, char** argv) {
         // launch from now on starts a Pelu of its own rather than asking this one.
         leaveTheScreen(*pelu);
         instance.release();
-        // No image still being read holds the end: its reading stops at the
-        // next read (a capture not yet kept is dropped, a thumbnail not made).
-        InterruptibleDevice::stopAll();
+        // No image still being read, link being looked up or page being read
+        // holds the end: each stops at its next step (a capture not yet kept
+        // is dropped, a thumbnail or a link preview not made), and nothing
+        // runs on another thread from here on but what the services' own
+        // ending hands to the store workers.
+        endBackgroundWork();
         // Pending writes are committed as the services go: each store worker
         // finishes its queue, each writer thread its file.
         pelu.reset();

@@ -31,6 +31,10 @@ public:
     // thread (the page lives on the GUI thread). None when the GUI thread
     // did not answer within `boundMs`.
     virtual std::optional<PageSnapshot> readPage(const QUrl& url, int timeoutMs, int boundMs) = 0;
+    // The process is ending: every page being read is dropped (its reader
+    // gets none at once) and every later read gets none. On the GUI thread;
+    // the pages go with the next deferred deletions.
+    virtual void stopReading() = 0;
 
     // The detail popover's views: clip HTML in its generated page, and the
     // live page behind a link.

@@ -2,12 +2,42 @@
 
 #include <pthread.h>
 
+#include <vector>
+
+struct StoreWorker::Registry {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<State>> states;
+
+    // Never destroyed: a worker released from its own job ends on its own,
+    // possibly after the statics.
+    static Registry& shared() {
+        static auto* registry = new Registry();
+        return *registry;
+    }
+};
+
 StoreWorker::StoreWorker(std::shared_ptr<ModelContainer> container, const char* name)
     : m_state(std::make_shared<State>()) {
     m_state->container = std::move(container);
     m_thread = std::thread([state = m_state] { loop(state); });
     m_threadId = m_thread.get_id();
     pthread_setname_np(m_thread.native_handle(), name);
+    Registry& registry = Registry::shared();
+    std::lock_guard lock(registry.mutex);
+    std::erase_if(registry.states, [](const std::weak_ptr<State>& state) { return state.expired(); });
+    registry.states.push_back(m_state);
+}
+
+bool StoreWorker::allIdle() {
+    Registry& registry = Registry::shared();
+    std::lock_guard lock(registry.mutex);
+    for (const std::weak_ptr<State>& weak : registry.states) {
+        if (const std::shared_ptr<State> state = weak.lock()) {
+            std::lock_guard stateLock(state->mutex);
+            if (state->running || !state->jobs.empty()) return false;
+        }
+    }
+    return true;
 }
 
 StoreWorker::~StoreWorker() { shutDown(); }
@@ -58,8 +88,12 @@ void StoreWorker::loop(const std::shared_ptr<State>& state) {
             if (state->jobs.empty()) break;  // stopping and drained
             job = std::move(state->jobs.front());
             state->jobs.pop_front();
+            state->running = true;
         }
         job();
+        job = nullptr;  // what it holds goes before the worker counts as idle
+        std::lock_guard lock(state->mutex);
+        state->running = false;
     }
     state->db.reset();
 }

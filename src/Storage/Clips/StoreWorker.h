@@ -67,6 +67,11 @@ public:
         }
     }
 
+    // Whether no worker of the process has a job queued or running. A job's
+    // continuation attached with a context has been handed to the context's
+    // thread by then; the stop waits for this before the services go.
+    static bool allIdle();
+
     bool isWorkerThread() const { return std::this_thread::get_id() == m_threadId; }
     const std::shared_ptr<ModelContainer>& container() const { return m_state->container; }
 
@@ -80,8 +85,11 @@ private:
         std::mutex mutex;
         std::condition_variable wake;
         std::deque<std::function<void()>> jobs;
+        bool running = false;  // a job taken from the queue has not ended yet
         bool stopping = false;
     };
+    // The states of the process's workers, for allIdle().
+    struct Registry;
 
     void enqueue(std::function<void()> job);
     static void loop(const std::shared_ptr<State>& state);

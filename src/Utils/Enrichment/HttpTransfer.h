@@ -15,4 +15,10 @@ public:
 
     // `timeoutMs` bounds the whole exchange, redirects included.
     static HttpResult perform(const HttpRequest& request, int timeoutMs, qint64 maxBytes = kDefaultMaxBytes);
+
+    // The process is ending: every exchange under way is aborted and every
+    // later one fails at once, so no job thread still waits on the network
+    // when what it uses goes. Callable from any thread.
+    static void stopAll();
+    static bool isStopped();
 };

@@ -127,6 +127,9 @@ std::optional<WebpageMetadata> WebPageMetadataFetcher::getWebpageMetaViaWebview(
     const double seconds = std::isfinite(timeoutSeconds) ? qBound(0.1, timeoutSeconds, 120.0) : 10.0;
     const int timeoutMs = int(seconds * 1000);
     const int boundMs = timeoutMs + 2 * kScriptTimeoutMs + 5'000;  // only if the GUI thread stalls
+    if (HttpTransfer::isStopped()) {
+        return std::nullopt;  // the process is ending: no engine is loaded for it
+    }
     WebEngineComponents* engine = WebEngineModule::components();
     if (!engine) {
         qCCritical(lcWebViewMeta).noquote() << "❌ WebView unavailable: " + absolute;

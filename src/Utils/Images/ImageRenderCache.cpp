@@ -31,7 +31,9 @@ ImageRenderCache::ImageRenderCache(PrefetchDecoder decoder)
     m_pool.setThreadPriority(QThread::LowPriority);
 }
 
-ImageRenderCache::~ImageRenderCache() {
+ImageRenderCache::~ImageRenderCache() { stopPrefetching(); }
+
+void ImageRenderCache::stopPrefetching() {
     {
         std::lock_guard lock(m_prefetchLock);
         m_shuttingDown = true;

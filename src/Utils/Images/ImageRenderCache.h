@@ -80,6 +80,9 @@ public:
     int scheduledPrefetchCount() const;
     // Blocks until no background decode runs or waits.
     void waitForPrefetches();
+    // Drops the waiting decodes, refuses new ones and returns once the running
+    // ones have ended (the process is ending). The look-ups still work.
+    void stopPrefetching();
 
 private:
     void startPrefetch(const PrefetchRequest& request);

@@ -1,7 +1,9 @@
 #include "Storage/Clips/ClipRecordQueries.h"
 #include "Storage/Clips/ModelContainer.h"
 #include "StoreTestSupport.h"
+#include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -176,4 +178,47 @@ TEST(StoreContainer, WorkerReleasedFromItsOwnJobFinishesItsQueue) {
     release.waitForFinished();
     EXPECT_EQ(queued.result(), 7);
     EXPECT_FALSE(worker);
+}
+
+// The stop waits for the workers to be idle: a job queued behind a running
+// one, and the continuation the running one hands to an object of this
+// thread, are all done by then, so that object can go.
+TEST(StoreContainer, WorkersAreIdleOnceTheirJobsAndContinuationsAreDone) {
+    auto container = ModelContainer::inMemory();
+    StoreWorker first(container, "pelu-test");
+    StoreWorker second(container, "pelu-test");
+    EXPECT_TRUE(StoreWorker::allIdle());
+
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> start;
+    std::future<void> started = start.get_future();
+    QObject receiver;
+    bool continued = false;
+    first
+        .submit<void>([released, &start] {
+            start.set_value();
+            released.wait();
+        })
+        .then(&receiver, [&] { continued = true; });
+    started.wait();
+    EXPECT_FALSE(StoreWorker::allIdle()) << "a job runs, none is queued";
+    QFuture<int> queued = second.submit<int>([released] {
+        released.wait();
+        return 7;
+    });
+    QFuture<int> behind = second.submit<int>([] { return 8; });
+    EXPECT_FALSE(StoreWorker::allIdle());
+
+    release.set_value();
+    ASSERT_TRUE(pelutest::waitUntil(
+        [] {
+            QCoreApplication::processEvents();
+            return StoreWorker::allIdle();
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(queued.result(), 7);
+    EXPECT_EQ(behind.result(), 8);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(continued);
 }

@@ -24,7 +24,11 @@ class PeluProcess {
 public:
     ~PeluProcess() { stop(); }
 
-    static QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/pelu"); }
+    // PELU_TEST_PROGRAM names another build of it (one under ThreadSanitizer).
+    static QString program() {
+        const QString other = qEnvironmentVariable("PELU_TEST_PROGRAM");
+        return other.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/pelu") : other;
+    }
     static bool isBuilt() { return QFileInfo::exists(program()); }
 
     // Gives the next start a home of its own below `dir` (data, settings and
@@ -80,6 +84,8 @@ public:
         return pelutest::waitUntil([&] { return process_.state() == QProcess::NotRunning; }, timeout);
     }
     int exitCode() const { return process_.exitCode(); }
+    // Ended by a signal (an abort, a crash, a kill) rather than by exiting.
+    bool crashed() const { return process_.exitStatus() == QProcess::CrashExit; }
     qint64 pid() const { return process_.processId(); }
     bool running() const { return process_.state() != QProcess::NotRunning; }
 

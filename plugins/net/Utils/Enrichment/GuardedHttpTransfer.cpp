@@ -14,6 +14,8 @@
 namespace {
 
 constexpr qint64 kReadChunk = 256 * 1024;
+// How often an exchange looks whether the process is ending.
+constexpr int kStopCheckMs = 50;
 
 QNetworkRequest wireRequest(const HttpRequest& original, const QUrl& logical, bool sameHostAsOriginal) {
     QNetworkRequest wire(logical);
@@ -62,6 +64,10 @@ HttpResult GuardedHttpTransfer::perform(const HttpRequest& request, int timeoutM
                                .arg(logical.toDisplayString(), PublicHostGuard::describe(verdict));
             return result;
         }
+        if (HttpTransfer::isStopped()) {
+            result.error = QStringLiteral("the process is ending");
+            return result;
+        }
         if (deadline.hasExpired()) {
             result.timedOut = true;
             result.error = QStringLiteral("The request timed out.");
@@ -98,10 +104,21 @@ HttpResult GuardedHttpTransfer::perform(const HttpRequest& request, int timeoutM
             reply->abort();
         });
         timer.start(int(qMax<qint64>(1, deadline.remainingTime())));
+        // The process ending aborts the exchange within a moment.
+        bool stopped = false;
+        QTimer stopWatch;
+        QObject::connect(&stopWatch, &QTimer::timeout, &loop, [&] {
+            if (HttpTransfer::isStopped() && !stopped) {
+                stopped = true;
+                reply->abort();
+            }
+        });
+        stopWatch.start(kStopCheckMs);
         if (!reply->isFinished()) {
             loop.exec();
         }
         timer.stop();
+        stopWatch.stop();
         if (!tooLarge && reply->bytesAvailable() > 0) {
             const QByteArray rest = reply->readAll();
             if (body.size() + rest.size() > maxBytes) {
@@ -122,6 +139,10 @@ HttpResult GuardedHttpTransfer::perform(const HttpRequest& request, int timeoutM
         if (tooLarge) {
             result.tooLarge = true;
             result.error = QStringLiteral("The response exceeds %1 bytes.").arg(maxBytes);
+            return result;
+        }
+        if (stopped) {
+            result.error = QStringLiteral("the process is ending");
             return result;
         }
         if (timedOut) {

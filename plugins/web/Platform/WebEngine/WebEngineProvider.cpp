@@ -33,6 +33,8 @@ std::optional<WebEngineComponents::PageSnapshot> WebEngineProvider::readPage(con
     return WebPageReader::read(url, timeoutMs, boundMs);
 }
 
+void WebEngineProvider::stopReading() { WebPageReader::stopAll(); }
+
 QWidget* WebEngineProvider::createClipHTMLView(const QString& html, std::optional<QColor> backgroundColor,
                                              std::optional<ColorScheme> colorScheme, bool isMonospaced,
                                              bool usesAdaptiveDefaultForegroundColor, QWidget* parent) {

@@ -17,6 +17,7 @@ public:
     WebEngineProvider();
 
     std::optional<PageSnapshot> readPage(const QUrl& url, int timeoutMs, int boundMs) override;
+    void stopReading() override;
     QWidget* createClipHTMLView(const QString& html, std::optional<QColor> backgroundColor,
                                 std::optional<ColorScheme> colorScheme, bool isMonospaced,
                                 bool usesAdaptiveDefaultForegroundColor, QWidget* parent) override;

@@ -18,6 +18,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -101,13 +102,34 @@ private:
     std::function<void(const QUrl&)> waitForHost_;
 };
 
+class WebViewSession;
+
+// The sessions under way (GUI thread only), and whether reading has stopped.
+QList<QPointer<WebViewSession>>& liveSessions() {
+    static QList<QPointer<WebViewSession>> sessions;
+    return sessions;
+}
+std::atomic<bool> readingStopped{false};
+
 // One off-screen page on the GUI thread: load with a time-out, then read the
 // document and the meta script's answer, each evaluation bounded in time.
 class WebViewSession : public QObject {
 public:
     WebViewSession(const QUrl& url, int timeoutMs, std::shared_ptr<SessionState> state,
                    std::shared_ptr<WebPageHostChecks> hosts)
-        : url_(url), timeoutMs_(timeoutMs), state_(std::move(state)), hosts_(std::move(hosts)) {}
+        : url_(url), timeoutMs_(timeoutMs), state_(std::move(state)), hosts_(std::move(hosts)) {
+        liveSessions().append(this);
+    }
+    ~WebViewSession() override { liveSessions().removeAll(this); }
+
+    // Ends the session at once with nothing read: its reader returns, and the
+    // page and its profile go with the next deferred deletions.
+    void drop() {
+        loadResolved_ = true;
+        html_.clear();
+        metaJson_.clear();
+        finish();
+    }
 
     void start() {
         profile_ = new QWebEngineProfile(this);  // no storage name: off the record
@@ -135,7 +157,9 @@ public:
         settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
         connect(page_, &QWebEnginePage::featurePermissionRequested, this,
                 [this](const QUrl& origin, QWebEnginePage::Feature feature) {
-                    page_->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+                    if (page_) {
+                        page_->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+                    }
                 });
         connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
             if (loadResolved_) {
@@ -276,6 +300,10 @@ private:
     }
 
     void finish() {
+        if (finished_) {
+            return;
+        }
+        finished_ = true;
         {
             std::lock_guard lock(state_->mutex);
             state_->loaded = loaded_;
@@ -286,8 +314,10 @@ private:
         state_->done.notify_all();
         // The page goes before its profile (deferred deletions run in order);
         // the renderer process ends with the page.
-        page_->deleteLater();
-        page_ = nullptr;
+        if (page_) {
+            page_->deleteLater();
+            page_ = nullptr;
+        }
         deleteLater();
     }
 
@@ -306,6 +336,7 @@ private:
     BlockingInterceptor* interceptor_ = nullptr;
     ReaderPage* page_ = nullptr;
     bool loadResolved_ = false;
+    bool finished_ = false;
     bool loaded_ = false;
     QString html_;
     QString metaJson_;
@@ -328,6 +359,10 @@ std::shared_ptr<SessionState> runSession(const QUrl& url, int timeoutMs, int bou
     }
     auto startSession = [url, timeoutMs, state, hosts] {
         auto* session = new WebViewSession(url, timeoutMs, state, hosts);
+        if (readingStopped) {
+            session->drop();
+            return;
+        }
         session->start();
     };
     if (QThread::currentThread() == app->thread()) {
@@ -354,7 +389,20 @@ std::shared_ptr<SessionState> runSession(const QUrl& url, int timeoutMs, int bou
 
 }  // namespace
 
+void WebPageReader::stopAll() {
+    readingStopped = true;
+    const QList<QPointer<WebViewSession>> sessions = liveSessions();
+    for (const QPointer<WebViewSession>& session : sessions) {
+        if (session) {
+            session->drop();
+        }
+    }
+}
+
 std::optional<WebEngineComponents::PageSnapshot> WebPageReader::read(const QUrl& url, int timeoutMs, int boundMs) {
+    if (readingStopped) {
+        return std::nullopt;
+    }
     const auto state = runSession(url, timeoutMs, boundMs);
     if (!state) {
         return std::nullopt;

@@ -13,4 +13,7 @@ class WebPageReader {
 public:
     // Blocks; from any thread. The page lives on the GUI thread.
     static std::optional<WebEngineComponents::PageSnapshot> read(const QUrl& url, int timeoutMs, int boundMs);
+    // Drops every page being read and refuses later reads (the process is
+    // ending). On the GUI thread.
+    static void stopAll();
 };
