@@ -25,6 +25,17 @@ std::optional<RunningApplication> Workspace::frontmostApplicationOtherThanOurs()
     return front;
 }
 
+bool Workspace::mayHandKeyboardBack(quint32 previous, quint32 own) {
+    Q_UNUSED(own);
+    // Without windows to ask about, the frontmost application tells.
+    const std::optional<RunningApplication> front = frontmostApplication();
+    if (!front || isOurs(*front)) {
+        return true;
+    }
+    const std::optional<RunningApplication> before = applicationForWindow(previous);
+    return before && before->pid == front->pid && before->identifier == front->identifier;
+}
+
 bool Workspace::isOurs(const RunningApplication& application) {
     return application.pid != 0 && application.pid == QCoreApplication::applicationPid();
 }

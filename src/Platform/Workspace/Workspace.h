@@ -34,6 +34,13 @@ public:
     // The program whose client made the window, even when the window names
     // no application; none when nothing is known of it.
     virtual std::optional<WindowProgram> programOfWindow(quint32 window) = 0;
+    // Whether the keyboard may go back now to `previous`, the window that had
+    // it before this program's panel took it: only while the keyboard is
+    // still with this program's panel and the like (windows the window
+    // manager does not manage; `own` is one of this program's windows), with
+    // `previous` itself or with nobody, and no window other than `previous`
+    // has become the active one. False once another window took it meanwhile.
+    virtual bool mayHandKeyboardBack(quint32 previous, quint32 own);
     // Asks for the application's window to become active; false when the
     // request could not be made.
     virtual bool activate(const RunningApplication& application) = 0;

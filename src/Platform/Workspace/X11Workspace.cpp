@@ -158,6 +158,57 @@ std::optional<RunningApplication> X11Workspace::keyboardFocusApplication() {
     return applicationForWindowLocked(window);
 }
 
+bool X11Workspace::mayHandKeyboardBack(quint32 previous, quint32 own) {
+    if (!x_.isValid()) {
+        return true;
+    }
+    const bool managed = hasWindowManager();
+    QMutexLocker lock(&x_.lock());
+    const quint32 clientMask = ~xcb_get_setup(x_.raw())->resource_id_mask;
+    const auto sameClient = [clientMask](xcb_window_t a, xcb_window_t b) {
+        return a != XCB_WINDOW_NONE && b != XCB_WINDOW_NONE && (a & clientMask) == (b & clientMask);
+    };
+    const auto nobodysOrPrevious = [&](xcb_window_t window) {
+        return window == XCB_WINDOW_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == x_.root() ||
+               sameClient(window, previous) || isWindowManagerWindowLocked(window);
+    };
+    xcb_window_t focus = XCB_WINDOW_NONE;
+    if (xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(x_.raw(), xcb_get_input_focus(x_.raw()), nullptr)) {
+        focus = reply->focus;
+        std::free(reply);
+    }
+    // Our panel and popovers keep it until they hand it back; a window of
+    // ours that the window manager manages (a settings window) took it.
+    if (!nobodysOrPrevious(focus) && !(sameClient(focus, own) && isUnmanagedLocked(focus))) {
+        return false;
+    }
+    // The window manager may name the window it activates before it hands
+    // that window the focus.
+    if (managed) {
+        const xcb_window_t active = x_.windowProperty(x_.root(), "_NET_ACTIVE_WINDOW").value_or(XCB_WINDOW_NONE);
+        if (!nobodysOrPrevious(active)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool X11Workspace::isUnmanagedLocked(xcb_window_t window) {
+    const quint32 clientMask = ~xcb_get_setup(x_.raw())->resource_id_mask;
+    xcb_window_t top = window;
+    for (xcb_window_t parent = x_.parentOf(top);
+         parent != XCB_WINDOW_NONE && parent != x_.root() && (parent & clientMask) == (window & clientMask);
+         parent = x_.parentOf(parent)) {
+        top = parent;
+    }
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(x_.raw(), xcb_get_window_attributes(x_.raw(), top), nullptr);
+    const bool unmanaged = attributes && attributes->override_redirect;
+    std::free(attributes);
+    return unmanaged;
+}
+
 std::optional<RunningApplication> X11Workspace::applicationForWindow(quint32 window) {
     if (!x_.isValid() || window == XCB_WINDOW_NONE) {
         return std::nullopt;

@@ -29,6 +29,9 @@ public:
     // knows it (the X-Resource extension; the window's _NET_WM_PID where the
     // server cannot tell).
     std::optional<WindowProgram> programOfWindow(quint32 window) override;
+    // Reads the input focus and _NET_ACTIVE_WINDOW as they stand now. The
+    // window manager's own windows count as nobody's.
+    bool mayHandKeyboardBack(quint32 previous, quint32 own) override;
     bool activate(const RunningApplication& application) override;
     bool openUrl(const QUrl& url) override;
     bool revealFile(const QString& path) override;
@@ -42,6 +45,9 @@ private:
     std::optional<RunningApplication> describe(xcb_window_t window, bool* hasClass);
     std::optional<RunningApplication> applicationForWindowLocked(xcb_window_t window);
     bool isWindowManagerWindowLocked(xcb_window_t window);
+    // Whether the window, or its top-most ancestor made by the same client,
+    // bypasses the window manager (override-redirect).
+    bool isUnmanagedLocked(xcb_window_t window);
     QList<xcb_window_t> clientWindows();
     // The process id of the local client that made the window; 0 when the
     // server does not know it (a client on another machine, no X-Resource).
