@@ -36,6 +36,22 @@ bool Workspace::mayHandKeyboardBack(quint32 previous, quint32 own) {
     return before && before->pid == front->pid && before->identifier == front->identifier;
 }
 
+QList<quint32> Workspace::windowsOfProcess(qint64 pid) {
+    Q_UNUSED(pid);
+    return {};
+}
+
+quint32 Workspace::activeWindow() {
+    const std::optional<RunningApplication> front = frontmostApplication();
+    return front ? front->window : 0;
+}
+
+bool Workspace::activateWindow(quint32 window, quint32 userTime) {
+    Q_UNUSED(window);
+    Q_UNUSED(userTime);
+    return false;
+}
+
 bool Workspace::isOurs(const RunningApplication& application) {
     return application.pid != 0 && application.pid == QCoreApplication::applicationPid();
 }

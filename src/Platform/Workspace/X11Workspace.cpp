@@ -124,6 +124,23 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() {
     }
     const bool managed = hasWindowManager();
     QMutexLocker lock(&x_.lock());
+    const xcb_window_t window = activeWindowLocked(managed);
+    if (window == XCB_WINDOW_NONE) {
+        return std::nullopt;
+    }
+    return applicationForWindowLocked(window);
+}
+
+quint32 X11Workspace::activeWindow() {
+    if (!x_.isValid()) {
+        return XCB_WINDOW_NONE;
+    }
+    const bool managed = hasWindowManager();
+    QMutexLocker lock(&x_.lock());
+    return activeWindowLocked(managed);
+}
+
+xcb_window_t X11Workspace::activeWindowLocked(bool managed) {
     xcb_window_t window = XCB_WINDOW_NONE;
     if (managed) {
         window = x_.windowProperty(x_.root(), "_NET_ACTIVE_WINDOW").value_or(XCB_WINDOW_NONE);
@@ -136,10 +153,10 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() {
             std::free(focus);
         }
     }
-    if (window == XCB_WINDOW_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == x_.root()) {
-        return std::nullopt;
+    if (window == XCB_INPUT_FOCUS_POINTER_ROOT || window == x_.root()) {
+        return XCB_WINDOW_NONE;
     }
-    return applicationForWindowLocked(window);
+    return window;
 }
 
 std::optional<RunningApplication> X11Workspace::keyboardFocusApplication() {
@@ -375,7 +392,11 @@ std::optional<RunningApplication> X11Workspace::describe(xcb_window_t window, bo
 }
 
 bool X11Workspace::activate(const RunningApplication& application) {
-    if (!x_.isValid() || application.window == XCB_WINDOW_NONE) {
+    return activateWindow(application.window, XCB_CURRENT_TIME);
+}
+
+bool X11Workspace::activateWindow(quint32 window, quint32 userTime) {
+    if (!x_.isValid() || window == XCB_WINDOW_NONE) {
         return false;
     }
     const bool managed = hasWindowManager();
@@ -384,21 +405,51 @@ bool X11Workspace::activate(const RunningApplication& application) {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
-        event.window = application.window;
+        event.window = window;
         event.type = x_.atom("_NET_ACTIVE_WINDOW");
         event.data.data32[0] = 2;  // source: a pager, which window managers obey
-        event.data.data32[1] = XCB_CURRENT_TIME;
+        event.data.data32[1] = userTime;
         event.data.data32[2] = XCB_WINDOW_NONE;
         xcb_send_event(x_.raw(), 0, x_.root(),
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&event));
     } else {
         const uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(x_.raw(), application.window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        xcb_set_input_focus(x_.raw(), XCB_INPUT_FOCUS_PARENT, application.window, XCB_CURRENT_TIME);
+        xcb_configure_window(x_.raw(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_set_input_focus(x_.raw(), XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
     }
     xcb_flush(x_.raw());
     return !xcb_connection_has_error(x_.raw());
+}
+
+QList<quint32> X11Workspace::windowsOfProcess(qint64 pid) {
+    QList<quint32> windows;
+    if (!x_.isValid() || pid <= 0) {
+        return windows;
+    }
+    const bool managed = hasWindowManager();
+    QMutexLocker lock(&x_.lock());
+    for (const xcb_window_t window : clientWindows()) {
+        if (!managed) {
+            // Without a window manager only the mapped top-level windows count.
+            xcb_get_window_attributes_reply_t* attributes =
+                xcb_get_window_attributes_reply(x_.raw(), xcb_get_window_attributes(x_.raw(), window), nullptr);
+            const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                               !attributes->override_redirect;
+            std::free(attributes);
+            if (!shown) {
+                continue;
+            }
+        }
+        qint64 owner = clientProcessIdLocked(window);
+        if (owner == 0) {
+            owner = x_.cardinalProperty(window, "_NET_WM_PID").value_or(0);
+        }
+        if (owner == pid) {
+            windows.append(window);
+        }
+    }
+    return windows;
 }
 
 bool X11Workspace::openUrl(const QUrl& url) {

@@ -33,6 +33,14 @@ public:
     // window manager's own windows count as nobody's.
     bool mayHandKeyboardBack(quint32 previous, quint32 own) override;
     bool activate(const RunningApplication& application) override;
+    // A window is the process's when the server names the process as its
+    // client's (X-Resource), or else when its _NET_WM_PID does.
+    QList<quint32> windowsOfProcess(qint64 pid) override;
+    quint32 activeWindow() override;
+    // A request from a pager: the window managers obey it, as the user asked
+    // for the window. Without a window manager the window is raised and given
+    // the input focus.
+    bool activateWindow(quint32 window, quint32 userTime) override;
     bool openUrl(const QUrl& url) override;
     bool revealFile(const QString& path) override;
 
@@ -49,6 +57,7 @@ private:
     // bypasses the window manager (override-redirect).
     bool isUnmanagedLocked(xcb_window_t window);
     QList<xcb_window_t> clientWindows();
+    xcb_window_t activeWindowLocked(bool managed);
     // The process id of the local client that made the window; 0 when the
     // server does not know it (a client on another machine, no X-Resource).
     qint64 clientProcessIdLocked(xcb_window_t window);

@@ -3,8 +3,12 @@
 #include "Platform/Workspace/DesktopApps.h"
 #include "Platform/Workspace/StartupNotification.h"
 #include "Utils/FileUtils.h"
+#include "Views/Detail/FileManagerForeground.h"
+#include "Views/Shell/MainWindowManager.h"
+#include "Views/Shell/Services.h"
 #include "Base/Logging.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -59,6 +63,30 @@ bool launchDefault(const QUrl& given, const QString& startupId = QString()) {
     return launched;
 }
 
+// The file manager that answered, brought to the front for the user's click
+// unless the panel is shown again meanwhile. Its process is the bus's word on
+// the connection that answered.
+void bringForward(const QString& sender, quint32 userTime) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    call << sender;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), qApp);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, userTime] {
+        watcher->deleteLater();
+        const QDBusMessage reply = watcher->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            qCWarning(lcDetailWorkspace).noquote() << "⚠️ Finder 激活失败: " + reply.errorMessage();
+            return;
+        }
+        FileManagerForeground::start(reply.arguments().first().toLongLong(), userTime, [] {
+            const Services* services = Services::shared();
+            return services && services->mainWindowManager && services->mainWindowManager->isMainWindowVisible();
+        });
+    });
+}
+
 // No file manager took the request: open the folder that holds the first file.
 RevealResult openFolder(const QList<QUrl>& urls, const QString& startupId) {
     const QString folder = QFileInfo(urls.first().toLocalFile()).absolutePath();
@@ -90,6 +118,7 @@ void defaultReveal(const QList<QUrl>& urls, QObject* context, const RevealDone& 
                          watcher->deleteLater();
                          const QDBusMessage reply = watcher->reply();
                          if (reply.type() != QDBusMessage::ErrorMessage) {
+                             bringForward(reply.service(), userTime);
                              done(RevealResult::shown);
                              return;
                          }

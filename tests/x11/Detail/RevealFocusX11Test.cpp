@@ -1,7 +1,9 @@
-// Who keeps the keyboard when the panel hides, under openbox: the window the
-// user was in gets it back only while it is still the panel's. A file manager
-// asked by "Show in File Manager" to show a file, or any window that became
-// active while the panel was up, keeps it.
+// Who keeps the keyboard when the panel hides: the window the user was in
+// gets it back only while it is still the panel's. A file manager asked by
+// "Show in File Manager" to show a file comes to the front with the keyboard
+// under openbox, xfwm4 and marco, also where the window manager keeps its new
+// window behind the one the user was in; any window that became active while
+// the panel was up keeps the keyboard.
 //
 // The window manager hands the keyboard over while this program is busy for a
 // moment, as a program under load is: Qt then learns late that its panel lost
@@ -82,6 +84,36 @@ public:
         std::free(reply);
         return window;
     }
+    // Whether the window manager stacks a window of `upper`'s client above
+    // every window of `lower`'s.
+    bool isAbove(xcb_window_t upper, xcb_window_t lower) {
+        int upperAt = -1;
+        int lowerAt = -1;
+        const QList<xcb_window_t> stacking = rootWindows("_NET_CLIENT_LIST_STACKING");
+        for (int i = 0; i < stacking.size(); ++i) {
+            upperAt = sameClient(stacking[i], upper) ? i : upperAt;
+            lowerAt = sameClient(stacking[i], lower) ? i : lowerAt;
+        }
+        return upperAt >= 0 && upperAt > lowerAt;
+    }
+    // Whether the window manager manages a window of the class (WM_CLASS).
+    bool managesWindowOf(const char* windowClass) {
+        for (const xcb_window_t window : rootWindows("_NET_CLIENT_LIST")) {
+            auto* reply = xcb_get_property_reply(
+                x_.connection(), xcb_get_property(x_.connection(), 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+                nullptr);
+            const QList<QByteArray> parts =
+                reply ? QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                                   xcb_get_property_value_length(reply))
+                            .split('\0')
+                      : QList<QByteArray>();
+            std::free(reply);
+            if (parts.size() > 1 && qstricmp(parts.at(1).constData(), windowClass) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
     // Whether both windows were made by the same client.
     bool sameClient(xcb_window_t a, xcb_window_t b) const {
         const quint32 clientMask = ~xcb_get_setup(x_.connection())->resource_id_mask;
@@ -127,6 +159,19 @@ public:
     }
 
 private:
+    QList<xcb_window_t> rootWindows(const char* property) {
+        auto* reply = xcb_get_property_reply(
+            x_.connection(),
+            xcb_get_property(x_.connection(), 0, x_.root(), x_.atom(property), XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        QList<xcb_window_t> windows;
+        if (reply) {
+            const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+            windows = QList<xcb_window_t>(ids, ids + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return windows;
+    }
+
     void sendToWindowManager(const xcb_client_message_event_t& message) {
         xcb_send_event(x_.connection(), 0, x_.root(),
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -150,14 +195,25 @@ struct FileManager {
     bool opensWindow;  // shows a window of its own as it starts
 };
 
+const FileManager thunar{"thunar", {QStringLiteral("--daemon")}, "Thunar", false};
+const FileManager caja{"caja", {QStringLiteral("--no-desktop")}, "Caja", true};
+
+struct Desktop {
+    const char* windowManager;
+    QStringList arguments;
+    FileManager fileManager;
+    // The window manager lets the file manager's new window take the
+    // keyboard from the panel at once; the others keep it behind the window
+    // the user was in, or leave the keyboard with the panel.
+    bool focusesNewWindows;
+};
+
 class RevealFocusX11 : public ::testing::Test {
 protected:
     void SetUp() override {
         LoginItem::setShared(&loginItem_);
         SettingsStore::shared().remove(SettingsKeys::panelDockEdge);
         SettingsStore::shared().setValue(SettingsKeys::hasSeededSampleData, true);
-        ASSERT_TRUE(pelutest::startOpenbox(windowManager_, {QStringLiteral("--sm-disable")}));
-        ASSERT_TRUE(waitUntil([&] { return workspace_.hasWindowManager(); }, std::chrono::seconds(60)));
     }
     void TearDown() override {
         if (app_) {
@@ -168,8 +224,23 @@ protected:
         for (pelutest::BackgroundProgram& terminal : terminals_) {
             terminal.stop();
         }
+        windowManager_.stop();
         SettingsStore::shared().remove(SettingsKeys::hasSeededSampleData);
         LoginItem::setShared(nullptr);
+    }
+
+    // Openbox, or another window manager once it frames windows.
+    bool startWindowManager(const QString& program, const QStringList& arguments) {
+        windowManager_.stop();
+        if (program == QLatin1String("openbox")) {
+            if (!pelutest::startOpenbox(windowManager_, arguments)) {
+                return false;
+            }
+        } else if (!windowManager_.start(program, arguments)) {
+            return false;
+        }
+        return waitUntil([&] { return workspace_.hasWindowManager(); }, std::chrono::seconds(60)) &&
+               keyboard_.syncWithWindowManager();
     }
 
     // An xterm titled `title`, active and holding the keyboard; its window.
@@ -246,12 +317,17 @@ protected:
 
 // The user is in an xterm, opens the panel, presses Space on a copied image
 // file's card and clicks "Show in File Manager". The file manager shows the
-// file and takes the keyboard; the panel hides after it, and the keyboard
-// stays with the file manager.
-TEST_F(RevealFocusX11, TheFileManagerKeepsTheKeyboardAfterShowInFileManager) {
-    const QList<FileManager> managers = {
-        {"thunar", {QStringLiteral("--daemon")}, "Thunar", false},
-        {"caja", {QStringLiteral("--no-desktop")}, "Caja", true},
+// file; once the panel has hidden, the file manager's window is the active
+// one, above the xterm, and has the keyboard, and keeps it. Under openbox it
+// takes the keyboard before the panel hides; xfwm4 leaves the keyboard with
+// the panel, marco puts the window behind the xterm.
+TEST_F(RevealFocusX11, TheFileManagerComesForwardWithTheKeyboardAfterShowInFileManager) {
+    const QList<Desktop> desktops = {
+        {"openbox", {QStringLiteral("--sm-disable")}, thunar, true},
+        {"openbox", {QStringLiteral("--sm-disable")}, caja, true},
+        {"xfwm4", {QStringLiteral("--compositor=off")}, thunar, false},
+        {"marco", {QStringLiteral("--sm-disable"), QStringLiteral("--no-composite")}, caja, false},
+        {"marco", {QStringLiteral("--sm-disable"), QStringLiteral("--no-composite")}, thunar, false},
     };
     const QString picture = writePicture();
     ASSERT_FALSE(picture.isEmpty());
@@ -260,12 +336,15 @@ TEST_F(RevealFocusX11, TheFileManagerKeepsTheKeyboardAfterShowInFileManager) {
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     const QString service = QStringLiteral("org.freedesktop.FileManager1");
     int tried = 0;
-    for (const FileManager& manager : managers) {
-        if (QStandardPaths::findExecutable(QLatin1String(manager.program)).isEmpty()) {
+    for (const Desktop& desktop : desktops) {
+        const FileManager& manager = desktop.fileManager;
+        if (QStandardPaths::findExecutable(QLatin1String(desktop.windowManager)).isEmpty() ||
+            QStandardPaths::findExecutable(QLatin1String(manager.program)).isEmpty()) {
             continue;
         }
-        SCOPED_TRACE(manager.program);
+        SCOPED_TRACE(std::string(desktop.windowManager) + " with " + manager.program);
         ++tried;
+        ASSERT_TRUE(startWindowManager(QLatin1String(desktop.windowManager), desktop.arguments));
         const std::optional<QStringList> environment =
             capturetest::fileManagerEnvironment(root_.filePath(QLatin1String(manager.program)));
         ASSERT_TRUE(environment);
@@ -275,10 +354,11 @@ TEST_F(RevealFocusX11, TheFileManagerKeepsTheKeyboardAfterShowInFileManager) {
             return application &&
                    application->windowClass.compare(QLatin1String(manager.windowClass), Qt::CaseInsensitive) == 0;
         };
+        // Its first window, where it opens one, may come up behind others.
         ASSERT_TRUE(waitUntil(
             [&] {
                 return bus->isServiceRegistered(service) &&
-                       (!manager.opensWindow || isFileManagers(workspace_.frontmostApplication()));
+                       (!manager.opensWindow || keyboard_.managesWindowOf(manager.windowClass));
             },
             std::chrono::seconds(60)));
 
@@ -294,14 +374,17 @@ TEST_F(RevealFocusX11, TheFileManagerKeepsTheKeyboardAfterShowInFileManager) {
         click.moveTo(button->mapToGlobal(button->rect().center())).press().release();
         ASSERT_TRUE(click.run()) << qPrintable(click.pendingStep());
 
-        // The file manager shows the file in front and takes the keyboard
-        // before this process hears back from it.
         const auto fileManagerHasIt = [&] {
             const std::optional<RunningApplication> front = workspace_.frontmostApplication();
-            return isFileManagers(front) && keyboard_.isWith(front->window);
+            return isFileManagers(front) && keyboard_.isWith(front->window) &&
+                   keyboard_.isAbove(front->window, target);
         };
-        ASSERT_TRUE(waitWithoutHandlingEvents(fileManagerHasIt)) << qPrintable(activeWindowName());
+        if (desktop.focusesNewWindows) {
+            // It takes the keyboard before this process hears back from it.
+            ASSERT_TRUE(waitWithoutHandlingEvents(fileManagerHasIt)) << qPrintable(activeWindowName());
+        }
         ASSERT_TRUE(panelGone());
+        EXPECT_TRUE(waitUntil(fileManagerHasIt)) << "active: " << qPrintable(activeWindowName());
         ASSERT_TRUE(keyboard_.syncWithWindowManager());
         EXPECT_TRUE(fileManagerHasIt()) << "active: " << qPrintable(activeWindowName());
         EXPECT_FALSE(keyboard_.sameClient(keyboard_.focus(), target)) << "the xterm has the keyboard again";
@@ -315,6 +398,7 @@ TEST_F(RevealFocusX11, TheFileManagerKeepsTheKeyboardAfterShowInFileManager) {
 // Any hide: a window that became active while the panel was up keeps the
 // keyboard; without one, the keyboard goes back to where the user was.
 TEST_F(RevealFocusX11, AHideHandsTheKeyboardBackOnlyWhileItIsThePanels) {
+    ASSERT_TRUE(startWindowManager(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}));
     const QString picture = writePicture();
     ASSERT_FALSE(picture.isEmpty());
     launchWithFile(picture);
