@@ -37,9 +37,11 @@ public:
     // client's (X-Resource), or else when its _NET_WM_PID does.
     QList<quint32> windowsOfProcess(qint64 pid) override;
     quint32 activeWindow() override;
-    // A request from a pager: the window managers obey it, as the user asked
-    // for the window. Without a window manager the window is raised and given
-    // the input focus.
+    // A request from a pager, which the window managers obey, as the user
+    // asked for the window: one from an application, even with the time of
+    // the user's click, is refused by xfwm4 and marco once the window the
+    // user was in has had the keyboard again. Without a window manager the
+    // window is raised and given the input focus.
     bool activateWindow(quint32 window, quint32 userTime) override;
     bool openUrl(const QUrl& url) override;
     bool revealFile(const QString& path) override;

@@ -3,6 +3,8 @@
 #include "Platform/Workspace/Workspace.h"
 #include "Base/Logging.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 PELU_LOGGING_CATEGORY(lcFileManagerForeground, "clip-record-detail-workspace")
@@ -10,7 +12,8 @@ PELU_LOGGING_CATEGORY(lcFileManagerForeground, "clip-record-detail-workspace")
 }  // namespace
 
 void FileManagerForeground::start(qint64 pid, quint32 userTime, MovedOn movedOn) {
-    if (pid <= 0) {
+    // This program shows no files of its own.
+    if (pid <= 0 || pid == QCoreApplication::applicationPid()) {
         return;
     }
     new FileManagerForeground(pid, userTime, std::move(movedOn));

@@ -25,7 +25,7 @@ public:
     // panel shown again); none to ask nothing.
     using MovedOn = std::function<bool()>;
 
-    // Starts for the process `pid` (nothing when 0), on behalf of the click
+    // Starts for the process `pid` (nothing when 0 or this one), on behalf of the click
     // at X server time `userTime`.
     static void start(qint64 pid, quint32 userTime, MovedOn movedOn);
 
