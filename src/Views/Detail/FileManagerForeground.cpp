@@ -20,7 +20,7 @@ void FileManagerForeground::start(qint64 pid, quint32 userTime, MovedOn movedOn)
 }
 
 FileManagerForeground::FileManagerForeground(qint64 pid, quint32 userTime, MovedOn movedOn)
-    : pid_(pid), userTime_(userTime), movedOn_(std::move(movedOn)) {
+    : QObject(QCoreApplication::instance()), pid_(pid), userTime_(userTime), movedOn_(std::move(movedOn)) {
     timer_.setInterval(intervalMs);
     connect(&timer_, &QTimer::timeout, this, &FileManagerForeground::step);
     // First once what runs now (the panel's hide) is done.

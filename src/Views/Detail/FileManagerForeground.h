@@ -17,7 +17,8 @@
 // It stands back as soon as the user has moved on: the panel is shown again,
 // a window other than the file manager's and the one active when it began
 // becomes active, or another window does after the file manager's was in
-// front. Main thread only; it deletes itself when done.
+// front. Main thread only; a child of the application, it deletes itself
+// when done.
 class FileManagerForeground : public QObject {
     Q_OBJECT
 public:

@@ -298,6 +298,51 @@ protected:
         return nullptr;
     }
 
+    // Starts the file manager, in a home of its own, and returns once it
+    // serves the bus (and has shown its first window, where it opens one;
+    // that window may come up behind others).
+    bool startFileManager(const FileManager& manager) {
+        const std::optional<QStringList> environment =
+            capturetest::fileManagerEnvironment(root_.filePath(QLatin1String(manager.program)));
+        return environment &&
+               fileManager_.start(QStringLiteral("env"),
+                                  *environment + QStringList{QLatin1String(manager.program)} + manager.arguments) &&
+               waitUntil(
+                   [&] {
+                       return bus()->isServiceRegistered(fileManagerService()) &&
+                              (!manager.opensWindow || keyboard_.managesWindowOf(manager.windowClass));
+                   },
+                   std::chrono::seconds(60));
+    }
+    bool stopFileManager() {
+        fileManager_.stop();
+        return waitUntil([&] { return !bus()->isServiceRegistered(fileManagerService()); }, std::chrono::seconds(60));
+    }
+
+    // From the xterm, as the user does: the panel's shortcut, Space on the
+    // card, a click on "Show in File Manager".
+    bool clickShowInFileManager() {
+        if (!openPanel() || !pelutest::pressKeys(QStringLiteral("space")) ||
+            !waitUntil([] { return actionButton() != nullptr; })) {
+            return false;
+        }
+        ClipRecordDetailActionButton* button = actionButton();
+        pelutest::PointerGesture click;
+        click.moveTo(button->mapToGlobal(button->rect().center())).press().release();
+        return click.run();
+    }
+
+    // Whether the file manager's window is the active one, above `below`,
+    // and has the keyboard.
+    bool fileManagerHasIt(const FileManager& manager, xcb_window_t below) {
+        const std::optional<RunningApplication> front = workspace_.frontmostApplication();
+        return front && front->windowClass.compare(QLatin1String(manager.windowClass), Qt::CaseInsensitive) == 0 &&
+               keyboard_.isWith(front->window) && keyboard_.isAbove(front->window, below);
+    }
+
+    static QDBusConnectionInterface* bus() { return QDBusConnection::sessionBus().interface(); }
+    static QString fileManagerService() { return QStringLiteral("org.freedesktop.FileManager1"); }
+
     // Pelu's own windows and whatever else it counts as having the keyboard
     // are no longer in the way once the panel is off screen.
     bool panelGone() { return waitUntil([&] { return !manager().isMainWindowVisible() && !manager().window()->isVisible(); }); }
@@ -333,8 +378,6 @@ TEST_F(RevealFocusX11, TheFileManagerComesForwardWithTheKeyboardAfterShowInFileM
     ASSERT_FALSE(picture.isEmpty());
     launchWithFile(picture);
 
-    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    const QString service = QStringLiteral("org.freedesktop.FileManager1");
     int tried = 0;
     for (const Desktop& desktop : desktops) {
         const FileManager& manager = desktop.fileManager;
@@ -345,52 +388,24 @@ TEST_F(RevealFocusX11, TheFileManagerComesForwardWithTheKeyboardAfterShowInFileM
         SCOPED_TRACE(std::string(desktop.windowManager) + " with " + manager.program);
         ++tried;
         ASSERT_TRUE(startWindowManager(QLatin1String(desktop.windowManager), desktop.arguments));
-        const std::optional<QStringList> environment =
-            capturetest::fileManagerEnvironment(root_.filePath(QLatin1String(manager.program)));
-        ASSERT_TRUE(environment);
-        ASSERT_TRUE(fileManager_.start(QStringLiteral("env"), *environment + QStringList{QLatin1String(manager.program)} +
-                                                                  manager.arguments));
-        const auto isFileManagers = [&](const std::optional<RunningApplication>& application) {
-            return application &&
-                   application->windowClass.compare(QLatin1String(manager.windowClass), Qt::CaseInsensitive) == 0;
-        };
-        // Its first window, where it opens one, may come up behind others.
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return bus->isServiceRegistered(service) &&
-                       (!manager.opensWindow || keyboard_.managesWindowOf(manager.windowClass));
-            },
-            std::chrono::seconds(60)));
-
+        ASSERT_TRUE(startFileManager(manager));
         pelutest::BackgroundProgram& terminal = terminals_[0];
         terminal.stop();
         const xcb_window_t target = openTerminal(terminal, QStringLiteral("typing here"));
         ASSERT_NE(target, XCB_WINDOW_NONE) << qPrintable(activeWindowName());
-        ASSERT_TRUE(openPanel());
-        ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("space")));
-        ASSERT_TRUE(waitUntil([] { return actionButton() != nullptr; }));
-        ClipRecordDetailActionButton* button = actionButton();
-        pelutest::PointerGesture click;
-        click.moveTo(button->mapToGlobal(button->rect().center())).press().release();
-        ASSERT_TRUE(click.run()) << qPrintable(click.pendingStep());
+        ASSERT_TRUE(clickShowInFileManager());
 
-        const auto fileManagerHasIt = [&] {
-            const std::optional<RunningApplication> front = workspace_.frontmostApplication();
-            return isFileManagers(front) && keyboard_.isWith(front->window) &&
-                   keyboard_.isAbove(front->window, target);
-        };
+        const auto hasIt = [&] { return fileManagerHasIt(manager, target); };
         if (desktop.focusesNewWindows) {
             // It takes the keyboard before this process hears back from it.
-            ASSERT_TRUE(waitWithoutHandlingEvents(fileManagerHasIt)) << qPrintable(activeWindowName());
+            ASSERT_TRUE(waitWithoutHandlingEvents(hasIt)) << qPrintable(activeWindowName());
         }
         ASSERT_TRUE(panelGone());
-        EXPECT_TRUE(waitUntil(fileManagerHasIt)) << "active: " << qPrintable(activeWindowName());
+        EXPECT_TRUE(waitUntil(hasIt)) << "active: " << qPrintable(activeWindowName());
         ASSERT_TRUE(keyboard_.syncWithWindowManager());
-        EXPECT_TRUE(fileManagerHasIt()) << "active: " << qPrintable(activeWindowName());
+        EXPECT_TRUE(hasIt()) << "active: " << qPrintable(activeWindowName());
         EXPECT_FALSE(keyboard_.sameClient(keyboard_.focus(), target)) << "the xterm has the keyboard again";
-
-        fileManager_.stop();
-        ASSERT_TRUE(waitUntil([&] { return !bus->isServiceRegistered(service); }, std::chrono::seconds(60)));
+        ASSERT_TRUE(stopFileManager());
     }
     ASSERT_GT(tried, 0) << "neither thunar nor caja is installed (scripts/install-deps.sh installs them)";
 }
