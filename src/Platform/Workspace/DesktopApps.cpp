@@ -29,6 +29,8 @@ struct Gio {
     const char* (*displayName)(AppInfo*) = nullptr;
     const char* (*name)(AppInfo*) = nullptr;
     const char* (*id)(AppInfo*) = nullptr;
+    void* (*launchContextNew)() = nullptr;
+    void (*launchContextSetenv)(void*, const char*, const char*) = nullptr;
     bool loaded = false;
 
     Gio() {
@@ -51,8 +53,11 @@ struct Gio {
         displayName = reinterpret_cast<const char* (*)(AppInfo*)>(library.resolve("g_app_info_get_display_name"));
         name = reinterpret_cast<const char* (*)(AppInfo*)>(library.resolve("g_app_info_get_name"));
         id = reinterpret_cast<const char* (*)(AppInfo*)>(library.resolve("g_app_info_get_id"));
+        launchContextNew = reinterpret_cast<void* (*)()>(library.resolve("g_app_launch_context_new"));
+        launchContextSetenv = reinterpret_cast<void (*)(void*, const char*, const char*)>(
+            library.resolve("g_app_launch_context_setenv"));
         loaded = launchDefault && errorFree && freeMemory && objectUnref && contentTypeGuess && defaultForType &&
-                 defaultForUriScheme && displayName && name && id;
+                 defaultForUriScheme && displayName && name && id && launchContextNew && launchContextSetenv;
         if (!loaded) {
             qCWarning(lcDesktopApps) << "⚠️ libgio lacks the default-application functions";
         }
@@ -90,7 +95,7 @@ bool isAvailable() {
     return gio().loaded;
 }
 
-bool launchDefault(const QByteArray& uri, QString* error) {
+bool launchDefault(const QByteArray& uri, QString* error, const QString& startupId) {
     const Gio& g = gio();
     if (!g.loaded) {
         if (error) {
@@ -98,8 +103,18 @@ bool launchDefault(const QByteArray& uri, QString* error) {
         }
         return false;
     }
+    // A plain launch context adds nothing of its own to the environment it
+    // starts the application with.
+    void* context = nullptr;
+    if (!startupId.isEmpty()) {
+        context = g.launchContextNew();
+        g.launchContextSetenv(context, "DESKTOP_STARTUP_ID", startupId.toUtf8().constData());
+    }
     GioError* failure = nullptr;
-    const bool launched = g.launchDefault(uri.constData(), nullptr, &failure) != 0;
+    const bool launched = g.launchDefault(uri.constData(), context, &failure) != 0;
+    if (context) {
+        g.objectUnref(context);
+    }
     if (failure) {
         if (error) {
             *error = QString::fromUtf8(failure->message);

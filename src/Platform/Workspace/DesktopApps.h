@@ -14,8 +14,9 @@ namespace DesktopApps {
 bool isAvailable();
 
 // Opens the URI with the default application of its type or scheme. False
-// when that failed; the reason then goes to *error.
-bool launchDefault(const QByteArray& uri, QString* error);
+// when that failed; the reason then goes to *error. A startup notification id
+// that is not empty reaches the application as DESKTOP_STARTUP_ID.
+bool launchDefault(const QByteArray& uri, QString* error, const QString& startupId = QString());
 // The name of the application that opens this local file by default
 // (guessed from its name), or of the default handler of a URI scheme;
 // empty when there is none.

@@ -25,6 +25,33 @@ std::optional<RunningApplication> Workspace::frontmostApplicationOtherThanOurs()
     return front;
 }
 
+bool Workspace::mayHandKeyboardBack(quint32 previous, quint32 own) {
+    Q_UNUSED(own);
+    // Without windows to ask about, the frontmost application tells.
+    const std::optional<RunningApplication> front = frontmostApplication();
+    if (!front || isOurs(*front)) {
+        return true;
+    }
+    const std::optional<RunningApplication> before = applicationForWindow(previous);
+    return before && before->pid == front->pid && before->identifier == front->identifier;
+}
+
+QList<quint32> Workspace::windowsOfProcess(qint64 pid) {
+    Q_UNUSED(pid);
+    return {};
+}
+
+quint32 Workspace::activeWindow() {
+    const std::optional<RunningApplication> front = frontmostApplication();
+    return front ? front->window : 0;
+}
+
+bool Workspace::activateWindow(quint32 window, quint32 userTime) {
+    Q_UNUSED(window);
+    Q_UNUSED(userTime);
+    return false;
+}
+
 bool Workspace::isOurs(const RunningApplication& application) {
     return application.pid != 0 && application.pid == QCoreApplication::applicationPid();
 }

@@ -3,6 +3,7 @@
 #include "Platform/Workspace/RunningApplication.h"
 #include "Platform/Workspace/WindowProgram.h"
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -34,9 +35,27 @@ public:
     // The program whose client made the window, even when the window names
     // no application; none when nothing is known of it.
     virtual std::optional<WindowProgram> programOfWindow(quint32 window) = 0;
+    // Whether the keyboard may go back now to `previous`, the window that had
+    // it before this program's panel took it: only while the keyboard is
+    // still with this program's panel and the like (windows the window
+    // manager does not manage; `own` is one of this program's windows), with
+    // `previous` itself or with nobody, and no window other than `previous`
+    // has become the active one. False once another window took it meanwhile.
+    virtual bool mayHandKeyboardBack(quint32 previous, quint32 own);
     // Asks for the application's window to become active; false when the
     // request could not be made.
     virtual bool activate(const RunningApplication& application) = 0;
+    // The managed windows (top-level ones where no window manager runs)
+    // whose client is the process, in the order they were mapped: the
+    // newest last. None where windows cannot be told.
+    virtual QList<quint32> windowsOfProcess(qint64 pid);
+    // The window that is active now (the one with the input focus where no
+    // window manager runs); 0 when none.
+    virtual quint32 activeWindow();
+    // Asks for the window to become active and come to the front, on behalf
+    // of the user's action at X server time `userTime` (0 when unknown);
+    // false when the request could not be made.
+    virtual bool activateWindow(quint32 window, quint32 userTime);
     virtual bool openUrl(const QUrl& url) = 0;
     virtual bool revealFile(const QString& path) = 0;
 

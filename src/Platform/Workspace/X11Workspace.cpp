@@ -124,6 +124,23 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() {
     }
     const bool managed = hasWindowManager();
     QMutexLocker lock(&x_.lock());
+    const xcb_window_t window = activeWindowLocked(managed);
+    if (window == XCB_WINDOW_NONE) {
+        return std::nullopt;
+    }
+    return applicationForWindowLocked(window);
+}
+
+quint32 X11Workspace::activeWindow() {
+    if (!x_.isValid()) {
+        return XCB_WINDOW_NONE;
+    }
+    const bool managed = hasWindowManager();
+    QMutexLocker lock(&x_.lock());
+    return activeWindowLocked(managed);
+}
+
+xcb_window_t X11Workspace::activeWindowLocked(bool managed) {
     xcb_window_t window = XCB_WINDOW_NONE;
     if (managed) {
         window = x_.windowProperty(x_.root(), "_NET_ACTIVE_WINDOW").value_or(XCB_WINDOW_NONE);
@@ -136,10 +153,10 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication() {
             std::free(focus);
         }
     }
-    if (window == XCB_WINDOW_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == x_.root()) {
-        return std::nullopt;
+    if (window == XCB_INPUT_FOCUS_POINTER_ROOT || window == x_.root()) {
+        return XCB_WINDOW_NONE;
     }
-    return applicationForWindowLocked(window);
+    return window;
 }
 
 std::optional<RunningApplication> X11Workspace::keyboardFocusApplication() {
@@ -156,6 +173,57 @@ std::optional<RunningApplication> X11Workspace::keyboardFocusApplication() {
         return std::nullopt;
     }
     return applicationForWindowLocked(window);
+}
+
+bool X11Workspace::mayHandKeyboardBack(quint32 previous, quint32 own) {
+    if (!x_.isValid()) {
+        return true;
+    }
+    const bool managed = hasWindowManager();
+    QMutexLocker lock(&x_.lock());
+    const quint32 clientMask = ~xcb_get_setup(x_.raw())->resource_id_mask;
+    const auto sameClient = [clientMask](xcb_window_t a, xcb_window_t b) {
+        return a != XCB_WINDOW_NONE && b != XCB_WINDOW_NONE && (a & clientMask) == (b & clientMask);
+    };
+    const auto nobodysOrPrevious = [&](xcb_window_t window) {
+        return window == XCB_WINDOW_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == x_.root() ||
+               sameClient(window, previous) || isWindowManagerWindowLocked(window);
+    };
+    xcb_window_t focus = XCB_WINDOW_NONE;
+    if (xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(x_.raw(), xcb_get_input_focus(x_.raw()), nullptr)) {
+        focus = reply->focus;
+        std::free(reply);
+    }
+    // Our panel and popovers keep it until they hand it back; a window of
+    // ours that the window manager manages (a settings window) took it.
+    if (!nobodysOrPrevious(focus) && !(sameClient(focus, own) && isUnmanagedLocked(focus))) {
+        return false;
+    }
+    // The window manager may name the window it activates before it hands
+    // that window the focus.
+    if (managed) {
+        const xcb_window_t active = x_.windowProperty(x_.root(), "_NET_ACTIVE_WINDOW").value_or(XCB_WINDOW_NONE);
+        if (!nobodysOrPrevious(active)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool X11Workspace::isUnmanagedLocked(xcb_window_t window) {
+    const quint32 clientMask = ~xcb_get_setup(x_.raw())->resource_id_mask;
+    xcb_window_t top = window;
+    for (xcb_window_t parent = x_.parentOf(top);
+         parent != XCB_WINDOW_NONE && parent != x_.root() && (parent & clientMask) == (window & clientMask);
+         parent = x_.parentOf(parent)) {
+        top = parent;
+    }
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(x_.raw(), xcb_get_window_attributes(x_.raw(), top), nullptr);
+    const bool unmanaged = attributes && attributes->override_redirect;
+    std::free(attributes);
+    return unmanaged;
 }
 
 std::optional<RunningApplication> X11Workspace::applicationForWindow(quint32 window) {
@@ -324,7 +392,11 @@ std::optional<RunningApplication> X11Workspace::describe(xcb_window_t window, bo
 }
 
 bool X11Workspace::activate(const RunningApplication& application) {
-    if (!x_.isValid() || application.window == XCB_WINDOW_NONE) {
+    return activateWindow(application.window, XCB_CURRENT_TIME);
+}
+
+bool X11Workspace::activateWindow(quint32 window, quint32 userTime) {
+    if (!x_.isValid() || window == XCB_WINDOW_NONE) {
         return false;
     }
     const bool managed = hasWindowManager();
@@ -333,21 +405,51 @@ bool X11Workspace::activate(const RunningApplication& application) {
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
-        event.window = application.window;
+        event.window = window;
         event.type = x_.atom("_NET_ACTIVE_WINDOW");
         event.data.data32[0] = 2;  // source: a pager, which window managers obey
-        event.data.data32[1] = XCB_CURRENT_TIME;
+        event.data.data32[1] = userTime;
         event.data.data32[2] = XCB_WINDOW_NONE;
         xcb_send_event(x_.raw(), 0, x_.root(),
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&event));
     } else {
         const uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(x_.raw(), application.window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        xcb_set_input_focus(x_.raw(), XCB_INPUT_FOCUS_PARENT, application.window, XCB_CURRENT_TIME);
+        xcb_configure_window(x_.raw(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_set_input_focus(x_.raw(), XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
     }
     xcb_flush(x_.raw());
     return !xcb_connection_has_error(x_.raw());
+}
+
+QList<quint32> X11Workspace::windowsOfProcess(qint64 pid) {
+    QList<quint32> windows;
+    if (!x_.isValid() || pid <= 0) {
+        return windows;
+    }
+    const bool managed = hasWindowManager();
+    QMutexLocker lock(&x_.lock());
+    for (const xcb_window_t window : clientWindows()) {
+        if (!managed) {
+            // Without a window manager only the mapped top-level windows count.
+            xcb_get_window_attributes_reply_t* attributes =
+                xcb_get_window_attributes_reply(x_.raw(), xcb_get_window_attributes(x_.raw(), window), nullptr);
+            const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                               !attributes->override_redirect;
+            std::free(attributes);
+            if (!shown) {
+                continue;
+            }
+        }
+        qint64 owner = clientProcessIdLocked(window);
+        if (owner == 0) {
+            owner = x_.cardinalProperty(window, "_NET_WM_PID").value_or(0);
+        }
+        if (owner == pid) {
+            windows.append(window);
+        }
+    }
+    return windows;
 }
 
 bool X11Workspace::openUrl(const QUrl& url) {

@@ -29,7 +29,20 @@ public:
     // knows it (the X-Resource extension; the window's _NET_WM_PID where the
     // server cannot tell).
     std::optional<WindowProgram> programOfWindow(quint32 window) override;
+    // Reads the input focus and _NET_ACTIVE_WINDOW as they stand now. The
+    // window manager's own windows count as nobody's.
+    bool mayHandKeyboardBack(quint32 previous, quint32 own) override;
     bool activate(const RunningApplication& application) override;
+    // A window is the process's when the server names the process as its
+    // client's (X-Resource), or else when its _NET_WM_PID does.
+    QList<quint32> windowsOfProcess(qint64 pid) override;
+    quint32 activeWindow() override;
+    // A request from a pager, which the window managers obey, as the user
+    // asked for the window: one from an application, even with the time of
+    // the user's click, is refused by xfwm4 and marco once the window the
+    // user was in has had the keyboard again. Without a window manager the
+    // window is raised and given the input focus.
+    bool activateWindow(quint32 window, quint32 userTime) override;
     bool openUrl(const QUrl& url) override;
     bool revealFile(const QString& path) override;
 
@@ -42,7 +55,11 @@ private:
     std::optional<RunningApplication> describe(xcb_window_t window, bool* hasClass);
     std::optional<RunningApplication> applicationForWindowLocked(xcb_window_t window);
     bool isWindowManagerWindowLocked(xcb_window_t window);
+    // Whether the window, or its top-most ancestor made by the same client,
+    // bypasses the window manager (override-redirect).
+    bool isUnmanagedLocked(xcb_window_t window);
     QList<xcb_window_t> clientWindows();
+    xcb_window_t activeWindowLocked(bool managed);
     // The process id of the local client that made the window; 0 when the
     // server does not know it (a client on another machine, no X-Resource).
     qint64 clientProcessIdLocked(xcb_window_t window);

@@ -26,7 +26,7 @@ revealAndHidePanel(const QList<ClipRecordDetailFileReference>& references, const
         }
         *waiting = true;
         const auto warn = feedback.warn;
-        ClipRecordDetailWorkspace::reveal(references, feedback.context, [hidePanel, warn, waiting](RevealResult result) {
+        const auto done = [hidePanel, warn, waiting](RevealResult result) {
             *waiting = false;
             if (result != RevealResult::shown) {
                 if (warn) {
@@ -39,7 +39,8 @@ revealAndHidePanel(const QList<ClipRecordDetailFileReference>& references, const
             } else if (Services* services = Services::shared(); services && services->mainWindowManager) {
                 services->mainWindowManager->hide(false, true);
             }
-        });
+        };
+        ClipRecordDetailWorkspace::reveal(references, feedback.context, done, feedback.userTime);
     };
 }
 

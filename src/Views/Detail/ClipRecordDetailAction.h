@@ -17,9 +17,12 @@ struct ClipRecordDetailAction {
     // Where an action that did not work says so: `warn` gets the text of the
     // popover's warning, on the main thread, at most once per press, and never
     // once `context` is gone (showing files answers later).
+    // `userTime` is the X server time of the click that ran the action (0
+    // when unknown).
     struct Feedback {
         QObject* context = nullptr;
         std::function<void(const QString& warning)> warn;
+        quint32 userTime = 0;
     };
 
     QString title;

@@ -20,12 +20,13 @@ QSize ClipRecordDetailActionButton::sizeHint() const {
     return QSize(metrics.horizontalAdvance(action_.title) + 16, metrics.height() + 8);
 }
 
-void ClipRecordDetailActionButton::click() {
+void ClipRecordDetailActionButton::click(quint32 userTime) {
     if (action_.perform) {
         Q_EMIT triggered();
         // The action may hide the panel and with it this popover.
         const auto perform = action_.perform;
-        const auto feedback = feedback_;
+        auto feedback = feedback_;
+        feedback.userTime = userTime;
         perform(feedback);
     }
 }
@@ -62,6 +63,7 @@ void ClipRecordDetailActionButton::leaveEvent(QEvent* event) {
 
 void ClipRecordDetailActionButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        click();
+        // On X11 an input event's time stamp is the X server's time.
+        click(quint32(event->timestamp()));
     }
 }

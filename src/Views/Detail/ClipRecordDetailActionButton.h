@@ -13,7 +13,8 @@ public:
     const QString& title() const { return action_.title; }
     // Where the action reports that it did not work.
     void setFeedback(ClipRecordDetailAction::Feedback feedback) { feedback_ = std::move(feedback); }
-    void click();
+    // `userTime`: the X server time of the click (0 when unknown).
+    void click(quint32 userTime = 0);
 
 Q_SIGNALS:
     // A press, just before the action runs.

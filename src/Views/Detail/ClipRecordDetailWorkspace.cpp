@@ -1,9 +1,14 @@
 #include "Views/Detail/ClipRecordDetailWorkspace.h"
 
 #include "Platform/Workspace/DesktopApps.h"
+#include "Platform/Workspace/StartupNotification.h"
 #include "Utils/FileUtils.h"
+#include "Views/Detail/FileManagerForeground.h"
+#include "Views/Shell/MainWindowManager.h"
+#include "Views/Shell/Services.h"
 #include "Base/Logging.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -45,33 +50,59 @@ QUrl handedOn(const QUrl& url) {
     return url.isLocalFile() ? FileUtils::fileURL(url.toLocalFile()) : url;
 }
 
-bool launchDefault(const QUrl& given) {
+bool launchDefault(const QUrl& given, const QString& startupId = QString()) {
     const QUrl url = handedOn(given);
     if (openOverride()) {
         return openOverride()(url);
     }
     QString error;
-    const bool launched = DesktopApps::launchDefault(url.toEncoded(), &error);
+    const bool launched = DesktopApps::launchDefault(url.toEncoded(), &error, startupId);
     if (!error.isEmpty()) {
         qCWarning(lcDetailWorkspace).noquote() << "⚠️ 默认应用启动失败:" << error;
     }
     return launched;
 }
 
+// The file manager that answered, brought to the front for the user's click
+// unless the panel is shown again meanwhile. Its process is the bus's word on
+// the connection that answered.
+void bringForward(const QString& sender, quint32 userTime) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    call << sender;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), qApp);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, userTime] {
+        watcher->deleteLater();
+        const QDBusMessage reply = watcher->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            qCWarning(lcDetailWorkspace).noquote() << "⚠️ Finder 激活失败: " + reply.errorMessage();
+            return;
+        }
+        FileManagerForeground::start(reply.arguments().first().toLongLong(), userTime, [] {
+            const Services* services = Services::shared();
+            return services && services->mainWindowManager && services->mainWindowManager->isMainWindowVisible();
+        });
+    });
+}
+
 // No file manager took the request: open the folder that holds the first file.
-RevealResult openFolder(const QList<QUrl>& urls) {
+RevealResult openFolder(const QList<QUrl>& urls, const QString& startupId) {
     const QString folder = QFileInfo(urls.first().toLocalFile()).absolutePath();
-    return launchDefault(QUrl::fromLocalFile(folder)) ? RevealResult::shown : RevealResult::failed;
+    return launchDefault(QUrl::fromLocalFile(folder), startupId) ? RevealResult::shown : RevealResult::failed;
 }
 
 // Asks the file manager without waiting for it. The one answer (reply, error
 // or time-out) decides: only an answer that says the file manager is not
 // there, or refused, falls back to the folder, so the files never show twice.
-void defaultReveal(const QList<QUrl>& urls, QObject* context, const RevealDone& done) {
+// The startup id lets the window that shows them come to the front where the
+// window manager prevents focus stealing.
+void defaultReveal(const QList<QUrl>& urls, QObject* context, const RevealDone& done, quint32 userTime) {
     static const QString service = QStringLiteral("org.freedesktop.FileManager1");
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        done(openFolder(urls));
+        done(openFolder(urls, StartupNotification::idForUserTime(userTime)));
         return;
     }
     QStringList uris;
@@ -80,13 +111,14 @@ void defaultReveal(const QList<QUrl>& urls, QObject* context, const RevealDone& 
     }
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
                                                        service, QStringLiteral("ShowItems"));
-    call << uris << QString();
+    call << uris << StartupNotification::idForUserTime(userTime);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs()), context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context ? context : watcher,
-                     [watcher, urls, done] {
+                     [watcher, urls, done, userTime] {
                          watcher->deleteLater();
                          const QDBusMessage reply = watcher->reply();
                          if (reply.type() != QDBusMessage::ErrorMessage) {
+                             bringForward(reply.service(), userTime);
                              done(RevealResult::shown);
                              return;
                          }
@@ -98,7 +130,7 @@ void defaultReveal(const QList<QUrl>& urls, QObject* context, const RevealDone& 
                          }
                          qCWarning(lcDetailWorkspace).noquote()
                              << "⚠️ 文件管理器 ShowItems 失败:" << reply.errorName() << reply.errorMessage();
-                         done(openFolder(urls));
+                         done(openFolder(urls, StartupNotification::idForUserTime(userTime)));
                      });
 }
 
@@ -123,16 +155,17 @@ void setAppNameHandler(AppNameHandler handler) { appNameOverride() = std::move(h
 int fileManagerTimeoutMs() { return timeoutMs(); }
 void setFileManagerTimeoutMs(int milliseconds) { timeoutMs() = milliseconds; }
 
-void reveal(const QList<ClipRecordDetailFileReference>& references, QObject* context, RevealDone done) {
+void reveal(const QList<ClipRecordDetailFileReference>& references, QObject* context, RevealDone done,
+            quint32 userTime) {
     QList<QUrl> urls;
     urls.reserve(references.size());
     for (const ClipRecordDetailFileReference& reference : references) {
         urls << FileUtils::normalizedFileURL(reference.path);
     }
-    reveal(urls, context, std::move(done));
+    reveal(urls, context, std::move(done), userTime);
 }
 
-void reveal(const QList<QUrl>& urls, QObject* context, RevealDone done) {
+void reveal(const QList<QUrl>& urls, QObject* context, RevealDone done, quint32 userTime) {
     QList<QUrl> existing;
     for (const QUrl& url : urls) {
         if (url.isLocalFile() && FileUtils::existsOnDisk(url.toLocalFile())) {
@@ -162,7 +195,7 @@ void reveal(const QList<QUrl>& urls, QObject* context, RevealDone done) {
     if (revealOverride()) {
         revealOverride()(existing, context, std::move(once));
     } else {
-        defaultReveal(existing, context, once);
+        defaultReveal(existing, context, once, userTime);
     }
 }
 

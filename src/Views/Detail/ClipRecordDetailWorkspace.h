@@ -29,8 +29,12 @@ using RevealDone = std::function<void(RevealResult)>;
 // how it ended: at once when no file exists, else when the file manager has
 // answered (or the time allowed to it ran out). Nothing is called once
 // `context` is gone. A late answer after a time-out changes nothing.
-void reveal(const QList<ClipRecordDetailFileReference>& references, QObject* context, RevealDone done);
-void reveal(const QList<QUrl>& urls, QObject* context, RevealDone done);
+// `userTime` is the X server time of the user's click that asked for it (0
+// when unknown); the file manager, or the folder's application, is told it
+// in a startup notification id, so that its window may come to the front.
+void reveal(const QList<ClipRecordDetailFileReference>& references, QObject* context, RevealDone done,
+            quint32 userTime = 0);
+void reveal(const QList<QUrl>& urls, QObject* context, RevealDone done, quint32 userTime = 0);
 
 // Opens the address with its default application. False (after a logged
 // warning) when no application could be started for it.

@@ -4,6 +4,7 @@
 #include "Platform/Workspace/Workspace.h"
 #include "Views/Panel/CompositedWindow.h"
 #include "Views/Panel/MainWindowAppearance.h"
+#include "Base/Logging.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -11,6 +12,10 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWindow>
+
+namespace {
+PELU_LOGGING_CATEGORY(lcPanel, "main-window.panel")
+}
 
 NonactivatingPanel::NonactivatingPanel(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -70,11 +75,19 @@ void NonactivatingPanel::orderFrontAndMakeKey() {
 }
 
 void NonactivatingPanel::orderOut() {
+    // Qt learns late that the keyboard left: a window that took it a moment
+    // ago (a file manager asked to show a file) may still count as ours here.
     const bool hadKeyboard = isKeyWindow();
+    const WId own = winId();
     hide();
     if (hadKeyboard) {
-        // Hand the keyboard back to the window that had it.
-        DisplayServer::giveInputFocus(focusBeforeShow_);
+        // Hand the keyboard back to the window that had it, unless another
+        // window took it meanwhile.
+        if (Workspace::shared().mayHandKeyboardBack(focusBeforeShow_, quint32(own))) {
+            DisplayServer::giveInputFocus(focusBeforeShow_);
+        } else {
+            qCInfo(lcPanel) << "🔕 键盘已被其他窗口取走，不再交还焦点";
+        }
     }
     focusBeforeShow_ = 0;
 }

@@ -37,7 +37,8 @@ public:
     // Brings the panel to the front and, when it may, gives it the keyboard.
     void orderFrontAndMakeKey();
     // Takes the panel off screen and hands the keyboard back to the window
-    // that had it before the panel took it.
+    // that had it before the panel took it, as long as the keyboard is still
+    // the panel's or nobody's: never from a window that took it meanwhile.
     void orderOut();
     // Whether the panel holds the keyboard focus.
     bool isKeyWindow() const;

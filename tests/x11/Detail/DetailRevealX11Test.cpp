@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -63,12 +64,13 @@ public:
     }
 
     QList<QStringList> calls;
+    QStringList startupIds;
     int replies = 0;
 
 public Q_SLOTS:
     void ShowItems(const QStringList& uris, const QString& startupId, const QDBusMessage& message) {
-        Q_UNUSED(startupId);
         calls.append(uris);
+        startupIds.append(startupId);
         message.setDelayedReply(true);
         const QDBusMessage reply =
             mode_ == Mode::refuse
@@ -182,6 +184,76 @@ TEST_F(DetailReveal, NoAnswerReachesAPopoverThatHasGone) {
     fileManager.settle();
     EXPECT_TRUE(answers.isEmpty());
     EXPECT_TRUE(openedFolders.isEmpty());
+}
+
+// The window that shows the files learns the time of the click that asked for
+// it, in a startup notification id ending in "_TIME" and that time: a window
+// manager that prevents focus stealing then lets it come to the front. The
+// file manager is told it in ShowItems, the folder's application, when no file
+// manager answers, in DESKTOP_STARTUP_ID. Without a known time, no id.
+TEST_F(DetailReveal, TheWindowThatShowsTheFilesLearnsTheTimeOfTheClick) {
+    FakeFileManager fileManager(FakeFileManager::Mode::answer);
+    ASSERT_TRUE(fileManager.start());
+    for (const quint32 userTime : {quint32(0), quint32(4042424242u)}) {
+        SCOPED_TRACE(userTime);
+        answers.clear();
+        fileManager.startupIds.clear();
+        QObject context;
+        ClipRecordDetailWorkspace::reveal({kept}, &context, [this](RevealResult result) { answers.append(result); },
+                                          userTime);
+        ASSERT_TRUE(waitUntil([&] { return !answers.isEmpty(); }, std::chrono::seconds(20)));
+        ASSERT_EQ(fileManager.startupIds.size(), 1);
+        const QString id = fileManager.startupIds.first();
+        if (userTime == 0) {
+            EXPECT_TRUE(id.isEmpty()) << qPrintable(id);
+        } else {
+            EXPECT_TRUE(id.endsWith(QStringLiteral("_TIME4042424242")) && id.size() > 15) << qPrintable(id);
+        }
+    }
+}
+
+TEST(DetailRevealFolder, TheFolderOpenedInPlaceOfAFileManagerLearnsTheTimeOfTheClick) {
+    // No file manager on the tests' bus; folders open with a program that
+    // writes down the startup id it was given.
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QStringLiteral("org.freedesktop.FileManager1")));
+    QTemporaryDir dir;
+    const QString written = dir.filePath(QStringLiteral("startup id"));
+    const QString opener = dir.filePath(QStringLiteral("opener.sh"));
+    QFile script(opener);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s' \"$DESKTOP_STARTUP_ID\" > \"" + QFile::encodeName(written) + ".part\"\nmv \"" +
+                 QFile::encodeName(written) + ".part\" \"" + QFile::encodeName(written) + "\"\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString entries = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
+    ASSERT_TRUE(QDir().mkpath(entries));
+    QFile entry(entries + QStringLiteral("/pelu-test-folder-opener.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Folder Opener\nMimeType=inode/directory;\nExec=\"" +
+                QFile::encodeName(opener) + "\" %u\n");
+    entry.close();
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile defaults(config + QStringLiteral("/mimeapps.list"));
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write("[Default Applications]\ninode/directory=pelu-test-folder-opener.desktop\n");
+    defaults.close();
+
+    QFile shown(dir.filePath(QStringLiteral("shown.txt")));
+    ASSERT_TRUE(shown.open(QIODevice::WriteOnly));
+    shown.close();
+    std::optional<RevealResult> answer;
+    QObject context;
+    ClipRecordDetailWorkspace::reveal({QUrl::fromLocalFile(shown.fileName())}, &context,
+                                      [&](RevealResult result) { answer = result; }, 4042424242u);
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(*answer, RevealResult::shown);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(written); }, std::chrono::seconds(20)));
+    QFile id(written);
+    ASSERT_TRUE(id.open(QIODevice::ReadOnly));
+    const QByteArray text = id.readAll();
+    EXPECT_TRUE(text.endsWith("_TIME4042424242") && text.size() > 15) << text.constData();
 }
 
 #include "DetailRevealX11Test.moc"
