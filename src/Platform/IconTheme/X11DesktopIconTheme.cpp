@@ -13,17 +13,6 @@
 
 namespace {
 // The number of the screen whose root the connection uses.
-int screenNumber(xcb_connection_t* c, xcb_window_t root) {
-    int number = 0;
-    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
-        if (it.data->root == root) {
-            return number;
-        }
-        ++number;
-    }
-    return 0;
-}
-
 void watch(xcb_connection_t* c, xcb_window_t window, uint32_t events) {
     xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &events);
 }
@@ -37,7 +26,7 @@ X11DesktopIconTheme::X11DesktopIconTheme(QObject* parent) : DesktopIconTheme(par
     }
     x_ = std::move(own);
     xcb_connection_t* c = x_->raw();
-    selection_ = x_->atom("_XSETTINGS_S" + QByteArray::number(screenNumber(c, x_->root())));
+    selection_ = x_->atom("_XSETTINGS_S" + QByteArray::number(XcbConnection::screenNumberOf(c, x_->root())));
     settings_ = x_->atom("_XSETTINGS_SETTINGS");
     manager_ = x_->atom("MANAGER");
     // Asked before the owner is read, so that no change falls between the two.

@@ -40,17 +40,6 @@ bool isItemWindow(xcb_window_t window) {
     return widget && qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0;
 }
 
-int screenIndex(xcb_connection_t* c, xcb_window_t root) {
-    int index = 0;
-    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
-        if (it.data->root == root) {
-            return index;
-        }
-        ++index;
-    }
-    return 0;
-}
-
 const xcb_screen_t* screenOf(xcb_connection_t* c, xcb_window_t root) {
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
         if (it.data->root == root) {
@@ -165,7 +154,7 @@ X11TrayPanel::X11TrayPanel() {
         damageNotify_ = damage->first_event + XCB_DAMAGE_NOTIFY;
     }
     selection_ = connection_.atom("_NET_SYSTEM_TRAY_S" +
-                                  QByteArray::number(screenIndex(c, connection_.root())));
+                                  QByteArray::number(XcbConnection::screenNumberOf(c, connection_.root())));
     colors_ = connection_.atom("_NET_SYSTEM_TRAY_COLORS");
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
     if (xfixes && xfixes->present && selection_ != XCB_ATOM_NONE) {

@@ -25,6 +25,17 @@ XcbConnection::XcbConnection(const QByteArray& display) {
     root_ = it.data->root;
 }
 
+int XcbConnection::screenNumberOf(xcb_connection_t* c, xcb_window_t root) {
+    int number = 0;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
+        if (it.data->root == root) {
+            return number;
+        }
+        ++number;
+    }
+    return 0;
+}
+
 XcbConnection::~XcbConnection() {
     if (connection_) {
         xcb_disconnect(connection_);

@@ -46,6 +46,10 @@ public:
     // nothing, and goes nowhere else.
     static QList<quint32> values32(xcb_connection_t* c, xcb_get_property_cookie_t cookie, xcb_atom_t type);
 
+    // The number of the screen whose root window is `root` (the N of the
+    // _S<N> selections); 0 when no screen has that root.
+    static int screenNumberOf(xcb_connection_t* c, xcb_window_t root);
+
     // Waits for the next event for which `accept` returns true, up to the
     // deadline; other events are dropped.
     xcb_generic_event_t* waitForEvent(const std::function<bool(xcb_generic_event_t*)>& accept,
