@@ -66,21 +66,21 @@ bool launchDefault(const QUrl& given, const QString& startupId = QString()) {
 // The file manager that answered, brought to the front for the user's click
 // unless the panel is shown again meanwhile. Its process is the bus's word on
 // the connection that answered.
-void bringForward(const QString& sender, quint32 userTime) {
+void bringForward(const QString& sender) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
     call << sender;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), qApp);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, userTime] {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher] {
         watcher->deleteLater();
         const QDBusMessage reply = watcher->reply();
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
             qCWarning(lcDetailWorkspace).noquote() << "⚠️ Finder 激活失败: " + reply.errorMessage();
             return;
         }
-        FileManagerForeground::start(reply.arguments().first().toLongLong(), userTime, [] {
+        FileManagerForeground::start(reply.arguments().first().toLongLong(), [] {
             const Services* services = Services::shared();
             return services && services->mainWindowManager && services->mainWindowManager->isMainWindowVisible();
         });
@@ -118,7 +118,7 @@ void defaultReveal(const QList<QUrl>& urls, QObject* context, const RevealDone& 
                          watcher->deleteLater();
                          const QDBusMessage reply = watcher->reply();
                          if (reply.type() != QDBusMessage::ErrorMessage) {
-                             bringForward(reply.service(), userTime);
+                             bringForward(reply.service());
                              done(RevealResult::shown);
                              return;
                          }

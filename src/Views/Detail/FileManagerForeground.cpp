@@ -11,16 +11,16 @@ PELU_LOGGING_CATEGORY(lcFileManagerForeground, "clip-record-detail-workspace")
 
 }  // namespace
 
-void FileManagerForeground::start(qint64 pid, quint32 userTime, MovedOn movedOn) {
+void FileManagerForeground::start(qint64 pid, MovedOn movedOn) {
     // This program shows no files of its own.
     if (pid <= 0 || pid == QCoreApplication::applicationPid()) {
         return;
     }
-    new FileManagerForeground(pid, userTime, std::move(movedOn));
+    new FileManagerForeground(pid, std::move(movedOn));
 }
 
-FileManagerForeground::FileManagerForeground(qint64 pid, quint32 userTime, MovedOn movedOn)
-    : QObject(QCoreApplication::instance()), pid_(pid), userTime_(userTime), movedOn_(std::move(movedOn)) {
+FileManagerForeground::FileManagerForeground(qint64 pid, MovedOn movedOn)
+    : QObject(QCoreApplication::instance()), pid_(pid), movedOn_(std::move(movedOn)) {
     timer_.setInterval(intervalMs);
     connect(&timer_, &QTimer::timeout, this, &FileManagerForeground::step);
     // First once what runs now (the panel's hide) is done.
@@ -56,7 +56,7 @@ void FileManagerForeground::step() {
         }
         return;
     }
-    if (!workspace.activateWindow(windows.last(), userTime_)) {
+    if (!workspace.activateWindow(windows.last(), 0)) {
         qCWarning(lcFileManagerForeground).noquote() << "⚠️ Finder 激活失败: " + QStringLiteral("无法发出激活请求");
         finish();
         return;
