@@ -21,7 +21,7 @@ QStringList dataDirs() {
         .split(QLatin1Char(':'), Qt::SkipEmptyParts);
 }
 
-// Where themes are looked for, as the icon theme specification lists them.
+// Where themes are looked for: the user's own folders first, then each data folder's icons.
 QStringList themeFolders() {
     QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     if (dataHome.isEmpty()) {
