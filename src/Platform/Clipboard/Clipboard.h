@@ -37,6 +37,11 @@ public:
     virtual std::optional<QByteArray> data(const QString& type) = 0;
     // The window that took the clipboard at the last change; 0 when unknown.
     virtual quint32 ownerWindow() const = 0;
+    // Whether the window that took the clipboard at the last change belongs
+    // to the desktop's clipboard manager (the program that owns the
+    // CLIPBOARD_MANAGER selection and takes over the content of a program
+    // that quits). Never true for our own windows.
+    virtual bool ownerIsClipboardManager() { return false; }
     // Replaces the whole content with these formats in one write. False when
     // the clipboard is not ours afterwards.
     virtual bool write(const ClipboardContent& content) = 0;

@@ -14,6 +14,9 @@ public:
     QStringList types() override;
     std::optional<QByteArray> data(const QString& type) override;
     quint32 ownerWindow() const override { return owner_; }
+    bool ownerIsClipboardManager() override { return owner_ != 0 && owner_ == manager_; }
+    // The window of the clipboard manager (0: none).
+    void setClipboardManager(quint32 window) { manager_ = window; }
     bool write(const ClipboardContent& content) override;
 
     // Another application copies: new content and owner, one change.
@@ -42,6 +45,7 @@ private:
     ClipboardContent content_;
     std::atomic<qint64> changeCount_{1};
     std::atomic<quint32> owner_{0};
+    std::atomic<quint32> manager_{0};
     std::atomic<bool> refusesWrites_{false};
     std::atomic<bool> reportsChanges_{false};
     std::atomic<int> writes_{0};

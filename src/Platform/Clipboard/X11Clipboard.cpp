@@ -62,6 +62,7 @@ X11Clipboard::X11Clipboard() {
     xcb_flush(c);
 
     readWindow_ = createHelperWindow(reader_, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    clientIdMask_ = xcb_get_setup(reader_.raw())->resource_id_mask;
     // The reader hears of owner changes too, in order with the answers it
     // waits for: a new owner ends the wait for the one before at once.
     xcb_connection_t* r = reader_.raw();
@@ -107,6 +108,24 @@ void X11Clipboard::readOwnerEvents() {
 
 bool X11Clipboard::ownedByUs(quint32 owner) const {
     return owner != 0 && ourIdMask_ != 0 && (owner & ~ourIdMask_) == ourIdBase_;
+}
+
+bool X11Clipboard::sameClient(quint32 a, quint32 b) const {
+    return clientIdMask_ != 0 && (a & ~clientIdMask_) == (b & ~clientIdMask_);
+}
+
+bool X11Clipboard::ownerIsClipboardManager() {
+    const quint32 owner = owner_;
+    if (!valid_ || owner == 0 || ownedByUs(owner)) {
+        return false;
+    }
+    QMutexLocker lock(&reader_.lock());
+    xcb_connection_t* c = reader_.raw();
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, reader_.atom("CLIPBOARD_MANAGER")), nullptr);
+    const quint32 manager = reply ? reply->owner : 0;
+    std::free(reply);
+    return manager != 0 && !ownedByUs(manager) && sameClient(owner, manager);
 }
 
 std::optional<ClipboardContent> X11Clipboard::ownContentIfOwner() {

@@ -39,12 +39,18 @@ public:
     QStringList types() override;
     std::optional<QByteArray> data(const QString& type) override;
     quint32 ownerWindow() const override { return owner_; }
+    // The manager may take the clipboard through another window of its own
+    // than the one that holds CLIPBOARD_MANAGER (xfsettingsd does): any
+    // window of the client that holds it counts.
+    bool ownerIsClipboardManager() override;
     bool write(const ClipboardContent& content) override;
 
 private:
     // On the watch thread: counts the owner changes waiting on the watcher's connection.
     void readOwnerEvents();
     bool ownedByUs(quint32 owner) const;
+    // Whether two windows were made by the same client of the server.
+    bool sameClient(quint32 a, quint32 b) const;
     std::optional<ClipboardContent> ownContentIfOwner();
     std::optional<QByteArray> convert(xcb_atom_t target);
     // Whether an event on the reader's connection tells of a new owner of `selection`.
@@ -64,6 +70,7 @@ private:
     std::atomic<quint32> owner_{0};
     quint32 ourIdBase_ = 0;
     quint32 ourIdMask_ = 0;
+    quint32 clientIdMask_ = 0;  // the part of a resource id that a client picks
     unsigned requestSerial_ = 0;  // under the reader's lock
 
     QMutex ownMutex_;

@@ -143,6 +143,7 @@ void ClipboardMonitor::pollClipboard() {
     if (ignoreAppsService_) {
         inputs.ignoreApps = ignoreAppsService_->ignoreApps();
     }
+    inputs.lastCapturedFingerprint = lastCapturedFingerprint_;
     pollInFlight_ = true;
     QtConcurrent::run(&reader_, [this, inputs] { return makeSnapshot(inputs); })
         .then(this, [this](const SampleResult& result) {
@@ -242,12 +243,19 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
         qCInfo(lcMonitor) << "⚠️ 采样期间剪贴板已变化，丢弃本次快照";
         return result;
     }
+    QByteArray fingerprint = Resolver::fingerprint(*content);
+    if (!inputs.lastCapturedFingerprint.isEmpty() && fingerprint == inputs.lastCapturedFingerprint &&
+        clipboard_.ownerIsClipboardManager()) {
+        qCInfo(lcMonitor) << "📥 剪贴板管理器接管了刚保存的内容，不是新的复制";
+        return result;
+    }
     ClipboardSnapshot snapshot;
     snapshot.source = source;
     snapshot.isRemoteClipboard = isRemote;
     snapshot.changeCount = changeCount;
     snapshot.fallbackKinds = Resolver::kindsAfter(kinds, content->kind);
     snapshot.content = std::move(*content);
+    snapshot.fingerprint = std::move(fingerprint);
     result.snapshot = std::move(snapshot);
     return result;
 }
@@ -298,6 +306,7 @@ void ClipboardMonitor::handleSnapshot(const ClipboardSnapshot& snapshot, const R
                                        const QList<ContentKind>& remaining, const std::function<void()>& finished) {
     save(content, snapshot, [this, snapshot, remaining, finished](bool saved) {
         if (saved) {
+            lastCapturedFingerprint_ = snapshot.fingerprint;
             finished();
             return;
         }

@@ -39,6 +39,11 @@ class UsageStatsStorageService;
 // a copy is sampled while its owner still serves it, not up to an interval
 // plus the time of storing later, when the next copy may already have
 // replaced it.
+//
+// When a program quits, GTK and Qt hand what it copied to the desktop's
+// clipboard manager, which then owns the same content. That change is no
+// copy of the user's: when the new owner is the clipboard manager and the
+// content is the one last captured, nothing is stored, counted or played.
 class ClipboardMonitor : public QObject {
     Q_OBJECT
 
@@ -53,6 +58,7 @@ public:
         qint64 changeCount = 0;
         ResolvedContent content;
         QList<ContentKind> fallbackKinds;
+        QByteArray fingerprint;  // of `content`
     };
 
     // Seeds the last handled change count with the current one, so whatever is
@@ -89,6 +95,7 @@ private:
         bool saveRemoteClipboardContent = true;
         bool hasIgnoreList = false;
         QList<IgnoreApp> ignoreApps;
+        QByteArray lastCapturedFingerprint;
     };
     struct SampleResult {
         std::optional<qint64> sampledChangeCount;
@@ -126,6 +133,10 @@ private:
     bool pollInFlight_ = false;
     int changeListener_ = 0;
     qint64 lastChangeCount_ = 0;
+    // The fingerprint of the content of the last change that became a clip
+    // (empty before the first): the clipboard manager taking over that same
+    // content is no new copy.
+    QByteArray lastCapturedFingerprint_;
 
     QPointer<IgnoreAppsService> ignoreAppsService_;
     std::weak_ptr<ClipRecordStorageService> clipRecordStorageService_;

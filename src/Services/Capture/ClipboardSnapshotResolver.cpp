@@ -3,6 +3,7 @@
 #include "Utils/ClipboardData/CopiedFileList.h"
 #include "Utils/FileUtils.h"
 
+#include <QCryptographicHash>
 #include <QStringConverter>
 #include <QStringDecoder>
 
@@ -203,6 +204,31 @@ std::optional<ResolvedContent> textContent(Clipboard& clipboard, const QStringLi
         }
     }
     return ResolvedContent::makeText(*plain);
+}
+
+QByteArray fingerprint(const ResolvedContent& content) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // Each part with its length before it, so no two contents run together alike.
+    const auto add = [&hash](const QByteArray& part) {
+        const qint64 size = part.size();
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(&size), sizeof size));
+        hash.addData(part);
+    };
+    add(kindName(content.kind).toUtf8());
+    switch (content.kind) {
+    case ContentKind::files:
+        for (const QUrl& url : content.files) {
+            add(url.toEncoded());
+        }
+        break;
+    case ContentKind::image: add(content.image); break;
+    case ContentKind::text:
+        add(content.text.toUtf8());
+        add(content.richTextFormat ? rawValue(*content.richTextFormat).toUtf8() : QByteArray());
+        add(content.richText.value_or(QString()).toUtf8());
+        break;
+    }
+    return hash.result();
 }
 
 QList<ContentKind> kindsAfter(const QList<ContentKind>& kinds, ContentKind kind) {

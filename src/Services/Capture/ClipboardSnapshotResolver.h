@@ -38,6 +38,10 @@ struct ResolvedContent {
 
 QString kindName(ContentKind kind);
 
+// A digest of everything a capture keeps of the content: equal digests mean
+// the same kind and the same text, companion, files or image bytes.
+QByteArray fingerprint(const ResolvedContent& content);
+
 // Whether a password manager marked the content as secret.
 bool isMarkedSecret(Clipboard& clipboard, const QStringList& types);
 

@@ -61,6 +61,15 @@ public:
                               {{QStringLiteral("PELU_CAPTURE_PROCESS_NAME"), processName},
                                {QStringLiteral("PELU_CAPTURE_WM_CLASS"), windowClass}});
     }
+    // Starts a stand-in for the desktop's clipboard manager; it prints
+    // "saved" each time it took over the clipboard of a program that quit.
+    bool startClipboardManager() { return start("clipboard-manager", {}); }
+    // Asks a copier to quit as an application does; true once it has ended.
+    bool quit() {
+        process_.write("quit\n");
+        return pelutest::waitUntil([&] { return process_.state() == QProcess::NotRunning; }, std::chrono::seconds(60)) &&
+               process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
     // Waits until the helper prints this line; the lines before it are passed over.
     bool waitForLine(const QByteArray& line, std::chrono::milliseconds timeout) {
         return pelutest::waitUntil(

@@ -1,6 +1,7 @@
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/KeyEvents/InMemoryKeyEventPoster.h"
 #include "Platform/KeyEvents/KeyEventPoster.h"
+#include "Platform/Sound/InMemorySoundPlayer.h"
 #include "Platform/Workspace/Workspace.h"
 #include "Platform/Workspace/X11Workspace.h"
 #include "Platform/Workspace/XcbConnection.h"
@@ -10,9 +11,12 @@
 #include "Services/Paste/AccessibilityPermissionService.h"
 #include "Services/Paste/PasteService.h"
 #include "Services/Capture/ClipboardMonitor.h"
+#include "Services/Capture/SoundEffectService.h"
 #include "Services/Store/UsageStatsStorageService.h"
 #include "Storage/Clips/ClipRecordQueries.h"
 #include "Storage/Clips/ModelContainer.h"
+#include "Storage/Clips/UsageEventTable.h"
+#include "Models/UsageEvent.h"
 #include "Storage/Settings/SettingsKeys.h"
 #include "Storage/Settings/SettingsStore.h"
 #include "Utils/ClipboardData/ClipboardMarker.h"
@@ -32,6 +36,8 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 using capturetest::HelperClient;
@@ -254,6 +260,79 @@ TEST(CaptureX11Road, CopiesBroughtFromOtherDevicesAreKnownByTheProgramThatOwnsTh
     EXPECT_EQ(capture.newest().text, QStringLiteral("a local copy"));
     EXPECT_NE(capture.newest().sourceApp, QStringLiteral("Other Devices"));
     EXPECT_EQ(capture.queries.historyCount(), kept + 1);
+}
+
+namespace {
+
+// Counts the copy sounds instead of playing them, with the sound switched on.
+struct CountedCopySounds {
+    CountedCopySounds() {
+        SoundPlayer::setFactory([]() -> std::unique_ptr<SoundPlayer> { return std::make_unique<InMemorySoundPlayer>(); });
+        InMemorySoundPlayer::playRequests = 0;
+        SettingsStore::shared().setValue(SettingsKeys::playSound, true);
+    }
+    ~CountedCopySounds() {
+        SoundPlayer::setFactory(nullptr);
+        SettingsStore::shared().remove(SettingsKeys::playSound);
+    }
+};
+
+qsizetype copyEvents(ModelContainer& container) {
+    std::unique_ptr<StoreDatabase> db = container.openConnection(StoreDatabase::Mode::ReadOnly);
+    const QList<UsageEvent> events = UsageEventTable::fetch(*db);
+    return std::count_if(events.begin(), events.end(), [](const UsageEvent& e) { return e.type == UsageEventType::copy; });
+}
+
+}  // namespace
+
+// A program that quits hands what it copied to the desktop's clipboard
+// manager (Qt does so for our copier), which takes the clipboard with the
+// same content: that is no copy of the user's. The same text copied again
+// later is one.
+TEST(CaptureX11Road, TheClipboardManagerTakingOverAQuittingProgramsCopyIsNoNewCopy) {
+    CountedCopySounds sounds;
+    X11Capture capture;
+    SoundEffectService sound;
+    HelperClient manager;
+    ASSERT_TRUE(manager.startClipboardManager());
+    capture.startMonitor();
+    capture.monitor->setSoundEffectService(&sound);
+    qint64 handled = -1;
+    QObject::connect(capture.monitor.get(), &ClipboardMonitor::changeHandled, [&](qint64 count) { handled = count; });
+    Clipboard& clipboard = Clipboard::general();
+    const auto currentChangeHandled = [&] {
+        const qint64 now = clipboard.changeCount();
+        return pelutest::waitUntil([&] { return handled >= now; }, 60s);
+    };
+
+    {
+        HelperClient copier;
+        ASSERT_TRUE(copier.startCopier({{QStringLiteral("text/plain"), "copied, then its program quit"}}));
+        ASSERT_TRUE(capture.waitForClips(1));
+        ASSERT_TRUE(currentChangeHandled());
+        ASSERT_EQ(InMemorySoundPlayer::playRequests, 1);
+        ASSERT_TRUE(copier.quit());
+    }
+    ASSERT_TRUE(manager.waitForLine("saved", 60s));
+    ASSERT_TRUE(pelutest::waitUntil([&] {
+        const std::optional<WindowProgram> owner = Workspace::shared().programOfWindow(clipboard.ownerWindow());
+        return owner && owner->pid == manager.pid();
+    }, 60s));
+    ASSERT_TRUE(currentChangeHandled());
+    EXPECT_EQ(capture.queries.historyCount(), 1);
+    EXPECT_EQ(copyEvents(*capture.container), 1);
+    EXPECT_EQ(InMemorySoundPlayer::playRequests, 1);
+    // The manager serves it: what it holds is the same text.
+    EXPECT_EQ(capturetest::readWithXclip(QStringLiteral("UTF8_STRING")), "copied, then its program quit");
+
+    ASSERT_TRUE(capturetest::copyWithXclip("copied, then its program quit"));
+    ASSERT_TRUE(capture.waitForClips(2));
+    ASSERT_TRUE(currentChangeHandled());
+    EXPECT_EQ(copyEvents(*capture.container), 2);
+    EXPECT_EQ(InMemorySoundPlayer::playRequests, 2);
+    for (const ClipRecord& clip : capture.queries.history()) {
+        EXPECT_EQ(clip.text, QStringLiteral("copied, then its program quit"));
+    }
 }
 
 // The window manager puts the focus on a window of its own when no
