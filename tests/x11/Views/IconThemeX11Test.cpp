@@ -2,6 +2,7 @@
 // owns _XSETTINGS_S0 and publishes Net/IconThemeName in _XSETTINGS_SETTINGS
 // decides the icons of the cards and of the usage statistics, and a change of
 // the setting, or the daemon's end, is followed while the program runs.
+#include "Platform/IconTheme/DesktopIconTheme.h"
 #include "Platform/Workspace/DesktopEntryIndex.h"
 #include "Platform/Workspace/XcbConnection.h"
 #include "Services/Store/UsageAppStat.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -161,4 +163,39 @@ TEST(IconThemeX11, TheSettingsDaemonsThemeDrawsTheCardsAndStatisticsIcons) {
         QDir(data + QStringLiteral("/icons/") + QLatin1String(theme)).removeRecursively();
     }
     QFile::remove(data + QStringLiteral("/applications/") + app + QStringLiteral(".desktop"));
+}
+
+// A daemon's name of 10 MB is not taken (its settings are not even read
+// whole), and a daemon that names a hundred themes in a row has them applied
+// a few times, not a hundred.
+TEST(IconThemeX11, AFloodingSettingsDaemonIsBounded) {
+    const QString icons = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icons");
+    for (const char* theme : {"PeluRed", "PeluBlue", "PeluLast"}) {
+        pelutest::writeIconTheme(icons, QLatin1String(theme), QString(), {});
+    }
+    IconThemeFollower::start();
+    SettingsDaemon daemon(QStringLiteral("PeluRed"));
+    daemon.start();
+    ASSERT_TRUE(themeBecomes(QStringLiteral("PeluRed")));
+
+    daemon.setIconTheme(QString(10 * 1024 * 1024, u'x'));
+    EXPECT_TRUE(pelutest::waitUntil([] { return DesktopIconTheme::shared().name() == QLatin1String("Adwaita"); }))
+        << DesktopIconTheme::shared().name().size();
+    EXPECT_TRUE(themeBecomes(QStringLiteral("Adwaita")));
+
+    QSignalSpy told(&DesktopIconTheme::shared(), &DesktopIconTheme::changed);
+    for (int i = 0; i < 100; ++i) {
+        const char* theme = i == 99 ? "PeluLast" : i % 2 == 0 ? "PeluRed" : "PeluBlue";
+        daemon.setIconTheme(QLatin1String(theme));
+    }
+    EXPECT_TRUE(themeBecomes(QStringLiteral("PeluLast")));
+    // The hundred changes reach the server at once; a bound no stall between
+    // them reaches.
+    EXPECT_LE(told.count(), 10);
+
+    daemon.stop();
+    EXPECT_TRUE(themeBecomes(QStringLiteral("Adwaita")));
+    for (const char* theme : {"PeluRed", "PeluBlue", "PeluLast"}) {
+        QDir(icons + u'/' + QLatin1String(theme)).removeRecursively();
+    }
 }
