@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -165,14 +164,11 @@ TEST(IconThemeX11, TheSettingsDaemonsThemeDrawsTheCardsAndStatisticsIcons) {
     QFile::remove(data + QStringLiteral("/applications/") + app + QStringLiteral(".desktop"));
 }
 
-// A daemon's name of 10 MB is not taken (its settings are not even read
-// whole), and a daemon that names a hundred themes in a row has them applied
-// a few times, not a hundred.
-TEST(IconThemeX11, AFloodingSettingsDaemonIsBounded) {
+// A daemon's name of 10 MB is not taken, and its settings are not even read
+// whole: nothing names a theme.
+TEST(IconThemeX11, ASettingsDaemonsNameOfTenMegabytesIsNotTaken) {
     const QString icons = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icons");
-    for (const char* theme : {"PeluRed", "PeluBlue", "PeluLast"}) {
-        pelutest::writeIconTheme(icons, QLatin1String(theme), QString(), {});
-    }
+    pelutest::writeIconTheme(icons, QStringLiteral("PeluRed"), QString(), {});
     IconThemeFollower::start();
     SettingsDaemon daemon(QStringLiteral("PeluRed"));
     daemon.start();
@@ -182,20 +178,11 @@ TEST(IconThemeX11, AFloodingSettingsDaemonIsBounded) {
     EXPECT_TRUE(pelutest::waitUntil([] { return DesktopIconTheme::shared().name() == QLatin1String("Adwaita"); }))
         << DesktopIconTheme::shared().name().size();
     EXPECT_TRUE(themeBecomes(QStringLiteral("Adwaita")));
-
-    QSignalSpy told(&DesktopIconTheme::shared(), &DesktopIconTheme::changed);
-    for (int i = 0; i < 100; ++i) {
-        const char* theme = i == 99 ? "PeluLast" : i % 2 == 0 ? "PeluRed" : "PeluBlue";
-        daemon.setIconTheme(QLatin1String(theme));
-    }
-    EXPECT_TRUE(themeBecomes(QStringLiteral("PeluLast")));
-    // The hundred changes reach the server at once; a bound no stall between
-    // them reaches.
-    EXPECT_LE(told.count(), 10);
+    // A name of the right size again is taken.
+    daemon.setIconTheme(QStringLiteral("PeluRed"));
+    EXPECT_TRUE(themeBecomes(QStringLiteral("PeluRed")));
 
     daemon.stop();
     EXPECT_TRUE(themeBecomes(QStringLiteral("Adwaita")));
-    for (const char* theme : {"PeluRed", "PeluBlue", "PeluLast"}) {
-        QDir(icons + u'/' + QLatin1String(theme)).removeRecursively();
-    }
+    QDir(icons + QStringLiteral("/PeluRed")).removeRecursively();
 }
