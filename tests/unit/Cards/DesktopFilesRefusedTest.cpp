@@ -4,6 +4,7 @@
 // changes. Each is refused with a log line, without waiting on the file, and
 // icons are drawn from the theme that remains.
 #include "Base/BoundedFileRead.h"
+#include "PermissionFlow/FlowApplications.h"
 #include "Platform/IconTheme/DesktopIconTheme.h"
 #include "Platform/IconTheme/GtkSettingsFile.h"
 #include "Platform/IconTheme/InMemoryDesktopIconTheme.h"
@@ -321,7 +322,8 @@ TEST(DesktopIconTheme, ABurstOfChangesIsAppliedOnce) {
 }
 
 // Desktop entries that are FIFOs, or links to one, are passed over without
-// waiting.
+// waiting: by the index of entries, and by the guide that shows an entry's
+// name and icon.
 TEST(DesktopEntryIndex, EntriesThatAreNotRegularFilesArePassedOver) {
     QTemporaryDir applications;
     pelutest::writeDesktopEntry(applications.path(), QStringLiteral("pelu-plain"), QStringLiteral("Plain"),
@@ -335,4 +337,8 @@ TEST(DesktopEntryIndex, EntriesThatAreNotRegularFilesArePassedOver) {
     EXPECT_FALSE(release.finish()) << "reading the entries waited for a FIFO's writer";
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first().id, QStringLiteral("pelu-plain"));
+
+    FifoRelease guide({fifo});
+    EXPECT_EQ(FlowApplications::displayName(QUrl::fromLocalFile(fifo)), QStringLiteral("pelu-fifo"));
+    EXPECT_FALSE(guide.finish()) << "the guide waited for a FIFO's writer";
 }
