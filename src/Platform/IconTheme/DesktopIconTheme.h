@@ -11,9 +11,10 @@ class QTimer;
 // daemon runs: MATE, Xfce, Cinnamon and LXDE have one), else
 // gtk-icon-theme-name of GTK's settings.ini, else Adwaita. It is followed
 // while the program runs: a daemon that starts, stops or names another
-// theme, and edits of the settings files. A burst of changes is taken as one:
-// the first is told at once, the rest once settleMilliseconds have passed
-// without one more being told. A name that cannot be a theme's folder (see
+// theme, and edits of the settings files. A burst of changes is taken
+// together: the first is read at once, and those that follow within
+// settleMilliseconds of it are read once that time is up, the latest winning,
+// so that a new name is told at most every settleMilliseconds. A name that cannot be a theme's folder (see
 // refusal()) is refused with a log line, and the next source decides.
 class DesktopIconTheme : public QObject {
     Q_OBJECT
