@@ -1,12 +1,12 @@
 #include "PermissionFlow/FlowApplications.h"
 
+#include "Base/BoundedFileRead.h"
 #include "Base/Constants.h"
 #include "Platform/Workspace/DesktopEntryFile.h"
 #include "Utils/Images/AppIconProvider.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -18,13 +18,13 @@ bool isDesktopEntryPath(const QString& path) {
 }
 
 // The main group of a desktop entry; empty when it cannot be read. Entries
-// are small: a larger file is not one.
+// are small regular files: a larger file, a FIFO or a device is not one.
 QList<DesktopEntryFile::Value> readEntry(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024) {
+    const BoundedFileRead::Result file = BoundedFileRead::read(path, 1024 * 1024);
+    if (file.outcome != BoundedFileRead::Outcome::read) {
         return {};
     }
-    return DesktopEntryFile::mainGroup(QString::fromUtf8(file.readAll()));
+    return DesktopEntryFile::mainGroup(QString::fromUtf8(file.bytes));
 }
 
 QString entryValue(const QList<DesktopEntryFile::Value>& entry, const QString& key) {

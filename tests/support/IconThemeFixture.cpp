@@ -2,7 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pelutest {
 
@@ -76,6 +81,49 @@ QByteArray xsettingsData(const QList<std::pair<QByteArray, QVariant>>& settings,
         }
     }
     return data;
+}
+
+bool makeFifo(const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+FifoRelease::FifoRelease(QStringList fifos, std::chrono::seconds bound) {
+    for (const QString& fifo : fifos) {
+        fifos_.append(QFile::encodeName(fifo));
+    }
+    thread_ = std::thread([this, bound] {
+        std::unique_lock lock(mutex_);
+        if (wake_.wait_for(lock, bound, [this] { return finished_; })) {
+            return;
+        }
+        // Past the bound: a reader still waiting is released, until finish().
+        while (!finished_) {
+            for (const QByteArray& fifo : std::as_const(fifos_)) {
+                const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    released_ = true;
+                    ::close(fd);
+                }
+            }
+            wake_.wait_for(lock, std::chrono::milliseconds(50), [this] { return finished_; });
+        }
+    });
+}
+
+FifoRelease::~FifoRelease() { finish(); }
+
+bool FifoRelease::finish() {
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    std::lock_guard lock(mutex_);
+    return released_;
 }
 
 }  // namespace pelutest

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 PELU_LOGGING_CATEGORY(lcIconTheme, "icon-theme")
@@ -23,10 +24,19 @@ DesktopIconTheme& DesktopIconTheme::shared() {
 }
 
 DesktopIconTheme::DesktopIconTheme(QObject* parent)
-    : QObject(parent), settingsFiles_(new QFileSystemWatcher(this)) {
+    : QObject(parent), settingsFiles_(new QFileSystemWatcher(this)), settle_(new QTimer(this)) {
+    settle_->setSingleShot(true);
+    settle_->setInterval(settleMilliseconds);
+    connect(settle_, &QTimer::timeout, this, [this] {
+        if (updatePending_) {
+            updatePending_ = false;
+            update();
+            settle_->start();
+        }
+    });
     const auto filesChanged = [this] {
         watchSettingsFiles();
-        update();
+        requestUpdate();
     };
     connect(settingsFiles_, &QFileSystemWatcher::fileChanged, this, filesChanged);
     connect(settingsFiles_, &QFileSystemWatcher::directoryChanged, this, filesChanged);
@@ -36,14 +46,55 @@ DesktopIconTheme::DesktopIconTheme(QObject* parent)
 void DesktopIconTheme::setSettingsDaemonTheme(const QString& name) {
     if (name != daemonTheme_ || name_.isEmpty()) {
         daemonTheme_ = name;
-        update();
+        requestUpdate();
     }
 }
 
-void DesktopIconTheme::update() {
-    QString name = daemonTheme_;
+QString DesktopIconTheme::refusal(const QString& name) {
+    if (name.size() > longestName || name.toUtf8().size() > longestName) {
+        return QStringLiteral("名称过长 (%1 个字符)").arg(name.size());
+    }
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            return QStringLiteral("名称含控制字符");
+        }
+    }
+    if (name.contains(u'/') || name == u"." || name == u"..") {
+        return QStringLiteral("名称不是单个文件夹名 (绝对路径或含 ../)");
+    }
+    return {};
+}
+
+QString DesktopIconTheme::accepted(const QString& name, const char* source) {
     if (name.isEmpty()) {
-        name = GtkSettingsFile::iconThemeName();
+        return name;
+    }
+    const QString why = refusal(name);
+    if (why.isEmpty()) {
+        return name;
+    }
+    // A refused name is shown only in part: it may be megabytes long.
+    QString shown = name.left(64);
+    if (shown.size() < name.size()) {
+        shown += QStringLiteral("…");
+    }
+    qCWarning(lcIconTheme).noquote() << "⚠️ 拒绝" + QString::fromUtf8(source) + "给出的图标主题 \"" + shown + "\": " + why;
+    return {};
+}
+
+void DesktopIconTheme::requestUpdate() {
+    if (settle_->isActive()) {
+        updatePending_ = true;
+        return;
+    }
+    update();
+    settle_->start();
+}
+
+void DesktopIconTheme::update() {
+    QString name = accepted(daemonTheme_, "设置守护进程");
+    if (name.isEmpty()) {
+        name = accepted(GtkSettingsFile::iconThemeName(), "GTK 设置文件");
     }
     if (name.isEmpty()) {
         name = QString::fromLatin1(defaultTheme);

@@ -1,11 +1,15 @@
 #include "Platform/IconTheme/GtkSettingsFile.h"
 
+#include "Base/BoundedFileRead.h"
+#include "Base/Logging.h"
+
 #include <QDir>
-#include <QFile>
 
 namespace GtkSettingsFile {
 
 namespace {
+PELU_LOGGING_CATEGORY(lcIconTheme, "icon-theme")
+
 // Settings files are a few lines long; a larger file is not one.
 constexpr qint64 largestFile = 1024 * 1024;
 
@@ -31,11 +35,15 @@ QStringList files() {
 
 QString iconThemeName() {
     for (const QString& path : files()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.size() > largestFile) {
+        const BoundedFileRead::Result file = BoundedFileRead::read(path, largestFile);
+        if (file.outcome != BoundedFileRead::Outcome::read) {
+            if (file.outcome != BoundedFileRead::Outcome::missing) {
+                qCWarning(lcIconTheme).noquote()
+                    << "⚠️ GTK 设置文件" + BoundedFileRead::describe(file.outcome) + ": " + path;
+            }
             continue;
         }
-        const QString name = settingsValue(QString::fromUtf8(file.readAll()), QStringLiteral("gtk-icon-theme-name"));
+        const QString name = settingsValue(QString::fromUtf8(file.bytes), QStringLiteral("gtk-icon-theme-name"));
         if (!name.isEmpty()) {
             return name;
         }

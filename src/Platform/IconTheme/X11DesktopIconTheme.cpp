@@ -1,5 +1,6 @@
 #include "Platform/IconTheme/X11DesktopIconTheme.h"
 
+#include "Base/Logging.h"
 #include "Platform/IconTheme/XSettingsData.h"
 #include "Platform/Windows/DisplayServer.h"
 #include "Platform/Workspace/XcbConnection.h"
@@ -12,7 +13,11 @@
 #include <cstdlib>
 
 namespace {
-// The number of the screen whose root the connection uses.
+PELU_LOGGING_CATEGORY(lcIconTheme, "icon-theme")
+
+// A daemon's settings take a few kilobytes; more is not read.
+constexpr uint32_t largestSettings = 256 * 1024;
+
 void watch(xcb_connection_t* c, xcb_window_t window, uint32_t events) {
     xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &events);
 }
@@ -66,11 +71,22 @@ QString X11DesktopIconTheme::readLocked() {
     // Watched before it is read; a window gone meanwhile answers nothing,
     // and its owner's end is told through the selection.
     watch(c, owner_, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
-    const std::optional<QByteArray> data = x_->property(owner_, settings_);
-    if (!data) {
+    auto* property = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, owner_, settings_, XCB_GET_PROPERTY_TYPE_ANY, 0, largestSettings / 4), nullptr);
+    if (!property || property->type == XCB_ATOM_NONE) {
+        std::free(property);
         return {};
     }
-    return XSettingsData::stringValue(*data, "Net/IconThemeName").value_or(QString());
+    if (property->bytes_after > 0) {
+        qCWarning(lcIconTheme).noquote() << QStringLiteral("⚠️ 设置守护进程的设置过大 (超过 %1 字节)，不读取其图标主题")
+                                                .arg(largestSettings);
+        std::free(property);
+        return {};
+    }
+    const QByteArray data(static_cast<const char*>(xcb_get_property_value(property)),
+                          xcb_get_property_value_length(property));
+    std::free(property);
+    return XSettingsData::stringValue(data, "Net/IconThemeName").value_or(QString());
 }
 
 void X11DesktopIconTheme::takeEvents() {

@@ -1,15 +1,20 @@
 #include "Platform/Workspace/DesktopEntryIndex.h"
 
+#include "Base/BoundedFileRead.h"
+#include "Base/Logging.h"
 #include "Platform/Workspace/DesktopEntryFile.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
 
 namespace {
+PELU_LOGGING_CATEGORY(lcDesktopEntries, "desktop-entries")
+
+// Desktop entries with all their translations take some tens of kilobytes.
+constexpr qint64 largestEntry = 1024 * 1024;
 
 QList<QString> defaultFolders() {
     QList<QString> folders;
@@ -53,14 +58,17 @@ void readExec(const QString& value, DesktopEntryIndex::Entry& entry) {
 
 // The values of the [Desktop Entry] group that we use.
 std::optional<DesktopEntryIndex::Entry> readEntry(const QString& path, const QString& id) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const BoundedFileRead::Result file = BoundedFileRead::read(path, largestEntry);
+    if (file.outcome != BoundedFileRead::Outcome::read) {
+        if (file.outcome != BoundedFileRead::Outcome::missing) {
+            qCWarning(lcDesktopEntries).noquote() << "⚠️ 桌面条目" + BoundedFileRead::describe(file.outcome) + ": " + path;
+        }
         return std::nullopt;
     }
     DesktopEntryIndex::Entry entry;
     entry.id = id;
     bool hidden = false;
-    for (const auto& [key, value] : DesktopEntryFile::mainGroup(QString::fromUtf8(file.readAll()))) {
+    for (const auto& [key, value] : DesktopEntryFile::mainGroup(QString::fromUtf8(file.bytes))) {
         if (key == QLatin1String("Name")) {
             entry.name = value;
         } else if (key == QLatin1String("StartupWMClass")) {

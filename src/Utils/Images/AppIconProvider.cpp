@@ -1,20 +1,26 @@
 #include "Utils/Images/AppIconProvider.h"
 
+#include "Base/BoundedFileRead.h"
 #include "Base/Constants.h"
+#include "Base/Logging.h"
 #include "Platform/Workspace/DesktopEntryIndex.h"
 #include "Utils/Assets.h"
 #include "Utils/Images/IconThemeFollower.h"
 #include "Utils/Images/ImageCacheCost.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QIcon>
+#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 
 namespace {
+PELU_LOGGING_CATEGORY(lcIconTheme, "icon-theme")
 
 constexpr int iconPixelSize = 128;
+// Icon files are at most a few megabytes, even large SVGs.
+constexpr qint64 largestIconFile = 16 * 1024 * 1024;
 
 QImage renderedSvg(const QString& path) {
     QSvgRenderer renderer(path);
@@ -26,6 +32,42 @@ QImage renderedSvg(const QString& path) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(0, 0, iconPixelSize, iconPixelSize));
+    return image;
+}
+
+// The image of an icon file named by its path, at most size x size, its
+// proportions kept: read as a regular file only, within the bound.
+QImage iconFileImage(const QString& path, int size) {
+    const BoundedFileRead::Result file = BoundedFileRead::read(path, largestIconFile);
+    if (file.outcome != BoundedFileRead::Outcome::read) {
+        if (file.outcome != BoundedFileRead::Outcome::missing) {
+            qCWarning(lcIconTheme).noquote() << "⚠️ 图标文件" + BoundedFileRead::describe(file.outcome) + ": " + path;
+        }
+        return {};
+    }
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) ||
+        path.endsWith(QLatin1String(".svgz"), Qt::CaseInsensitive)) {
+        QSvgRenderer renderer(file.bytes);
+        if (!renderer.isValid()) {
+            return {};
+        }
+        QSize drawn = renderer.defaultSize().isEmpty() ? QSize(size, size) : renderer.defaultSize();
+        drawn.scale(size, size, Qt::KeepAspectRatio);
+        QImage image(drawn, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter, QRectF(QPointF(0, 0), drawn));
+        return image;
+    }
+    QBuffer buffer;
+    buffer.setData(file.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.width() > size || image.height() > size) {
+        image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
     return image;
 }
 
@@ -111,14 +153,15 @@ QImage AppIconProvider::entryIconImage(const QString& iconValue, int size) {
     if (iconValue.isEmpty()) {
         return {};
     }
-    QIcon icon;
     if (QDir::isAbsolutePath(iconValue)) {
-        if (!QFile::exists(iconValue)) return {};
-        icon = QIcon(iconValue);
-    } else {
-        IconThemeFollower::start();
-        icon = QIcon::fromTheme(iconValue);
+        return iconFileImage(iconValue, size);
     }
+    IconThemeFollower::start();
+    if (const QString irregular = IconThemeFollower::irregularIconFile(iconValue); !irregular.isEmpty()) {
+        qCWarning(lcIconTheme).noquote() << "⚠️ 不读取图标 " + iconValue + ": " + irregular;
+        return {};
+    }
+    const QIcon icon = QIcon::fromTheme(iconValue);
     if (icon.isNull()) {
         return {};
     }

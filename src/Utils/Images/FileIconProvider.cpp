@@ -1,5 +1,6 @@
 #include "Utils/Images/FileIconProvider.h"
 
+#include "Base/Logging.h"
 #include "Utils/FileUtils.h"
 #include "Utils/Images/IconThemeFollower.h"
 #include "Utils/Images/ImageCacheCost.h"
@@ -14,6 +15,17 @@
 namespace FileIconProvider {
 
 namespace {
+PELU_LOGGING_CATEGORY(lcIconTheme, "icon-theme")
+
+// The icon of that name in the desktop's theme; a null icon where there is
+// none, or where a file the loader would open is not a regular file.
+QIcon themeIcon(const QString& name) {
+    if (const QString irregular = IconThemeFollower::irregularIconFile(name); !irregular.isEmpty()) {
+        qCWarning(lcIconTheme).noquote() << "⚠️ 不读取图标 " + name + ": " + irregular;
+        return {};
+    }
+    return QIcon::fromTheme(name);
+}
 
 int integerSize(double size) {
     if (!std::isfinite(size) || size <= 0) {
@@ -45,9 +57,9 @@ QImage fileManagerIcon(const QString& path, double size) {
     const bool isFolder = FileUtils::entryKind(localPath) == FileUtils::EntryKind::directory;
     const QMimeType mime = FileUtils::mimeType(localPath);
     IconThemeFollower::start();
-    QIcon icon = QIcon::fromTheme(mime.iconName());
+    QIcon icon = themeIcon(mime.iconName());
     if (icon.isNull()) {
-        icon = QIcon::fromTheme(mime.genericIconName());
+        icon = themeIcon(mime.genericIconName());
     }
     const qreal ratio = qGuiApp ? std::max<qreal>(1.0, qGuiApp->devicePixelRatio()) : 1.0;
     QImage image;

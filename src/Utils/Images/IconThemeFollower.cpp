@@ -2,6 +2,7 @@
 
 #include "Base/Logging.h"
 #include "Platform/IconTheme/DesktopIconTheme.h"
+#include "Platform/IconTheme/IconThemeChain.h"
 #include "Utils/Images/AppIconProvider.h"
 #include "Utils/Images/FileIconProvider.h"
 
@@ -9,8 +10,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QThread>
+
+#include <memory>
 
 namespace {
 PELU_LOGGING_CATEGORY(lcIconTheme, "icon-theme")
@@ -43,6 +48,10 @@ QStringList pixmapFolders() {
     }
     return folders;
 }
+
+// The chain of the theme chosen, for lookups on any thread.
+QMutex chainLock;
+std::shared_ptr<const IconThemeChain> chosenChain;
 }  // namespace
 
 IconThemeFollower& IconThemeFollower::shared() {
@@ -82,15 +91,44 @@ IconThemeFollower::IconThemeFollower(QObject* parent) : QObject(parent) {
     apply(desktop.name());
 }
 
+QString IconThemeFollower::irregularIconFile(const QString& iconName) {
+    std::shared_ptr<const IconThemeChain> chain;
+    {
+        QMutexLocker lock(&chainLock);
+        chain = chosenChain;
+    }
+    if (!chain) {
+        // Not followed yet: Qt's own choice of theme.
+        chain = std::make_shared<IconThemeChain>(QIcon::themeName(), QIcon::themeSearchPaths());
+    }
+    return chain->irregularIconFile(iconName, QIcon::fallbackSearchPaths());
+}
+
 void IconThemeFollower::apply(const QString& desktopTheme) {
     // Folders made since the last look (a theme installed for the user) count.
-    QIcon::setThemeSearchPaths(themeFolders());
+    const QStringList folders = themeFolders();
+    QIcon::setThemeSearchPaths(folders);
     QIcon::setFallbackSearchPaths(pixmapFolders());
     QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    const QString fallback = QString::fromLatin1(DesktopIconTheme::defaultTheme);
     themeName_ = desktopTheme;
     if (!isInstalled(themeName_)) {
-        themeName_ = QString::fromLatin1(DesktopIconTheme::defaultTheme);
+        themeName_ = fallback;
         qCInfo(lcIconTheme).noquote() << "⚠️ 未安装图标主题 " + desktopTheme + "，改用 " + themeName_;
+    }
+    auto chain = std::make_shared<const IconThemeChain>(themeName_, folders);
+    if (!chain->refusal().isEmpty() && themeName_ != fallback) {
+        qCWarning(lcIconTheme).noquote() << "⚠️ 拒绝图标主题 " + themeName_ + ": " + chain->refusal() + "，改用 " +
+                                                fallback;
+        themeName_ = fallback;
+        chain = std::make_shared<const IconThemeChain>(themeName_, folders);
+    }
+    if (!chain->refusal().isEmpty()) {
+        qCWarning(lcIconTheme).noquote() << "⚠️ 图标主题 " + themeName_ + " 不可用，不从中读取图标: " + chain->refusal();
+    }
+    {
+        QMutexLocker lock(&chainLock);
+        chosenChain = chain;
     }
     QIcon::setThemeName(themeName_);
 }

@@ -203,7 +203,9 @@ TEST(DesktopIconTheme, AChangeOfThemeDropsTheIconsHeld) {
     ASSERT_TRUE(card.footerView().icon() == held);
 
     desktop.daemon()->setSettingsDaemonTheme(QStringLiteral("PeluBlue"));
-    EXPECT_EQ(IconThemeFollower::shared().themeName(), QStringLiteral("PeluBlue"));
+    // Told from the event loop, once changes just before have settled.
+    EXPECT_TRUE(
+        pelutest::waitUntil([] { return IconThemeFollower::shared().themeName() == QLatin1String("PeluBlue"); }));
     EXPECT_EQ(AppIconProvider::shared().cache().count(), 0);
     EXPECT_EQ(AppIconProvider::shared().missingIconCache().count(), 0);
     EXPECT_EQ(FileIconProvider::fileManagerIconCache().count(), 0);

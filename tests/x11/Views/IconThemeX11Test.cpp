@@ -2,6 +2,7 @@
 // owns _XSETTINGS_S0 and publishes Net/IconThemeName in _XSETTINGS_SETTINGS
 // decides the icons of the cards and of the usage statistics, and a change of
 // the setting, or the daemon's end, is followed while the program runs.
+#include "Platform/IconTheme/DesktopIconTheme.h"
 #include "Platform/Workspace/DesktopEntryIndex.h"
 #include "Platform/Workspace/XcbConnection.h"
 #include "Services/Store/UsageAppStat.h"
@@ -161,4 +162,27 @@ TEST(IconThemeX11, TheSettingsDaemonsThemeDrawsTheCardsAndStatisticsIcons) {
         QDir(data + QStringLiteral("/icons/") + QLatin1String(theme)).removeRecursively();
     }
     QFile::remove(data + QStringLiteral("/applications/") + app + QStringLiteral(".desktop"));
+}
+
+// A daemon's name of 10 MB is not taken, and its settings are not even read
+// whole: nothing names a theme.
+TEST(IconThemeX11, ASettingsDaemonsNameOfTenMegabytesIsNotTaken) {
+    const QString icons = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/icons");
+    pelutest::writeIconTheme(icons, QStringLiteral("PeluRed"), QString(), {});
+    IconThemeFollower::start();
+    SettingsDaemon daemon(QStringLiteral("PeluRed"));
+    daemon.start();
+    ASSERT_TRUE(themeBecomes(QStringLiteral("PeluRed")));
+
+    daemon.setIconTheme(QString(10 * 1024 * 1024, u'x'));
+    EXPECT_TRUE(pelutest::waitUntil([] { return DesktopIconTheme::shared().name() == QLatin1String("Adwaita"); }))
+        << DesktopIconTheme::shared().name().size();
+    EXPECT_TRUE(themeBecomes(QStringLiteral("Adwaita")));
+    // A name of the right size again is taken.
+    daemon.setIconTheme(QStringLiteral("PeluRed"));
+    EXPECT_TRUE(themeBecomes(QStringLiteral("PeluRed")));
+
+    daemon.stop();
+    EXPECT_TRUE(themeBecomes(QStringLiteral("Adwaita")));
+    QDir(icons + QStringLiteral("/PeluRed")).removeRecursively();
 }
