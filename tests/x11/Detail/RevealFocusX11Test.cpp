@@ -135,6 +135,24 @@ public:
         std::free(reply);
         return desktop;
     }
+    // What a file manager that drew the desktop leaves on the root window
+    // once it has gone: its background, kept by the server for the next
+    // program, and the name of its desktop window. A window manager started
+    // next would otherwise find them.
+    void forgetDesktop() {
+        auto* reply = xcb_get_property_reply(
+            x_.connection(),
+            xcb_get_property(x_.connection(), 0, x_.root(), x_.atom("ESETROOT_PMAP_ID"), XCB_ATOM_PIXMAP, 0, 1),
+            nullptr);
+        if (reply && xcb_get_property_value_length(reply) == 4) {
+            xcb_kill_client(x_.connection(), *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(reply)));
+        }
+        std::free(reply);
+        for (const char* property : {"ESETROOT_PMAP_ID", "_XROOTPMAP_ID", "CAJA_DESKTOP_WINDOW_ID"}) {
+            x_.deleteProperty(x_.root(), property);
+        }
+        x_.sync();
+    }
     // Whether the input focus is on the window or one inside it.
     bool focusIsIn(xcb_window_t window) {
         for (xcb_window_t at = focus(); at != XCB_WINDOW_NONE && at != x_.root(); at = x_.parentOf(at)) {
@@ -251,6 +269,7 @@ protected:
         }
         app_.reset();
         fileManager_.stop();
+        keyboard_.forgetDesktop();
         for (pelutest::BackgroundProgram& terminal : terminals_) {
             terminal.stop();
         }
