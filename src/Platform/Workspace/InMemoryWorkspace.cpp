@@ -1,5 +1,7 @@
 #include "Platform/Workspace/InMemoryWorkspace.h"
 
+#include <utility>
+
 std::optional<RunningApplication> InMemoryWorkspace::frontmostApplication() {
     QMutexLocker lock(&mutex_);
     return frontmost_;
@@ -98,4 +100,67 @@ QList<QUrl> InMemoryWorkspace::openedUrls() const {
 QList<QString> InMemoryWorkspace::revealedFiles() const {
     QMutexLocker lock(&mutex_);
     return revealedFiles_;
+}
+
+void InMemoryWorkspace::addWindow(quint32 window, qint64 pid, bool desktop) {
+    QMutexLocker lock(&mutex_);
+    windows_.append({window, pid, desktop});
+}
+
+QList<quint32> InMemoryWorkspace::windowsOfProcess(qint64 pid) {
+    QMutexLocker lock(&mutex_);
+    QList<quint32> windows;
+    for (const Window& window : std::as_const(windows_)) {
+        if (window.pid == pid) {
+            windows.append(window.id);
+        }
+    }
+    return windows;
+}
+
+QList<quint32> InMemoryWorkspace::managedWindows() {
+    QMutexLocker lock(&mutex_);
+    QList<quint32> windows;
+    for (const Window& window : std::as_const(windows_)) {
+        windows.append(window.id);
+    }
+    return windows;
+}
+
+bool InMemoryWorkspace::isDesktopWindow(quint32 window) {
+    QMutexLocker lock(&mutex_);
+    for (const Window& known : std::as_const(windows_)) {
+        if (known.id == window) {
+            return known.desktop;
+        }
+    }
+    return false;
+}
+
+quint32 InMemoryWorkspace::activeWindow() {
+    {
+        QMutexLocker lock(&mutex_);
+        if (activeWindow_ != 0) {
+            return activeWindow_;
+        }
+    }
+    return Workspace::activeWindow();
+}
+
+void InMemoryWorkspace::setActiveWindow(quint32 window) {
+    QMutexLocker lock(&mutex_);
+    activeWindow_ = window;
+}
+
+bool InMemoryWorkspace::activateWindow(quint32 window, quint32 userTime) {
+    Q_UNUSED(userTime);
+    QMutexLocker lock(&mutex_);
+    windowActivations_.append(window);
+    activeWindow_ = window;
+    return true;
+}
+
+QList<quint32> InMemoryWorkspace::windowActivations() const {
+    QMutexLocker lock(&mutex_);
+    return windowActivations_;
 }

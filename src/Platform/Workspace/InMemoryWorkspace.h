@@ -8,7 +8,9 @@
 
 // A workspace held in memory, for tests and for platforms without X11.
 // Activating an application makes it the frontmost one; the last frontmost
-// one that is not this process is remembered.
+// one that is not this process is remembered. Windows added with
+// addWindow() belong to a process, may draw the desktop, and become the
+// active window when activated.
 class InMemoryWorkspace : public Workspace {
 public:
     std::optional<RunningApplication> frontmostApplication() override;
@@ -18,6 +20,11 @@ public:
     bool activate(const RunningApplication& application) override;
     bool openUrl(const QUrl& url) override;
     bool revealFile(const QString& path) override;
+    QList<quint32> windowsOfProcess(qint64 pid) override;
+    QList<quint32> managedWindows() override;
+    bool isDesktopWindow(quint32 window) override;
+    quint32 activeWindow() override;
+    bool activateWindow(quint32 window, quint32 userTime) override;
 
     void setFrontmostApplication(std::optional<RunningApplication> application);
     // Registers the application behind a window (its `window` field).
@@ -29,6 +36,12 @@ public:
     // Whether openUrl() finds an application for the addresses (true at first);
     // refused addresses are not recorded as opened.
     void setOpensUrls(bool opens);
+
+    // Maps a window of the process, the newest of all.
+    void addWindow(quint32 window, qint64 pid, bool desktop = false);
+    void setActiveWindow(quint32 window);
+    // The windows activateWindow() was asked for, in order.
+    QList<quint32> windowActivations() const;
 
     QList<RunningApplication> activations() const;
     QList<QUrl> openedUrls() const;
@@ -46,4 +59,12 @@ private:
     QList<QUrl> openedUrls_;
     bool opensUrls_ = true;
     QList<QString> revealedFiles_;
+    struct Window {
+        quint32 id = 0;
+        qint64 pid = 0;
+        bool desktop = false;
+    };
+    QList<Window> windows_;
+    quint32 activeWindow_ = 0;
+    QList<quint32> windowActivations_;
 };

@@ -41,6 +41,15 @@ QList<quint32> Workspace::windowsOfProcess(qint64 pid) {
     return {};
 }
 
+QList<quint32> Workspace::managedWindows() {
+    return {};
+}
+
+bool Workspace::isDesktopWindow(quint32 window) {
+    Q_UNUSED(window);
+    return false;
+}
+
 quint32 Workspace::activeWindow() {
     const std::optional<RunningApplication> front = frontmostApplication();
     return front ? front->window : 0;

@@ -49,6 +49,13 @@ public:
     // whose client is the process, in the order they were mapped: the
     // newest last. None where windows cannot be told.
     virtual QList<quint32> windowsOfProcess(qint64 pid);
+    // The managed windows of every process, counted as windowsOfProcess()
+    // counts them, in the order they were mapped. None where windows cannot
+    // be told.
+    virtual QList<quint32> managedWindows();
+    // Whether the window draws the desktop itself, under all others
+    // (_NET_WM_WINDOW_TYPE_DESKTOP).
+    virtual bool isDesktopWindow(quint32 window);
     // The window that is active now (the one with the input focus where no
     // window manager runs); 0 when none.
     virtual quint32 activeWindow();

@@ -422,6 +422,28 @@ bool X11Workspace::activateWindow(quint32 window, quint32 userTime) {
     return !xcb_connection_has_error(x_.raw());
 }
 
+QList<xcb_window_t> X11Workspace::managedWindowsLocked(bool managed) {
+    QList<xcb_window_t> windows = clientWindows();
+    if (managed) {
+        return windows;
+    }
+    // Without a window manager only the mapped top-level windows count.
+    QList<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (const xcb_window_t window : windows) {
+        cookies.append(xcb_get_window_attributes(x_.raw(), window));
+    }
+    QList<xcb_window_t> shown;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(x_.raw(), cookies[i], nullptr);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect) {
+            shown.append(windows[i]);
+        }
+        std::free(attributes);
+    }
+    return shown;
+}
+
 QList<quint32> X11Workspace::windowsOfProcess(qint64 pid) {
     QList<quint32> windows;
     if (!x_.isValid() || pid <= 0) {
@@ -429,18 +451,7 @@ QList<quint32> X11Workspace::windowsOfProcess(qint64 pid) {
     }
     const bool managed = hasWindowManager();
     QMutexLocker lock(&x_.lock());
-    for (const xcb_window_t window : clientWindows()) {
-        if (!managed) {
-            // Without a window manager only the mapped top-level windows count.
-            xcb_get_window_attributes_reply_t* attributes =
-                xcb_get_window_attributes_reply(x_.raw(), xcb_get_window_attributes(x_.raw(), window), nullptr);
-            const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
-                               !attributes->override_redirect;
-            std::free(attributes);
-            if (!shown) {
-                continue;
-            }
-        }
+    for (const xcb_window_t window : managedWindowsLocked(managed)) {
         qint64 owner = clientProcessIdLocked(window);
         if (owner == 0) {
             owner = x_.cardinalProperty(window, "_NET_WM_PID").value_or(0);
@@ -450,6 +461,28 @@ QList<quint32> X11Workspace::windowsOfProcess(qint64 pid) {
         }
     }
     return windows;
+}
+
+QList<quint32> X11Workspace::managedWindows() {
+    if (!x_.isValid()) {
+        return {};
+    }
+    const bool managed = hasWindowManager();
+    QMutexLocker lock(&x_.lock());
+    const QList<xcb_window_t> windows = managedWindowsLocked(managed);
+    return QList<quint32>(windows.cbegin(), windows.cend());
+}
+
+bool X11Workspace::isDesktopWindow(quint32 window) {
+    if (!x_.isValid() || window == XCB_WINDOW_NONE) {
+        return false;
+    }
+    QMutexLocker lock(&x_.lock());
+    const xcb_atom_t desktop = x_.atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    const QList<quint32> types = XcbConnection::values32(
+        x_.raw(), xcb_get_property(x_.raw(), 0, window, x_.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 0, 64),
+        XCB_ATOM_ATOM);
+    return desktop != XCB_ATOM_NONE && types.contains(desktop);
 }
 
 bool X11Workspace::openUrl(const QUrl& url) {

@@ -36,6 +36,8 @@ public:
     // A window is the process's when the server names the process as its
     // client's (X-Resource), or else when its _NET_WM_PID does.
     QList<quint32> windowsOfProcess(qint64 pid) override;
+    QList<quint32> managedWindows() override;
+    bool isDesktopWindow(quint32 window) override;
     quint32 activeWindow() override;
     // A request from a pager, which the window managers obey, as the user
     // asked for the window: one from an application, even with the time of
@@ -59,6 +61,8 @@ private:
     // bypasses the window manager (override-redirect).
     bool isUnmanagedLocked(xcb_window_t window);
     QList<xcb_window_t> clientWindows();
+    // The client windows, only the mapped top-level ones without a window manager.
+    QList<xcb_window_t> managedWindowsLocked(bool managed);
     xcb_window_t activeWindowLocked(bool managed);
     // The process id of the local client that made the window; 0 when the
     // server does not know it (a client on another machine, no X-Resource).

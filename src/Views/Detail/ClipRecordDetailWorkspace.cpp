@@ -63,24 +63,25 @@ bool launchDefault(const QUrl& given, const QString& startupId = QString()) {
     return launched;
 }
 
-// The file manager that answered, brought to the front for the user's click
-// unless the panel is shown again meanwhile. Its process is the bus's word on
-// the connection that answered.
-void bringForward(const QString& sender) {
+// The file manager's new window, brought to the front for the user's click
+// unless the panel is shown again meanwhile: one of the process that answered
+// (the bus's word on its connection) and not among `before`, the windows
+// there were when it was asked.
+void bringForward(const QString& sender, const FileManagerForeground::Before& before) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
     call << sender;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), qApp);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher] {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, before] {
         watcher->deleteLater();
         const QDBusMessage reply = watcher->reply();
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
             qCWarning(lcDetailWorkspace).noquote() << "⚠️ Finder 激活失败: " + reply.errorMessage();
             return;
         }
-        FileManagerForeground::start(reply.arguments().first().toLongLong(), [] {
+        FileManagerForeground::start(reply.arguments().first().toLongLong(), before, [] {
             const Services* services = Services::shared();
             return services && services->mainWindowManager && services->mainWindowManager->isMainWindowVisible();
         });
@@ -112,13 +113,15 @@ void defaultReveal(const QList<QUrl>& urls, QObject* context, const RevealDone& 
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
                                                        service, QStringLiteral("ShowItems"));
     call << uris << StartupNotification::idForUserTime(userTime);
+    // Before the file manager hears of it, so its new window is not yet there.
+    const FileManagerForeground::Before before = FileManagerForeground::takeBefore();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs()), context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context ? context : watcher,
-                     [watcher, urls, done, userTime] {
+                     [watcher, urls, done, userTime, before] {
                          watcher->deleteLater();
                          const QDBusMessage reply = watcher->reply();
                          if (reply.type() != QDBusMessage::ErrorMessage) {
-                             bringForward(reply.service());
+                             bringForward(reply.service(), before);
                              done(RevealResult::shown);
                              return;
                          }

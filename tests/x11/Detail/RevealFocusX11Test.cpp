@@ -2,8 +2,9 @@
 // gets it back only while it is still the panel's. A file manager asked by
 // "Show in File Manager" to show a file comes to the front with the keyboard
 // under openbox, xfwm4 and marco, also where the window manager keeps its new
-// window behind the one the user was in; any window that became active while
-// the panel was up keeps the keyboard.
+// window behind the one the user was in; only that new window, not the
+// desktop it draws nor a window it had open before; any window that became
+// active while the panel was up keeps the keyboard.
 //
 // The window manager hands the keyboard over while this program is busy for a
 // moment, as a program under load is: Qt then learns late that its panel lost
@@ -26,6 +27,7 @@
 #include "support/WindowManagerCheck.h"
 #include "support/XvfbServer.h"
 #include "x11/Capture/FileManagerEnvironment.h"
+#include "x11/Detail/RootWindowLog.h"
 #include "x11/Shell/OtherClient.h"
 
 #include <QApplication>
@@ -41,6 +43,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <thread>
 
 using pelutest::waitUntil;
@@ -96,8 +99,9 @@ public:
         }
         return upperAt >= 0 && upperAt > lowerAt;
     }
-    // Whether the window manager manages a window of the class (WM_CLASS).
-    bool managesWindowOf(const char* windowClass) {
+    // The windows of the class (WM_CLASS) the window manager manages.
+    QList<xcb_window_t> windowsOf(const char* windowClass) {
+        QList<xcb_window_t> windows;
         for (const xcb_window_t window : rootWindows("_NET_CLIENT_LIST")) {
             auto* reply = xcb_get_property_reply(
                 x_.connection(), xcb_get_property(x_.connection(), 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
@@ -109,6 +113,50 @@ public:
                       : QList<QByteArray>();
             std::free(reply);
             if (parts.size() > 1 && qstricmp(parts.at(1).constData(), windowClass) == 0) {
+                windows.append(window);
+            }
+        }
+        return windows;
+    }
+    bool managesWindowOf(const char* windowClass) { return !windowsOf(windowClass).isEmpty(); }
+    // Whether the window draws the desktop.
+    bool isDesktop(xcb_window_t window) {
+        auto* reply = xcb_get_property_reply(
+            x_.connection(),
+            xcb_get_property(x_.connection(), 0, window, x_.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 0, 16),
+            nullptr);
+        bool desktop = false;
+        if (reply) {
+            const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i) {
+                desktop = desktop || types[i] == x_.atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+            }
+        }
+        std::free(reply);
+        return desktop;
+    }
+    // What a file manager that drew the desktop leaves on the root window
+    // once it has gone: its background, kept by the server for the next
+    // program, and the name of its desktop window. A window manager started
+    // next would otherwise find them.
+    void forgetDesktop() {
+        auto* reply = xcb_get_property_reply(
+            x_.connection(),
+            xcb_get_property(x_.connection(), 0, x_.root(), x_.atom("ESETROOT_PMAP_ID"), XCB_ATOM_PIXMAP, 0, 1),
+            nullptr);
+        if (reply && xcb_get_property_value_length(reply) == 4) {
+            xcb_kill_client(x_.connection(), *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(reply)));
+        }
+        std::free(reply);
+        for (const char* property : {"ESETROOT_PMAP_ID", "_XROOTPMAP_ID", "CAJA_DESKTOP_WINDOW_ID"}) {
+            x_.deleteProperty(x_.root(), property);
+        }
+        x_.sync();
+    }
+    // Whether the input focus is on the window or one inside it.
+    bool focusIsIn(xcb_window_t window) {
+        for (xcb_window_t at = focus(); at != XCB_WINDOW_NONE && at != x_.root(); at = x_.parentOf(at)) {
+            if (at == window) {
                 return true;
             }
         }
@@ -221,6 +269,7 @@ protected:
         }
         app_.reset();
         fileManager_.stop();
+        keyboard_.forgetDesktop();
         for (pelutest::BackgroundProgram& terminal : terminals_) {
             terminal.stop();
         }
@@ -340,6 +389,34 @@ protected:
                keyboard_.isWith(front->window) && keyboard_.isAbove(front->window, below);
     }
 
+    static bool installed(const char* program) {
+        return !QStandardPaths::findExecutable(QLatin1String(program)).isEmpty();
+    }
+
+    // One row of the table below: the window manager and the file manager
+    // started, "Show in File Manager" clicked from an xterm.
+    void showInFileManagerUnder(const Desktop& desktop) {
+        const FileManager& manager = desktop.fileManager;
+        ASSERT_TRUE(startWindowManager(QLatin1String(desktop.windowManager), desktop.arguments));
+        ASSERT_TRUE(startFileManager(manager));
+        pelutest::BackgroundProgram& terminal = terminals_[0];
+        terminal.stop();
+        const xcb_window_t target = openTerminal(terminal, QStringLiteral("typing here"));
+        ASSERT_NE(target, XCB_WINDOW_NONE) << qPrintable(activeWindowName());
+        ASSERT_TRUE(clickShowInFileManager());
+
+        const auto hasIt = [&] { return fileManagerHasIt(manager, target); };
+        if (desktop.focusesNewWindows) {
+            // It takes the keyboard before this process hears back from it.
+            ASSERT_TRUE(waitWithoutHandlingEvents(hasIt)) << qPrintable(activeWindowName());
+        }
+        ASSERT_TRUE(panelGone());
+        EXPECT_TRUE(waitUntil(hasIt)) << "active: " << qPrintable(activeWindowName());
+        ASSERT_TRUE(keyboard_.syncWithWindowManager());
+        EXPECT_TRUE(hasIt()) << "active: " << qPrintable(activeWindowName());
+        EXPECT_FALSE(keyboard_.sameClient(keyboard_.focus(), target)) << "the xterm has the keyboard again";
+    }
+
     static QDBusConnectionInterface* bus() { return QDBusConnection::sessionBus().interface(); }
     static QString fileManagerService() { return QStringLiteral("org.freedesktop.FileManager1"); }
 
@@ -365,7 +442,8 @@ protected:
 // file; once the panel has hidden, the file manager's window is the active
 // one, above the xterm, and has the keyboard, and keeps it. Under openbox it
 // takes the keyboard before the panel hides; xfwm4 leaves the keyboard with
-// the panel, marco puts the window behind the xterm.
+// the panel, marco puts the window behind the xterm. Every pair whose
+// programs are installed is tried.
 TEST_F(RevealFocusX11, TheFileManagerComesForwardWithTheKeyboardAfterShowInFileManager) {
     const QList<Desktop> desktops = {
         {"openbox", {QStringLiteral("--sm-disable")}, thunar, true},
@@ -381,33 +459,64 @@ TEST_F(RevealFocusX11, TheFileManagerComesForwardWithTheKeyboardAfterShowInFileM
     int tried = 0;
     for (const Desktop& desktop : desktops) {
         const FileManager& manager = desktop.fileManager;
-        if (QStandardPaths::findExecutable(QLatin1String(desktop.windowManager)).isEmpty() ||
-            QStandardPaths::findExecutable(QLatin1String(manager.program)).isEmpty()) {
+        const std::string name = std::string(desktop.windowManager) + " with " + manager.program;
+        if (!installed(desktop.windowManager) || !installed(manager.program)) {
+            std::cout << "[ NOT RUN  ] " << name << ": not installed\n";
             continue;
         }
-        SCOPED_TRACE(std::string(desktop.windowManager) + " with " + manager.program);
+        SCOPED_TRACE(name);
         ++tried;
-        ASSERT_TRUE(startWindowManager(QLatin1String(desktop.windowManager), desktop.arguments));
-        ASSERT_TRUE(startFileManager(manager));
-        pelutest::BackgroundProgram& terminal = terminals_[0];
-        terminal.stop();
-        const xcb_window_t target = openTerminal(terminal, QStringLiteral("typing here"));
-        ASSERT_NE(target, XCB_WINDOW_NONE) << qPrintable(activeWindowName());
-        ASSERT_TRUE(clickShowInFileManager());
-
-        const auto hasIt = [&] { return fileManagerHasIt(manager, target); };
-        if (desktop.focusesNewWindows) {
-            // It takes the keyboard before this process hears back from it.
-            ASSERT_TRUE(waitWithoutHandlingEvents(hasIt)) << qPrintable(activeWindowName());
-        }
-        ASSERT_TRUE(panelGone());
-        EXPECT_TRUE(waitUntil(hasIt)) << "active: " << qPrintable(activeWindowName());
-        ASSERT_TRUE(keyboard_.syncWithWindowManager());
-        EXPECT_TRUE(hasIt()) << "active: " << qPrintable(activeWindowName());
-        EXPECT_FALSE(keyboard_.sameClient(keyboard_.focus(), target)) << "the xterm has the keyboard again";
-        ASSERT_TRUE(stopFileManager());
+        showInFileManagerUnder(desktop);
+        EXPECT_TRUE(stopFileManager());
     }
     ASSERT_GT(tried, 0) << "neither thunar nor caja is installed (scripts/install-deps.sh installs them)";
+}
+
+// MATE as it starts: caja draws the desktop and has a window open on another
+// folder. "Show in File Manager" from an xterm: caja's new window, which
+// marco maps behind the xterm, comes forward with the keyboard; the desktop
+// and the window that was open are never activated, and the window that was
+// open never rises above the xterm.
+TEST_F(RevealFocusX11, OnlyTheFileManagersNewWindowComesForward) {
+    if (!installed("marco") || !installed("caja")) {
+        GTEST_SKIP() << "marco or caja is not installed";
+    }
+    const QString picture = writePicture();
+    ASSERT_FALSE(picture.isEmpty());
+    launchWithFile(picture);
+    ASSERT_TRUE(startWindowManager(QStringLiteral("marco"),
+                                   {QStringLiteral("--sm-disable"), QStringLiteral("--no-composite")}));
+    const FileManager drawingTheDesktop{"caja", {QStringLiteral("--force-desktop")}, "Caja", true};
+    ASSERT_TRUE(startFileManager(drawingTheDesktop));
+    xcb_window_t desktop = XCB_WINDOW_NONE;
+    xcb_window_t earlier = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const xcb_window_t window : keyboard_.windowsOf("Caja")) {
+                (keyboard_.isDesktop(window) ? desktop : earlier) = window;
+            }
+            return desktop != XCB_WINDOW_NONE && earlier != XCB_WINDOW_NONE;
+        },
+        std::chrono::seconds(60)));
+    const xcb_window_t target = openTerminal(terminals_[0], QStringLiteral("typing here"));
+    ASSERT_NE(target, XCB_WINDOW_NONE) << qPrintable(activeWindowName());
+
+    const detailtest::RootWindowLog log;
+    ASSERT_TRUE(clickShowInFileManager());
+    ASSERT_TRUE(panelGone());
+    xcb_window_t shown = XCB_WINDOW_NONE;
+    const auto newWindowHasIt = [&] {
+        for (const xcb_window_t window : keyboard_.windowsOf("Caja")) {
+            shown = window != desktop && window != earlier ? window : shown;
+        }
+        return shown != XCB_WINDOW_NONE && keyboard_.active() == shown && keyboard_.focusIsIn(shown);
+    };
+    EXPECT_TRUE(waitUntil(newWindowHasIt)) << "active: " << qPrintable(activeWindowName());
+    ASSERT_TRUE(keyboard_.syncWithWindowManager());
+    EXPECT_TRUE(newWindowHasIt()) << "active: " << qPrintable(activeWindowName());
+    EXPECT_FALSE(log.activeWindows().contains(desktop)) << "the desktop was activated";
+    EXPECT_FALSE(log.activeWindows().contains(earlier)) << "the window open before was activated";
+    EXPECT_FALSE(log.wasEverAbove(earlier, target)) << "the window open before was raised over the xterm";
 }
 
 // Any hide: a window that became active while the panel was up keeps the
