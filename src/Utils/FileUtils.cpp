@@ -357,7 +357,7 @@ bool existsOnDisk(const QString& path) {
     return native && ::stat(native->constData(), &info) == 0;
 }
 
-qint64 directorySize(const QUrl& folderURL) {
+qint64 directorySize(const QUrl& folderURL, const std::function<bool()>& stopped) {
     const QString path = folderURL.toLocalFile();
     if (!existsOnDisk(path)) {
         throw FileUtilsError(FileUtilsError::Kind::FileNotFound);
@@ -365,15 +365,27 @@ qint64 directorySize(const QUrl& folderURL) {
     QByteArray native = *systemPath(path);  // it exists, so it is a system path
     char* roots[] = {native.data(), nullptr};
     // Physical walk: symbolic links are listed, never followed, so a link loop
-    // cannot make the walk endless. Only the root itself is followed.
-    FTS* walk = fts_open(roots, FTS_PHYSICAL | FTS_COMFOLLOW | FTS_NOCHDIR, nullptr);
+    // cannot make the walk endless. Only the root itself is followed. The
+    // walk reads a folder's names without their status; each entry's status
+    // is read here, one at a time, so that a folder of a million files is
+    // not read whole before the walk can stop.
+    FTS* walk = fts_open(roots, FTS_PHYSICAL | FTS_COMFOLLOW | FTS_NOCHDIR | FTS_NOSTAT, nullptr);
     if (!walk) {
         return 0;
     }
     qint64 total = 0;
-    while (FTSENT* entry = fts_read(walk)) {
+    while (!(stopped && stopped())) {
+        FTSENT* entry = fts_read(walk);
+        if (!entry) {
+            break;
+        }
         if (entry->fts_info == FTS_F && entry->fts_statp) {
             total += static_cast<qint64>(entry->fts_statp->st_size);
+        } else if (entry->fts_info == FTS_NSOK) {
+            struct stat info {};
+            if (::lstat(entry->fts_accpath, &info) == 0 && S_ISREG(info.st_mode)) {
+                total += static_cast<qint64>(info.st_size);
+            }
         }
     }
     fts_close(walk);
