@@ -61,7 +61,12 @@ void onTerminationSignal(int) {
     errno = savedErrno;
 }
 
-void catchTerminationSignals() {
+}  // namespace
+
+void PeluApp::catchTerminationSignals() {
+    if (terminationSockets[0] >= 0) {
+        return;  // caught already
+    }
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, terminationSockets) != 0) {
         terminationSockets[0] = terminationSockets[1] = -1;
         return;
@@ -79,6 +84,8 @@ void catchTerminationSignals() {
     sigaddset(&termination, SIGINT);
     ::pthread_sigmask(SIG_UNBLOCK, &termination, nullptr);
 }
+
+namespace {
 
 void quitOnTerminationSignals(QCoreApplication& app) {
     if (terminationSockets[1] < 0) {
