@@ -38,7 +38,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cerrno>
 #include <csignal>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -47,16 +49,46 @@ PELU_LOGGING_CATEGORY(lcApp, "app")
 namespace {
 
 // SIGTERM and SIGINT end the event loop cleanly: the handler only writes one
-// byte into a socket pair, and the event loop reads it and quits.
+// byte into a socket pair, and the event loop reads it and quits. The handler
+// is in place before anything slow happens; a signal that comes before the
+// event loop runs waits in the socket, and the loop quits as soon as it starts.
 int terminationSockets[2] = {-1, -1};
 
 void onTerminationSignal(int) {
+    const int savedErrno = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(terminationSockets[0], &byte, 1);
+    errno = savedErrno;
 }
 
+}  // namespace
+
+void PeluApp::catchTerminationSignals() {
+    if (terminationSockets[0] >= 0) {
+        return;  // caught already
+    }
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, terminationSockets) != 0) {
+        terminationSockets[0] = terminationSockets[1] = -1;
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    // A launcher may have left them blocked: the session's stop must reach us.
+    sigset_t termination;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGTERM);
+    sigaddset(&termination, SIGINT);
+    ::pthread_sigmask(SIG_UNBLOCK, &termination, nullptr);
+}
+
+namespace {
+
 void quitOnTerminationSignals(QCoreApplication& app) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, terminationSockets) != 0) {
+    if (terminationSockets[1] < 0) {
         qCWarning(lcApp) << "⚠️ Could not set up the termination signal handler";
         return;
     }
@@ -67,12 +99,6 @@ void quitOnTerminationSignals(QCoreApplication& app) {
         [[maybe_unused]] const ssize_t got = ::read(terminationSockets[1], &byte, 1);
         QCoreApplication::quit();
     });
-    struct sigaction action {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
 }
 
 // Hides every window and the tray item, and makes the X server see it now.
@@ -107,6 +133,7 @@ bool backgroundWorkEnded() {
 // continuation and the store jobs it starts need it.
 void endBackgroundWork() {
     InterruptibleDevice::stopAll();
+    ClipRecordBackgroundJobs::stopAll();  // a folder being measured, too
     HttpTransfer::stopAll();
     if (WebEngineModule::isLoaded()) {
         if (WebEngineComponents* engine = WebEngineModule::components()) {
@@ -189,6 +216,7 @@ void PeluApp::openWindow(const QString& id) {
 }
 
 int PeluApp::run(int argc, char** argv) {
+    catchTerminationSignals();
     WebPageMetadataFetcher::prepareProcess();  // web-engine switches must precede the application object
     MediaModule::prepareProcess();
     int status = 0;

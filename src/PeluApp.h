@@ -27,6 +27,10 @@ public:
 
     // The process entry: one instance per user, SIGTERM and SIGINT stop cleanly.
     static int run(int argc, char** argv);
+    // From now on SIGTERM and SIGINT make the event loop quit, at once if it
+    // runs, else as soon as it starts. run() does it first; the program may
+    // do it earlier. Idempotent.
+    static void catchTerminationSignals();
 
     AppLifecycle* appLifecycle() const { return appLifecycle_; }
     AppState* appState() const { return appState_; }

@@ -10,10 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fts.h>
+#include <dirent.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 FileUtilsError::FileUtilsError(Kind kind, QString detail)
     : m_kind(kind), m_detail(std::move(detail)) {
@@ -357,26 +358,53 @@ bool existsOnDisk(const QString& path) {
     return native && ::stat(native->constData(), &info) == 0;
 }
 
-qint64 directorySize(const QUrl& folderURL) {
+qint64 directorySize(const QUrl& folderURL, const std::function<bool()>& stopped) {
     const QString path = folderURL.toLocalFile();
     if (!existsOnDisk(path)) {
         throw FileUtilsError(FileUtilsError::Kind::FileNotFound);
     }
-    QByteArray native = *systemPath(path);  // it exists, so it is a system path
-    char* roots[] = {native.data(), nullptr};
-    // Physical walk: symbolic links are listed, never followed, so a link loop
-    // cannot make the walk endless. Only the root itself is followed.
-    FTS* walk = fts_open(roots, FTS_PHYSICAL | FTS_COMFOLLOW | FTS_NOCHDIR, nullptr);
-    if (!walk) {
-        return 0;
-    }
+    const auto shouldStop = [&] { return stopped && stopped(); };
+    // The folders still to read. Only the root itself is followed: below it
+    // a symbolic link is counted as what it is, never followed, so a link
+    // loop cannot make the walk endless. Each entry's status is read one at
+    // a time, so that a folder of a million files is not read whole before
+    // the walk can stop; and a walk stopped halfway holds nothing.
+    std::vector<QByteArray> folders{*systemPath(path)};  // it exists, so it is a system path
     qint64 total = 0;
-    while (FTSENT* entry = fts_read(walk)) {
-        if (entry->fts_info == FTS_F && entry->fts_statp) {
-            total += static_cast<qint64>(entry->fts_statp->st_size);
+    bool root = true;
+    while (!folders.empty() && !shouldStop()) {
+        const QByteArray folder = std::move(folders.back());
+        folders.pop_back();
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (root ? 0 : O_NOFOLLOW));
+        root = false;
+        DIR* listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        if (!listing) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            continue;  // unreadable: counts nothing
         }
+        const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+        while (const dirent* entry = ::readdir(listing)) {
+            if (shouldStop()) {
+                break;
+            }
+            const char* name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+                continue;
+            }
+            struct stat info {};
+            if (::fstatat(::dirfd(listing), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                continue;
+            }
+            if (S_ISREG(info.st_mode)) {
+                total += static_cast<qint64>(info.st_size);
+            } else if (S_ISDIR(info.st_mode)) {
+                folders.push_back(prefix + name);
+            }
+        }
+        ::closedir(listing);
     }
-    fts_close(walk);
     return total;
 }
 

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -101,7 +102,10 @@ bool existsOnDisk(const QString& path);
 // Total size in bytes of every regular file below a folder (hidden files
 // included, symbolic links not followed). Unreadable entries count nothing.
 // Throws FileUtilsError::FileNotFound when nothing exists at the path.
-qint64 directorySize(const QUrl& folderURL);
+// `stopped` is asked before each entry: once it answers true the walk ends
+// there, and what comes back is only the part counted so far, which the one
+// who stopped it must not take for the folder's size.
+qint64 directorySize(const QUrl& folderURL, const std::function<bool()>& stopped = {});
 
 // Size in bytes of one item; a folder gives 0. Throws FileNotFound when nothing
 // exists at the path and FailedToGetSize when the size cannot be read.

@@ -27,13 +27,14 @@ RunningJobs& runningJobs() {
 }
 
 std::atomic<bool> applicationEnding{false};
+std::atomic<bool> jobsStopped{false};
 
 // Called while the application object is destroyed: the jobs still running get
 // a few seconds to end before the process tears down what they use. The files
 // they read stop answering first, so a decoding ends at its next read.
 void waitForJobsAtExit() {
     applicationEnding = true;
-    InterruptibleDevice::stopAll();
+    stopAll();
     std::unique_lock lock(runningJobs().mutex);
     runningJobs().finished.wait_for(lock, std::chrono::seconds(5), [] { return runningJobs().count == 0; });
 }
@@ -63,6 +64,13 @@ bool waitForAll(std::chrono::milliseconds timeout) {
     std::unique_lock lock(runningJobs().mutex);
     return runningJobs().finished.wait_for(lock, timeout, [] { return runningJobs().count == 0; });
 }
+
+void stopAll() {
+    jobsStopped = true;
+    InterruptibleDevice::stopAll();
+}
+
+bool stopped() { return jobsStopped.load(std::memory_order_relaxed); }
 
 ClipRecordBackgroundWorkLimiter& fileWorkLimiter() {
     // Never destroyed: detached jobs may still hold permits while the process exits.

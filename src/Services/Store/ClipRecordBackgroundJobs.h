@@ -23,6 +23,12 @@ void run(std::function<void()> job, Priority priority = Priority::background);
 // Waits until no job runs. False when the time ran out.
 bool waitForAll(std::chrono::milliseconds timeout);
 
+// The process is ending: from now on long work of the jobs (a walk through a
+// folder, a file being read) ends at its next step, and a job writes nothing
+// it found after that.
+void stopAll();
+bool stopped();
+
 // The one limiter of file measurements and video extractions of the process.
 ClipRecordBackgroundWorkLimiter& fileWorkLimiter();
 

@@ -27,7 +27,9 @@ std::pair<QUuid, qint64> loadFileSize(const FileInput& input) {
     try {
         switch (FileUtils::entryKind(url.toLocalFile())) {
         case FileUtils::EntryKind::regularFile: size = FileUtils::fileSizeBytes(url); break;
-        case FileUtils::EntryKind::directory: size = FileUtils::directorySize(url); break;
+        case FileUtils::EntryKind::directory:
+            size = FileUtils::directorySize(url, [] { return ClipRecordBackgroundJobs::stopped(); });
+            break;
         case FileUtils::EntryKind::missing:
         case FileUtils::EntryKind::other: break;
         }
@@ -69,7 +71,7 @@ bool changeEntries(StoreContext& context, const QUuid& recordId, bool withCovers
 
 }  // namespace
 
-QHash<QUuid, qint64> measureSizes(const QList<FileInput>& files) {
+std::optional<QHash<QUuid, qint64>> measureSizes(const QList<FileInput>& files) {
     constexpr qsizetype maximumChildren = 4;
     std::mutex resultsMutex;
     qsizetype next = 0;
@@ -79,7 +81,7 @@ QHash<QUuid, qint64> measureSizes(const QList<FileInput>& files) {
             qsizetype index;
             {
                 std::lock_guard lock(resultsMutex);
-                if (next >= files.size()) return;
+                if (next >= files.size() || ClipRecordBackgroundJobs::stopped()) return;
                 index = next++;
             }
             std::pair<QUuid, qint64> result;
@@ -94,6 +96,8 @@ QHash<QUuid, qint64> measureSizes(const QList<FileInput>& files) {
     std::vector<std::thread> children;
     for (qsizetype i = 0; i < std::min(files.size(), maximumChildren); ++i) children.emplace_back(child);
     for (std::thread& t : children) t.join();
+    // A walk that was stopped counted only part of its folder.
+    if (ClipRecordBackgroundJobs::stopped()) return std::nullopt;
     return sizesById;
 }
 

@@ -26,8 +26,9 @@ struct FileInput {
 // Measures every entry: at most four at once, started in list order, each one
 // holding a permit of the process-wide limiter while it runs. A missing or
 // unreadable entry measures 0, and so does one that is neither a regular file
-// nor a folder.
-QHash<QUuid, qint64> measureSizes(const QList<FileInput>& files);
+// nor a folder. None when the jobs were stopped (the process is ending)
+// before every entry was measured: a folder's walk ends at its next entry.
+std::optional<QHash<QUuid, qint64>> measureSizes(const QList<FileInput>& files);
 
 // Writes the measured sizes of the clip's entries that changed. False when the
 // clip has no entries left (it was deleted meanwhile).

@@ -371,11 +371,14 @@ std::optional<QUuid> ClipRecordStorageService::insertFiles(const ClipRecord& rec
 
 void ClipRecordStorageService::updateFileSize(const QUuid& recordId, const QList<FileInput>& files) {
     ClipRecordBackgroundJobs::run([weak = weak_from_this(), recordId, files] {
-        const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
+        if (weak.expired()) return;
+        // The service is not held while the walk runs: a stop that ends the
+        // process destroys it without waiting for a walk that does not end.
+        const std::optional<QHash<QUuid, qint64>> sizesById = ClipRecordFileJobs::measureSizes(files);
+        const std::shared_ptr<ClipRecordStorageService> self = sizesById ? weak.lock() : nullptr;
         if (!self) return;
-        const QHash<QUuid, qint64> sizesById = ClipRecordFileJobs::measureSizes(files);
         ClipRecordStorageService* service = self.get();
-        self->perform<void>([service, recordId, sizesById] {
+        self->perform<void>([service, recordId, sizesById = *sizesById] {
             service->inFrame("❌ 更新文件大小失败:", false, [&](StoreContext& context) {
                 ClipRecordFileJobs::applySizes(context, recordId, sizesById);
                 return true;

@@ -1,19 +1,23 @@
 // Pelu stopped by SIGTERM, as a logout ends it, in a MATE-like session
 // (marco, the MATE settings daemon, a tray, XDG_CURRENT_DESKTOP=MATE): in
-// every state it can be in, right after start, with its launch hint or its
-// panel up, while a link is looked up, while a page is read by the web
-// engine, while a large copied image or file is read, the process ends with
-// status 0, every thread it ran ended before what it used went, and nothing
-// of its work runs past its goodbye.
+// every state it can be in, before its event loop runs, right after start,
+// with its launch hint or its panel up, while a link is looked up, while a
+// page is read by the web engine (its scripts not answered yet, or its load
+// just timed out), while a large copied image or file is read, while copied
+// folders are measured, the process ends with status 0, every thread it ran
+// ended before what it used went, and nothing of its work runs past its
+// goodbye.
 #include "support/ExternalCommand.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestFiles.h"
 #include "support/XvfbServer.h"
 #include "x11/Capture/X11CaptureSupport.h"
 #include "x11/Shell/PeluProcess.h"
+#include "PeluAppSingleInstance.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFile>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -22,6 +26,12 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using pelutest::waitUntil;
 using shelltest::PeluProcess;
@@ -90,7 +100,29 @@ struct Moment {
     bool freshHome;    // a first start: example clips, their link looked up
     bool asAtLogin;    // started as at login (no launch hint)
     std::function<void(PeluProcess&)> reach;
+    // The end of the work under way, which the stop cuts short: not logged
+    // yet when the stop comes, and never after it.
+    const char* cutShort = nullptr;
 };
+
+// A tree of `folders` folders of `filesEach` one-byte files.
+bool makeTree(const QString& root, int folders, int filesEach) {
+    for (int folder = 0; folder < folders; ++folder) {
+        const QByteArray path = QFile::encodeName(root) + "/d" + QByteArray::number(folder);
+        if (::mkdir(path.constData(), 0700) != 0) {
+            return false;
+        }
+        for (int file = 0; file < filesEach; ++file) {
+            const QByteArray name = path + "/f" + QByteArray::number(file);
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0 || ::write(fd, "x", 1) != 1) {
+                return false;
+            }
+            ::close(fd);
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -106,12 +138,32 @@ TEST(StopX11, SigtermEndsPeluCleanlyInEveryState) {
     slow.delayMs = 120'000;
     server.route("/slow", slow);
     server.route("/untitled", enrichtest::HttpResponse::html("<p>A page without a title</p>"));
+    // A page whose script keeps the renderer busy once it has loaded: the
+    // engine's scripts wait for it.
+    server.route("/busy", enrichtest::HttpResponse::html(
+                              "<p>Busy</p><script>addEventListener('load', () => setTimeout(() => {"
+                              "const end = Date.now() + 20000; while (Date.now() < end) {}}, 0));</script>"));
+    // A page the engine never finishes loading (its script never comes),
+    // which the plain look-up reads at once.
+    server.route("/unfinished",
+                 enrichtest::HttpResponse::html("<p>Unfinished</p><script src=\"/never.js\"></script>"));
+    enrichtest::HttpResponse never = enrichtest::HttpResponse::bytes("", "text/javascript");
+    never.delayMs = 120'000;
+    server.route("/never.js", never);
 
     // A large image, copied as an image and as a file.
     QTemporaryDir files;
     const QString imagePath = files.filePath(QStringLiteral("large.png"));
     const QByteArray image = pelutest::solidColourPng(QSize(8000, 6000), QColor(40, 120, 200));
     ASSERT_TRUE(pelutest::writeFile(imagePath, image));
+
+    // Folders that take a while to measure: one tree, copied many times over.
+    QTemporaryDir tree;
+    ASSERT_TRUE(makeTree(tree.path(), 40, 250));
+    QByteArray folders;
+    for (int copy = 0; copy < 600; ++copy) {
+        folders += QUrl::fromLocalFile(tree.path()).toEncoded() + "\r\n";
+    }
 
     const auto waitFor = [](PeluProcess& pelu, const QByteArray& line) {
         ASSERT_TRUE(pelu.waitForLog(line, 1, std::chrono::seconds(120))) << pelu.log().constData();
@@ -146,6 +198,22 @@ TEST(StopX11, SigtermEndsPeluCleanlyInEveryState) {
              copiedLink(pelu, "/untitled");
              waitFor(pelu, "🌐 使用 WebView 获取meta信息");
          }},
+        {"page's scripts not answered yet", false, true,
+         [&](PeluProcess& pelu) {
+             copiedLink(pelu, "/busy");
+             waitFor(pelu, "✅ WebView didFinish");
+         }},
+        {"page's load just timed out", false, true,
+         [&](PeluProcess& pelu) {
+             copiedLink(pelu, "/unfinished");
+             waitFor(pelu, "⏰ WebView 加载超时");
+         }},
+        {"folders being measured", false, true,
+         [&](PeluProcess& pelu) {
+             copied(pelu, folders, QStringLiteral("text/uri-list"));
+             waitFor(pelu, "✅ 文件内容已保存");
+         },
+         "文件大小已更新"},
         {"image being read", false, true,
          [&](PeluProcess& pelu) { copied(pelu, image, QStringLiteral("image/png")); }},
         {"file being read", false, true,
@@ -155,7 +223,7 @@ TEST(StopX11, SigtermEndsPeluCleanlyInEveryState) {
     };
 
     QTemporaryDir home;
-    constexpr int kStops = 25;
+    constexpr int kStops = 30;
     for (int stop = 0; stop < kStops; ++stop) {
         const Moment& moment = moments[size_t(stop) % moments.size()];
         SCOPED_TRACE(std::string("stop ") + std::to_string(stop + 1) + ": " + moment.name);
@@ -169,6 +237,9 @@ TEST(StopX11, SigtermEndsPeluCleanlyInEveryState) {
         ASSERT_TRUE(started);
         ASSERT_NO_FATAL_FAILURE(moment.reach(pelu));
 
+        if (moment.cutShort) {
+            ASSERT_EQ(pelu.count(moment.cutShort), 0) << "ended before the stop:\n" << pelu.log().constData();
+        }
         pelu.stop();
         ASSERT_FALSE(pelu.running()) << pelu.log().constData();
         const QByteArray log = pelu.log();
@@ -185,8 +256,50 @@ TEST(StopX11, SigtermEndsPeluCleanlyInEveryState) {
         for (const char* work : {"🌐", "🔗", "WebView", "⏰", "🖼️", "✅"}) {
             EXPECT_FALSE(after.contains(work)) << work << " after the goodbye:\n" << log.constData();
         }
+        // The stop ends that work at once rather than waiting for it.
+        EXPECT_FALSE(log.contains("后台任务未能按时结束")) << log.constData();
+        if (moment.cutShort) {
+            EXPECT_FALSE(log.contains(moment.cutShort)) << log.constData();
+        }
         if (HasFailure()) {
             break;
         }
+    }
+}
+
+// A SIGTERM that comes before the event loop runs, here while the launch
+// waits for another one that holds the instance lock and is still starting:
+// once that one is gone, Pelu starts, stops at once and says goodbye.
+TEST(StopX11, SigtermBeforeTheEventLoopEndsPeluCleanly) {
+    ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
+    QFile::remove(PeluAppSingleInstance::serverPath());
+    const QByteArray lockPath = QFile::encodeName(PeluAppSingleInstance::lockPath());
+    int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, lockPath.constData(), IN_OPEN), 0);
+
+    QTemporaryDir home;
+    PeluProcess pelu;
+    pelu.useHome(home.path());
+    ASSERT_TRUE(pelu.start());
+    // Its launch tried the lock: it is well into its start, its loop not running.
+    char events[4096];
+    const bool tried = waitUntil([&] { return ::read(watch, events, sizeof events) > 0 || !pelu.running(); },
+                                 std::chrono::seconds(60));
+    ::close(watch);
+    ASSERT_TRUE(tried && pelu.running()) << pelu.log().constData();
+    ::kill(static_cast<pid_t>(pelu.pid()), SIGTERM);
+    ::close(lock);
+
+    ASSERT_TRUE(pelu.finished(std::chrono::seconds(60))) << pelu.log().constData();
+    const QByteArray log = pelu.log();
+    EXPECT_FALSE(pelu.crashed()) << log.constData();
+    EXPECT_EQ(pelu.exitCode(), 0) << log.constData();
+    EXPECT_TRUE(log.contains("👋 Pelu stopped")) << log.constData();
+    for (const char* fault : kFaultsInLog) {
+        EXPECT_FALSE(log.contains(fault)) << fault << "\n" << log.constData();
     }
 }

@@ -282,15 +282,17 @@ private:
         auto step = std::make_shared<bool>(false);
         auto proceed = std::make_shared<std::function<void(const QString&, bool)>>(std::move(next));
         QPointer<WebViewSession> self(this);
+        // The page answers every script it still owes as it is destroyed: a
+        // session finished or dropped meanwhile takes no step after that.
         page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, step, proceed](const QVariant& value) {
-            if (!self || *step) {
+            if (!self || self->finished_ || *step) {
                 return;
             }
             *step = true;
             (*proceed)(value.typeId() == QMetaType::QString ? value.toString() : QString(), false);
         });
-        QTimer::singleShot(WebPageMetadataFetcher::kScriptTimeoutMs, this, [step, proceed] {
-            if (*step) {
+        QTimer::singleShot(WebPageMetadataFetcher::kScriptTimeoutMs, this, [this, step, proceed] {
+            if (finished_ || *step) {
                 return;
             }
             *step = true;
