@@ -155,7 +155,7 @@ TEST_F(DetailLongText, RichTextOfOneLongParagraphShowsItsBeginning) {
         record.richTextFormat = RichTextFormat::rtf;
         record_ = record;
         ClipRecordDetailRichTextContent content(record);
-        EXPECT_EQ(content.isReading(), rtf.size() > ClipRecordDetailRichTextContent::readOnThreadAbove) << size;
+        EXPECT_EQ(content.isReading(), size > 1'000'000) << size;
         content.resize(732, 470);
         content.show();
         QCoreApplication::processEvents();

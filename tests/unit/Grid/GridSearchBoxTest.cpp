@@ -48,7 +48,7 @@ TEST(GridSearchBox, DebouncesTheQueryAndClearsAtOnce) {
     EXPECT_TRUE(debounce->isActive());
     EXPECT_TRUE(state.searchQuery().isEmpty());
     ASSERT_TRUE(pelutest::waitUntil([&] { return state.searchQuery() == QStringLiteral("ab"); }));
-    EXPECT_EQ(written, QStringList{QStringLiteral("ab")});  // "a" was never written
+    EXPECT_EQ(written.join(u'|').toStdString(), "ab");  // "a" was never written
     EXPECT_FALSE(writtenWhileWaiting);
     ASSERT_TRUE(pelutest::waitUntil([&] { return searches == 1; }));
     QCoreApplication::processEvents();
@@ -67,7 +67,7 @@ TEST(GridSearchBox, DebouncesTheQueryAndClearsAtOnce) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(tracking->isActive());
     EXPECT_EQ(searches, 1);
-    EXPECT_EQ(written, (QStringList{QStringLiteral("ab"), QString(), QStringLiteral("   ")}));
+    EXPECT_EQ(written.join(u'|').toStdString(), "ab||   ");
     EXPECT_FALSE(writtenWhileWaiting);
 }
 
