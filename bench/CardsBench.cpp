@@ -168,6 +168,17 @@ static void BM_CardsRtfReaderOneMegabyte(benchmark::State& state) {
 }
 BENCHMARK(BM_CardsRtfReaderOneMegabyte)->Unit(benchmark::kMillisecond);
 
+// Six million groups opened and never closed: each saves no state of its own
+// beyond the first few hundred, so this stays a plain scan of the text.
+static void BM_CardsRtfReaderSixMillionOpenGroups(benchmark::State& state) {
+    const QString rtf = QStringLiteral("{\\rtf1 ") + QString(6 << 20, u'{');
+    for (auto _ : state) {
+        auto result = RtfReader::read(rtf);
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_CardsRtfReaderSixMillionOpenGroups)->Unit(benchmark::kMillisecond);
+
 namespace {
 // The rich-text HTML readers on 100 KB of nested markup: Qt's reader for the
 // drawn text and gumbo for the background and colour rules.

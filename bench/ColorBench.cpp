@@ -2,10 +2,13 @@
 // producing every conversion of a colour clip.
 #include "Services/ClipRecordActionResolver.h"
 #include "Utils/Color/ColorUtils.h"
+#include "Views/Actions/ActionsPanelView.h"
 
 #include <QList>
 #include <QRandomGenerator>
 #include <QString>
+#include <QThreadPool>
+#include <QUuid>
 
 #include <benchmark/benchmark.h>
 
@@ -111,3 +114,25 @@ void BM_RankedActionsOfAColourText(benchmark::State &state)
 BENCHMARK(BM_RankedActionsOfAColourText)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// Opening the actions panel of a text of 3.3 MB: the panel itself converts
+// nothing (the selected conversion runs on a worker thread) and previews at
+// most the beginning of a result.
+static void BM_ActionsPanelOpensForALongText(benchmark::State &state)
+{
+    ClipRecord record;
+    record.id = QUuid::createUuid();
+    record.type = ClipRecordType::text;
+    record.text = QStringLiteral("Some Words ").repeated(300'000);
+    for (auto _ : state) {
+        {
+            ActionsPanelView view(record, [] {}, [](const ClipRecordAction &) {}, [](const ClipRecordAction &) {});
+            benchmark::DoNotOptimize(view.actions().size());
+        }
+        // The conversion it started is not part of the opening.
+        state.PauseTiming();
+        QThreadPool::globalInstance()->waitForDone();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ActionsPanelOpensForALongText)->Unit(benchmark::kMillisecond)->Iterations(20);

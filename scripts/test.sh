@@ -43,7 +43,10 @@ if [ "${PELU_SANITIZE:-1}" != 0 ]; then
   # by SIGTERM in every state by the stop test of the first build. A report
   # makes that pelu exit 66 and write it to its log, which fails the test.
   TSAN_BUILD_DIR=${PELU_TSAN_BUILD_DIR:-build-tsan}
+  # Optimised and described as lightly as the build above: the reports name
+  # functions and lines all the same, and the build takes a quarter less.
   cmake -S . -B "$TSAN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DPELU_SANITIZE_THREAD=ON -DPELU_BUILD_BENCHMARKS=OFF >/dev/null
   rm -f "$TSAN_BUILD_DIR"/*_autogen/timestamp
   if cmake --build "$TSAN_BUILD_DIR" -j"$(nproc)" --target pelu; then

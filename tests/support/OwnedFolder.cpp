@@ -80,17 +80,61 @@ void removeEntries(int fd, int depth) {
     }
 }
 
+// Opens the directory `name` in `parent` to empty it; -1 when it is none (a
+// symbolic link is none: it is never followed) or cannot be opened. A test
+// may have taken away the rights to a directory of its own: they are given
+// back, to that very directory, through its descriptor. Whoever else may
+// write where it lies can swap the name for a link meanwhile; nothing here
+// reaches past such a link.
+int openDirectoryToEmpty(int parent, const char* name) {
+    struct stat info {};
+    int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 0700) != 0700) {
+            ::fchmod(fd, 0700);
+        }
+        return fd;
+    }
+    if (errno != EACCES) {
+        return -1;
+    }
+    // Not readable: a descriptor of the path alone (it needs no rights to
+    // the directory itself), then the directory it names under /proc, which
+    // is that same directory and never a link's target.
+    const int path = ::openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (path < 0) {
+        return -1;
+    }
+    if (::fstat(path, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()) {
+        char procPath[32] = "/proc/self/fd/";
+        char digits[12];
+        int count = 0;
+        for (unsigned value = unsigned(path); count == 0 || value > 0; value /= 10) {
+            digits[count++] = char('0' + value % 10);
+        }
+        std::size_t at = std::strlen(procPath);
+        while (count > 0) {
+            procPath[at++] = digits[--count];
+        }
+        procPath[at] = '\0';
+        if (::chmod(procPath, 0700) == 0) {
+            fd = ::open(procPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
+    }
+    ::close(path);
+    return fd;
+}
+
 void removeDirectoryAt(int parent, const char* name, int depth) {
     if (depth > 40) {
         return;
     }
-    // A test may have taken away the rights to a folder of its own.
-    ::fchmodat(parent, name, 0700, 0);
-    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openDirectoryToEmpty(parent, name);
     if (fd >= 0) {
         removeEntries(fd, depth);
         ::close(fd);
     }
+    // Removes a directory only, never what a link points to.
     ::unlinkat(parent, name, AT_REMOVEDIR);
 }
 

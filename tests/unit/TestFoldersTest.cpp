@@ -20,6 +20,7 @@
 #include <cstring>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +163,35 @@ TEST(TestFolders, ThoseOfKilledProcessesGoWithTheNextOneWhileLiveOnesStay) {
         ASSERT_TRUE(running.ended());
         EXPECT_EQ(testFolders(), "");
     }
+}
+
+// Whoever may write where a test folder lies can put a link in its place
+// before it is removed: the removal leaves the link alone, and the folder
+// the link points to keeps its rights (it was given the test folder's 0700).
+TEST(TestFolders, ARemovalNeverFollowsALinkPutInTheFoldersPlace) {
+    const QString outside = QDir(QDir::tempPath()).filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_EQ(::chmod(outside.toLocal8Bit().constData(), 0755), 0);
+    Holder holder;
+    ASSERT_TRUE(holder.start());
+    const QString moved = holder.folder + QStringLiteral("-moved");
+    ASSERT_EQ(::rename(holder.folder.toLocal8Bit().constData(), moved.toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink(outside.toLocal8Bit().constData(), holder.folder.toLocal8Bit().constData()), 0);
+
+    holder.say("exit\n");
+    ASSERT_TRUE(holder.ended());
+    if (!holder.programEnded()) {
+        holder.endProgram();
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(outside.toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+    EXPECT_TRUE(QFileInfo(holder.folder).isSymLink());
+
+    ::unlink(holder.folder.toLocal8Bit().constData());
+    EXPECT_TRUE(QDir(moved).removeRecursively());
+    EXPECT_TRUE(QDir(outside).removeRecursively());
+    EXPECT_EQ(testFolders(), "");
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kTransferIdleTimeout{3000};
 // How many properties the reader takes requests' answers in, in turn.
 constexpr unsigned kRequestProperties = 8;
 
@@ -35,7 +34,7 @@ xcb_window_t createHelperWindow(XcbConnection& x, uint32_t eventMask) {
 
 }  // namespace
 
-X11Clipboard::X11Clipboard() {
+X11Clipboard::X11Clipboard(std::chrono::milliseconds answerTimeout) : answerTimeout_(answerTimeout) {
     if (!watcher_.isValid() || !reader_.isValid()) {
         return;
     }
@@ -216,7 +215,7 @@ xcb_timestamp_t X11Clipboard::serverTime() {
             const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
             return p->window == readWindow_ && p->atom == stamp;
         },
-        std::chrono::steady_clock::now() + kTransferIdleTimeout);
+        std::chrono::steady_clock::now() + answerTimeout_);
     if (!event) {
         return XCB_CURRENT_TIME;
     }
@@ -268,7 +267,7 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
             }
             return ours;
         },
-        std::chrono::steady_clock::now() + kTransferIdleTimeout);
+        std::chrono::steady_clock::now() + answerTimeout_);
     if (!event) {
         return std::nullopt;
     }
@@ -350,7 +349,7 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
                 const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
                 return p->window == readWindow_ && p->atom == property && p->state == XCB_PROPERTY_NEW_VALUE;
             },
-            std::chrono::steady_clock::now() + kTransferIdleTimeout);
+            std::chrono::steady_clock::now() + answerTimeout_);
         if (!notify) {
             return std::nullopt;
         }

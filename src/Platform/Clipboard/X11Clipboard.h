@@ -7,6 +7,7 @@
 #include <QMutex>
 
 #include <atomic>
+#include <chrono>
 
 // The CLIPBOARD selection of the X server.
 //
@@ -28,7 +29,11 @@
 // which then serves the selection to other clients.
 class X11Clipboard : public Clipboard {
 public:
-    X11Clipboard();
+    // How long a read waits for an owner's answer, or for the next part of
+    // a transfer in increments, before it gives up.
+    static constexpr std::chrono::milliseconds defaultAnswerTimeout{3000};
+
+    explicit X11Clipboard(std::chrono::milliseconds answerTimeout = defaultAnswerTimeout);
     ~X11Clipboard() override;
 
     bool isValid() const { return valid_; }
@@ -72,6 +77,7 @@ private:
     quint32 ourIdMask_ = 0;
     quint32 clientIdMask_ = 0;  // the part of a resource id that a client picks
     unsigned requestSerial_ = 0;  // under the reader's lock
+    const std::chrono::milliseconds answerTimeout_;
 
     QMutex ownMutex_;
     ClipboardContent own_;

@@ -24,6 +24,9 @@ public:
 
     RtfReader::Result run();
 
+    // How many group states are saved now (never more than maxGroupDepth).
+    std::size_t savedGroupCount() const { return m_stack.size(); }
+
 private:
     void handleControlWord(QStringView word, bool hasParameter, int parameter);
     void handleControlSymbol(QChar symbol);

@@ -1,7 +1,7 @@
 #include "Utils/MonospacedApps.h"
+#include "Utils/RichText/RtfParser.h"
 #include "Utils/RichText/RtfReader.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -169,17 +169,16 @@ TEST(RtfReader, MalformedInputNeverCrashes) {
     }
 }
 
-// Millions of "{" cost neither time nor memory (each saved its state before);
-// text nested deeper than any real document is kept, and a format set deep
-// inside ends where its group ends.
+// Millions of "{" cost neither time nor memory: the group states saved stay
+// few (each "{" saved one before). Text nested deeper than any real document
+// is kept, and a format set deep inside ends where its group ends.
 TEST(RtfReader, DeepNestingIsReadAtOnceAndKeepsItsText) {
     const QString braces = QStringLiteral("{\\rtf1 ") + QString(6 << 20, u'{');
-    QElapsedTimer timer;
-    timer.start();
-    const auto unclosed = RtfReader::read(braces);
-    EXPECT_LT(timer.elapsed(), 2000);  // seconds before; a loaded machine stays far below
-    ASSERT_TRUE(unclosed);
-    EXPECT_TRUE(unclosed->string.isEmpty());
+    RtfParser parser(braces);
+    const RtfReader::Result unclosed = parser.run();
+    EXPECT_LE(parser.savedGroupCount(), RtfParser::maxGroupDepth);  // not one state per "{"
+    EXPECT_TRUE(unclosed.string.isEmpty());
+    ASSERT_TRUE(RtfReader::read(QStringLiteral("{\\rtf1 ") + QString(100'000, u'{')));
 
     for (const int depth : {10, 2000}) {
         const QString rtf = QStringLiteral("{\\rtf1 before ") + QString(depth, u'{') + QStringLiteral("\\b deep") +

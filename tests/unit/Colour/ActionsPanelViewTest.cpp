@@ -25,7 +25,6 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
-#include <QElapsedTimer>
 
 #include <memory>
 
@@ -270,11 +269,12 @@ TEST(ActionsPanel, NoConversionsShowsTheEmptyState)
 TEST(ActionsPanel, ALongTextConvertsWhatIsSelectedAndPreviewsItsBeginning)
 {
     const QString text = QStringLiteral("Some Words ").repeated(300'000);
-    QElapsedTimer timer;
-    timer.start();
     PanelFixture panel(textClip(text));
-    EXPECT_LT(timer.elapsed(), 5000);  // minutes before, for fourteen conversions laid out whole
+    // Opening converts nothing itself (fourteen conversions laid out whole
+    // took minutes before): the list offers the conversions unmade.
     ASSERT_EQ(panel.view->actions().size(), 14);
+    for (const ClipRecordAction &action : panel.view->actions())
+        EXPECT_TRUE(action.output.isEmpty()) << action.id.toStdString();
     ASSERT_TRUE(pelutest::waitUntil([&] { return !panel.view->isConverting(); }, std::chrono::seconds(60)));
     panel.settle();
     EXPECT_EQ(panel.selectedId(), QStringLiteral("text.uppercase"));

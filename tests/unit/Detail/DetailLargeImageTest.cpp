@@ -5,8 +5,8 @@
 #include "Views/Detail/ClipRecordDetailImageLoader.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
+#include "unit/Shell/ShellTestSupport.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <gtest/gtest.h>
@@ -35,14 +35,17 @@ TEST(DetailLargeImage, ShowsTheCardThumbnailAtOnceAndStopsReadingWhenClosed) {
     const QString path = dir.filePath(QStringLiteral("huge.png"));
     ASSERT_TRUE(pelutest::writeFile(path, pelutest::solidColourPng(huge, kBlue)));
 
-    auto content = std::make_unique<ClipRecordDetailImageContent>(imageClip(path, huge));
+    const ClipRecord clip = imageClip(path, huge);
+    LogCapture log;
+    auto content = std::make_unique<ClipRecordDetailImageContent>(clip);
     EXPECT_TRUE(content->isLoading());
     EXPECT_EQ(content->image().size(), QSize(328, 328)) << "nothing shown while the file is read";
     content.reset();
-    QElapsedTimer closing;
-    closing.start();
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000))
-        << "the reading went on for " << closing.elapsed() << " ms after the popover closed";
+    // The reading ends because it was stopped, long before it could have
+    // read the whole file.
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(log.contains(QStringLiteral("原图读取已停止: recordID=") + clip.idText()))
+        << "the reading went on after the popover closed";
 }
 
 TEST(DetailLargeImage, AnImageQuickToDecodeIsReadAsBeforeAndAStoppedReadGivesNothing) {

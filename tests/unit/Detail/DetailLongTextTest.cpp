@@ -15,17 +15,12 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Generous for a loaded machine: laying out such texts whole takes from
-// seconds (a few hundred kilobytes) to minutes (megabytes).
-constexpr qint64 kOpensWithinMs = 5000;
 
 class DetailLongText : public ::testing::Test {
 protected:
@@ -51,15 +46,16 @@ protected:
         return record_;
     }
 
-    // Builds the popover, shows it and lets it lay out and paint; the time it took.
-    qint64 open(std::unique_ptr<ClipRecordDetailPopoverView>& view) {
-        QElapsedTimer timer;
-        timer.start();
+    // Builds the popover, shows it and lets it lay out and paint. Whether it
+    // left the counting of the text to a worker thread (a text of megabytes
+    // takes seconds to count; an ordinary one is counted at once).
+    bool open(std::unique_ptr<ClipRecordDetailPopoverView>& view) {
         view = std::make_unique<ClipRecordDetailPopoverView>(record_, nullptr);
+        const bool countsAside = view->isCountingText();
         view->show();
         view->repaint();
         QCoreApplication::processEvents();
-        return timer.elapsed();
+        return countsAside;
     }
 
     pelutest::EnglishTexts english_;
@@ -102,7 +98,7 @@ TEST_F(DetailLongText, AOneLineTextOfMegabytesOpensAtOnceShowingItsBeginningAndA
     const QString text(2'000'000, u'x');
     stored(ClipRecordType::text, text);
     std::unique_ptr<ClipRecordDetailPopoverView> view;
-    EXPECT_LT(open(view), kOpensWithinMs);
+    EXPECT_TRUE(open(view)) << "counted on the main thread";
 
     auto* content = qobject_cast<ClipRecordDetailTextContent*>(view->layoutView()->content());
     ASSERT_TRUE(content);
@@ -127,7 +123,7 @@ TEST_F(DetailLongText, ManyShortLinesShowUpToTheTotalBoundAndAnOrdinaryTextShows
     const QString longText = line.repeated(int(3 * TextExcerpt::maxLength / line.size()));
     stored(ClipRecordType::text, longText);
     std::unique_ptr<ClipRecordDetailPopoverView> view;
-    EXPECT_LT(open(view), kOpensWithinMs);
+    EXPECT_TRUE(open(view)) << "counted on the main thread";
     auto* content = qobject_cast<ClipRecordDetailTextContent*>(view->layoutView()->content());
     ASSERT_TRUE(content);
     EXPECT_TRUE(content->isCut());
@@ -138,7 +134,7 @@ TEST_F(DetailLongText, ManyShortLinesShowUpToTheTotalBoundAndAnOrdinaryTextShows
 
     const QString ordinary = line.repeated(1000);
     stored(ClipRecordType::text, ordinary);
-    EXPECT_LT(open(view), kOpensWithinMs);
+    EXPECT_FALSE(open(view));
     content = qobject_cast<ClipRecordDetailTextContent*>(view->layoutView()->content());
     ASSERT_TRUE(content);
     EXPECT_FALSE(content->isCut());
@@ -158,19 +154,17 @@ TEST_F(DetailLongText, RichTextOfOneLongParagraphShowsItsBeginning) {
         record.richText = rtf;
         record.richTextFormat = RichTextFormat::rtf;
         record_ = record;
-        QElapsedTimer timer;
-        timer.start();
         ClipRecordDetailRichTextContent content(record);
+        EXPECT_EQ(content.isReading(), size > 1'000'000) << size;
         content.resize(732, 470);
         content.show();
         QCoreApplication::processEvents();
-        EXPECT_LT(timer.elapsed(), kOpensWithinMs) << size;
         ASSERT_TRUE(pelutest::waitUntil([&] { return !content.isReading(); }, std::chrono::seconds(60)));
         QCoreApplication::processEvents();
         auto* text = qobject_cast<RTFTextView*>(content.body());
         ASSERT_TRUE(text) << size;
         const QString shown = text->toPlainText();
-        EXPECT_LT(shown.size(), words.size() + size) << size;
+        EXPECT_LE(shown.size(), TextExcerpt::maxLineLength) << size;  // one line: laid out up to its bound
         EXPECT_TRUE(shown.startsWith(QStringLiteral("word word"))) << size;
         QTextCursor cursor(text->document());
         cursor.setPosition(1);

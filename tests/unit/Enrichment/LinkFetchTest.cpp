@@ -14,7 +14,6 @@
 #include "Utils/Enrichment/Fetchers/YouTubePageFetcher.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QImageWriter>
 #include <QUrlQuery>
@@ -136,12 +135,9 @@ TEST_F(LinkFetch, EndlessBodiesAreAbortedEarly) {
     server.route("/undeclared", huge);
     huge.headers = {std::pair<QByteArray, QByteArray>("Content-Type", "image/png")};
     server.route("/image", huge);
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_FALSE(Request::fetchHTML(server.origin() + QStringLiteral("/declared")));
     EXPECT_FALSE(Request::fetchHTML(server.origin() + QStringLiteral("/undeclared")));
     EXPECT_FALSE(Request::fetchImage(QStringLiteral("/image"), server.origin() + QStringLiteral("/page")));
-    EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_LT(server.bytesStreamed(), 3 * 64LL * 1024 * 1024);  // far from the 1.5 GB offered
 }
 

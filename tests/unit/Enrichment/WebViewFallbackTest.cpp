@@ -9,7 +9,6 @@
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -85,10 +84,9 @@ TEST_F(WebViewFallback, HungPagesFreeTheirSlot) {
     LoopbackHttpServer server;
     server.route("/hang", HttpResponse::html("<title>Stuck</title><script>"
                                              "window.onload = function () { for (;;) {} };</script>"));
-    QElapsedTimer timer;
-    timer.start();
+    // The scripts' own bound ends the reading: the call's outer bound (kept
+    // for a stalled GUI thread) would give no value at all.
     const auto metadata = fromJobThread(server.origin() + QStringLiteral("/hang"), 2);
-    EXPECT_LT(timer.elapsed(), 2000 + 2 * WebPageMetadataFetcher::kScriptTimeoutMs + 4000);
     ASSERT_TRUE(metadata);  // a value, with what could be read
     EXPECT_FALSE(metadata->title && *metadata->title != QLatin1String("Stuck"));
 }

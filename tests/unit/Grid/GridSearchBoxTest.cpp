@@ -3,22 +3,22 @@
 #include "Utils/Notifications/Notifications.h"
 #include "Views/MainWindow/SearchBox.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QLineEdit>
 #include <QCoreApplication>
-#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
-void spin(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
+// The box's single-shot timer of this interval.
+QTimer* timerOf(const SearchBox& box, int intervalMs) {
+    for (QTimer* timer : box.findChildren<QTimer*>()) {
+        if (timer->isSingleShot() && timer->interval() == intervalMs) {
+            return timer;
+        }
     }
+    return nullptr;
 }
 }  // namespace
 
@@ -27,29 +27,48 @@ TEST(GridSearchBox, DebouncesTheQueryAndClearsAtOnce) {
     SearchBox box(&state);
     int searches = 0;
     box.recordSearch = [&] { ++searches; };
+    QTimer* debounce = timerOf(box, SearchBox::queryDebounceMs);
+    QTimer* tracking = timerOf(box, SearchBox::searchTrackingDelayMs);
+    ASSERT_TRUE(debounce && tracking);
+    // Every value the query takes, and whether the debounce had run out then.
+    QStringList written;
+    bool writtenWhileWaiting = false;
+    QObject::connect(&state, &AppState::searchQueryChanged, &box, [&] {
+        written << state.searchQuery();
+        writtenWhileWaiting = writtenWhileWaiting || debounce->isActive();
+    });
     box.expandSearchBox();
     EXPECT_TRUE(state.isSearchExpanded());
 
+    // Two edits before the debounce runs out (no event is handled in
+    // between, so it cannot): only the last one is written, once it ran out.
     box.setDraftQuery(QStringLiteral("a"));
-    spin(50);
+    EXPECT_TRUE(debounce->isActive());
     box.setDraftQuery(QStringLiteral("ab"));
+    EXPECT_TRUE(debounce->isActive());
     EXPECT_TRUE(state.searchQuery().isEmpty());
-    spin(120);
-    EXPECT_TRUE(state.searchQuery().isEmpty());  // "a" was never written
     ASSERT_TRUE(pelutest::waitUntil([&] { return state.searchQuery() == QStringLiteral("ab"); }));
+    EXPECT_EQ(written.join(u'|').toStdString(), "ab");  // "a" was never written
+    EXPECT_FALSE(writtenWhileWaiting);
     ASSERT_TRUE(pelutest::waitUntil([&] { return searches == 1; }));
-    spin(500);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tracking->isActive());  // nothing left to count
     EXPECT_EQ(searches, 1);
 
     // Emptying the field clears the query at once.
     box.setDraftQuery(QString());
     EXPECT_TRUE(state.searchQuery().isEmpty());
+    EXPECT_FALSE(debounce->isActive());
 
     // Blank text reaches the query but is never counted.
     box.setDraftQuery(QStringLiteral("   "));
+    EXPECT_FALSE(tracking->isActive());
     ASSERT_TRUE(pelutest::waitUntil([&] { return state.searchQuery() == QStringLiteral("   "); }));
-    spin(500);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tracking->isActive());
     EXPECT_EQ(searches, 1);
+    EXPECT_EQ(written.join(u'|').toStdString(), "ab||   ");
+    EXPECT_FALSE(writtenWhileWaiting);
 }
 
 TEST(GridSearchBox, FollowsTheSharedStateAndItsNotifications) {
@@ -63,7 +82,10 @@ TEST(GridSearchBox, FollowsTheSharedStateAndItsNotifications) {
     state.exitSearchMode();
     EXPECT_TRUE(box.draftQuery().isEmpty());
     EXPECT_FALSE(state.isSearchExpanded());
-    spin(300);
+    QTimer* debounce = timerOf(box, SearchBox::queryDebounceMs);
+    ASSERT_TRUE(debounce);
+    EXPECT_FALSE(debounce->isActive());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(state.searchQuery().isEmpty());
 
     // A query set elsewhere shows in the field.

@@ -1,10 +1,10 @@
 #include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Clipboard/X11Clipboard.h"
 #include "Platform/KeyEvents/KeyEventPoster.h"
 #include "Platform/Workspace/Workspace.h"
 #include "support/TestEnvironment.h"
 #include "x11/Capture/X11CaptureSupport.h"
 
-#include <QElapsedTimer>
 #include <QtConcurrent>
 #include <gtest/gtest.h>
 
@@ -72,24 +72,24 @@ TEST(CaptureX11Clipboard, ALateAnswerIsDroppedAndTheNextCopyIsReadCorrectly) {
 }
 
 // A read that waits on a slow owner ends as soon as another client takes the
-// clipboard, long before the wait for the answer would have run out (3 s), and
-// the new owner's content is read at once.
+// clipboard, and the new owner's content is read at once. Here the reader
+// would wait minutes for the answer, and the slow owner answers after a
+// minute, longer than any stall: a read that went on waiting after the
+// change takes that late answer.
 TEST(CaptureX11Clipboard, ANewOwnerEndsTheWaitForTheSlowOneAtOnce) {
-    Clipboard& clipboard = Clipboard::general();
+    X11Clipboard clipboard(std::chrono::minutes(5));
+    ASSERT_TRUE(clipboard.isValid());
     capturetest::HelperClient slow;
     const qint64 before = clipboard.changeCount();
-    ASSERT_TRUE(slow.startSlowOwner("slow text", 20000));
+    ASSERT_TRUE(slow.startSlowOwner("slow text", 60000));
     ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.changeCount() != before; }));
     const qint64 slowCount = clipboard.changeCount();
 
-    QElapsedTimer waited;
-    waited.start();
     QFuture<QStringList> read = QtConcurrent::run([&] { return clipboard.types(); });
     ASSERT_TRUE(slow.waitForLine("asked", 60s));
     ASSERT_TRUE(capturetest::copyWithXclip("taken over"));
-    ASSERT_TRUE(pelutest::waitUntil([&] { return read.isFinished(); }, 60s));
-    EXPECT_LT(waited.elapsed(), 2500) << "the read waited for the slow owner until its time ran out";
-    EXPECT_TRUE(read.result().isEmpty());
+    read.waitForFinished();
+    EXPECT_TRUE(read.result().isEmpty()) << "the read waited for the slow owner's answer";
     ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.changeCount() != slowCount; }));
     EXPECT_EQ(clipboard.data(QStringLiteral("UTF8_STRING")).value_or(QByteArray()), "taken over");
 }
