@@ -144,6 +144,7 @@ void ClipboardMonitor::pollClipboard() {
         inputs.ignoreApps = ignoreAppsService_->ignoreApps();
     }
     inputs.lastCapturedFingerprint = lastCapturedFingerprint_;
+    inputs.lastIgnoredFingerprint = lastIgnoredFingerprint_;
     pollInFlight_ = true;
     QtConcurrent::run(&reader_, [this, inputs] { return makeSnapshot(inputs); })
         .then(this, [this](const SampleResult& result) {
@@ -151,6 +152,9 @@ void ClipboardMonitor::pollClipboard() {
             // change between the poll's read and the sample is not taken twice.
             if (result.sampledChangeCount) {
                 lastChangeCount_ = *result.sampledChangeCount;
+            }
+            if (!result.ignoredFingerprint.isEmpty()) {
+                lastIgnoredFingerprint_ = result.ignoredFingerprint;
             }
             if (result.refusedAnswerSize > 0) {
                 TrayNotices::shared().reportOversizedCopy();
@@ -222,6 +226,12 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
         }
         if (IgnoreAppsService::listContains(inputs.ignoreApps, source.appId)) {
             qCInfo(lcMonitor).noquote() << "🙈 应用在忽略列表中，跳过:" << source.name;
+            // When the program quits, the desktop's clipboard manager may take
+            // this content over under its own name: it is passed over then too.
+            const QList<ContentKind> kinds = Resolver::advertisedContentKinds(types);
+            if (const std::optional<ResolvedContent> content = Resolver::resolvedContent(clipboard_, types, kinds)) {
+                result.ignoredFingerprint = Resolver::fingerprint(*content);
+            }
             return result;
         }
     }
@@ -247,6 +257,11 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
     if (!inputs.lastCapturedFingerprint.isEmpty() && fingerprint == inputs.lastCapturedFingerprint &&
         clipboard_.ownerIsClipboardManager()) {
         qCInfo(lcMonitor) << "📥 剪贴板管理器接管了刚保存的内容，不是新的复制";
+        return result;
+    }
+    if (!inputs.lastIgnoredFingerprint.isEmpty() && fingerprint == inputs.lastIgnoredFingerprint &&
+        clipboard_.ownerIsClipboardManager()) {
+        qCInfo(lcMonitor) << "🙈 剪贴板管理器接管了忽略列表中应用的内容，跳过";
         return result;
     }
     ClipboardSnapshot snapshot;

@@ -96,11 +96,13 @@ private:
         bool hasIgnoreList = false;
         QList<IgnoreApp> ignoreApps;
         QByteArray lastCapturedFingerprint;
+        QByteArray lastIgnoredFingerprint;
     };
     struct SampleResult {
         std::optional<qint64> sampledChangeCount;
         std::optional<ClipboardSnapshot> snapshot;
         qint64 refusedAnswerSize = 0;  // a copy too large to take
+        QByteArray ignoredFingerprint;  // of a copy passed over for its program
     };
 
     void scheduleNextPoll(int delayMs);
@@ -137,6 +139,7 @@ private:
     // (empty before the first): the clipboard manager taking over that same
     // content is no new copy.
     QByteArray lastCapturedFingerprint_;
+    QByteArray lastIgnoredFingerprint_;
 
     QPointer<IgnoreAppsService> ignoreAppsService_;
     std::weak_ptr<ClipRecordStorageService> clipRecordStorageService_;

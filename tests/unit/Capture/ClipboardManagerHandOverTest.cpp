@@ -7,8 +7,9 @@
 
 // When a program quits, the desktop's clipboard manager takes over what it
 // copied. Only the manager bringing back the content captured last is passed
-// over; the user copying that content again, the manager bringing anything
-// else, and another program bringing the same content are copies.
+// over, and so is the manager bringing back what an ignored program copied;
+// the user copying that content again, the manager bringing anything else,
+// and another program bringing the same content are copies.
 TEST(CaptureClipboardManager, TakingOverTheLastCaptureIsNoCopyButEverythingElseIs) {
     MonitoredCapture f;
     SoundEffectService sound;
@@ -22,6 +23,8 @@ TEST(CaptureClipboardManager, TakingOverTheLastCaptureIsNoCopyButEverythingElseI
     const ClipboardContent picture = {
         {QStringLiteral("image/png"), pelutest::encodedImage({12, 8}, QColor(200, 40, 40), "png")}};
     const ClipboardContent other = CaptureFixture::text(QStringLiteral("other"));
+    const ClipboardContent secret = CaptureFixture::text(QStringLiteral("hunter2"));
+    f.ignoreApps.addIgnoreApp(CaptureFixture::vault.identifier, CaptureFixture::vault.name);
 
     struct Step {
         const char* name;
@@ -41,6 +44,9 @@ TEST(CaptureClipboardManager, TakingOverTheLastCaptureIsNoCopyButEverythingElseI
         {"the image is handed over", picture, manager, 5},
         {"the manager brings other content", other, manager, 6},
         {"another program takes the same content", other, terminal, 7},
+        {"an ignored program copies", secret, CaptureFixture::vault.window, 7},
+        {"it quits, the manager takes it over", secret, manager, 7},
+        {"the user copies those words elsewhere", secret, editor, 8},
     };
     f.monitor.startMonitoring(0.01);
     for (const Step& step : steps) {
