@@ -6,55 +6,92 @@
 # and the program alone with ThreadSanitizer (build-tsan/), which the stop
 # test of the first build starts and stops. PELU_SANITIZE=0 skips both;
 # arguments go to every ctest run.
+# The two sanitizer builds run at the lowest priority while the first
+# build's tests run, which mostly wait on their X servers and programs.
 # A failing run does not stop the ones after it; the script fails when any
 # of them failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 BUILD_DIR=${PELU_BUILD_DIR:-build}
+ASAN_BUILD_DIR=${PELU_ASAN_BUILD_DIR:-build-asan}
+TSAN_BUILD_DIR=${PELU_TSAN_BUILD_DIR:-build-tsan}
+SANITIZE=${PELU_SANITIZE:-1}
 failed=()
+
+# The AddressSanitizer build writes its exit status into a file as it ends,
+# so that its tests can start while the ThreadSanitizer build goes on; the
+# subshell's own status is the ThreadSanitizer build's.
+sanitizer_builds() {
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+  local status=0
+  cmake -S . -B "$ASAN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DPELU_SANITIZE=ON -DPELU_BUILD_BENCHMARKS=OFF >/dev/null || status=$?
+  rm -f "$ASAN_BUILD_DIR"/*_autogen/timestamp
+  ((status)) || cmake --build "$ASAN_BUILD_DIR" -j"$(nproc)" || status=$?
+  echo "$status" >"$ASAN_STATUS"
+  # The program alone, once more with ThreadSanitizer, optimised and
+  # described as lightly as the build above: the reports name functions and
+  # lines all the same, and the build takes a quarter less.
+  cmake -S . -B "$TSAN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DPELU_SANITIZE_THREAD=ON -DPELU_BUILD_BENCHMARKS=OFF >/dev/null || return
+  rm -f "$TSAN_BUILD_DIR"/*_autogen/timestamp
+  cmake --build "$TSAN_BUILD_DIR" -j"$(nproc)" --target pelu
+}
+
+if [ "$SANITIZE" != 0 ]; then
+  mkdir -p "$ASAN_BUILD_DIR"
+  ASAN_STATUS="$ASAN_BUILD_DIR/build-status"
+  ASAN_BUILD_LOG="$ASAN_BUILD_DIR/build.log"
+  rm -f "$ASAN_STATUS"
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null
+    sanitizer_builds
+  ) >"$ASAN_BUILD_LOG" 2>&1 &
+  sanitizer_builds_pid=$!
+fi
+
 ctest --test-dir "$BUILD_DIR" -j"$(nproc)" --output-on-failure "$@" || failed+=("tests")
 # Creating the Qt application object sets the C locale from the environment:
 # numbers must read and write the same under a locale with a decimal comma.
 LC_ALL=de_DE.UTF-8 ctest --test-dir "$BUILD_DIR" -j"$(nproc)" --output-on-failure -L unit "$@" \
   || failed+=("unit tests under de_DE.UTF-8")
 
-if [ "${PELU_SANITIZE:-1}" != 0 ]; then
-  ASAN_BUILD_DIR=${PELU_ASAN_BUILD_DIR:-build-asan}
+if [ "$SANITIZE" != 0 ]; then
+  while [ ! -s "$ASAN_STATUS" ] && kill -0 "$sanitizer_builds_pid" 2>/dev/null; do
+    sleep 2
+  done
+  asan_status=$(cat "$ASAN_STATUS" 2>/dev/null || echo 1)
+  if [ "$asan_status" != 0 ]; then
+    tail -n 200 "$ASAN_BUILD_LOG" >&2
+  fi
   SUPPRESSIONS="$PWD/tests/sanitizers"
   # Every finding fails its test; the only exceptions are the named
   # suppressions of findings inside Qt and its web engine (see those files).
   export ASAN_OPTIONS="detect_leaks=1:new_delete_type_mismatch=0:check_initialization_order=1:suppressions=$SUPPRESSIONS/asan.supp"
   export LSAN_OPTIONS="suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$SUPPRESSIONS/ubsan.supp"
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
-  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-  cmake -S . -B "$ASAN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DPELU_SANITIZE=ON -DPELU_BUILD_BENCHMARKS=OFF >/dev/null
-  rm -f "$ASAN_BUILD_DIR"/*_autogen/timestamp
-  if cmake --build "$ASAN_BUILD_DIR" -j"$(nproc)"; then
-    ctest --test-dir "$ASAN_BUILD_DIR" -j"$(nproc)" --output-on-failure "$@" || failed+=("tests with sanitizers")
-  else
+  if [ "$asan_status" != 0 ]; then
     failed+=("build with sanitizers")
+  else
+    ctest --test-dir "$ASAN_BUILD_DIR" -j"$(nproc)" --output-on-failure "$@" || failed+=("tests with sanitizers")
   fi
 
-  # The program alone, once more with ThreadSanitizer (build-tsan/), stopped
-  # by SIGTERM in every state by the stop test of the first build. A report
-  # makes that pelu exit 66 and write it to its log, which fails the test.
-  TSAN_BUILD_DIR=${PELU_TSAN_BUILD_DIR:-build-tsan}
-  # Optimised and described as lightly as the build above: the reports name
-  # functions and lines all the same, and the build takes a quarter less.
-  cmake -S . -B "$TSAN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DPELU_SANITIZE_THREAD=ON -DPELU_BUILD_BENCHMARKS=OFF >/dev/null
-  rm -f "$TSAN_BUILD_DIR"/*_autogen/timestamp
-  if cmake --build "$TSAN_BUILD_DIR" -j"$(nproc)" --target pelu; then
+  # The stop test of the first build stops the ThreadSanitizer pelu by
+  # SIGTERM in every state. A report makes that pelu exit 66 and write it to
+  # its log, which fails the test.
+  tsan_status=0
+  wait "$sanitizer_builds_pid" || tsan_status=$?
+  if ((tsan_status)); then
+    tail -n 200 "$ASAN_BUILD_LOG" >&2
+    failed+=("build with ThreadSanitizer")
+  else
     PELU_TEST_PROGRAM="$(cd "$TSAN_BUILD_DIR" && pwd)/pelu" \
       TSAN_OPTIONS="halt_on_error=0:exitcode=66:ignore_noninstrumented_modules=1:second_deadlock_stack=1:suppressions=$SUPPRESSIONS/tsan.supp" \
       "$BUILD_DIR"/pelu_x11_tests --gtest_filter='StopX11.*' || failed+=("stop under ThreadSanitizer")
-  else
-    failed+=("build with ThreadSanitizer")
   fi
 fi
 
