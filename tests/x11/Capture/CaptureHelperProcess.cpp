@@ -98,28 +98,46 @@ int runPasteTarget(int argc, char** argv) {
     return QApplication::exec();
 }
 
-int runSlowOwner() {
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c)) {
-        return 2;
+// A plain X connection for the helpers that play other clients, the root
+// window of its screen, and atoms interned on it.
+struct PlainClient {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+
+    static std::optional<PlainClient> connect() {
+        int screenNumber = 0;
+        xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(c)) {
+            return std::nullopt;
+        }
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < screenNumber; ++i) {
+            xcb_screen_next(&screens);
+        }
+        return PlainClient{c, screens.data->root};
     }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber; ++i) {
-        xcb_screen_next(&screens);
-    }
-    const auto atom = [c](const char* name) {
+
+    xcb_atom_t atom(const char* name) const {
         xcb_intern_atom_reply_t* reply =
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
         const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return value;
-    };
+    }
+};
+
+int runSlowOwner() {
+    const std::optional<PlainClient> client = PlainClient::connect();
+    if (!client) {
+        return 2;
+    }
+    xcb_connection_t* c = client->c;
+    const auto atom = [&client](const char* name) { return client->atom(name); };
     const xcb_atom_t clipboard = atom("CLIPBOARD");
     const xcb_atom_t targets = atom("TARGETS");
     const xcb_atom_t utf8 = atom("UTF8_STRING");
     const xcb_window_t window = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screens.data->root, 0, 0, 1, 1, 0,
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, client->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     if (const QByteArray processName = qgetenv("PELU_CAPTURE_PROCESS_NAME"); !processName.isEmpty()) {
         prctl(PR_SET_NAME, processName.constData(), 0, 0, 0);
@@ -189,22 +207,12 @@ struct SavedTarget {
 };
 
 int runClipboardManager() {
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c)) {
+    const std::optional<PlainClient> client = PlainClient::connect();
+    if (!client) {
         return 2;
     }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber; ++i) {
-        xcb_screen_next(&screens);
-    }
-    const auto atom = [c](const char* name) {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return value;
-    };
+    xcb_connection_t* c = client->c;
+    const auto atom = [&client](const char* name) { return client->atom(name); };
     const xcb_atom_t clipboard = atom("CLIPBOARD");
     const xcb_atom_t manager = atom("CLIPBOARD_MANAGER");
     const xcb_atom_t saveTargets = atom("SAVE_TARGETS");
@@ -217,7 +225,7 @@ int runClipboardManager() {
                                               atom("DELETE"), atom("INSERT_SELECTION"), atom("INSERT_PROPERTY")};
     const xcb_window_t window = xcb_generate_id(c);
     const uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screens.data->root, 0, 0, 1, 1, 0,
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, client->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, mask);
     const auto takeSelection = [&](xcb_atom_t selection) {
         xcb_set_selection_owner(c, window, selection, XCB_CURRENT_TIME);
