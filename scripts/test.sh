@@ -6,8 +6,9 @@
 # and the program alone with ThreadSanitizer (build-tsan/), which the stop
 # test of the first build starts and stops. PELU_SANITIZE=0 skips both;
 # arguments go to every ctest run.
-# The two sanitizer builds run at the lowest priority while the first
-# build's tests run, which mostly wait on their X servers and programs.
+# The two sanitizer builds run while the first build's tests run, which
+# mostly wait on their X servers and programs. They keep the ordinary
+# priority: beside other busy programs a lowered one would hardly build.
 # A failing run does not stop the ones after it; the script fails when any
 # of them failed.
 set -euo pipefail
@@ -47,10 +48,7 @@ if [ "$SANITIZE" != 0 ]; then
   ASAN_STATUS="$ASAN_BUILD_DIR/build-status"
   ASAN_BUILD_LOG="$ASAN_BUILD_DIR/build.log"
   rm -f "$ASAN_STATUS"
-  (
-    renice -n 19 -p "$BASHPID" >/dev/null
-    sanitizer_builds
-  ) >"$ASAN_BUILD_LOG" 2>&1 &
+  sanitizer_builds >"$ASAN_BUILD_LOG" 2>&1 &
   sanitizer_builds_pid=$!
 fi
 
