@@ -35,10 +35,12 @@ sanitizer_builds() {
   echo "$status" >"$ASAN_STATUS"
   # The program alone, once more with ThreadSanitizer, optimised and
   # described as lightly as the build above: the reports name functions and
-  # lines all the same, and the build takes a quarter less.
+  # lines all the same, and the build takes a quarter less. Its sources are
+  # compiled one by one, so that one that builds only thanks to what a
+  # neighbour in a unity build includes fails here.
   cmake -S . -B "$TSAN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DPELU_SANITIZE_THREAD=ON -DPELU_BUILD_BENCHMARKS=OFF >/dev/null || return
+    -DPELU_SANITIZE_THREAD=ON -DPELU_BUILD_BENCHMARKS=OFF -DCMAKE_UNITY_BUILD=OFF >/dev/null || return
   rm -f "$TSAN_BUILD_DIR"/*_autogen/timestamp
   cmake --build "$TSAN_BUILD_DIR" -j"$(nproc)" --target pelu
 }

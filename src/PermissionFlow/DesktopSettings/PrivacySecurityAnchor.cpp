@@ -4,7 +4,7 @@
 
 namespace {
 using A = PrivacySecurityAnchor;
-const std::pair<A, const char*> kAnchors[] = {
+const std::pair<A, const char*> kPrivacyAnchors[] = {
     {A::advanced, "Advanced"},
     {A::fileVault, "FileVault"},
     {A::locationAccessReport, "Location_Access_Report"},
@@ -45,7 +45,7 @@ const std::pair<A, const char*> kAnchors[] = {
 const QList<PrivacySecurityAnchor>& PrivacySecurityAnchors::allCases() {
     static const QList<PrivacySecurityAnchor> cases = [] {
         QList<PrivacySecurityAnchor> list;
-        for (const auto& entry : kAnchors) {
+        for (const auto& entry : kPrivacyAnchors) {
             list.append(entry.first);
         }
         return list;
@@ -54,7 +54,7 @@ const QList<PrivacySecurityAnchor>& PrivacySecurityAnchors::allCases() {
 }
 
 QString PrivacySecurityAnchors::rawValue(PrivacySecurityAnchor anchor) {
-    for (const auto& entry : kAnchors) {
+    for (const auto& entry : kPrivacyAnchors) {
         if (entry.first == anchor) {
             return QString::fromLatin1(entry.second);
         }
@@ -63,7 +63,7 @@ QString PrivacySecurityAnchors::rawValue(PrivacySecurityAnchor anchor) {
 }
 
 std::optional<PrivacySecurityAnchor> PrivacySecurityAnchors::fromRawValue(const QString& text) {
-    for (const auto& entry : kAnchors) {
+    for (const auto& entry : kPrivacyAnchors) {
         if (text == QLatin1String(entry.second)) {
             return entry.first;
         }

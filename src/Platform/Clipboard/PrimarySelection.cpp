@@ -7,7 +7,7 @@
 #include <atomic>
 
 namespace {
-std::atomic<PrimarySelection*> replacement{nullptr};
+std::atomic<PrimarySelection*> replacementSelection{nullptr};
 }
 
 PrimarySelection::~PrimarySelection() = default;
@@ -26,7 +26,7 @@ bool PrimarySelection::write(const ClipboardContent& content) {
 }
 
 PrimarySelection& PrimarySelection::shared() {
-    if (PrimarySelection* set = replacement.load()) {
+    if (PrimarySelection* set = replacementSelection.load()) {
         return *set;
     }
     static PrimarySelection standard;
@@ -34,5 +34,5 @@ PrimarySelection& PrimarySelection::shared() {
 }
 
 void PrimarySelection::setShared(PrimarySelection* selection) {
-    replacement.store(selection);
+    replacementSelection.store(selection);
 }

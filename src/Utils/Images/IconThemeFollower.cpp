@@ -18,7 +18,7 @@
 #include <memory>
 
 namespace {
-PELU_LOGGING_CATEGORY(lcIconTheme, "icon-theme")
+PELU_LOGGING_CATEGORY(lcIconThemeFollower, "icon-theme")
 
 QStringList dataDirs() {
     const QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
@@ -114,17 +114,17 @@ void IconThemeFollower::apply(const QString& desktopTheme) {
     themeName_ = desktopTheme;
     if (!isInstalled(themeName_)) {
         themeName_ = fallback;
-        qCInfo(lcIconTheme).noquote() << "⚠️ 未安装图标主题 " + desktopTheme + "，改用 " + themeName_;
+        qCInfo(lcIconThemeFollower).noquote() << "⚠️ 未安装图标主题 " + desktopTheme + "，改用 " + themeName_;
     }
     auto chain = std::make_shared<const IconThemeChain>(themeName_, folders);
     if (!chain->refusal().isEmpty() && themeName_ != fallback) {
-        qCWarning(lcIconTheme).noquote() << "⚠️ 拒绝图标主题 " + themeName_ + ": " + chain->refusal() + "，改用 " +
+        qCWarning(lcIconThemeFollower).noquote() << "⚠️ 拒绝图标主题 " + themeName_ + ": " + chain->refusal() + "，改用 " +
                                                 fallback;
         themeName_ = fallback;
         chain = std::make_shared<const IconThemeChain>(themeName_, folders);
     }
     if (!chain->refusal().isEmpty()) {
-        qCWarning(lcIconTheme).noquote() << "⚠️ 图标主题 " + themeName_ + " 不可用，不从中读取图标: " + chain->refusal();
+        qCWarning(lcIconThemeFollower).noquote() << "⚠️ 图标主题 " + themeName_ + " 不可用，不从中读取图标: " + chain->refusal();
     }
     {
         QMutexLocker lock(&chainLock);

@@ -127,7 +127,7 @@ struct ElementPainter {
     }
 };
 
-QColor withAlpha(QColor color, double alpha) {
+QColor cardColor(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
     return color;
 }
@@ -281,7 +281,7 @@ void ClipCardView::addImageContent(const CardContentSnapshot::Image& image, Colo
     if (image.image.isNull()) {
         // The grey placeholder; it names a failure only when the image is not on its way.
         const CardPalette palette = CardPalette::forScheme(scheme);
-        m_elements.append(RoundedFillView(withAlpha(palette.grey, 0.3), 8, area));
+        m_elements.append(RoundedFillView(cardColor(palette.grey, 0.3), 8, area));
         if (!image.isLoading) {
             m_elements.append(Label{area, image.failedText, CardPalette::font(CardPalette::smallSystemFontSize),
                                     palette.grey, Qt::AlignCenter, 1, false, true});
@@ -308,7 +308,7 @@ void ClipCardView::addLinkContent(const CardContentSnapshot::Link& link, ColorSc
                             palette.secondaryLabel, Qt::AlignLeft, 1, false, true});
     const QRectF previewFrame(10, 42, 228, 132);
     if (!link.preview.isNull()) {
-        const QColor border = withAlpha(Qt::white, scheme == ColorScheme::light ? 0.8 : 0.1);
+        const QColor border = cardColor(Qt::white, scheme == ColorScheme::light ? 0.8 : 0.1);
         m_elements.append(RoundedImageContainerView(previewFrame, 10, border, link.preview));
     } else {
         m_elements.append(RoundedFillView(Qt::white, 10, previewFrame));
@@ -387,7 +387,7 @@ void ClipCardView::addContent(const CardContentSnapshot& content, ColorScheme sc
         if (video->thumbnail.isNull()) {
             m_elements.append(CardImageDrawingView(video->icon, CardImageDrawingView::Mode::aspectFit, QRectF(88, 55, 72, 72)));
         } else {
-            const QColor border = withAlpha(Qt::white, scheme == ColorScheme::light ? 0.8 : 0.1);
+            const QColor border = cardColor(Qt::white, scheme == ColorScheme::light ? 0.8 : 0.1);
             m_elements.append(RoundedImageContainerView(QRectF(10, 39, 228, 128), 10, border, video->thumbnail));
             m_elements.append(VideoDurationBadgeView(video->duration, QRectF(166, 139, 68, 24)));
         }

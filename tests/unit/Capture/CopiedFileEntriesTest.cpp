@@ -20,7 +20,7 @@
 
 namespace {
 
-struct MonitorFixture : MonitoredCapture {
+struct FileEntriesFixture : MonitoredCapture {
     // Copies a file list of one URL (its encoded form), with the text an
     // editor offers beside it, and runs the monitor until it handled the copy.
     bool copyFileList(const QByteArray& encodedUrl) {
@@ -50,7 +50,7 @@ bool pipeHasAReader(const QString& path) {
 }  // namespace
 
 TEST(CaptureCopiedEntries, NamedPipesAndSocketsAreKeptAsFileEntriesAndNeverOpened) {
-    MonitorFixture f;
+    FileEntriesFixture f;
     QTemporaryDir dir;
     const QString root = QDir(dir.path()).canonicalPath();
     const QString pipe = root + QStringLiteral("/fifo.png");
@@ -87,7 +87,7 @@ TEST(CaptureCopiedEntries, NamedPipesAndSocketsAreKeptAsFileEntriesAndNeverOpene
 }
 
 TEST(CaptureCopiedEntries, AFileWhoseNameIsNotUtf8IsFoundKeptAndHandedBackWithItsOwnBytes) {
-    MonitorFixture f;
+    FileEntriesFixture f;
     QTemporaryDir dir;
     const QByteArray folder = QFile::encodeName(QDir(dir.path()).canonicalPath());
     const QByteArray name("caf\xE9-latin1.txt");
@@ -111,7 +111,7 @@ TEST(CaptureCopiedEntries, AFileWhoseNameIsNotUtf8IsFoundKeptAndHandedBackWithIt
 }
 
 TEST(CaptureCopiedEntries, AFileNamedWithTheCharactersThatCarryBytesIsKeptBesideALatin1One) {
-    MonitorFixture f;
+    FileEntriesFixture f;
     QTemporaryDir dir;
     const QByteArray folder = QFile::encodeName(QDir(dir.path()).canonicalPath());
     // U+EFE9 in UTF-8, and the Latin-1 byte that character stands for.
@@ -204,7 +204,7 @@ TEST(CaptureCopiedEntries, AnAddressWithAnEscapedNulNamesNoFileAndNoOtherFileSta
 // Captured through the monitor, the clip holds the good entries only, and
 // choosing it hands back only those.
 TEST(CaptureCopiedEntries, AListWithANulEntryKeepsTheOthers) {
-    MonitorFixture f;
+    FileEntriesFixture f;
     QTemporaryDir dir;
     const QString root = QDir(dir.path()).canonicalPath();
     const QByteArray folder = QFile::encodeName(root).toPercentEncoding("/");

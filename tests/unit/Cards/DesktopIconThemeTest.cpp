@@ -56,12 +56,12 @@ TEST(XSettingsData, FindsTheIconThemeAmongTheOtherSettings) {
 
 namespace {
 
-const QColor red(200, 0, 0);
-const QColor blue(0, 0, 200);
+const QColor themeRed(200, 0, 0);
+const QColor themeBlue(0, 0, 200);
 const QColor green(0, 160, 0);
 
 QString dataHome() { return qEnvironmentVariable("XDG_DATA_HOME"); }
-QString configHome() { return qEnvironmentVariable("XDG_CONFIG_HOME"); }
+QString themeConfigHome() { return qEnvironmentVariable("XDG_CONFIG_HOME"); }
 
 // The Adwaita icon of that name as installed (48 pixels), premultiplied as
 // icons come.
@@ -72,7 +72,7 @@ QImage installedAdwaitaIcon(const QString& name) {
 }
 
 void writeGtkSettings(const QString& version, const QString& theme) {
-    const QString folder = configHome() + QStringLiteral("/gtk-") + version;
+    const QString folder = themeConfigHome() + QStringLiteral("/gtk-") + version;
     QDir().mkpath(folder);
     QFile file(folder + QStringLiteral("/settings.ini"));
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -88,9 +88,9 @@ public:
         const QString icons = dataHome() + QStringLiteral("/icons");
         pelutest::writeIconTheme(icons, QStringLiteral("PeluRed"), QStringLiteral("PeluRedBase"), {});
         pelutest::writeIconTheme(icons, QStringLiteral("PeluRedBase"), QString(),
-                                 {{QStringLiteral("system-file-manager"), red}});
+                                 {{QStringLiteral("system-file-manager"), themeRed}});
         pelutest::writeIconTheme(icons, QStringLiteral("PeluBlue"), QString(),
-                                 {{QStringLiteral("system-file-manager"), blue}});
+                                 {{QStringLiteral("system-file-manager"), themeBlue}});
         // hicolor's own index is the installed one.
         QDir().mkpath(icons + QStringLiteral("/hicolor/48x48/apps"));
         QImage onlyInHicolor(48, 48, QImage::Format_ARGB32);
@@ -102,7 +102,7 @@ public:
             daemon_->setSettingsDaemonTheme(QString());
         }
         for (const char* folder : {"/gtk-3.0", "/gtk-4.0"}) {
-            QDir(configHome() + QLatin1String(folder)).removeRecursively();
+            QDir(themeConfigHome() + QLatin1String(folder)).removeRecursively();
         }
         pelutest::waitUntil([] { return IconThemeFollower::shared().themeName() == QLatin1String("Adwaita"); });
         for (const char* theme : {"PeluRed", "PeluRedBase", "PeluBlue", "hicolor"}) {
@@ -141,10 +141,10 @@ TEST(DesktopIconTheme, ApplicationIconsComeFromTheDesktopsChosenTheme) {
     };
     const Case cases[] = {
         {"nothing names a theme", {}, {}, {}, QStringLiteral("Adwaita"), {}},
-        {"GTK 3's settings.ini", {}, QStringLiteral("PeluBlue"), {}, QStringLiteral("PeluBlue"), blue},
-        {"GTK 4's settings.ini", {}, {}, QStringLiteral("PeluBlue"), QStringLiteral("PeluBlue"), blue},
+        {"GTK 3's settings.ini", {}, QStringLiteral("PeluBlue"), {}, QStringLiteral("PeluBlue"), themeBlue},
+        {"GTK 4's settings.ini", {}, {}, QStringLiteral("PeluBlue"), QStringLiteral("PeluBlue"), themeBlue},
         {"the settings daemon before settings.ini, through Inherits", QStringLiteral("PeluRed"),
-         QStringLiteral("PeluBlue"), {}, QStringLiteral("PeluRed"), red},
+         QStringLiteral("PeluBlue"), {}, QStringLiteral("PeluRed"), themeRed},
         {"a theme not installed", QStringLiteral("NotInstalledHere"), {}, {}, QStringLiteral("Adwaita"), {}},
     };
     for (const Case& c : cases) {
@@ -152,7 +152,7 @@ TEST(DesktopIconTheme, ApplicationIconsComeFromTheDesktopsChosenTheme) {
         for (const auto& [version, theme] : {std::pair{QStringLiteral("3.0"), c.gtk3Theme},
                                              std::pair{QStringLiteral("4.0"), c.gtk4Theme}}) {
             if (theme.isEmpty()) {
-                QFile::remove(configHome() + QStringLiteral("/gtk-") + version + QStringLiteral("/settings.ini"));
+                QFile::remove(themeConfigHome() + QStringLiteral("/gtk-") + version + QStringLiteral("/settings.ini"));
             } else {
                 writeGtkSettings(version, theme);
             }
@@ -187,7 +187,7 @@ TEST(DesktopIconTheme, AChangeOfThemeDropsTheIconsHeld) {
     ASSERT_NE(desktop.daemon(), nullptr);
     const QString app = QStringLiteral("pelu-test-theme-change");
     QImage held(48, 48, QImage::Format_ARGB32);
-    held.fill(red);
+    held.fill(themeRed);
     AppIconProvider::shared().cache().insert(app, held);
     AppIconProvider::shared().missingIconCache().insert(QStringLiteral("gone"), QDateTime::currentDateTimeUtc().addSecs(60));
     FileIconProvider::fileManagerIconCache().insert(QStringLiteral("/held.txt#24"), held);

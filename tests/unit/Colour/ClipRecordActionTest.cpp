@@ -18,7 +18,7 @@ ClipRecord clip(ClipRecordType type, std::optional<QString> text, std::optional<
     return record;
 }
 
-ClipRecord textClip(const QString &text)
+ClipRecord actionTextClip(const QString &text)
 {
     return clip(ClipRecordType::text, text);
 }
@@ -74,7 +74,7 @@ TEST(TextConversions, IdentifierStyles)
     };
     for (const IdentifierCase &c : cases) {
         SCOPED_TRACE(c.input);
-        const auto actions = textActions(textClip(QString::fromUtf8(c.input)));
+        const auto actions = textActions(actionTextClip(QString::fromUtf8(c.input)));
         EXPECT_EQ(actionById(actions, "text.camel_case").output, QString::fromUtf8(c.camel));
         EXPECT_EQ(actionById(actions, "text.pascal_case").output, QString::fromUtf8(c.pascal));
         EXPECT_EQ(actionById(actions, "text.snake_case").output, QString::fromUtf8(c.snake));
@@ -86,7 +86,7 @@ TEST(TextConversions, IdentifierStyles)
 TEST(TextConversions, PunctuationOnlyHasNoWords)
 {
     for (const char *text : {"__", "--", "🙂 ."}) {
-        const auto actions = textActions(textClip(QString::fromUtf8(text)));
+        const auto actions = textActions(actionTextClip(QString::fromUtf8(text)));
         ASSERT_EQ(actions.size(), 14);
         for (const char *id :
              {"text.camel_case", "text.pascal_case", "text.snake_case", "text.kebab_case", "text.constant_case"}) {
@@ -102,7 +102,7 @@ TEST(TextConversions, PunctuationOnlyHasNoWords)
 
 TEST(TextConversions, CaseChanges)
 {
-    const auto actions = textActions(textClip(QString::fromUtf8("  hELLO. wORLD  straße\tnew\nline  ")));
+    const auto actions = textActions(actionTextClip(QString::fromUtf8("  hELLO. wORLD  straße\tnew\nline  ")));
     EXPECT_EQ(actionById(actions, "text.uppercase").output, QString::fromUtf8("  HELLO. WORLD  STRASSE\tNEW\nLINE  "));
     EXPECT_EQ(actionById(actions, "text.lowercase").output, QString::fromUtf8("  hello. world  straße\tnew\nline  "));
     EXPECT_EQ(actionById(actions, "text.capitalized").output,
@@ -111,10 +111,10 @@ TEST(TextConversions, CaseChanges)
     EXPECT_EQ(actionById(actions, "text.trim").output, QString::fromUtf8("hELLO. wORLD  straße\tnew\nline"));
 
     // Sentence case raises only the first character, with all of its upper-case form.
-    EXPECT_EQ(actionById(textActions(textClip(QString::fromUtf8("ßig"))), "text.sentence_case").output,
+    EXPECT_EQ(actionById(textActions(actionTextClip(QString::fromUtf8("ßig"))), "text.sentence_case").output,
               QString::fromUtf8("SSig"));
 
-    const auto blank = textActions(textClip(QStringLiteral(" \n\t ")));
+    const auto blank = textActions(actionTextClip(QStringLiteral(" \n\t ")));
     ASSERT_EQ(blank.size(), 14);
     EXPECT_EQ(actionById(blank, "text.sentence_case").outputError, QStringLiteral("No text to convert"));
     const ClipRecordAction trim = actionById(blank, "text.trim");
@@ -124,10 +124,10 @@ TEST(TextConversions, CaseChanges)
 
 TEST(TextConversions, Base64)
 {
-    EXPECT_EQ(actionById(textActions(textClip("hello world")), "text.base64_encode").output,
+    EXPECT_EQ(actionById(textActions(actionTextClip("hello world")), "text.base64_encode").output,
               QStringLiteral("aGVsbG8gd29ybGQ="));
     for (const char *encoded : {"aGVsbG8gd29ybGQ=", "  aGVsbG8gd29ybGQ=\n", "aGVsbG8g\nd29ybGQ="}) {
-        const ClipRecordAction a = actionById(textActions(textClip(encoded)), "text.base64_decode");
+        const ClipRecordAction a = actionById(textActions(actionTextClip(encoded)), "text.base64_decode");
         EXPECT_TRUE(a.isOutputValid) << encoded;
         EXPECT_EQ(a.output, QStringLiteral("hello world")) << encoded;
     }
@@ -140,7 +140,7 @@ TEST(TextConversions, Base64)
         {"/w==", "Decoded Base64 is not UTF-8 text"},
     };
     for (const auto &f : failures) {
-        const ClipRecordAction a = actionById(textActions(textClip(f.text)), "text.base64_decode");
+        const ClipRecordAction a = actionById(textActions(actionTextClip(f.text)), "text.base64_decode");
         EXPECT_FALSE(a.isOutputValid) << f.text;
         EXPECT_EQ(a.output, QString()) << f.text;
         EXPECT_EQ(a.outputError, QString::fromLatin1(f.error)) << f.text;
@@ -150,13 +150,13 @@ TEST(TextConversions, Base64)
 TEST(TextConversions, PercentEncoding)
 {
     const QString plain = QString::fromUtf8("a b+c/d~é");
-    const ClipRecordAction encoded = actionById(textActions(textClip(plain)), "text.url_encode");
+    const ClipRecordAction encoded = actionById(textActions(actionTextClip(plain)), "text.url_encode");
     EXPECT_EQ(encoded.output, QStringLiteral("a%20b%2Bc%2Fd~%C3%A9"));
-    EXPECT_EQ(actionById(textActions(textClip(encoded.output)), "text.url_decode").output, plain);
-    EXPECT_EQ(actionById(textActions(textClip("a+b%2a")), "text.url_decode").output, QStringLiteral("a+b*"));
+    EXPECT_EQ(actionById(textActions(actionTextClip(encoded.output)), "text.url_decode").output, plain);
+    EXPECT_EQ(actionById(textActions(actionTextClip("a+b%2a")), "text.url_decode").output, QStringLiteral("a+b*"));
 
     for (const char *bad : {"100%", "%4", "%zz", "%C3", "%FF"}) {
-        const ClipRecordAction a = actionById(textActions(textClip(bad)), "text.url_decode");
+        const ClipRecordAction a = actionById(textActions(actionTextClip(bad)), "text.url_decode");
         EXPECT_FALSE(a.isOutputValid) << bad;
         EXPECT_EQ(a.outputError, QStringLiteral("Invalid percent-encoded text")) << bad;
     }
@@ -207,11 +207,11 @@ TEST(ColorConversions, SourceTextChoice)
     EXPECT_TRUE(colorActions(clip(ClipRecordType::color, QStringLiteral("#ffffff"), QString())).isEmpty());
     EXPECT_TRUE(colorActions(clip(ClipRecordType::color, std::nullopt, std::nullopt)).isEmpty());
     // Any kind whose text is a notation gets them, after its text conversions.
-    const auto all = filteredActions(textClip(QStringLiteral("#336699")), u"");
+    const auto all = filteredActions(actionTextClip(QStringLiteral("#336699")), u"");
     EXPECT_EQ(all.size(), 24);
     EXPECT_EQ(all[13].id, QStringLiteral("text.url_decode"));
     EXPECT_EQ(all[14].id, QStringLiteral("color.hex"));
-    EXPECT_TRUE(colorActions(textClip(QStringLiteral("hello"))).isEmpty());
+    EXPECT_TRUE(colorActions(actionTextClip(QStringLiteral("hello"))).isEmpty());
     // A translucent colour: rgb and rgba agree.
     const auto translucent = colorActions(clip(ClipRecordType::color, std::nullopt, QStringLiteral("#FF000080")));
     EXPECT_EQ(translucent[1].output, translucent[2].output);
@@ -222,7 +222,7 @@ TEST(ColorConversions, SourceTextChoice)
 
 TEST(ActionRanking, Queries)
 {
-    const ClipRecord hello = textClip(QStringLiteral("hello world"));
+    const ClipRecord hello = actionTextClip(QStringLiteral("hello world"));
     EXPECT_EQ(ids(filteredActions(hello, u"case")),
               (QStringList{"text.sentence_case", "text.snake_case", "text.kebab_case", "text.constant_case",
                            "text.uppercase", "text.lowercase", "text.capitalized", "text.camel_case",
@@ -310,13 +310,13 @@ TEST(ClipRecordActionRecord, SavedContent)
     noFormat.colorFormat = std::nullopt;
     EXPECT_EQ(noFormat.savedContent()->colorFormat, ColorFormat::hex);
 
-    const auto text = actionById(textActions(textClip("Hello")), "text.uppercase").savedContent();
+    const auto text = actionById(textActions(actionTextClip("Hello")), "text.uppercase").savedContent();
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(text->type, ClipRecordType::text);
     EXPECT_EQ(text->text, QStringLiteral("HELLO"));
     EXPECT_EQ(text->color, std::nullopt);
 
-    EXPECT_EQ(actionById(textActions(textClip("100%")), "text.url_decode").savedContent(), std::nullopt);
+    EXPECT_EQ(actionById(textActions(actionTextClip("100%")), "text.url_decode").savedContent(), std::nullopt);
     ClipRecordAction link = noFormat;
     link.outputType = ClipRecordType::link;
     EXPECT_EQ(link.savedContent(), std::nullopt);

@@ -47,7 +47,7 @@
 
 namespace {
 
-ClipRecord clip(ClipRecordType type) {
+ClipRecord popoverClip(ClipRecordType type) {
     ClipRecord record;
     record.id = QUuid::createUuid();
     record.type = type;
@@ -101,7 +101,7 @@ TEST(DetailCheckerboard, FillsSquaresWhereRowPlusColumnIsEven) {
 }
 
 TEST(DetailSpaceMenu, ItemsCheckMarkAndTitles) {
-    ClipRecord record = clip(ClipRecordType::text);
+    ClipRecord record = popoverClip(ClipRecordType::text);
     ClipRecordDetailSpaceMenu empty(record, {});
     QMenu* menu = empty.buildMenu();
     QStringList texts;
@@ -138,7 +138,7 @@ TEST(DetailSpaceMenu, ItemsCheckMarkAndTitles) {
 TEST(DetailSpaceMenu, AClosedMenuIsNoLongerHeld) {
     QWidget window;
     window.resize(400, 200);
-    auto* button = new ClipRecordDetailSpaceMenu(clip(ClipRecordType::text), {}, &window);
+    auto* button = new ClipRecordDetailSpaceMenu(popoverClip(ClipRecordType::text), {}, &window);
     window.show();
     ASSERT_TRUE(pelutest::waitUntil([&] { return button->isVisible(); }));
     button->showMenu();
@@ -163,7 +163,7 @@ TEST(DetailSpaceMenu, MenuKeepsEightFromTheContentEdges) {
 }
 
 TEST_F(DetailPopover, EachKindGetsItsContentFooterAndAction) {
-    ClipRecord text = clip(ClipRecordType::text);
+    ClipRecord text = popoverClip(ClipRecordType::text);
     text.text = QStringLiteral("one\r\ntwo");
     text.sourceAppId = QStringLiteral("org.gnome.Terminal");
     ClipRecordDetailPopoverView textView(stored(text), nullptr);
@@ -173,7 +173,7 @@ TEST_F(DetailPopover, EachKindGetsItsContentFooterAndAction) {
     EXPECT_EQ(textContent->textView()->toPlainText(), QStringLiteral("one\ntwo"));
     EXPECT_FALSE(textView.layoutView()->footer()->actionButton());
 
-    ClipRecord empty = clip(ClipRecordType::text);
+    ClipRecord empty = popoverClip(ClipRecordType::text);
     empty.text = QString();
     ClipRecordDetailPopoverView emptyView(stored(empty), nullptr);
     auto* emptyContent = contentOf<ClipRecordDetailTextContent>(emptyView);
@@ -182,7 +182,7 @@ TEST_F(DetailPopover, EachKindGetsItsContentFooterAndAction) {
     EXPECT_EQ(emptyContent->textView()->toPlainText(), QStringLiteral("No content"));
 
     // Two files created in reverse order of their stored order: the older first.
-    ClipRecord files = clip(ClipRecordType::files);
+    ClipRecord files = popoverClip(ClipRecordType::files);
     const FileRecord newer(QUuid::createUuid(), "/tmp/b.txt", 1, QDateTime::fromSecsSinceEpoch(200), false);
     const FileRecord older(QUuid::createUuid(), "/tmp/a.txt", 1, QDateTime::fromSecsSinceEpoch(100), false);
     files.files = QList<FileRecord>{newer, older};
@@ -199,14 +199,14 @@ TEST_F(DetailPopover, EachKindGetsItsContentFooterAndAction) {
     ClipRecordDetailPopoverView singleView(stored(files), nullptr);
     EXPECT_TRUE(contentOf<ClipRecordDetailSingleFileContent>(singleView));
 
-    ClipRecord noVideo = clip(ClipRecordType::video);
+    ClipRecord noVideo = popoverClip(ClipRecordType::video);
     ClipRecordDetailPopoverView noVideoView(stored(noVideo), nullptr);
     auto* film = contentOf<ClipRecordDetailPlaceholder>(noVideoView);
     ASSERT_TRUE(film);
     EXPECT_EQ(film->systemImage(), QStringLiteral("film"));
     EXPECT_EQ(noVideoView.footerRows(), (QList<QStringList>{{"No files"}}));
 
-    ClipRecord link = clip(ClipRecordType::link);
+    ClipRecord link = popoverClip(ClipRecordType::link);
     link.text = QStringLiteral("file:///etc/passwd");
     ClipRecordDetailPopoverView linkView(stored(link), nullptr);
     auto* refused = linkView.layoutView()->content()->findChild<ClipRecordDetailPlaceholder*>();
@@ -226,7 +226,7 @@ TEST_F(DetailPopover, AnActionThatDidNotWorkShowsTheWarningUntilTheNextPress) {
     bool opens = false;
     ClipRecordDetailWorkspace::setOpenHandler([&](const QUrl&) { return opens; });
 
-    ClipRecord files = clip(ClipRecordType::files);
+    ClipRecord files = popoverClip(ClipRecordType::files);
     files.files = QList<FileRecord>{FileRecord(QUuid::createUuid(), file.fileName(), 1, {}, false)};
     ClipRecordDetailPopoverView view(stored(files), nullptr);
     ClipRecordDetailPopoverLayout* layout = view.layoutView();
@@ -245,7 +245,7 @@ TEST_F(DetailPopover, AnActionThatDidNotWorkShowsTheWarningUntilTheNextPress) {
     EXPECT_FALSE(layout->warningView()->isVisibleTo(layout));
 
     // The video's cover opens the file; where nothing opens it, the warning says so.
-    ClipRecord video = clip(ClipRecordType::video);
+    ClipRecord video = popoverClip(ClipRecordType::video);
     video.files = QList<FileRecord>{FileRecord(QUuid::createUuid(), file.fileName(), 1, {}, false)};
     ClipRecordDetailPopoverView videoView(stored(video), nullptr);
     auto* content = contentOf<ClipRecordDetailVideoContent>(videoView);
@@ -258,7 +258,7 @@ TEST_F(DetailPopover, AnActionThatDidNotWorkShowsTheWarningUntilTheNextPress) {
 }
 
 TEST_F(DetailPopover, VideoPosterUntilPlayableAndMetadataOfTheFirstFileOnly) {
-    ClipRecord video = clip(ClipRecordType::video);
+    ClipRecord video = popoverClip(ClipRecordType::video);
     const FileRecord first(QUuid::createUuid(), "/tmp/clip.mov", 10, QDateTime::fromSecsSinceEpoch(1), false);
     const FileRecord second(QUuid::createUuid(), "/tmp/other.mov", 10, QDateTime::fromSecsSinceEpoch(2), false);
     video.files = QList<FileRecord>{first, second};
@@ -295,7 +295,7 @@ TEST_F(DetailPopover, VideoPosterUntilPlayableAndMetadataOfTheFirstFileOnly) {
 TEST_F(DetailPopover, ShowsTheClipAsStoredAndClosesWhenItIsGone) {
     AppState appState;
     ClipRecord text = stored([] {
-        ClipRecord r = clip(ClipRecordType::text);
+        ClipRecord r = popoverClip(ClipRecordType::text);
         r.text = QStringLiteral("before");
         return r;
     }());
@@ -319,7 +319,7 @@ TEST_F(DetailPopover, ShowsTheClipAsStoredAndClosesWhenItIsGone) {
 
 TEST_F(DetailPopover, OneSpacePressIsHandledOnce) {
     AppState appState;
-    ClipRecord text = clip(ClipRecordType::text);
+    ClipRecord text = popoverClip(ClipRecordType::text);
     text.text = QStringLiteral("hello");
     stored(text);
     appState.setSelectedClipRecord(text);
@@ -378,7 +378,7 @@ TEST_F(DetailPopover, ImageIsDecodedOffTheMainThreadAndScaledDown) {
     QImage big(4000, 3000, QImage::Format_RGB32);
     big.fill(Qt::darkCyan);
     ASSERT_TRUE(big.save(path));
-    ClipRecord image = clip(ClipRecordType::image);
+    ClipRecord image = popoverClip(ClipRecordType::image);
     image.imageFilePath = path;
     image.imageWidth = 4000;
     image.imageHeight = 3000;
@@ -442,7 +442,7 @@ TEST(DetailRTFTextView, ShowsANewTextOnEveryUpdate) {
 }
 
 TEST_F(DetailPopover, ThousandsOfFilesBuildNoWidgetPerRow) {
-    ClipRecord files = clip(ClipRecordType::files);
+    ClipRecord files = popoverClip(ClipRecordType::files);
     QList<FileRecord> many;
     for (int i = 0; i < 5000; ++i) {
         many << FileRecord(QUuid::createUuid(), QStringLiteral("/tmp/many/file%1.txt").arg(i), i, {}, false);

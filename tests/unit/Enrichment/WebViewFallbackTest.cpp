@@ -22,7 +22,7 @@ const bool webEnginePrepared = [] {
     return true;
 }();
 
-QByteArray png(int size) { return enrichtest::TestMedia::png(size); }
+QByteArray fallbackPng(int size) { return enrichtest::TestMedia::png(size); }
 
 // The longest page load the reader allows. The call returns as soon as the
 // page has loaded, so a test that needs the loaded page waits for that event
@@ -47,13 +47,13 @@ TEST_F(WebViewFallback, ReadsATitleThatOnlyAScriptSets) {
                              "<script>document.addEventListener('DOMContentLoaded', function () {"
                              "  document.title = 'Rendered ' + (6 * 7); });</script></head>"
                              "<body><img src='/tracker.png'></body></html>"));
-    server.route("/hero.png", HttpResponse::bytes(png(20), "image/png"));
+    server.route("/hero.png", HttpResponse::bytes(fallbackPng(20), "image/png"));
 
     const auto metadata = fromJobThread(server.origin() + QStringLiteral("/app"), kUntilLoaded);
     ASSERT_TRUE(metadata);
     EXPECT_EQ(metadata->title, QStringLiteral("Rendered 42"));
     EXPECT_EQ(metadata->imageUrl, QStringLiteral("/hero.png"));
-    EXPECT_EQ(metadata->image, png(20));
+    EXPECT_EQ(metadata->image, fallbackPng(20));
     EXPECT_FALSE(metadata->favicon);  // favicon addresses are upgraded to https, which this server lacks
     EXPECT_TRUE(server.requestsFor("/tracker.png").isEmpty());  // images never load in the page
 
@@ -68,11 +68,11 @@ TEST_F(WebViewFallback, ReadsATitleThatOnlyAScriptSets) {
 
 TEST_F(WebViewFallback, ImageLinksAreAnsweredWithoutAPage) {
     LoopbackHttpServer server(true);
-    server.route("/photo", HttpResponse::bytes(png(12), "image/png"));
+    server.route("/photo", HttpResponse::bytes(fallbackPng(12), "image/png"));
     const QString url = server.origin() + QStringLiteral("/photo");
     const auto metadata = fromJobThread(url, 10);
     ASSERT_TRUE(metadata);
-    EXPECT_EQ(metadata->image, png(12));
+    EXPECT_EQ(metadata->image, fallbackPng(12));
     EXPECT_EQ(metadata->imageUrl, url);
     EXPECT_FALSE(metadata->title);
     EXPECT_FALSE(metadata->favicon);

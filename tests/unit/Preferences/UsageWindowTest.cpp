@@ -53,13 +53,13 @@ QStringList metricValues(QWidget* window) {
     return values;
 }
 
-struct EnglishScope {
-    EnglishScope() { L10n::shared().setLanguage(QStringLiteral("en")); }
-    ~EnglishScope() { L10n::shared().setLanguage(QStringLiteral("system")); }
+struct UsageEnglishScope {
+    UsageEnglishScope() { L10n::shared().setLanguage(QStringLiteral("en")); }
+    ~UsageEnglishScope() { L10n::shared().setLanguage(QStringLiteral("system")); }
 };
 
 TEST(UsageWindowStates, LoadsOnceAtATimeAndShowsAnEmptyStoreAsZeros) {
-    EnglishScope english;
+    UsageEnglishScope english;
     ManualSource source;
     UsageWindow window(source.source());
     EXPECT_EQ(window.state(), UsageWindow::State::empty);
@@ -81,7 +81,7 @@ TEST(UsageWindowStates, LoadsOnceAtATimeAndShowsAnEmptyStoreAsZeros) {
 }
 
 TEST(UsageWindowStates, AFailedLoadShowsTheErrorAndTheNextLoadRecovers) {
-    EnglishScope english;
+    UsageEnglishScope english;
     ManualSource source;
     UsageWindow window(source.source());
     window.loadSummary();

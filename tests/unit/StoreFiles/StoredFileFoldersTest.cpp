@@ -14,7 +14,7 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
+QByteArray readWholeFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -47,7 +47,7 @@ TEST_F(ImageFileStorageTest, FileNameIsTheIdAndTheChosenExtension) {
         ASSERT_TRUE(path);
         EXPECT_EQ(*path, store.storageDirectory() + "/" +
                              caseId.toString(QUuid::WithoutBraces).toUpper() + "." + c.extension);
-        EXPECT_EQ(readAll(*path), c.bytes);
+        EXPECT_EQ(readWholeFile(*path), c.bytes);
     }
 }
 
@@ -56,7 +56,7 @@ TEST_F(ImageFileStorageTest, SavingAgainReplacesAndPngCopiesArePng) {
     const auto second = store.saveImageData(QByteArrayLiteral("two"), id, QStringLiteral("png"));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(*first, *second);
-    EXPECT_EQ(readAll(*second), "two");
+    EXPECT_EQ(readWholeFile(*second), "two");
     EXPECT_EQ(QDir(store.storageDirectory()).entryList(QDir::Files).size(), 1);
 
     const auto copy = store.saveImage(storefilestest::photo(5, 3), id);

@@ -44,7 +44,7 @@ namespace {
 constexpr char kFilesSaved[] = "✅ 文件内容已保存";
 constexpr char kTextSaved[] = "✅ 文本内容已保存";
 
-struct FileManager {
+struct SourceFileManager {
     const char* program;
     QStringList arguments;  // before the folder
     const char* windowClass;
@@ -53,7 +53,7 @@ struct FileManager {
     const char* expectedName;
 };
 
-QString activeWindowName() {
+QString sourceActiveWindowName() {
     const QStringList arguments = {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")};
     return QString::fromUtf8(pelutest::runCommand(QStringLiteral("xdotool"), arguments).output.trimmed());
 }
@@ -89,9 +89,9 @@ struct FileManagerSourceX11 : ::testing::Test {
     // The real entries of the file managers, and no other: each plain entry
     // in the folder of $XDG_DATA_DIRS, the entries of other guises in pelu's
     // own data folder, which is read first.
-    bool installEntries(const QList<FileManager>& managers, const QString& home, QString* dataDirs) {
+    bool installEntries(const QList<SourceFileManager>& managers, const QString& home, QString* dataDirs) {
         *dataDirs = root.filePath(QStringLiteral("share"));
-        for (const FileManager& manager : managers) {
+        for (const SourceFileManager& manager : managers) {
             const QString plain = installedEntry(QLatin1String(manager.plainEntry));
             if (plain.isEmpty() ||
                 !pelutest::writeFile(*dataDirs + QStringLiteral("/applications/") + QLatin1String(manager.plainEntry),
@@ -130,7 +130,7 @@ struct FileManagerSourceX11 : ::testing::Test {
     // The file manager showing `folder`, in a home of its own, in front and
     // holding the keyboard. GIO loads no modules and settings stay in memory,
     // so no file system or settings service is started for it.
-    bool openFileManager(const FileManager& manager, const QString& folder) {
+    bool openFileManager(const SourceFileManager& manager, const QString& folder) {
         fileManager.stop();
         const QString home = root.filePath(QLatin1String(manager.program));
         const std::optional<QStringList> environment = capturetest::fileManagerEnvironment(home);
@@ -148,14 +148,14 @@ struct FileManagerSourceX11 : ::testing::Test {
                 const std::optional<RunningApplication> focus = workspace.keyboardFocusApplication();
                 return front && focus && focus->pid == front->pid &&
                        front->windowClass.compare(QLatin1String(manager.windowClass), Qt::CaseInsensitive) == 0 &&
-                       activeWindowName().startsWith(name);
+                       sourceActiveWindowName().startsWith(name);
             },
             std::chrono::seconds(60));
     }
 };
 
 TEST_F(FileManagerSourceX11, CopiesInThunarAndCajaKeepTheNameOfTheFileManager) {
-    const QList<FileManager> managers = {
+    const QList<SourceFileManager> managers = {
         {"thunar", {}, "Thunar", "thunar.desktop", {QStringLiteral("thunar-bulk-rename.desktop"),
                                                     QStringLiteral("thunar-settings.desktop")},
          "Thunar File Manager"},
@@ -164,7 +164,7 @@ TEST_F(FileManagerSourceX11, CopiesInThunarAndCajaKeepTheNameOfTheFileManager) {
           QStringLiteral("caja-browser.desktop"), QStringLiteral("caja-folder-handler.desktop")},
          "Caja"},
     };
-    for (const FileManager& manager : managers) {
+    for (const SourceFileManager& manager : managers) {
         ASSERT_FALSE(QStandardPaths::findExecutable(QLatin1String(manager.program)).isEmpty())
             << manager.program << " is not installed (scripts/install-deps.sh installs it)";
     }
@@ -174,13 +174,13 @@ TEST_F(FileManagerSourceX11, CopiesInThunarAndCajaKeepTheNameOfTheFileManager) {
     PeluProcess pelu;
     ASSERT_TRUE(startPelu(pelu, home, dataDirs)) << pelu.log().constData();
 
-    for (const FileManager& manager : managers) {
+    for (const SourceFileManager& manager : managers) {
         SCOPED_TRACE(manager.program);
         const QString folder = QDir(root.path()).canonicalPath() + QStringLiteral("/copied in ") +
                                QLatin1String(manager.program);
         const QString file = folder + QStringLiteral("/report.txt");
         ASSERT_TRUE(pelutest::writeFile(file, "the report"));
-        ASSERT_TRUE(openFileManager(manager, folder)) << qPrintable(activeWindowName());
+        ASSERT_TRUE(openFileManager(manager, folder)) << qPrintable(sourceActiveWindowName());
 
         // The file: the window may show before it has listed the folder.
         const int filesSaved = pelu.count(kFilesSaved);
@@ -222,7 +222,7 @@ TEST_F(FileManagerSourceX11, CopiesInThunarAndCajaKeepTheNameOfTheFileManager) {
     auto container = createModelContainer(home + QStringLiteral("/data/com.bramblewick.pelu"));
     ClipRecordQueries queries(container);
     const QList<ClipRecord> history = queries.history();
-    for (const FileManager& manager : managers) {
+    for (const SourceFileManager& manager : managers) {
         SCOPED_TRACE(manager.program);
         const QString folder = QStringLiteral("/copied in ") + QLatin1String(manager.program);
         int files = 0;

@@ -37,8 +37,8 @@ using pelutest::waitUntil;
 namespace {
 
 constexpr int kBarHeight = 27;
-constexpr char kShown[] = "👁️ 已显示主面板";
-constexpr char kHidden[] = "🙈 已隐藏主面板";
+constexpr char kMonitorsShown[] = "👁️ 已显示主面板";
+constexpr char kMonitorsHidden[] = "🙈 已隐藏主面板";
 
 QString rectText(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -318,14 +318,14 @@ TEST_F(MonitorsX11, TheProgramOpensPreferencesCentredOnThePanelsMonitorEachTime)
     for (const Monitor& monitor : {left, right}) {
         SCOPED_TRACE(monitor.name.toStdString());
         pointAt(monitor.geometry.center());
-        const int shown = pelu.count(kShown);
+        const int shown = pelu.count(kMonitorsShown);
         if (!pelu.running()) {
             // A fresh start shows the panel where the pointer is.
             ASSERT_TRUE(pelu.start());
         } else {
             ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("super+shift+v")));
         }
-        ASSERT_TRUE(pelu.waitForLog(kShown, shown + 1)) << pelu.log().constData();
+        ASSERT_TRUE(pelu.waitForLog(kMonitorsShown, shown + 1)) << pelu.log().constData();
         ASSERT_TRUE(pelu.waitForLog("MainWindow local shortcut monitor installed")) << pelu.log().constData();
         ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+comma")));
 
@@ -346,7 +346,7 @@ TEST_F(MonitorsX11, TheProgramOpensPreferencesCentredOnThePanelsMonitorEachTime)
         ASSERT_TRUE(waitUntil([&] { return !windowTitled(QStringLiteral("General")); }));
         if (monitor.name == left.name) {
             // The panel hid as Preferences came up; the next press shows it.
-            ASSERT_TRUE(pelu.waitForLog(kHidden)) << pelu.log().constData();
+            ASSERT_TRUE(pelu.waitForLog(kMonitorsHidden)) << pelu.log().constData();
         }
     }
     pelu.stop();

@@ -42,7 +42,7 @@
 namespace {
 
 // Waits on the event; a loaded machine may take its time.
-bool waitUntil(const std::function<bool()>& predicate,
+bool waitForLooks(const std::function<bool()>& predicate,
                std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     return pelutest::waitUntil(predicate, timeout);
 }
@@ -152,7 +152,7 @@ struct PanelLooksX11 : ::testing::Test {
         LoginItem::setShared(&loginItem);
         SettingsStore::shared().remove(SettingsKeys::panelDockEdge);
         ASSERT_TRUE(pelutest::startOpenbox(windowManager));
-        ASSERT_TRUE(waitUntil(pelutest::windowManagerHasStarted));
+        ASSERT_TRUE(waitForLooks(pelutest::windowManagerHasStarted));
     }
     void TearDown() override {
         if (QWidget* popup = QApplication::activePopupWidget()) {
@@ -164,7 +164,7 @@ struct PanelLooksX11 : ::testing::Test {
         app.reset();
         compositor.stop();
         // The next test starts without one.
-        EXPECT_TRUE(waitUntil([] { return !CompositorWatcher::shared().isCompositing(); }));
+        EXPECT_TRUE(waitForLooks([] { return !CompositorWatcher::shared().isCompositing(); }));
         SettingsStore::shared().remove(SettingsKeys::showCatCompanion);
         LoginItem::setShared(nullptr);
     }
@@ -175,10 +175,10 @@ struct PanelLooksX11 : ::testing::Test {
                                                 QStringLiteral("a clip to open a menu on"), false)
             .waitForFinished();
         app->appLifecycle()->applicationDidFinishLaunching();
-        ASSERT_TRUE(waitUntil([this] { return manager().window() && manager().window()->isKeyWindow(); }));
-        ASSERT_TRUE(waitUntil([this] { return firstCell() && firstCell()->isVisible(); }));
+        ASSERT_TRUE(waitForLooks([this] { return manager().window() && manager().window()->isKeyWindow(); }));
+        ASSERT_TRUE(waitForLooks([this] { return firstCell() && firstCell()->isVisible(); }));
         // Menus are opened where the panel's parts are once it has slid in.
-        ASSERT_TRUE(waitUntil([this] { return !manager().isAnimating(); }));
+        ASSERT_TRUE(waitForLooks([this] { return !manager().isAnimating(); }));
     }
     MainWindowManager& manager() { return *Services::shared()->mainWindowManager; }
     MainWindow* root() { return qobject_cast<MainWindow*>(manager().contentView()); }
@@ -207,23 +207,23 @@ TEST_F(PanelLooksX11, MenusOpenedFromThePanelDrawWithoutACompositor) {
     };
     for (const auto& m : menus) {
         ASSERT_TRUE(pelutest::clickAt(m.target->mapToGlobal(m.target->rect().center()), m.button)) << m.name;
-        ASSERT_TRUE(waitUntil([] { return openMenu() && openMenu()->isVisible(); })) << m.name;
+        ASSERT_TRUE(waitForLooks([] { return openMenu() && openMenu()->isVisible(); })) << m.name;
         QMenu* menu = openMenu();
         // What the server shows comes to match what the menu draws (not a black box).
         double share = 1.0;
-        EXPECT_TRUE(waitUntil([&] { return (share = differingShare(menu)) < 0.02; })) << m.name << " " << share;
+        EXPECT_TRUE(waitForLooks([&] { return (share = differingShare(menu)) < 0.02; })) << m.name << " " << share;
         menu->close();
-        ASSERT_TRUE(waitUntil([] { return !openMenu(); }));
+        ASSERT_TRUE(waitForLooks([] { return !openMenu(); }));
     }
 }
 
 TEST_F(PanelLooksX11, UnderACompositorThePanelAsksForBlurBehindItsOutline) {
     ASSERT_TRUE(compositor.start(QStringLiteral("xcompmgr"), {}));
-    ASSERT_TRUE(waitUntil([] { return NonactivatingPanel::isCompositing(); }));
+    ASSERT_TRUE(waitForLooks([] { return NonactivatingPanel::isCompositing(); }));
     launch();
     const auto panel = xcb_window_t(manager().window()->winId());
     std::optional<QList<quint32>> region;
-    ASSERT_TRUE(waitUntil([&] { return (region = cardinals(panel, "_KDE_NET_WM_BLUR_BEHIND_REGION")).has_value(); }));
+    ASSERT_TRUE(waitForLooks([&] { return (region = cardinals(panel, "_KDE_NET_WM_BLUR_BEHIND_REGION")).has_value(); }));
     ASSERT_FALSE(region->isEmpty());
     ASSERT_EQ(region->size() % 4, 0);
     // The rectangles lie inside the panel and leave its rounded corners out.
@@ -249,29 +249,29 @@ TEST_F(PanelLooksX11, WithoutACompositorThePanelAndTheCatAreShapedAndFollowOneTh
     SettingsStore::shared().setValue(SettingsKeys::showCatCompanion, true);
     launch();
     CatCompanionWindowManager& catManager = *Services::shared()->catCompanionWindowManager;
-    ASSERT_TRUE(waitUntil([&] { return catManager.window() && catManager.window()->isVisible(); }));
+    ASSERT_TRUE(waitForLooks([&] { return catManager.window() && catManager.window()->isVisible(); }));
     CatCompanionPanel* cat = catManager.window();
-    ASSERT_TRUE(waitUntil([&] { return cat->contentView() != nullptr; }));
+    ASSERT_TRUE(waitForLooks([&] { return cat->contentView() != nullptr; }));
     NonactivatingPanel* panel = manager().window();
 
     // No compositor: opaque, the corners and the cat's surroundings cut away.
     ASSERT_FALSE(NonactivatingPanel::isCompositing());
     EXPECT_FALSE(panel->usesTranslucency());
-    EXPECT_TRUE(waitUntil([&] { return shapedToRoundedOutline(panel); }));
-    EXPECT_TRUE(waitUntil([&] { return shapedToTheCat(cat); }));
+    EXPECT_TRUE(waitForLooks([&] { return shapedToRoundedOutline(panel); }));
+    EXPECT_TRUE(waitForLooks([&] { return shapedToTheCat(cat); }));
 
     // A compositor starts: both turn see-through and lose their shapes.
     ASSERT_TRUE(compositor.start(QStringLiteral("xcompmgr"), {}));
-    ASSERT_TRUE(waitUntil([&] { return panel->usesTranslucency() && cat->usesTranslucency(); }));
+    ASSERT_TRUE(waitForLooks([&] { return panel->usesTranslucency() && cat->usesTranslucency(); }));
     EXPECT_TRUE(panel->testAttribute(Qt::WA_TranslucentBackground));
-    EXPECT_TRUE(waitUntil([&] { return coversWholeWindow(panel); }));
-    EXPECT_TRUE(waitUntil([&] { return coversWholeWindow(cat); }));
+    EXPECT_TRUE(waitForLooks([&] { return coversWholeWindow(panel); }));
+    EXPECT_TRUE(waitForLooks([&] { return coversWholeWindow(cat); }));
 
     // It stops: opaque and shaped again.
     compositor.stop();
-    ASSERT_TRUE(waitUntil([&] { return !panel->usesTranslucency() && !cat->usesTranslucency(); }));
-    EXPECT_TRUE(waitUntil([&] { return shapedToRoundedOutline(panel); }));
-    EXPECT_TRUE(waitUntil([&] { return shapedToTheCat(cat); }));
+    ASSERT_TRUE(waitForLooks([&] { return !panel->usesTranslucency() && !cat->usesTranslucency(); }));
+    EXPECT_TRUE(waitForLooks([&] { return shapedToRoundedOutline(panel); }));
+    EXPECT_TRUE(waitForLooks([&] { return shapedToTheCat(cat); }));
 }
 
 }  // namespace
