@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   cmake ninja-build g++ pkg-config ccache git
+  # the test command ends the builds it started beside one that failed (pgrep)
+  procps
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev qt6-multimedia-dev
   qt6-webengine-dev qt6-webengine-dev-tools qt6-charts-dev qt6-image-formats-plugins

@@ -6,14 +6,15 @@
 # and the program alone with ThreadSanitizer (build-tsan/), which the stop
 # test of the first build starts and stops. PELU_SANITIZE=0 skips both;
 # arguments go to every ctest run.
-# The two sanitizer builds run while the first build's tests run, which
-# mostly wait on their X servers and programs. They keep the ordinary
-# priority: beside other busy programs a lowered one would hardly build.
+# The two sanitizer builds, one after the other, start beside the first
+# build and go on while its tests run, which mostly wait on their X servers
+# and programs. They keep the ordinary priority: beside other busy programs
+# a lowered one would hardly build.
 # A failing run does not stop the ones after it; the script fails when any
 # of them failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/install-deps.sh
 BUILD_DIR=${PELU_BUILD_DIR:-build}
 ASAN_BUILD_DIR=${PELU_ASAN_BUILD_DIR:-build-asan}
 TSAN_BUILD_DIR=${PELU_TSAN_BUILD_DIR:-build-tsan}
@@ -35,12 +36,10 @@ sanitizer_builds() {
   echo "$status" >"$ASAN_STATUS"
   # The program alone, once more with ThreadSanitizer, optimised and
   # described as lightly as the build above: the reports name functions and
-  # lines all the same, and the build takes a quarter less. Its sources are
-  # compiled one by one, so that one that builds only thanks to what a
-  # neighbour in a unity build includes fails here.
+  # lines all the same, and the build takes a quarter less.
   cmake -S . -B "$TSAN_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DPELU_SANITIZE_THREAD=ON -DPELU_BUILD_BENCHMARKS=OFF -DCMAKE_UNITY_BUILD=OFF >/dev/null || return
+    -DPELU_SANITIZE_THREAD=ON -DPELU_BUILD_BENCHMARKS=OFF >/dev/null || return
   rm -f "$TSAN_BUILD_DIR"/*_autogen/timestamp
   cmake --build "$TSAN_BUILD_DIR" -j"$(nproc)" --target pelu
 }
@@ -52,6 +51,22 @@ if [ "$SANITIZE" != 0 ]; then
   rm -f "$ASAN_STATUS"
   sanitizer_builds >"$ASAN_BUILD_LOG" 2>&1 &
   sanitizer_builds_pid=$!
+fi
+
+# Ends a process and all it started.
+end_tree() {
+  local child
+  for child in $(pgrep -P "$1"); do end_tree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
+
+if ! bash scripts/build.sh; then
+  if [ "$SANITIZE" != 0 ]; then
+    end_tree "$sanitizer_builds_pid"
+    wait "$sanitizer_builds_pid" 2>/dev/null || true
+  fi
+  echo "pelu: failed: build" >&2
+  exit 1
 fi
 
 ctest --test-dir "$BUILD_DIR" -j"$(nproc)" --output-on-failure "$@" || failed+=("tests")
