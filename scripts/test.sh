@@ -53,11 +53,13 @@ if [ "$SANITIZE" != 0 ]; then
   sanitizer_builds_pid=$!
 fi
 
-# Ends a process and all it started.
+# Ends a process and all it started: the parent first, so that it starts
+# nothing more, then the children it had.
 end_tree() {
-  local child
-  for child in $(pgrep -P "$1"); do end_tree "$child"; done
+  local children
+  children=$(pgrep -P "$1" || true)
   kill "$1" 2>/dev/null || true
+  for child in $children; do end_tree "$child"; done
 }
 
 if ! bash scripts/build.sh; then
