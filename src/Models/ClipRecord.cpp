@@ -22,15 +22,15 @@ namespace {
 // Counts in pieces so a stop is seen soon. A piece ends where a character
 // boundary is certain: after a line feed, or between two printable ASCII
 // characters; a long stretch without either is counted whole.
-constexpr qsizetype kPiece = 1 << 20;
+constexpr qsizetype kScanPiece = 1 << 20;
 
 qsizetype pieceEnd(QStringView text, qsizetype from) {
     const qsizetype size = text.size();
-    if (size - from <= kPiece) {
+    if (size - from <= kScanPiece) {
         return size;
     }
     const auto printable = [](char16_t c) { return c >= 0x20 && c < 0x7F; };
-    for (qsizetype i = from + kPiece; i < size; ++i) {
+    for (qsizetype i = from + kScanPiece; i < size; ++i) {
         const char16_t before = text[i - 1].unicode();
         if (before == u'\n' || (printable(before) && printable(text[i].unicode()))) {
             return i;

@@ -27,7 +27,7 @@ bool isNotLetterOrNumber(QChar c)
     return !c.isLetterOrNumber() && !c.isSurrogate();
 }
 
-bool isWhiteSpace(QChar c)
+bool isQuerySpace(QChar c)
 {
     return c.isSpace();
 }
@@ -61,7 +61,7 @@ QString foldedWhole(QStringView text)
     return stripped.toCaseFolded();
 }
 
-bool isLoneSurrogate(QStringView text, qsizetype i)
+bool isUnpairedSurrogate(QStringView text, qsizetype i)
 {
     const QChar c = text[i];
     if (c.isHighSurrogate())
@@ -90,7 +90,7 @@ QString foldedForSearch(QStringView text)
     QString folded;
     qsizetype from = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!isLoneSurrogate(text, i))
+        if (!isUnpairedSurrogate(text, i))
             continue;
         folded += foldedWhole(text.mid(from, i - from));
         folded += text[i];
@@ -135,7 +135,7 @@ std::optional<int> tokenScore(const ClipRecordAction &action, const QString &tok
 std::optional<int> ClipRecordAction::matchScore(QStringView query) const
 {
     int total = 0;
-    for (const QString &piece : splitWhere(query, isWhiteSpace)) {
+    for (const QString &piece : splitWhere(query, isQuerySpace)) {
         const auto score = tokenScore(*this, piece.toLower());
         if (!score)
             return std::nullopt;

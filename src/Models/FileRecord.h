@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMetaType>
 #include <QString>
 #include <QUuid>
 
@@ -28,3 +29,5 @@ struct FileRecord {
 
     bool operator==(const FileRecord&) const = default;
 };
+
+Q_DECLARE_METATYPE(FileRecord)

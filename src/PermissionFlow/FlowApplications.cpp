@@ -17,10 +17,14 @@ bool isDesktopEntryPath(const QString& path) {
     return QFileInfo(path).suffix().toLower() == QLatin1String("desktop");
 }
 
-// The main group of a desktop entry; empty when it cannot be read. Entries
-// are small regular files: a larger file, a FIFO or a device is not one.
+// Entries are small regular files: a larger file, a FIFO or a device is not one.
+BoundedFileRead::Result readEntryFile(const QString& path) {
+    return BoundedFileRead::read(path, 1024 * 1024);
+}
+
+// The main group of a desktop entry; empty when it cannot be read.
 QList<DesktopEntryFile::Value> readEntry(const QString& path) {
-    const BoundedFileRead::Result file = BoundedFileRead::read(path, 1024 * 1024);
+    const BoundedFileRead::Result file = readEntryFile(path);
     if (file.outcome != BoundedFileRead::Outcome::read) {
         return {};
     }
@@ -90,10 +94,13 @@ QList<QUrl> uniqueAppURLs(const QList<QUrl>& urls) {
 }
 
 QUrl ownApplicationURL() {
-    const QString entry = QStandardPaths::locate(QStandardPaths::ApplicationsLocation,
-                                                 Constants::appId() + QStringLiteral(".desktop"));
-    if (!entry.isEmpty()) {
-        return QUrl::fromLocalFile(QDir::cleanPath(entry));
+    // The first of the data folders' entries that can be read: one that is
+    // refused (too large, a FIFO) leaves the id to the next folder's.
+    for (const QString& entry : QStandardPaths::locateAll(QStandardPaths::ApplicationsLocation,
+                                                          Constants::appId() + QStringLiteral(".desktop"))) {
+        if (readEntryFile(entry).outcome == BoundedFileRead::Outcome::read) {
+            return QUrl::fromLocalFile(QDir::cleanPath(entry));
+        }
     }
     return QUrl::fromLocalFile(QDir::cleanPath(QCoreApplication::applicationFilePath()));
 }

@@ -8,7 +8,7 @@
 #include <QMutex>
 
 namespace {
-QHash<QString, QString> loadTable(const QString& language) {
+QHash<QString, QString> loadFlowTable(const QString& language) {
     QHash<QString, QString> table;
     QFile file(QStringLiteral(":/permission-flow/%1.json").arg(language));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -27,7 +27,7 @@ const QHash<QString, QString>& table(const QString& language) {
     QMutexLocker lock(&mutex);
     auto it = tables.find(language);
     if (it == tables.end()) {
-        it = tables.insert(language, loadTable(language));
+        it = tables.insert(language, loadFlowTable(language));
     }
     return *it;
 }

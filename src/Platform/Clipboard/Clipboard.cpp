@@ -6,7 +6,7 @@
 #include <mutex>
 
 namespace {
-std::atomic<Clipboard*> replacement{nullptr};
+std::atomic<Clipboard*> replacementClipboard{nullptr};
 }
 
 Clipboard::~Clipboard() = default;
@@ -38,7 +38,7 @@ void Clipboard::noteRefusedAnswer(qint64 size) {
 }
 
 Clipboard& Clipboard::general() {
-    if (Clipboard* set = replacement.load()) {
+    if (Clipboard* set = replacementClipboard.load()) {
         return *set;
     }
     static Clipboard* standard = nullptr;
@@ -48,5 +48,5 @@ Clipboard& Clipboard::general() {
 }
 
 void Clipboard::setGeneral(Clipboard* clipboard) {
-    replacement.store(clipboard);
+    replacementClipboard.store(clipboard);
 }

@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 
 namespace {
-ShortcutRegistry*& sharedOverride() {
+ShortcutRegistry*& registryOverride() {
     static ShortcutRegistry* registry = nullptr;
     return registry;
 }
@@ -29,15 +29,15 @@ ShortcutRegistry::~ShortcutRegistry() {
 }
 
 ShortcutRegistry& ShortcutRegistry::shared() {
-    if (sharedOverride()) {
-        return *sharedOverride();
+    if (registryOverride()) {
+        return *registryOverride();
     }
     static ShortcutRegistry* registry =
         new ShortcutRegistry(DesktopBackend::makeHotkeyBackend(), settingsFileStorage());
     return *registry;
 }
 
-void ShortcutRegistry::setShared(ShortcutRegistry* registry) { sharedOverride() = registry; }
+void ShortcutRegistry::setShared(ShortcutRegistry* registry) { registryOverride() = registry; }
 
 ShortcutRegistry::Storage ShortcutRegistry::settingsFileStorage() {
     const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))

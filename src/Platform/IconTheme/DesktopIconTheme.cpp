@@ -11,7 +11,7 @@
 #include <QTimer>
 
 namespace {
-PELU_LOGGING_CATEGORY(lcIconTheme, "icon-theme")
+PELU_LOGGING_CATEGORY(lcDesktopTheme, "icon-theme")
 }  // namespace
 
 DesktopIconTheme& DesktopIconTheme::shared() {
@@ -78,7 +78,7 @@ QString DesktopIconTheme::accepted(const QString& name, const char* source) {
     if (shown.size() < name.size()) {
         shown += QStringLiteral("…");
     }
-    qCWarning(lcIconTheme).noquote() << "⚠️ 拒绝" + QString::fromUtf8(source) + "给出的图标主题 \"" + shown + "\": " + why;
+    qCWarning(lcDesktopTheme).noquote() << "⚠️ 拒绝" + QString::fromUtf8(source) + "给出的图标主题 \"" + shown + "\": " + why;
     return {};
 }
 
@@ -104,7 +104,7 @@ void DesktopIconTheme::update() {
     }
     const bool first = name_.isEmpty();
     name_ = name;
-    qCInfo(lcIconTheme).noquote() << "🎨 桌面图标主题: " + name;
+    qCInfo(lcDesktopTheme).noquote() << "🎨 桌面图标主题: " + name;
     if (!first) {
         Q_EMIT changed(name);
     }

@@ -8,7 +8,7 @@
 namespace GtkSettingsFile {
 
 namespace {
-PELU_LOGGING_CATEGORY(lcIconTheme, "icon-theme")
+PELU_LOGGING_CATEGORY(lcGtkSettingsFile, "icon-theme")
 
 // Settings files are a few lines long; a larger file is not one.
 constexpr qint64 largestFile = 1024 * 1024;
@@ -38,7 +38,7 @@ QString iconThemeName() {
         const BoundedFileRead::Result file = BoundedFileRead::read(path, largestFile);
         if (file.outcome != BoundedFileRead::Outcome::read) {
             if (file.outcome != BoundedFileRead::Outcome::missing) {
-                qCWarning(lcIconTheme).noquote()
+                qCWarning(lcGtkSettingsFile).noquote()
                     << "⚠️ GTK 设置文件" + BoundedFileRead::describe(file.outcome) + ": " + path;
             }
             continue;

@@ -13,12 +13,12 @@
 #include <cstdlib>
 
 namespace {
-PELU_LOGGING_CATEGORY(lcIconTheme, "icon-theme")
+PELU_LOGGING_CATEGORY(lcX11IconTheme, "icon-theme")
 
 // A daemon's settings take a few kilobytes; more is not read.
 constexpr uint32_t largestSettings = 256 * 1024;
 
-void watch(xcb_connection_t* c, xcb_window_t window, uint32_t events) {
+void selectEvents(xcb_connection_t* c, xcb_window_t window, uint32_t events) {
     xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &events);
 }
 }  // namespace
@@ -35,7 +35,7 @@ X11DesktopIconTheme::X11DesktopIconTheme(QObject* parent) : DesktopIconTheme(par
     settings_ = x_->atom("_XSETTINGS_SETTINGS");
     manager_ = x_->atom("MANAGER");
     // Asked before the owner is read, so that no change falls between the two.
-    watch(c, x_->root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    selectEvents(c, x_->root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
     if (xfixes && xfixes->present) {
         std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
@@ -70,7 +70,7 @@ QString X11DesktopIconTheme::readLocked() {
     }
     // Watched before it is read; a window gone meanwhile answers nothing,
     // and its owner's end is told through the selection.
-    watch(c, owner_, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    selectEvents(c, owner_, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     auto* property = xcb_get_property_reply(
         c, xcb_get_property(c, 0, owner_, settings_, XCB_GET_PROPERTY_TYPE_ANY, 0, largestSettings / 4), nullptr);
     if (!property || property->type == XCB_ATOM_NONE) {
@@ -78,7 +78,7 @@ QString X11DesktopIconTheme::readLocked() {
         return {};
     }
     if (property->bytes_after > 0) {
-        qCWarning(lcIconTheme).noquote() << QStringLiteral("⚠️ 设置守护进程的设置过大 (超过 %1 字节)，不读取其图标主题")
+        qCWarning(lcX11IconTheme).noquote() << QStringLiteral("⚠️ 设置守护进程的设置过大 (超过 %1 字节)，不读取其图标主题")
                                                 .arg(largestSettings);
         std::free(property);
         return {};

@@ -6,13 +6,13 @@
 #include <mutex>
 
 namespace {
-std::atomic<KeyEventPoster*> replacement{nullptr};
+std::atomic<KeyEventPoster*> replacementPoster{nullptr};
 }
 
 KeyEventPoster::~KeyEventPoster() = default;
 
 KeyEventPoster& KeyEventPoster::shared() {
-    if (KeyEventPoster* set = replacement.load()) {
+    if (KeyEventPoster* set = replacementPoster.load()) {
         return *set;
     }
     static KeyEventPoster* standard = nullptr;
@@ -22,5 +22,5 @@ KeyEventPoster& KeyEventPoster::shared() {
 }
 
 void KeyEventPoster::setShared(KeyEventPoster* poster) {
-    replacement.store(poster);
+    replacementPoster.store(poster);
 }

@@ -14,7 +14,7 @@
 PELU_LOGGING_CATEGORY(lcLoginItem, "login-item")
 
 namespace {
-LoginItem*& sharedOverride() {
+LoginItem*& loginItemOverride() {
     static LoginItem* item = nullptr;
     return item;
 }
@@ -114,14 +114,14 @@ std::optional<ExecArgument> firstExecArgument(const QString& raw) {
 }  // namespace
 
 LoginItem& LoginItem::shared() {
-    if (sharedOverride()) {
-        return *sharedOverride();
+    if (loginItemOverride()) {
+        return *loginItemOverride();
     }
     static XdgAutostartLoginItem item(QCoreApplication::applicationFilePath(), launchArguments());
     return item;
 }
 
-void LoginItem::setShared(LoginItem* item) { sharedOverride() = item; }
+void LoginItem::setShared(LoginItem* item) { loginItemOverride() = item; }
 
 void LoginItem::setLaunchArguments(const QStringList& arguments) { launchArguments() = arguments; }
 

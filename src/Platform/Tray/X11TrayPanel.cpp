@@ -40,7 +40,7 @@ bool isItemWindow(xcb_window_t window) {
     return widget && qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0;
 }
 
-const xcb_screen_t* screenOf(xcb_connection_t* c, xcb_window_t root) {
+const xcb_screen_t* trayRootScreen(xcb_connection_t* c, xcb_window_t root) {
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it)) {
         if (it.data->root == root) {
             return it.data;
@@ -284,7 +284,7 @@ void X11TrayPanel::readBackground() {
     look.background.clear();
     xcb_connection_t* c = connection_.raw();
     const xcb_window_t root = connection_.root();
-    const xcb_screen_t* screen = screenOf(c, root);
+    const xcb_screen_t* screen = trayRootScreen(c, root);
     // The bar: where a tray embeds our item, near the item; where the host
     // draws the item itself, where it draws its items.
     xcb_window_t topLevel = XCB_WINDOW_NONE;

@@ -6,13 +6,13 @@
 #include <mutex>
 
 namespace {
-std::atomic<WindowList*> replacement{nullptr};
+std::atomic<WindowList*> replacementWindowList{nullptr};
 }
 
 WindowList::~WindowList() = default;
 
 WindowList& WindowList::shared() {
-    if (WindowList* set = replacement.load()) {
+    if (WindowList* set = replacementWindowList.load()) {
         return *set;
     }
     static WindowList* standard = nullptr;
@@ -22,5 +22,5 @@ WindowList& WindowList::shared() {
 }
 
 void WindowList::setShared(WindowList* list) {
-    replacement.store(list);
+    replacementWindowList.store(list);
 }

@@ -30,7 +30,7 @@ xcb_get_property_cookie_t askProperty(xcb_connection_t* c, xcb_window_t window, 
 }
 
 // The children of a window, bottom first; none when it is gone.
-QList<xcb_window_t> childrenOf(xcb_connection_t* c, xcb_query_tree_cookie_t cookie) {
+QList<xcb_window_t> queriedChildren(xcb_connection_t* c, xcb_query_tree_cookie_t cookie) {
     xcb_generic_error_t* error = nullptr;
     auto* reply = xcb_query_tree_reply(c, cookie, &error);
     std::free(error);
@@ -92,7 +92,7 @@ Walk dockStruts(xcb_connection_t* c, xcb_window_t root, const Atoms& atoms, bool
     // Past this many windows a desktop is not one to look through.
     constexpr qsizetype kMaxWindows = 4096;
     const auto listCookie = askProperty(c, root, atoms.clientList, XCB_ATOM_WINDOW);
-    const QList<xcb_window_t> topLevels = childrenOf(c, xcb_query_tree(c, root)).mid(0, kMaxWindows);
+    const QList<xcb_window_t> topLevels = queriedChildren(c, xcb_query_tree(c, root)).mid(0, kMaxWindows);
     QList<xcb_window_t> candidates;
     for (const quint32 client : values32(c, listCookie, XCB_ATOM_WINDOW)) {
         candidates.append(xcb_window_t(client));
@@ -108,7 +108,7 @@ Walk dockStruts(xcb_connection_t* c, xcb_window_t root, const Atoms& atoms, bool
         trees.append(xcb_query_tree(c, window));
     }
     for (qsizetype i = 0; i < trees.size(); ++i) {
-        for (const xcb_window_t child : childrenOf(c, trees[i])) {
+        for (const xcb_window_t child : queriedChildren(c, trees[i])) {
             parents.insert(child, topLevels[i]);
             candidates.append(child);
         }

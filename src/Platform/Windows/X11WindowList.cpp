@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 namespace {
-xcb_connection_t* qtConnection() {
+xcb_connection_t* qtXcbConnection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
@@ -99,7 +99,7 @@ QList<ClientWindow> X11WindowList::clientWindows() {
 }
 
 int X11WindowList::watch(quint32 window, std::function<void()> onChange) {
-    xcb_connection_t* connection = qtConnection();
+    xcb_connection_t* connection = qtXcbConnection();
     if (connection) {
         if (!filterInstalled_ && QCoreApplication::instance()) {
             QCoreApplication::instance()->installNativeEventFilter(this);

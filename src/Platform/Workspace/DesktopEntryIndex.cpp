@@ -56,15 +56,25 @@ void readExec(const QString& value, DesktopEntryIndex::Entry& entry) {
     entry.arguments = words;
 }
 
+// What the file of an id holds for the index.
+struct ReadEntry {
+    // The file was read: it stands for its id, and entries of the same id in
+    // later folders are shadowed, whether it is shown (entry) or hidden. A
+    // file that is refused or cannot be read says nothing about its id.
+    bool read = false;
+    std::optional<DesktopEntryIndex::Entry> entry;
+};
+
 // The values of the [Desktop Entry] group that we use.
-std::optional<DesktopEntryIndex::Entry> readEntry(const QString& path, const QString& id) {
+ReadEntry readIndexEntry(const QString& path, const QString& id) {
     const BoundedFileRead::Result file = BoundedFileRead::read(path, largestEntry);
     if (file.outcome != BoundedFileRead::Outcome::read) {
         if (file.outcome != BoundedFileRead::Outcome::missing) {
             qCWarning(lcDesktopEntries).noquote() << "⚠️ 桌面条目" + BoundedFileRead::describe(file.outcome) + ": " + path;
         }
-        return std::nullopt;
+        return {};
     }
+    ReadEntry result{.read = true, .entry = std::nullopt};
     DesktopEntryIndex::Entry entry;
     entry.id = id;
     bool hidden = false;
@@ -83,10 +93,10 @@ std::optional<DesktopEntryIndex::Entry> readEntry(const QString& path, const QSt
             hidden = hidden || value == QLatin1String("true");
         }
     }
-    if (hidden || entry.name.isEmpty()) {
-        return std::nullopt;
+    if (!hidden && !entry.name.isEmpty()) {
+        result.entry = std::move(entry);
     }
-    return entry;
+    return result;
 }
 
 }  // namespace
@@ -121,9 +131,15 @@ void DesktopEntryIndex::load() {
             if (seen.contains(byId.key())) {
                 continue;  // an earlier folder wins
             }
+            // A refused file (too large, a FIFO) leaves the id to the next
+            // folder's entry of it, never to an entry of another id.
+            const ReadEntry file = readIndexEntry(byId.value(), byId.key());
+            if (!file.read) {
+                continue;
+            }
             seen.insert(byId.key());
-            if (std::optional<Entry> entry = readEntry(byId.value(), byId.key())) {
-                entries_.append(*entry);
+            if (file.entry) {
+                entries_.append(*file.entry);
             }
         }
     }

@@ -25,6 +25,8 @@ public:
     };
 
     // Reads the applications folders of $XDG_DATA_HOME and $XDG_DATA_DIRS.
+    // Of the files of one desktop-file id, the first folder's that can be
+    // read stands for it: one over 1 MB or not a regular file is passed over.
     DesktopEntryIndex();
     // Reads the given folders only (tests).
     explicit DesktopEntryIndex(QList<QString> folders);

@@ -8,7 +8,7 @@
 #include <mutex>
 
 namespace {
-std::atomic<Workspace*> replacement{nullptr};
+std::atomic<Workspace*> replacementWorkspace{nullptr};
 }
 
 Workspace::~Workspace() = default;
@@ -66,7 +66,7 @@ bool Workspace::isOurs(const RunningApplication& application) {
 }
 
 Workspace& Workspace::shared() {
-    if (Workspace* set = replacement.load()) {
+    if (Workspace* set = replacementWorkspace.load()) {
         return *set;
     }
     static Workspace* standard = nullptr;
@@ -76,5 +76,5 @@ Workspace& Workspace::shared() {
 }
 
 void Workspace::setShared(Workspace* workspace) {
-    replacement.store(workspace);
+    replacementWorkspace.store(workspace);
 }

@@ -42,11 +42,11 @@ AccessibilityPermissionService::AccessibilityPermissionService(PastePermissionAc
       permissionGuideOpener_(std::move(permissionGuideOpener)) {}
 
 namespace {
-std::atomic<AccessibilityPermissionService*> replacement{nullptr};
+std::atomic<AccessibilityPermissionService*> replacementService{nullptr};
 }
 
 AccessibilityPermissionService& AccessibilityPermissionService::shared() {
-    if (AccessibilityPermissionService* set = replacement.load()) {
+    if (AccessibilityPermissionService* set = replacementService.load()) {
         return *set;
     }
     static AccessibilityPermissionService service;
@@ -54,7 +54,7 @@ AccessibilityPermissionService& AccessibilityPermissionService::shared() {
 }
 
 void AccessibilityPermissionService::setShared(AccessibilityPermissionService* service) {
-    replacement.store(service);
+    replacementService.store(service);
 }
 
 void AccessibilityPermissionService::setStandardPrompt(Prompt prompt) { standardPrompt() = std::move(prompt); }

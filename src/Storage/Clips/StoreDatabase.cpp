@@ -4,7 +4,7 @@
 
 namespace {
 
-QString describe(sqlite3* db, int rc) {
+QString describeSqliteError(sqlite3* db, int rc) {
     QString text = QString::fromUtf8(sqlite3_errstr(rc));
     if (db) {
         const QString detail = QString::fromUtf8(sqlite3_errmsg(db));
@@ -154,7 +154,7 @@ StoreDatabase::StoreDatabase(const QString& location, Mode mode, bool create) : 
     const QByteArray name = location.toUtf8();
     const int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = describe(m_db, rc);
+        const QString message = describeSqliteError(m_db, rc);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         throw StoreError(message, rc);
@@ -174,7 +174,7 @@ StoreDatabase::~StoreDatabase() {
 }
 
 void StoreDatabase::fail(int rc, const QString& what) const {
-    throw StoreError(what + QStringLiteral(": ") + describe(m_db, rc), rc);
+    throw StoreError(what + QStringLiteral(": ") + describeSqliteError(m_db, rc), rc);
 }
 
 StoreStatement StoreDatabase::prepare(const char* sql) {
@@ -203,7 +203,7 @@ void StoreDatabase::exec(const char* sql) {
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : describe(m_db, rc);
+        const QString message = error ? QString::fromUtf8(error) : describeSqliteError(m_db, rc);
         sqlite3_free(error);
         throw StoreError(message, rc);
     }

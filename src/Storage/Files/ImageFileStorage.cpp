@@ -23,7 +23,7 @@ PELU_LOGGING_CATEGORY(lcImageFileStorage, "image-file-storage")
 
 namespace {
 
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString fileNameUuid(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
 
 bool isPlainExtension(const QString& extension) {
     static const QRegularExpression plain(QStringLiteral("^[a-z0-9]+$"));
@@ -64,7 +64,7 @@ ImageFileStorage::ImageFileStorage(const QString& storageDirectory)
 }
 
 QString ImageFileStorage::filePath(const QUuid& id, const QString& extension) const {
-    return m_storageDir + QLatin1Char('/') + uuidText(id) + QLatin1Char('.') + extension;
+    return m_storageDir + QLatin1Char('/') + fileNameUuid(id) + QLatin1Char('.') + extension;
 }
 
 std::optional<QString> ImageFileStorage::write(const QByteArray& bytes, const QUuid& id,
@@ -79,7 +79,7 @@ std::optional<QString> ImageFileStorage::write(const QByteArray& bytes, const QU
         file.write(bytes) != bytes.size() || !file.commit()) {
         const QString why = diagnosedWriteError(m_storageDir, bytes.size(), file.errorString());
         qCCritical(lcImageFileStorage).noquote()
-            << "❌ Failed to write image file for record" << uuidText(id) << "at" << path << "("
+            << "❌ Failed to write image file for record" << fileNameUuid(id) << "at" << path << "("
             << bytes.size() << "bytes):" << why;
         if (error) {
             *error = why;
@@ -102,7 +102,7 @@ std::optional<QString> ImageFileStorage::saveImageData(
     const auto path = write(bytes, id, extension, error);
     if (path) {
         qCInfo(lcImageFileStorage).noquote()
-            << "💾 Saved image file for record" << uuidText(id) << "at" << *path << "("
+            << "💾 Saved image file for record" << fileNameUuid(id) << "at" << *path << "("
             << bytes.size() << "bytes, extension" << extension << ")";
     }
     return path;
@@ -114,14 +114,14 @@ std::optional<QString> ImageFileStorage::saveImage(const QImage& image, const QU
     if (image.isNull() || !buffer.open(QIODevice::WriteOnly) ||
         !QImageWriter(&buffer, "png").write(image) || png.isEmpty()) {
         qCCritical(lcImageFileStorage).noquote()
-            << "❌ Could not encode image as PNG for record" << uuidText(id);
+            << "❌ Could not encode image as PNG for record" << fileNameUuid(id);
         return std::nullopt;
     }
     const auto path = write(png, id, QStringLiteral("png"), error);
     if (path) {
         qCWarning(lcImageFileStorage).noquote()
             << "⚠️ Stored a redrawn PNG copy in place of the captured bytes for record"
-            << uuidText(id) << "at" << *path << "(" << png.size() << "bytes)";
+            << fileNameUuid(id) << "at" << *path << "(" << png.size() << "bytes)";
     }
     return path;
 }
@@ -149,7 +149,7 @@ bool ImageFileStorage::removeManagedImage(const QUuid& recordId,
     if (!clean || recordId.isNull()) {
         return false;
     }
-    if (!QFileInfo(*clean).fileName().startsWith(uuidText(recordId) + QLatin1Char('.'))) {
+    if (!QFileInfo(*clean).fileName().startsWith(fileNameUuid(recordId) + QLatin1Char('.'))) {
         return false;
     }
     return QFile::remove(*clean);

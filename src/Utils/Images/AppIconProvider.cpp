@@ -16,7 +16,7 @@
 #include <QSvgRenderer>
 
 namespace {
-PELU_LOGGING_CATEGORY(lcIconTheme, "icon-theme")
+PELU_LOGGING_CATEGORY(lcAppIcons, "icon-theme")
 
 constexpr int iconPixelSize = 128;
 // Icon files are at most a few megabytes, even large SVGs.
@@ -41,7 +41,7 @@ QImage iconFileImage(const QString& path, int size) {
     const BoundedFileRead::Result file = BoundedFileRead::read(path, largestIconFile);
     if (file.outcome != BoundedFileRead::Outcome::read) {
         if (file.outcome != BoundedFileRead::Outcome::missing) {
-            qCWarning(lcIconTheme).noquote() << "⚠️ 图标文件" + BoundedFileRead::describe(file.outcome) + ": " + path;
+            qCWarning(lcAppIcons).noquote() << "⚠️ 图标文件" + BoundedFileRead::describe(file.outcome) + ": " + path;
         }
         return {};
     }
@@ -158,7 +158,7 @@ QImage AppIconProvider::entryIconImage(const QString& iconValue, int size) {
     }
     IconThemeFollower::start();
     if (const QString irregular = IconThemeFollower::irregularIconFile(iconValue); !irregular.isEmpty()) {
-        qCWarning(lcIconTheme).noquote() << "⚠️ 不读取图标 " + iconValue + ": " + irregular;
+        qCWarning(lcAppIcons).noquote() << "⚠️ 不读取图标 " + iconValue + ": " + irregular;
         return {};
     }
     const QIcon icon = QIcon::fromTheme(iconValue);

@@ -15,13 +15,13 @@
 namespace FileIconProvider {
 
 namespace {
-PELU_LOGGING_CATEGORY(lcIconTheme, "icon-theme")
+PELU_LOGGING_CATEGORY(lcFileIcons, "icon-theme")
 
 // The icon of that name in the desktop's theme; a null icon where there is
 // none, or where a file the loader would open is not a regular file.
 QIcon themeIcon(const QString& name) {
     if (const QString irregular = IconThemeFollower::irregularIconFile(name); !irregular.isEmpty()) {
-        qCWarning(lcIconTheme).noquote() << "⚠️ 不读取图标 " + name + ": " + irregular;
+        qCWarning(lcFileIcons).noquote() << "⚠️ 不读取图标 " + name + ": " + irregular;
         return {};
     }
     return QIcon::fromTheme(name);

@@ -13,7 +13,7 @@ struct SimpleSelector {
     QString attribute;  // empty: no attribute test
 };
 
-std::optional<QList<SimpleSelector>> parseSelector(const QString& selector) {
+std::optional<QList<SimpleSelector>> parseSelectorList(const QString& selector) {
     static const QRegularExpression pattern(QStringLiteral("^([A-Za-z][A-Za-z0-9-]*)?(?:\\[([A-Za-z_:][-A-Za-z0-9_:.]*)\\])?$"));
     QList<SimpleSelector> result;
     for (const QString& piece : selector.split(u',')) {
@@ -27,7 +27,7 @@ std::optional<QList<SimpleSelector>> parseSelector(const QString& selector) {
     return result;
 }
 
-QString tagNameOf(const GumboNode* node) {
+QString lowerTagName(const GumboNode* node) {
     if (node->type != GUMBO_NODE_ELEMENT) {
         return {};
     }
@@ -48,24 +48,24 @@ const GumboAttribute* findAttribute(const GumboNode* node, const QString& name) 
     return gumbo_get_attribute(&node->v.element.attributes, utf8.constData());
 }
 
-bool matches(const GumboNode* node, const SimpleSelector& selector) {
+bool matchesSimple(const GumboNode* node, const SimpleSelector& selector) {
     if (node->type != GUMBO_NODE_ELEMENT) {
         return false;
     }
-    if (!selector.tag.isEmpty() && tagNameOf(node) != selector.tag) {
+    if (!selector.tag.isEmpty() && lowerTagName(node) != selector.tag) {
         return false;
     }
     return selector.attribute.isEmpty() || findAttribute(node, selector.attribute) != nullptr;
 }
 
-void collect(const GumboNode* node, const QList<SimpleSelector>& selectors, QList<const GumboNode*>& out) {
+void collectMatching(const GumboNode* node, const QList<SimpleSelector>& selectors, QList<const GumboNode*>& out) {
     if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE &&
         node->type != GUMBO_NODE_DOCUMENT) {
         return;
     }
     if (node->type == GUMBO_NODE_ELEMENT) {
         for (const SimpleSelector& selector : selectors) {
-            if (matches(node, selector)) {
+            if (matchesSimple(node, selector)) {
                 out.append(node);
                 break;
             }
@@ -74,11 +74,11 @@ void collect(const GumboNode* node, const QList<SimpleSelector>& selectors, QLis
     const GumboVector& children =
         node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
     for (unsigned i = 0; i < children.length; ++i) {
-        collect(static_cast<const GumboNode*>(children.data[i]), selectors, out);
+        collectMatching(static_cast<const GumboNode*>(children.data[i]), selectors, out);
     }
 }
 
-void appendText(const GumboNode* node, QString& out) {
+void appendTextOf(const GumboNode* node, QString& out) {
     switch (node->type) {
     case GUMBO_NODE_TEXT:
     case GUMBO_NODE_WHITESPACE:
@@ -96,14 +96,14 @@ void appendText(const GumboNode* node, QString& out) {
         }
         const GumboVector& children = node->v.element.children;
         for (unsigned i = 0; i < children.length; ++i) {
-            appendText(static_cast<const GumboNode*>(children.data[i]), out);
+            appendTextOf(static_cast<const GumboNode*>(children.data[i]), out);
         }
         return;
     }
     case GUMBO_NODE_DOCUMENT: {
         const GumboVector& children = node->v.document.children;
         for (unsigned i = 0; i < children.length; ++i) {
-            appendText(static_cast<const GumboNode*>(children.data[i]), out);
+            appendTextOf(static_cast<const GumboNode*>(children.data[i]), out);
         }
         return;
     }
@@ -154,12 +154,12 @@ RichTextHtmlDocument::~RichTextHtmlDocument() {
 }
 
 std::optional<QList<RichTextHtmlDocument::Element>> RichTextHtmlDocument::select(const QString& selector) const {
-    const auto selectors = parseSelector(selector);
+    const auto selectors = parseSelectorList(selector);
     if (!selectors) {
         return std::nullopt;
     }
     QList<const GumboNode*> nodes;
-    collect(m_output->document, *selectors, nodes);
+    collectMatching(m_output->document, *selectors, nodes);
     QList<Element> result;
     result.reserve(nodes.size());
     for (const GumboNode* node : nodes) {
@@ -170,12 +170,12 @@ std::optional<QList<RichTextHtmlDocument::Element>> RichTextHtmlDocument::select
 
 QString RichTextHtmlDocument::text() const {
     QString out;
-    appendText(m_output->document, out);
+    appendTextOf(m_output->document, out);
     return collapsed(out);
 }
 
 QString RichTextHtmlDocument::Element::tagName() const {
-    return tagNameOf(m_node);
+    return lowerTagName(m_node);
 }
 
 QString RichTextHtmlDocument::Element::attribute(const QString& name) const {
@@ -189,7 +189,7 @@ bool RichTextHtmlDocument::Element::hasAttribute(const QString& name) const {
 
 QString RichTextHtmlDocument::Element::text() const {
     QString out;
-    appendText(m_node, out);
+    appendTextOf(m_node, out);
     return collapsed(out);
 }
 

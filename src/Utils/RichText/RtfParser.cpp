@@ -19,7 +19,7 @@ bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-int hexValue(QChar c) {
+int rtfHexValue(QChar c) {
     if (c >= u'0' && c <= u'9') return c.unicode() - u'0';
     if (c >= u'a' && c <= u'f') return c.unicode() - u'a' + 10;
     if (c >= u'A' && c <= u'F') return c.unicode() - u'A' + 10;
@@ -87,8 +87,8 @@ RtfReader::Result RtfParser::run() {
             if (next == u'\'') {
                 int byte = -1;
                 if (m_position + 1 < size) {
-                    const int high = hexValue(data[m_position]);
-                    const int low = hexValue(data[m_position + 1]);
+                    const int high = rtfHexValue(data[m_position]);
+                    const int low = rtfHexValue(data[m_position + 1]);
                     if (high >= 0 && low >= 0) {
                         byte = high * 16 + low;
                         m_position += 2;

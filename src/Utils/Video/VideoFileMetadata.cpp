@@ -35,7 +35,7 @@ QString storedField(const std::optional<QString>& value) {
     return text;
 }
 
-std::optional<QString> nonEmpty(const QString& text) {
+std::optional<QString> nonEmptyField(const QString& text) {
     if (text.isEmpty()) {
         return std::nullopt;
     }
@@ -72,10 +72,10 @@ std::optional<VideoFileMetadata> VideoFileMetadata::fromEncoded(const std::optio
     }
     VideoFileMetadata metadata;
     metadata.duration = positiveFinite(StrictParsing::wholeNumber(pieces[0]));
-    metadata.format = nonEmpty(pieces[1]);
-    metadata.dimensions = nonEmpty(pieces[2]);
-    metadata.frameRate = nonEmpty(pieces[3]);
-    metadata.codec = nonEmpty(pieces[4]);
+    metadata.format = nonEmptyField(pieces[1]);
+    metadata.dimensions = nonEmptyField(pieces[2]);
+    metadata.frameRate = nonEmptyField(pieces[3]);
+    metadata.codec = nonEmptyField(pieces[4]);
     metadata.isPlayable = pieces[5] == QLatin1String("1");
     return metadata;
 }

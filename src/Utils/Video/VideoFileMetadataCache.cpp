@@ -8,14 +8,14 @@ namespace {
 constexpr qsizetype kCountLimit = 512;
 constexpr qint64 kCostLimit = 2 * 1024 * 1024;
 
-LruMemoryCache<QUuid, VideoFileMetadata>& cache() {
+LruMemoryCache<QUuid, VideoFileMetadata>& metadataCache() {
     static LruMemoryCache<QUuid, VideoFileMetadata> instance(kCountLimit, kCostLimit);
     return instance;
 }
 
 void store(const QUuid& id, const VideoFileMetadata& metadata) {
     const qint64 cost = std::max<qint64>(1, metadata.encoded().toUtf8().size());
-    cache().insert(id, metadata, cost);
+    metadataCache().insert(id, metadata, cost);
 }
 }  // namespace
 
@@ -25,14 +25,14 @@ std::optional<VideoFileMetadata> VideoFileMetadataCache::metadata(
         store(fileId, *decoded);
         return decoded;
     }
-    return cache().object(fileId);
+    return metadataCache().object(fileId);
 }
 
 void VideoFileMetadataCache::storeEncodedMetadata(const QString& storedText, const QUuid& fileId) {
     if (const auto decoded = VideoFileMetadata::fromEncoded(storedText)) {
         store(fileId, *decoded);
     } else {
-        cache().remove(fileId);
+        metadataCache().remove(fileId);
     }
 }
 

@@ -3,11 +3,11 @@
 #include "Utils/LruMemoryCache.h"
 
 namespace {
-constexpr qsizetype kCountLimit = 128;
-constexpr qint64 kCostLimit = 64 * 1024 * 1024;
+constexpr qsizetype kThumbnailCountLimit = 128;
+constexpr qint64 kThumbnailCostLimit = 64 * 1024 * 1024;
 
-LruMemoryCache<QUuid, QByteArray>& cache() {
-    static LruMemoryCache<QUuid, QByteArray> instance(kCountLimit, kCostLimit);
+LruMemoryCache<QUuid, QByteArray>& thumbnailCache() {
+    static LruMemoryCache<QUuid, QByteArray> instance(kThumbnailCountLimit, kThumbnailCostLimit);
     return instance;
 }
 }  // namespace
@@ -18,12 +18,12 @@ std::optional<QByteArray> VideoThumbnailCache::thumbnail(const QUuid& fileId,
         storeThumbnail(*storedBytes, fileId);
         return storedBytes;
     }
-    return cache().object(fileId);
+    return thumbnailCache().object(fileId);
 }
 
 void VideoThumbnailCache::storeThumbnail(const QByteArray& data, const QUuid& fileId) {
-    cache().insert(fileId, data, data.size());
+    thumbnailCache().insert(fileId, data, data.size());
 }
 
-qsizetype VideoThumbnailCache::countLimit() { return kCountLimit; }
-qint64 VideoThumbnailCache::totalCostLimit() { return kCostLimit; }
+qsizetype VideoThumbnailCache::countLimit() { return kThumbnailCountLimit; }
+qint64 VideoThumbnailCache::totalCostLimit() { return kThumbnailCostLimit; }

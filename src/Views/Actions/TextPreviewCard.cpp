@@ -32,7 +32,7 @@ protected:
     }
 };
 
-QColor withOpacity(QColor color, double alpha)
+QColor withPreviewOpacity(QColor color, double alpha)
 {
     color.setAlphaF(float(alpha));
     return color;
@@ -86,7 +86,7 @@ void TextPreviewCard::setContent(const QString &title, const QString &text, cons
     const QColor primary = palette().color(QPalette::WindowText);
     titleLabel->setText(title.toUpper());
     QPalette titlePalette = titleLabel->palette();
-    titlePalette.setColor(QPalette::WindowText, withOpacity(primary, 0.78));
+    titlePalette.setColor(QPalette::WindowText, withPreviewOpacity(primary, 0.78));
     titleLabel->setPalette(titlePalette);
 
     showingError = errorText.has_value();
@@ -96,11 +96,11 @@ void TextPreviewCard::setContent(const QString &title, const QString &text, cons
     cutLabel->setText(L10n::shared().text(QStringLiteral("actions.result_cut")));
     cutLabel->setVisible(length < shown.size());
     QPalette notePalette = cutLabel->palette();
-    notePalette.setColor(QPalette::WindowText, withOpacity(primary, 0.6));
+    notePalette.setColor(QPalette::WindowText, withPreviewOpacity(primary, 0.6));
     cutLabel->setPalette(notePalette);
     QPalette textPalette = textLabel->palette();
     textPalette.setColor(QPalette::WindowText, showingError ? QColor(255, 59, 48, int(0.86 * 255))
-                                                            : withOpacity(primary, 0.92));
+                                                            : withPreviewOpacity(primary, 0.92));
     textLabel->setPalette(textPalette);
 }
 

@@ -47,7 +47,7 @@ qint64 imageBytes(const QImage& image) {
     return image.isNull() ? 0 : ImageCacheCost::decodedBytes(image);
 }
 
-QString upperExtension(const QUrl& url) {
+QString extensionLabel(const QUrl& url) {
     return FilesCardLocalization::pathExtension(url).toLower().toUpper();
 }
 
@@ -293,7 +293,7 @@ ClipCardSnapshot::ClipCardSnapshot(const ClipRecord& clipRecord, ColorScheme col
             if (file.isDirectory) {
                 title = l10n[QStringLiteral("card.title_folder")];
             } else {
-                const QString extension = upperExtension(url);
+                const QString extension = extensionLabel(url);
                 title = extension.isEmpty() ? l10n[QStringLiteral("card.title_file")]
                                             : l10n.text(QStringLiteral("card.title_file_with_format"), extension);
             }
@@ -328,7 +328,7 @@ ClipCardSnapshot::ClipCardSnapshot(const ClipRecord& clipRecord, ColorScheme col
         }
         const FileRecord& file = files.first();
         const QUrl url = FileUtils::normalizedFileURL(file.path);
-        const QString format = upperExtension(url);
+        const QString format = extensionLabel(url);
         const std::optional<QByteArray> cover = videoThumbnail ? videoThumbnail : CardVideoSources::thumbnail(file);
         QImage thumbnail;
         if (cover) {

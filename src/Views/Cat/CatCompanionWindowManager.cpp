@@ -22,7 +22,7 @@ PELU_LOGGING_CATEGORY(lcCatCompanionWindow, "cat-companion.window")
 
 namespace {
 
-QScreen* screenOf(QWidget* window) {
+QScreen* windowScreen(QWidget* window) {
     if (!window) {
         return nullptr;
     }
@@ -199,7 +199,7 @@ void CatCompanionWindowManager::hideWindow(bool animated) {
         QRect screen;
         if (parentWindow_) {
             screen = screenFrame(parentWindow_);
-        } else if (QScreen* own = screenOf(panel)) {
+        } else if (QScreen* own = windowScreen(panel)) {
             screen = own->geometry();
         } else {
             screen = panel->geometry();
@@ -277,7 +277,7 @@ void CatCompanionWindowManager::selectRandomAction() {
 }
 
 QRect CatCompanionWindowManager::screenFrame(QWidget* window) const {
-    if (QScreen* screen = screenOf(window)) {
+    if (QScreen* screen = windowScreen(window)) {
         return screen->geometry();
     }
     qCWarning(lcCatCompanionWindow) << "⚠️ 无法找到小猫屏幕范围，回退到主窗口范围";
@@ -285,7 +285,7 @@ QRect CatCompanionWindowManager::screenFrame(QWidget* window) const {
 }
 
 QRect CatCompanionWindowManager::visibleFrame(QWidget* window) const {
-    if (QScreen* screen = screenOf(window)) {
+    if (QScreen* screen = windowScreen(window)) {
         return DisplayServer::usableArea(screen);
     }
     qCWarning(lcCatCompanionWindow) << "⚠️ 无法找到小猫可用屏幕，回退到主窗口范围";

@@ -17,7 +17,7 @@ QString& resourceRoot() {
 }
 
 // The process-wide cache; main thread only.
-std::optional<QList<CatSpriteSheet>>& cache() {
+std::optional<QList<CatSpriteSheet>>& sheetCache() {
     static std::optional<QList<CatSpriteSheet>> sheets;
     return sheets;
 }
@@ -37,12 +37,12 @@ QString locate(const QString& resourceName) {
 
 void CatSpriteSheet::setResourceRootForTesting(const QString& root) {
     resourceRoot() = root;
-    cache().reset();
+    sheetCache().reset();
 }
 
 QList<CatSpriteSheet> CatSpriteSheet::loadAll(const QLoggingCategory& logger) {
-    if (cache()) {
-        return *cache();
+    if (sheetCache()) {
+        return *sheetCache();
     }
     QList<CatSpriteSheet> sheets;
     for (const CatSpriteSheetDefinition& definition : CatSpriteCatalog::sheets()) {
@@ -50,7 +50,7 @@ QList<CatSpriteSheet> CatSpriteSheet::loadAll(const QLoggingCategory& logger) {
             sheets.append(std::move(*sheet));
         }
     }
-    cache() = sheets;
+    sheetCache() = sheets;
     return sheets;
 }
 

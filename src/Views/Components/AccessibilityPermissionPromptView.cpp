@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QFont pixelFont(int size, QFont::Weight weight = QFont::Normal) {
+QFont promptFont(int size, QFont::Weight weight = QFont::Normal) {
     QFont f;
     f.setPixelSize(size);
     f.setWeight(weight);
@@ -90,7 +90,7 @@ AccessibilityPermissionPromptView::AccessibilityPermissionPromptView(std::functi
     texts->setSpacing(16);
     title_ = new QLabel(content);
     title_->setObjectName(QStringLiteral("title"));
-    title_->setFont(pixelFont(24, QFont::Bold));
+    title_->setFont(promptFont(24, QFont::Bold));
     title_->setWordWrap(true);
     texts->addWidget(title_);
     paragraphs_ = new QWidget(content);
@@ -115,7 +115,7 @@ AccessibilityPermissionPromptView::AccessibilityPermissionPromptView(std::functi
     copyButton_ = new QPushButton(this);
     directPasteButton_ = new QPushButton(this);
     for (QPushButton* button : {copyButton_, directPasteButton_}) {
-        button->setFont(pixelFont(13, QFont::DemiBold));
+        button->setFont(promptFont(13, QFont::DemiBold));
         button->setMinimumHeight(36);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons->addWidget(button, 1);
@@ -171,7 +171,7 @@ void AccessibilityPermissionPromptView::retranslate() {
         L10n::shared().text(QStringLiteral("accessibility.permission.message"), QStringLiteral("Pelu"));
     for (const QString& paragraph : bodyParagraphs(message)) {
         auto* label = new QLabel(paragraph, paragraphs_);
-        label->setFont(pixelFont(14));
+        label->setFont(promptFont(14));
         label->setWordWrap(true);
         QPalette palette = label->palette();
         QColor secondary = palette.color(QPalette::WindowText);

@@ -32,7 +32,7 @@ QString trimmed(const QString& text) {
     return text.mid(start, end - start);
 }
 
-constexpr Qt::KeyboardModifiers kCompared =
+constexpr Qt::KeyboardModifiers kComparedModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 }  // namespace
 
@@ -72,7 +72,7 @@ bool KeyboardShortcut::matches(const QKeyEvent* event) const {
     if (!event) {
         return false;
     }
-    if ((event->modifiers() & kCompared) != (modifiers & kCompared)) {
+    if ((event->modifiers() & kComparedModifiers) != (modifiers & kComparedModifiers)) {
         return false;
     }
     const QString name = trimmed(key);

@@ -40,7 +40,7 @@
 PELU_LOGGING_CATEGORY(lcDebugWindow, "debug-window")
 
 namespace {
-QFrame* divider(QWidget* parent) {
+QFrame* debugDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     return line;
@@ -104,7 +104,7 @@ DebugWindow::DebugWindow(std::shared_ptr<ModelContainer> container, OpenWindow o
     column->addLayout(status);
 
     // Actions.
-    column->addWidget(divider(content));
+    column->addWidget(debugDivider(content));
     column->addWidget(debugCaption(QStringLiteral("调试操作"), content));
     auto* grid = new QGridLayout();
     grid->setSpacing(10);
@@ -168,7 +168,7 @@ DebugWindow::DebugWindow(std::shared_ptr<ModelContainer> container, OpenWindow o
     column->addWidget(seedStatus_);
 
     // Language.
-    column->addWidget(divider(content));
+    column->addWidget(debugDivider(content));
     auto* languageRow = new QHBoxLayout();
     languageRow->setSpacing(12);
     languageRow->addWidget(debugCaption(QStringLiteral("语言设置"), content, 84));
@@ -203,7 +203,7 @@ DebugWindow::DebugWindow(std::shared_ptr<ModelContainer> container, OpenWindow o
     refreshLanguage();
 
     // Backdrop tints.
-    column->addWidget(divider(content));
+    column->addWidget(debugDivider(content));
     auto* backdropHeader = new QHBoxLayout();
     backdropHeader->addWidget(debugCaption(QStringLiteral("Main Window 背景"), content));
     backdropHeader->addStretch(1);

@@ -9,9 +9,9 @@
 #include <algorithm>
 
 namespace {
-constexpr int kIconSize = 12;
-constexpr int kGap = 6;
-constexpr int kFontSize = 11;
+constexpr int kNoteIconSize = 12;
+constexpr int kNoteGap = 6;
+constexpr int kNoteFontSize = 11;
 constexpr int kInset = 14;
 }  // namespace
 
@@ -29,9 +29,9 @@ ClipRecordDetailCutNote::ClipRecordDetailCutNote(QWidget* parent) : QWidget(pare
 QString ClipRecordDetailCutNote::text() const { return L10n::shared().text(QStringLiteral("card.detail.text_cut")); }
 
 QSize ClipRecordDetailCutNote::sizeHint() const {
-    const QFontMetrics metrics(ClipRecordDetailStyle::systemFont(kFontSize, QFont::Medium));
-    return QSize(2 * kInset + kIconSize + kGap + metrics.horizontalAdvance(text()),
-                 std::max(metrics.height(), kIconSize) + 12);
+    const QFontMetrics metrics(ClipRecordDetailStyle::systemFont(kNoteFontSize, QFont::Medium));
+    return QSize(2 * kInset + kNoteIconSize + kNoteGap + metrics.horizontalAdvance(text()),
+                 std::max(metrics.height(), kNoteIconSize) + 12);
 }
 
 void ClipRecordDetailCutNote::paintEvent(QPaintEvent*) {
@@ -43,12 +43,12 @@ void ClipRecordDetailCutNote::paintEvent(QPaintEvent*) {
     painter.fillRect(QRectF(0, 0, width(), 0.5),
                      ClipRecordDetailStyle::withOpacity(ClipRecordDetailStyle::primary(scheme), 0.12));
     const QColor color = ClipRecordDetailStyle::secondary(scheme);
-    const int iconTop = (height() - kIconSize) / 2;
-    painter.drawImage(QRect(kInset, iconTop, kIconSize, kIconSize),
-                      SymbolImages::image(QStringLiteral("info.circle.fill"), kIconSize, color));
-    painter.setFont(ClipRecordDetailStyle::systemFont(kFontSize, QFont::Medium));
+    const int iconTop = (height() - kNoteIconSize) / 2;
+    painter.drawImage(QRect(kInset, iconTop, kNoteIconSize, kNoteIconSize),
+                      SymbolImages::image(QStringLiteral("info.circle.fill"), kNoteIconSize, color));
+    painter.setFont(ClipRecordDetailStyle::systemFont(kNoteFontSize, QFont::Medium));
     painter.setPen(color);
-    const QRect textRect = rect().adjusted(kInset + kIconSize + kGap, 0, -kInset, 0);
+    const QRect textRect = rect().adjusted(kInset + kNoteIconSize + kNoteGap, 0, -kInset, 0);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
 }

@@ -6,8 +6,6 @@
 
 #include <QPainter>
 
-Q_DECLARE_METATYPE(FileRecord)
-
 ClipRecordDetailFileRow::ClipRecordDetailFileRow(ColorScheme colorScheme, QObject* parent)
     : QStyledItemDelegate(parent), colorScheme_(colorScheme) {}
 

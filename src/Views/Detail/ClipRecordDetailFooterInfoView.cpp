@@ -5,7 +5,7 @@
 namespace {
 const QString kSeparator = QStringLiteral("  •  ");
 
-QString cssColor(const QColor& color) {
+QString footerCssColor(const QColor& color) {
     return QStringLiteral("rgba(%1,%2,%3,%4)")
         .arg(color.red())
         .arg(color.green())
@@ -65,14 +65,14 @@ QString ClipRecordDetailFooterInfoView::plainText(const QList<QStringList>& rows
 QString ClipRecordDetailFooterInfoView::attributedText(const QList<QStringList>& rows, ColorScheme scheme) {
     const QColor secondary = ClipRecordDetailStyle::secondary(scheme);
     const QString item = QStringLiteral("<span style=\"color:%1\">%2</span>");
-    const QString separator = item.arg(cssColor(ClipRecordDetailStyle::withOpacity(secondary, 0.55)),
+    const QString separator = item.arg(footerCssColor(ClipRecordDetailStyle::withOpacity(secondary, 0.55)),
                                        escaped(kSeparator));
     QStringList lines;
     for (const QStringList& row : visibleRows(rows)) {
         QStringList parts;
         for (const QString& text : row) {
             // Long items (paths) may wrap anywhere; spaces inside stay.
-            parts << item.arg(cssColor(secondary), text.toHtmlEscaped());
+            parts << item.arg(footerCssColor(secondary), text.toHtmlEscaped());
         }
         lines << parts.join(separator);
     }

@@ -10,8 +10,6 @@
 #include <QListView>
 #include <QVBoxLayout>
 
-Q_DECLARE_METATYPE(FileRecord)
-
 namespace {
 
 // The files as list rows; nothing is computed until a row is drawn.

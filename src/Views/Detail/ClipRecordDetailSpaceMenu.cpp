@@ -17,7 +17,7 @@
 namespace {
 constexpr int kPaddingX = 8;
 constexpr int kPaddingY = 4;
-constexpr int kSpacing = 6;
+constexpr int kMenuSpacing = 6;
 constexpr int kChevron = 9;
 constexpr int kMaxTitleWidth = 220;
 
@@ -70,7 +70,7 @@ QSize ClipRecordDetailSpaceMenu::sizeHint() const {
     const QFontMetrics metrics(ClipRecordDetailStyle::systemFont(12, QFont::DemiBold));
     // A pixel or two of slack: advances are rounded, elision is not.
     const int title = std::min(kMaxTitleWidth, metrics.horizontalAdvance(currentSpaceTitle()) + 2);
-    return QSize(kPaddingX + 16 + kSpacing + title + kSpacing + kChevron + kPaddingX,
+    return QSize(kPaddingX + 16 + kMenuSpacing + title + kMenuSpacing + kChevron + kPaddingX,
                  std::max(16, metrics.height()) + 2 * kPaddingY);
 }
 
@@ -94,8 +94,8 @@ void ClipRecordDetailSpaceMenu::paintEvent(QPaintEvent*) {
     const QFont font = systemFont(12, QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(primary(scheme));
-    const int titleX = kPaddingX + 16 + kSpacing;
-    const int titleWidth = width() - titleX - kSpacing - kChevron - kPaddingX;
+    const int titleX = kPaddingX + 16 + kMenuSpacing;
+    const int titleWidth = width() - titleX - kMenuSpacing - kChevron - kPaddingX;
     painter.drawText(QRect(titleX, 0, titleWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(font).elidedText(currentSpaceTitle(), Qt::ElideRight, titleWidth));
     painter.drawImage(QRectF(width() - kPaddingX - kChevron, (height() - kChevron) / 2.0, kChevron, kChevron),

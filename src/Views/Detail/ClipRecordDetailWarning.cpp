@@ -8,9 +8,9 @@
 #include <algorithm>
 
 namespace {
-constexpr int kIconSize = 12;
-constexpr int kGap = 6;
-constexpr int kFontSize = 11;
+constexpr int kWarningIconSize = 12;
+constexpr int kWarningGap = 6;
+constexpr int kWarningFontSize = 11;
 
 QColor warningColor(ColorScheme scheme) {
     return scheme == ColorScheme::dark ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xC9, 0x34, 0x00);
@@ -33,8 +33,9 @@ void ClipRecordDetailWarning::setText(const QString& text) {
 }
 
 QSize ClipRecordDetailWarning::sizeHint() const {
-    const QFontMetrics metrics(ClipRecordDetailStyle::systemFont(kFontSize, QFont::Medium));
-    return QSize(kIconSize + kGap + metrics.horizontalAdvance(text_), std::max(metrics.height(), kIconSize) + 4);
+    const QFontMetrics metrics(ClipRecordDetailStyle::systemFont(kWarningFontSize, QFont::Medium));
+    return QSize(kWarningIconSize + kWarningGap + metrics.horizontalAdvance(text_),
+                 std::max(metrics.height(), kWarningIconSize) + 4);
 }
 
 void ClipRecordDetailWarning::paintEvent(QPaintEvent*) {
@@ -42,12 +43,12 @@ void ClipRecordDetailWarning::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ColorScheme scheme = ClipRecordDetailStyle::colorScheme(this);
     const QColor color = warningColor(scheme);
-    const int iconTop = (height() - kIconSize) / 2;
-    painter.drawImage(QRect(0, iconTop, kIconSize, kIconSize),
-                      SymbolImages::image(QStringLiteral("exclamationmark.triangle"), kIconSize, color));
-    painter.setFont(ClipRecordDetailStyle::systemFont(kFontSize, QFont::Medium));
+    const int iconTop = (height() - kWarningIconSize) / 2;
+    painter.drawImage(QRect(0, iconTop, kWarningIconSize, kWarningIconSize),
+                      SymbolImages::image(QStringLiteral("exclamationmark.triangle"), kWarningIconSize, color));
+    painter.setFont(ClipRecordDetailStyle::systemFont(kWarningFontSize, QFont::Medium));
     painter.setPen(ClipRecordDetailStyle::primary(scheme));
-    const QRect textRect = rect().adjusted(kIconSize + kGap, 0, 0, 0);
+    const QRect textRect = rect().adjusted(kWarningIconSize + kWarningGap, 0, 0, 0);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(text_, Qt::ElideRight, textRect.width()));
 }

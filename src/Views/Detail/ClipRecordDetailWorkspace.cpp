@@ -50,7 +50,7 @@ QUrl handedOn(const QUrl& url) {
     return url.isLocalFile() ? FileUtils::fileURL(url.toLocalFile()) : url;
 }
 
-bool launchDefault(const QUrl& given, const QString& startupId = QString()) {
+bool launchDefaultApp(const QUrl& given, const QString& startupId = QString()) {
     const QUrl url = handedOn(given);
     if (openOverride()) {
         return openOverride()(url);
@@ -91,7 +91,7 @@ void bringForward(const QString& sender, const FileManagerForeground::Before& be
 // No file manager took the request: open the folder that holds the first file.
 RevealResult openFolder(const QList<QUrl>& urls, const QString& startupId) {
     const QString folder = QFileInfo(urls.first().toLocalFile()).absolutePath();
-    return launchDefault(QUrl::fromLocalFile(folder), startupId) ? RevealResult::shown : RevealResult::failed;
+    return launchDefaultApp(QUrl::fromLocalFile(folder), startupId) ? RevealResult::shown : RevealResult::failed;
 }
 
 // Asks the file manager without waiting for it. The one answer (reply, error
@@ -203,7 +203,7 @@ void reveal(const QList<QUrl>& urls, QObject* context, RevealDone done, quint32 
 }
 
 bool open(const QUrl& url) {
-    const bool opened = launchDefault(url);
+    const bool opened = launchDefaultApp(url);
     if (!opened) {
         qCWarning(lcDetailWorkspace).noquote() << "⚠️ 无法打开外部资源: path=" + url.path();
     }

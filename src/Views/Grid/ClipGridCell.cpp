@@ -34,7 +34,9 @@
 PELU_LOGGING_CATEGORY(lcCell, "main-window.cell")
 
 namespace {
-QIcon symbol(const char* name) { return QIcon(QPixmap::fromImage(SymbolImages::image(QString::fromLatin1(name), 16))); }
+QIcon symbolIcon(const char* name) {
+    return QIcon(QPixmap::fromImage(SymbolImages::image(QString::fromLatin1(name), 16)));
+}
 }  // namespace
 
 ClipGridCell::ClipGridCell(QWidget* parent) : QWidget(parent) {
@@ -354,7 +356,7 @@ QMenu* ClipGridCell::makeContextMenu() {
     auto* menu = new QMenu(this);
     QPointer<ClipGridCell> self(this);
     auto add = [&](const char* key, const char* icon, auto handler) {
-        QAction* action = menu->addAction(symbol(icon), l10n.text(QString::fromLatin1(key)));
+        QAction* action = menu->addAction(symbolIcon(icon), l10n.text(QString::fromLatin1(key)));
         connect(action, &QAction::triggered, this, [self, handler] {
             if (self) {
                 (self.data()->*handler)();
@@ -373,7 +375,7 @@ QMenu* ClipGridCell::makeContextMenu() {
     add("menu.delete", "trash", &ClipGridCell::deleteMenuItem);
     menu->addSeparator();
 
-    QMenu* spaces = menu->addMenu(symbol("circle.hexagonpath"), l10n.text(QStringLiteral("menu.add_to_space")));
+    QMenu* spaces = menu->addMenu(symbolIcon("circle.hexagonpath"), l10n.text(QStringLiteral("menu.add_to_space")));
     const QList<ClipSpace> stored = modelContext_ ? modelContext_->spaces() : QList<ClipSpace>();
     for (const ClipSpace& space : stored) {
         QAction* item = spaces->addAction(space.icon + QLatin1Char(' ') + space.name);
@@ -388,7 +390,7 @@ QMenu* ClipGridCell::makeContextMenu() {
         });
     }
     spaces->addSeparator();
-    QAction* newSpace = spaces->addAction(symbol("plus"), l10n.text(QStringLiteral("menu.new_space")));
+    QAction* newSpace = spaces->addAction(symbolIcon("plus"), l10n.text(QStringLiteral("menu.new_space")));
     connect(newSpace, &QAction::triggered, this, [self] {
         if (self) {
             self->createSpaceMenuItem();

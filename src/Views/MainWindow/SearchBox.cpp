@@ -24,7 +24,7 @@ namespace {
 constexpr Qt::KeyboardModifiers kShortcutModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
-QEasingCurve easeInOut() {
+QEasingCurve easeInOutCurve() {
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
     return curve;
@@ -145,7 +145,7 @@ void SearchBox::applyExpansion(bool animated) {
     }
     auto* animation = new QVariantAnimation(this);
     animation->setDuration(200);
-    animation->setEasingCurve(easeInOut());
+    animation->setEasingCurve(easeInOutCurve());
     animation->setStartValue(width());
     animation->setEndValue(target);
     connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {

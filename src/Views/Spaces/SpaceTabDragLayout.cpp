@@ -4,7 +4,7 @@
 
 namespace {
 
-bool contains(const QRectF& rect, const QPointF& point) {
+bool holdsPoint(const QRectF& rect, const QPointF& point) {
     return point.x() >= rect.left() && point.x() < rect.left() + rect.width() && point.y() >= rect.top() &&
            point.y() < rect.top() + rect.height();
 }
@@ -74,7 +74,7 @@ std::optional<ClipSpace> SpaceTabDragLayout::space(const QPointF& point, const Q
             continue;
         }
         const QRectF frame = itemFrames.value(candidate.id);
-        if (!contains(frame, point)) {
+        if (!holdsPoint(frame, point)) {
             continue;
         }
         if (!best || frame.left() < bestX) {
@@ -90,7 +90,7 @@ std::optional<int> SpaceTabDragLayout::slotIndex(const QPointF& point) const {
     qreal bestDistance = 0;
     const QMap<int, QRectF> slots = expandedSlotFrames();
     for (auto it = slots.constBegin(); it != slots.constEnd(); ++it) {
-        if (!contains(*it, point)) {
+        if (!holdsPoint(*it, point)) {
             continue;
         }
         const qreal distance = std::abs(point.x() - it->center().x());

@@ -30,7 +30,7 @@ constexpr int leadingPadding = 6;
 constexpr int iconSize = 20;
 constexpr int iconSpacing = 4;
 
-QColor primary(const QWidget& w, qreal opacity) {
+QColor primaryTint(const QWidget& w, qreal opacity) {
     QColor c = w.palette().color(QPalette::WindowText);
     c.setAlphaF(float(opacity));
     return c;
@@ -110,9 +110,9 @@ void SpaceTabItem::setShowEmojiPicker(bool show) {
 
 QColor SpaceTabItem::backgroundColor() const {
     if (configuration_.isReorderPreview) return Qt::transparent;
-    if (configuration_.isSelected) return primary(*this, 0.12);
-    if (isDropTargeted_) return primary(*this, 0.06);
-    if (isHovered_ && configuration_.showsHoverBackground) return primary(*this, 0.06);
+    if (configuration_.isSelected) return primaryTint(*this, 0.12);
+    if (isDropTargeted_) return primaryTint(*this, 0.06);
+    if (isHovered_ && configuration_.showsHoverBackground) return primaryTint(*this, 0.06);
     return Qt::transparent;
 }
 

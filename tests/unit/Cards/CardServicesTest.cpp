@@ -25,7 +25,7 @@ ClipRecord richClip(const QString& richText, std::optional<RichTextFormat> forma
     return record;
 }
 
-QImage solid(int size) {
+QImage solidImage(int size) {
     QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::red);
     return image;
@@ -39,7 +39,7 @@ TEST(AppIconProvider, MissesAreRememberedForAMinute) {
     AppIconProvider provider(
         [&](const QString& id) {
             ++lookups;
-            return id == u"known" ? solid(8) : QImage();
+            return id == u"known" ? solidImage(8) : QImage();
         },
         [&] { return now; });
     EXPECT_TRUE(provider.iconFor(QString()).isNull());

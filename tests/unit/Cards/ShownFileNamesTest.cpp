@@ -63,11 +63,11 @@ const QList<Name>& names() {
 // The path text the store keeps for a name in the folder.
 QString stored(const QByteArray& name) { return FileUtils::pathFromNative(folder + '/' + name); }
 
-FileRecord file(const QString& path, qint64 seconds = 0) {
+FileRecord shownFile(const QString& path, qint64 seconds = 0) {
     return FileRecord(QUuid::createUuid(), path, 12, QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC), false);
 }
 
-ClipRecord clip(ClipRecordType type, QList<FileRecord> files) {
+ClipRecord filesClip(ClipRecordType type, QList<FileRecord> files) {
     ClipRecord record;
     record.id = QUuid::createUuid();
     record.type = type;
@@ -86,16 +86,16 @@ ClipCardSnapshot card(const ClipRecord& record) {
 TEST(ShownFileNames, CardsShowTheNameAndPathAsTheirBytesReadAsUtf8) {
     pelutest::EnglishTexts english;
     for (const Name& name : names()) {
-        const FileRecord one = file(stored(name.bytes));
+        const FileRecord one = shownFile(stored(name.bytes));
         // The single file card: the path line and the name.
-        const ClipCardSnapshot single = card(clip(ClipRecordType::files, {one}));
+        const ClipCardSnapshot single = card(filesClip(ClipRecordType::files, {one}));
         const auto* singleFile = std::get_if<CardContentSnapshot::SingleFile>(&single.content.value);
         ASSERT_TRUE(singleFile) << name.what;
         EXPECT_EQ(singleFile->pathPrefix, shownFolder + u'/') << name.what;
         EXPECT_EQ(singleFile->filename, name.shown) << name.what;
 
         // A video card shows them the same way.
-        const ClipCardSnapshot video = card(clip(ClipRecordType::video, {one}));
+        const ClipCardSnapshot video = card(filesClip(ClipRecordType::video, {one}));
         const auto* videoFile = std::get_if<CardContentSnapshot::Video>(&video.content.value);
         ASSERT_TRUE(videoFile) << name.what;
         EXPECT_EQ(videoFile->pathPrefix, shownFolder + u'/') << name.what;
@@ -103,7 +103,7 @@ TEST(ShownFileNames, CardsShowTheNameAndPathAsTheirBytesReadAsUtf8) {
 
         // The rows of the "2 Files" card, the name beside an ASCII one.
         const ClipCardSnapshot two =
-            card(clip(ClipRecordType::files, {one, file(stored("other.txt"), 1)}));
+            card(filesClip(ClipRecordType::files, {one, shownFile(stored("other.txt"), 1)}));
         const auto* rows = std::get_if<CardContentSnapshot::MultipleFiles>(&two.content.value);
         ASSERT_TRUE(rows) << name.what;
         ASSERT_EQ(rows->files.size(), 2) << name.what;
@@ -117,14 +117,14 @@ TEST(ShownFileNames, TheDetailShowsTheNameAndPathAsTheirBytesReadAsUtf8) {
     for (const Name& name : names()) {
         const QString path = stored(name.bytes);
         const QString shownPath = shownFolder + u'/' + name.shown;
-        const FileRecord one = file(path);
+        const FileRecord one = shownFile(path);
 
         // Footer rows: one file's path line, a video's path line, the path of
         // an image kept where it lies.
         EXPECT_EQ(Footer::filesInfo({one}).value(0), shownPath) << name.what;
-        const ClipRecord video = clip(ClipRecordType::video, {one});
+        const ClipRecord video = filesClip(ClipRecordType::video, {one});
         EXPECT_EQ(Footer::videoInfo(video, std::nullopt).value(1), QStringList{shownPath}) << name.what;
-        ClipRecord image = clip(ClipRecordType::image, {});
+        ClipRecord image = filesClip(ClipRecordType::image, {});
         image.imageFilePath = path;
         EXPECT_EQ(Footer::imageInfo(image).value(1), QStringList{shownPath}) << name.what;
 
@@ -144,7 +144,7 @@ TEST(ShownFileNames, TheDetailShowsTheNameAndPathAsTheirBytesReadAsUtf8) {
         EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name.what;
 
         // The tooltip of a row of the file list.
-        ClipRecordDetailMultipleFilesContent list({one, file(stored("other.txt"), 1)});
+        ClipRecordDetailMultipleFilesContent list({one, shownFile(stored("other.txt"), 1)});
         auto* view = list.findChild<QListView*>(QStringLiteral("ClipRecordDetailFileList"));
         ASSERT_TRUE(view) << name.what;
         EXPECT_EQ(view->model()->data(view->model()->index(0, 0), Qt::ToolTipRole).toString(), shownPath)
@@ -154,14 +154,14 @@ TEST(ShownFileNames, TheDetailShowsTheNameAndPathAsTheirBytesReadAsUtf8) {
 
 TEST(ShownFileNames, AnExtensionThatIsNotUtf8ShowsTheSameInCardAndDetailTitles) {
     pelutest::EnglishTexts english;
-    const ClipRecord latin1 = clip(ClipRecordType::files, {file(stored("report.t\xE9"))});
+    const ClipRecord latin1 = filesClip(ClipRecordType::files, {shownFile(stored("report.t\xE9"))});
     EXPECT_EQ(card(latin1).bottom->title, QStringLiteral(u"T\uFFFD File"));
     EXPECT_EQ(ClipRecordDetailPresentation::title(latin1), QStringLiteral(u"T\uFFFD File"));
-    const ClipRecord pua = clip(ClipRecordType::video, {file(stored("clip.m\xEE\xBF\xA9"))});
+    const ClipRecord pua = filesClip(ClipRecordType::video, {shownFile(stored("clip.m\xEE\xBF\xA9"))});
     EXPECT_EQ(ClipRecordDetailPresentation::title(pua), QStringLiteral(u"M\uEFE9 Video"));
     EXPECT_EQ(card(pua).bottom->title, QStringLiteral(u"M\uEFE9 Video"));
     // An override in the extension would show "photo.\u202Egpj" as a JPG.
-    const ClipRecord reversed = clip(ClipRecordType::files, {file(stored("photo.\xE2\x80\xAEgpj"))});
+    const ClipRecord reversed = filesClip(ClipRecordType::files, {shownFile(stored("photo.\xE2\x80\xAEgpj"))});
     EXPECT_EQ(card(reversed).bottom->title, QStringLiteral(u"\u27E8RLO\u27E9GPJ File"));
     EXPECT_EQ(ClipRecordDetailPresentation::title(reversed), QStringLiteral(u"\u27E8RLO\u27E9GPJ File"));
 }

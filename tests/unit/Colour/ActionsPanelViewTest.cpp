@@ -348,8 +348,8 @@ TEST(ActionsPanel, KeyCapsNameTheModifierInTheInterfaceLanguage)
 
 // ---- The manager ----
 
-struct ManagerFixture {
-    ManagerFixture()
+struct ActionsManagerFixture {
+    ActionsManagerFixture()
     {
         ActionsPanelManager::Hooks hooks;
         hooks.pasteText = [this](const QString &text, const ClipRecord &origin) {
@@ -371,7 +371,7 @@ struct ManagerFixture {
 
 TEST(ActionsPanelManager, OpensOnePanelAtATimeAndReportsClosing)
 {
-    ManagerFixture f;
+    ActionsManagerFixture f;
     QSignalSpy closed(&f.manager, &ActionsPanelManager::panelClosed);
     const ClipRecord first = textClip(QStringLiteral("one"));
     const ClipRecord second = textClip(QStringLiteral("two"));
@@ -397,7 +397,7 @@ TEST(ActionsPanelManager, OpensOnePanelAtATimeAndReportsClosing)
 
 TEST(ActionsPanelManager, PasteClosesAndPastesTheOutput)
 {
-    ManagerFixture f;
+    ActionsManagerFixture f;
     const ClipRecord clip = textClip(QStringLiteral("hello"));
     f.manager.showPanel(clip, QRect(100, 100, 200, 150));
     QTest::keyClick(f.manager.panel()->searchField(), Qt::Key_Return);
@@ -410,7 +410,7 @@ TEST(ActionsPanelManager, PasteClosesAndPastesTheOutput)
 
 TEST(ActionsPanelManager, SaveAndPasteStoresThenPastes)
 {
-    ManagerFixture f;
+    ActionsManagerFixture f;
     ClipRecord colour;
     colour.id = QUuid::createUuid();
     colour.type = ClipRecordType::color;

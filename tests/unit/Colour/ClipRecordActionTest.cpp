@@ -9,7 +9,7 @@ using namespace ClipRecordActionResolver;
 
 namespace {
 
-ClipRecord clip(ClipRecordType type, std::optional<QString> text, std::optional<QString> color = std::nullopt)
+ClipRecord actionClip(ClipRecordType type, std::optional<QString> text, std::optional<QString> color = std::nullopt)
 {
     ClipRecord record;
     record.type = type;
@@ -20,7 +20,7 @@ ClipRecord clip(ClipRecordType type, std::optional<QString> text, std::optional<
 
 ClipRecord actionTextClip(const QString &text)
 {
-    return clip(ClipRecordType::text, text);
+    return actionClip(ClipRecordType::text, text);
 }
 
 ClipRecordAction actionById(const QList<ClipRecordAction> &actions, const char *id)
@@ -164,22 +164,22 @@ TEST(TextConversions, PercentEncoding)
 
 TEST(TextConversions, WhichClipsGetThem)
 {
-    EXPECT_EQ(textActions(clip(ClipRecordType::richText, QStringLiteral("x"))).size(), 14);
-    EXPECT_EQ(ids(textActions(clip(ClipRecordType::link, QStringLiteral("https://a.b/c")))).first(),
+    EXPECT_EQ(textActions(actionClip(ClipRecordType::richText, QStringLiteral("x"))).size(), 14);
+    EXPECT_EQ(ids(textActions(actionClip(ClipRecordType::link, QStringLiteral("https://a.b/c")))).first(),
               QStringLiteral("text.uppercase"));
     for (ClipRecordType type : {ClipRecordType::image, ClipRecordType::files, ClipRecordType::video,
                                 ClipRecordType::color})
-        EXPECT_TRUE(textActions(clip(type, QStringLiteral("#fff"))).isEmpty());
-    EXPECT_TRUE(textActions(clip(ClipRecordType::text, QString())).isEmpty());
-    EXPECT_TRUE(textActions(clip(ClipRecordType::text, std::nullopt)).isEmpty());
+        EXPECT_TRUE(textActions(actionClip(type, QStringLiteral("#fff"))).isEmpty());
+    EXPECT_TRUE(textActions(actionClip(ClipRecordType::text, QString())).isEmpty());
+    EXPECT_TRUE(textActions(actionClip(ClipRecordType::text, std::nullopt)).isEmpty());
 }
 
 // ---- Colour conversions ----
 
 TEST(ColorConversions, CapturedRedGivesTheTenNotations)
 {
-    const auto actions = colorActions(clip(ClipRecordType::color, QStringLiteral("hsl(0 100% 50%)"),
-                                           QStringLiteral("rgba(255, 0, 0, 1.0)")));
+    const auto actions = colorActions(actionClip(ClipRecordType::color, QStringLiteral("hsl(0 100% 50%)"),
+                                                 QStringLiteral("rgba(255, 0, 0, 1.0)")));
     EXPECT_EQ(ids(actions), (QStringList{"color.hex", "color.rgb", "color.rgba", "color.hsl", "color.hwb",
                                          "color.cmyk", "color.lab", "color.lch", "color.oklab", "color.oklch"}));
     EXPECT_EQ(outputs(actions), (QStringList{"#FF0000", "rgb(255, 0, 0)", "rgba(255, 0, 0, 1)", "hsl(0 100% 50%)",
@@ -199,13 +199,13 @@ TEST(ColorConversions, CapturedRedGivesTheTenNotations)
 TEST(ColorConversions, SourceTextChoice)
 {
     // The colour text wins over the text, even when it cannot be read.
-    EXPECT_EQ(actionById(colorActions(clip(ClipRecordType::color, QStringLiteral("#ffffff"),
-                                           QStringLiteral("rgba(127, 127, 127, 1.0)"))),
+    EXPECT_EQ(actionById(colorActions(actionClip(ClipRecordType::color, QStringLiteral("#ffffff"),
+                                                 QStringLiteral("rgba(127, 127, 127, 1.0)"))),
                          "color.hex")
                   .output,
               QStringLiteral("#7F7F7F"));
-    EXPECT_TRUE(colorActions(clip(ClipRecordType::color, QStringLiteral("#ffffff"), QString())).isEmpty());
-    EXPECT_TRUE(colorActions(clip(ClipRecordType::color, std::nullopt, std::nullopt)).isEmpty());
+    EXPECT_TRUE(colorActions(actionClip(ClipRecordType::color, QStringLiteral("#ffffff"), QString())).isEmpty());
+    EXPECT_TRUE(colorActions(actionClip(ClipRecordType::color, std::nullopt, std::nullopt)).isEmpty());
     // Any kind whose text is a notation gets them, after its text conversions.
     const auto all = filteredActions(actionTextClip(QStringLiteral("#336699")), u"");
     EXPECT_EQ(all.size(), 24);
@@ -213,7 +213,7 @@ TEST(ColorConversions, SourceTextChoice)
     EXPECT_EQ(all[14].id, QStringLiteral("color.hex"));
     EXPECT_TRUE(colorActions(actionTextClip(QStringLiteral("hello"))).isEmpty());
     // A translucent colour: rgb and rgba agree.
-    const auto translucent = colorActions(clip(ClipRecordType::color, std::nullopt, QStringLiteral("#FF000080")));
+    const auto translucent = colorActions(actionClip(ClipRecordType::color, std::nullopt, QStringLiteral("#FF000080")));
     EXPECT_EQ(translucent[1].output, translucent[2].output);
     EXPECT_EQ(translucent[1].output, QStringLiteral("rgba(255, 0, 0, 0.502)"));
 }
@@ -233,7 +233,7 @@ TEST(ActionRanking, Queries)
     EXPECT_EQ(ids(filteredActions(hello, u" \n\t")), ids(filteredActions(hello, u"")));
     EXPECT_EQ(filteredActions(hello, u"").size(), 14);
     EXPECT_TRUE(filteredActions(hello, u"zzz").isEmpty());
-    EXPECT_TRUE(filteredActions(clip(ClipRecordType::image, std::nullopt), u"").isEmpty());
+    EXPECT_TRUE(filteredActions(actionClip(ClipRecordType::image, std::nullopt), u"").isEmpty());
 }
 
 TEST(ActionRanking, TiersAndAccentInsensitiveContainment)
@@ -273,7 +273,7 @@ TEST(ActionRanking, TiersAndAccentInsensitiveContainment)
 
 TEST(ClipRecordActionRecord, EqualityCoversEveryField)
 {
-    const auto actions = colorActions(clip(ClipRecordType::color, std::nullopt, QStringLiteral("#FF0000")));
+    const auto actions = colorActions(actionClip(ClipRecordType::color, std::nullopt, QStringLiteral("#FF0000")));
     ClipRecordAction a = actions[0];
     ClipRecordAction b = a;
     EXPECT_EQ(a, b);
@@ -289,7 +289,7 @@ TEST(ClipRecordActionRecord, EqualityCoversEveryField)
 // the rgba form that the card's rgb reader accepts.
 TEST(ClipRecordActionRecord, SavedContent)
 {
-    const auto actions = colorActions(clip(ClipRecordType::color, std::nullopt, QStringLiteral("rgba(0, 127, 0, 1.0)")));
+    const auto actions = colorActions(actionClip(ClipRecordType::color, std::nullopt, QStringLiteral("rgba(0, 127, 0, 1.0)")));
     const auto hslSaved = actionById(actions, "color.hsl").savedContent();
     ASSERT_TRUE(hslSaved.has_value());
     EXPECT_EQ(hslSaved->type, ClipRecordType::color);

@@ -6,7 +6,7 @@ using namespace ColorUtils;
 
 namespace {
 
-constexpr SRGBColor red{1, 0, 0, 1};
+constexpr SRGBColor srgbRed{1, 0, 0, 1};
 
 struct ParseCase {
     const char *text;
@@ -36,19 +36,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // hexadecimal
         ParseCase{"#f80", SRGBColor{1, 136 / 255.0, 0, 1}}, ParseCase{"#FF8800", SRGBColor{1, 136 / 255.0, 0, 1}},
-        ParseCase{"#F808", SRGBColor{1, 136 / 255.0, 0, 136 / 255.0}}, ParseCase{"  #ff0000\n", red},
+        ParseCase{"#F808", SRGBColor{1, 136 / 255.0, 0, 136 / 255.0}}, ParseCase{"  #ff0000\n", srgbRed},
         ParseCase{"#12345", std::nullopt}, ParseCase{"#", std::nullopt}, ParseCase{"#12345g", std::nullopt},
         ParseCase{"#0x1234", std::nullopt}, ParseCase{"#+12345", std::nullopt},
         // rgb
         ParseCase{"rgb(255 0 0 / 50%)", SRGBColor{1, 0, 0, 0.5}},
         ParseCase{"rgba(255, 0, 0, 0.5)", SRGBColor{1, 0, 0, 0.5}},
-        ParseCase{"rgb(255,0,0,.5)", SRGBColor{1, 0, 0, 0.5}}, ParseCase{"rgba(255, 0, 0)", red},
-        ParseCase{"RGB(255, 0, 0)", red}, ParseCase{"rgb(300, -5, 128)", SRGBColor{1, 0, 128 / 255.0, 1}},
+        ParseCase{"rgb(255,0,0,.5)", SRGBColor{1, 0, 0, 0.5}}, ParseCase{"rgba(255, 0, 0)", srgbRed},
+        ParseCase{"RGB(255, 0, 0)", srgbRed}, ParseCase{"rgb(300, -5, 128)", SRGBColor{1, 0, 128 / 255.0, 1}},
         ParseCase{"rgb(100%, 50%, 0%)", SRGBColor{1, 0.5, 0, 1}}, ParseCase{"rgb(255 0 0 / 0.5 0.2)", std::nullopt},
         ParseCase{"rgb(255, 0)", std::nullopt}, ParseCase{"rgb()", std::nullopt}, ParseCase{"rgb(/)", std::nullopt},
         ParseCase{"rgb(255, 0, 0) x", std::nullopt}, ParseCase{"rgb(255, 0, 0, 0.5, 1)", std::nullopt},
         ParseCase{"rgb(0x10, 0, 0)", SRGBColor{16 / 255.0, 0, 0, 1}},
-        ParseCase{"argb(0.5, 255, 0, 0)", SRGBColor{1, 0, 0, 0.5}}, ParseCase{"argb(50, 255, 0, 0)", red},
+        ParseCase{"argb(0.5, 255, 0, 0)", SRGBColor{1, 0, 0, 0.5}}, ParseCase{"argb(50, 255, 0, 0)", srgbRed},
         ParseCase{"argb(255, 0, 0)", std::nullopt},
         // hsl
         ParseCase{"hsl(120, 100%, 50%)", SRGBColor{0, 1, 0, 1}}, ParseCase{"hsl(120deg 100% 50%)", SRGBColor{0, 1, 0, 1}},
@@ -57,19 +57,19 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"hsl(3.14159265rad 100% 50%)", SRGBColor{0, 1, 1, 1}},
         ParseCase{"hsl(-120 100% 50%)", SRGBColor{0, 0, 1, 1}},
         ParseCase{"hsla(120, 100%, 50%, 0.3)", SRGBColor{0, 1, 0, 0.3}},
-        ParseCase{"hsl(120, 100% 50%)", std::nullopt}, ParseCase{"hsl(0, 100%, 50%) x", red},
+        ParseCase{"hsl(120, 100% 50%)", std::nullopt}, ParseCase{"hsl(0, 100%, 50%) x", srgbRed},
         ParseCase{"hsl 120 100% 50%", std::nullopt},
         // hwb
-        ParseCase{"hwb(0 60% 60%)", SRGBColor{0.5, 0.5, 0.5, 1}}, ParseCase{"hwb(0, 0%, 0%)", red},
-        ParseCase{"hwb(0 0% 0% 0.5)", red}, ParseCase{"hwb(0 0% 0% / 0.5)", SRGBColor{1, 0, 0, 0.5}},
+        ParseCase{"hwb(0 60% 60%)", SRGBColor{0.5, 0.5, 0.5, 1}}, ParseCase{"hwb(0, 0%, 0%)", srgbRed},
+        ParseCase{"hwb(0 0% 0% 0.5)", srgbRed}, ParseCase{"hwb(0 0% 0% / 0.5)", SRGBColor{1, 0, 0, 0.5}},
         // lab, lch, oklab, oklch
-        ParseCase{"lab(54.29% 80.82 69.9)", red}, ParseCase{"lab(50 20% 0)", std::nullopt},
-        ParseCase{"lch(54.29% 106.85 40.86)", red},
-        ParseCase{"oklab(62.8% 0.2249 0.1258)", red}, ParseCase{"oklab(0.628 0.2249 0.1258)", red},
-        ParseCase{"oklch(62.8% 0.2577 29.23)", red}, ParseCase{"oklch(62.8% 25% 29)", std::nullopt},
+        ParseCase{"lab(54.29% 80.82 69.9)", srgbRed}, ParseCase{"lab(50 20% 0)", std::nullopt},
+        ParseCase{"lch(54.29% 106.85 40.86)", srgbRed},
+        ParseCase{"oklab(62.8% 0.2249 0.1258)", srgbRed}, ParseCase{"oklab(0.628 0.2249 0.1258)", srgbRed},
+        ParseCase{"oklch(62.8% 0.2577 29.23)", srgbRed}, ParseCase{"oklch(62.8% 25% 29)", std::nullopt},
         // cmyk
-        ParseCase{"cmyk(0%, 100%, 100%, 0%)", red}, ParseCase{"cmyk(0 100 100 0)", red},
-        ParseCase{"cmyk(0 1 1 0)", red}, ParseCase{"cmyk(0 1 1 0 / 0.5)", SRGBColor{1, 0, 0, 0.5}},
+        ParseCase{"cmyk(0%, 100%, 100%, 0%)", srgbRed}, ParseCase{"cmyk(0 100 100 0)", srgbRed},
+        ParseCase{"cmyk(0 1 1 0)", srgbRed}, ParseCase{"cmyk(0 1 1 0 / 0.5)", SRGBColor{1, 0, 0, 0.5}},
         ParseCase{"cmyk(0, 1, 1, 0, 50%)", SRGBColor{1, 0, 0, 0.5}}, ParseCase{"cmyk(0 1 1)", std::nullopt},
         // code literals
         ParseCase{"UIColor(red: 1, green: 0.5, blue: 0, alpha: 1)", SRGBColor{1, 0.5, 0, 1}},
@@ -79,11 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"Color(white: 128)", SRGBColor{128 / 255.0, 128 / 255.0, 128 / 255.0, 1}},
         ParseCase{"UIColor(hue: 0.5, saturation: 1, brightness: 1, alpha: 1)", SRGBColor{0, 1, 1, 1}},
         ParseCase{"Color(hue: 180, saturation: 100, brightness: 100)", SRGBColor{0, 1, 1, 1}},
-        ParseCase{"Color(hue: 1, saturation: 1, brightness: 1)", red},
+        ParseCase{"Color(hue: 1, saturation: 1, brightness: 1)", srgbRed},
         ParseCase{"Color(red: 51/255, green: 102/255, blue: 153/255)", SRGBColor{0.2, 0.4, 0.6, 1}},
         ParseCase{"Color(red: 1/0, green: 0, blue: 0)", std::nullopt},
         ParseCase{"Color(red: 2, green: 0, blue: 0)", SRGBColor{2 / 255.0, 0, 0, 1}},
-        ParseCase{"UIColor(1, 0, 0)", red}, ParseCase{"Color(1, 0, 0, 0.5)", SRGBColor{1, 0, 0, 0.5}},
+        ParseCase{"UIColor(1, 0, 0)", srgbRed}, ParseCase{"Color(1, 0, 0, 0.5)", SRGBColor{1, 0, 0, 0.5}},
         ParseCase{"Color(1, 0)", std::nullopt},
         ParseCase{"NSColor(calibratedRed: 1, green: 0, blue: 0, alpha: 1)", std::nullopt},
         ParseCase{"Color(red: 1, green: 0, blue: 0, alpha: 0.5, opacity: 0.2)", SRGBColor{1, 0, 0, 0.5}},

@@ -82,7 +82,7 @@ FileRecord fileAt(const char* path) {
     return FileRecord(QUuid::createUuid(), QString::fromUtf8(path), 0, QDateTime::currentDateTimeUtc(), false);
 }
 
-ClipRecord clip(ClipRecordType type) {
+ClipRecord debugClip(ClipRecordType type) {
     ClipRecord r = ClipRecord::create(type);
     r.sourceApp = QStringLiteral("Editor");
     r.sourceAppId = QStringLiteral("org.example.Editor");
@@ -92,26 +92,26 @@ ClipRecord clip(ClipRecordType type) {
 TEST(DatabaseDetailMapping, ClipRowsFollowTheStoredFields) {
     const QStringList base{"id", "type", "createdAt", "lastPasteAt", "pasteCount", "space", "sourceApp",
                            "sourceAppBundleId"};
-    ClipRecord text = clip(ClipRecordType::text);
+    ClipRecord text = debugClip(ClipRecordType::text);
     text.text = QStringLiteral("  hello\n");
     text.textCount = 7;
     EXPECT_EQ(keys(clipRecordItems(text, std::nullopt)), (base + QStringList{"text", "textCount"}));
     EXPECT_EQ(valueOf(clipRecordItems(text, std::nullopt), "space"), "-");
     EXPECT_EQ(valueOf(clipRecordItems(text, std::nullopt), "text"), "  hello\n");
 
-    ClipRecord bare = clip(ClipRecordType::text);
+    ClipRecord bare = debugClip(ClipRecordType::text);
     bare.sourceApp.reset();
     bare.sourceAppId = QString();
     EXPECT_EQ(valueOf(sourceItems(bare), "sourceApp"), "-");
     EXPECT_EQ(valueOf(sourceItems(bare), "sourceAppBundleId"), "");
 
-    ClipRecord image = clip(ClipRecordType::image);
+    ClipRecord image = debugClip(ClipRecordType::image);
     image.imageWidth = 10;
     EXPECT_EQ(keys(imageItems(image)), QStringList{"imageWidth"});
     image.imageThumbnail = QByteArray();
     EXPECT_EQ(valueOf(imageItems(image), "imageThumbnail"), "<Data 0 bytes>");
 
-    ClipRecord files = clip(ClipRecordType::files);
+    ClipRecord files = debugClip(ClipRecordType::files);
     EXPECT_TRUE(filesItems(files).isEmpty());
     files.files = QList<FileRecord>{};
     EXPECT_TRUE(filesItems(files).isEmpty());
@@ -120,7 +120,7 @@ TEST(DatabaseDetailMapping, ClipRowsFollowTheStoredFields) {
     EXPECT_EQ(valueOf(filesItems(files), "files.count"), "3");
     EXPECT_EQ(valueOf(filesItems(files), "files.paths"), "/a\n/b\n/c");
 
-    ClipRecord colour = clip(ClipRecordType::color);
+    ClipRecord colour = debugClip(ClipRecordType::color);
     colour.color = QStringLiteral("rgba(1, 2, 3, 1.0)");
     EXPECT_EQ(keys(colorItems(colour)), QStringList{"color"});
 
@@ -139,7 +139,7 @@ TEST(DatabaseDetailMapping, ClipRowsFollowTheStoredFields) {
 }
 
 TEST(DatabaseWindow, SummariesAndApplicationTexts) {
-    ClipRecord text = clip(ClipRecordType::text);
+    ClipRecord text = debugClip(ClipRecordType::text);
     text.text = QStringLiteral("\n\n\n") + QString(30, QChar('a')) + QString::fromUtf8("👩‍👩‍👧‍👦") + QString(100, QChar('b'));
     const QString summary = DatabaseWindow::summary(text);
     EXPECT_TRUE(summary.startsWith(QStringLiteral("aaa")));
@@ -147,9 +147,9 @@ TEST(DatabaseWindow, SummariesAndApplicationTexts) {
     EXPECT_EQ(summary.size(), 30 + QString::fromUtf8("👩‍👩‍👧‍👦").size() + 49);
     text.text.reset();
     EXPECT_EQ(DatabaseWindow::summary(text), QStringLiteral("(空文本)"));
-    EXPECT_EQ(DatabaseWindow::summary(clip(ClipRecordType::image)), QStringLiteral("图片 ?x?"));
-    EXPECT_EQ(DatabaseWindow::summary(clip(ClipRecordType::files)), QStringLiteral("文件 0 个"));
-    ClipRecord colour = clip(ClipRecordType::color);
+    EXPECT_EQ(DatabaseWindow::summary(debugClip(ClipRecordType::image)), QStringLiteral("图片 ?x?"));
+    EXPECT_EQ(DatabaseWindow::summary(debugClip(ClipRecordType::files)), QStringLiteral("文件 0 个"));
+    ClipRecord colour = debugClip(ClipRecordType::color);
     colour.color = QStringLiteral("not a colour");
     EXPECT_EQ(DatabaseWindow::summary(colour), QStringLiteral("not a colour"));
     EXPECT_EQ(DatabaseWindow::displayApp(std::nullopt, std::nullopt), QStringLiteral("- (-)"));
@@ -159,10 +159,10 @@ TEST(DatabaseWindow, SummariesAndApplicationTexts) {
 TEST(DatabaseWindow, BrowsesTheLiveStore) {
     auto container = ModelContainer::inMemory();
     auto db = container->openConnection();
-    ClipRecord older = clip(ClipRecordType::text);
+    ClipRecord older = debugClip(ClipRecordType::text);
     older.text = QStringLiteral("older");
     older.createdAt = QDateTime::currentDateTimeUtc().addSecs(-60);
-    ClipRecord newer = clip(ClipRecordType::text);
+    ClipRecord newer = debugClip(ClipRecordType::text);
     newer.text = QStringLiteral("newer");
     ClipRecordTable::insert(*db, older);
     ClipRecordTable::insert(*db, newer);
@@ -187,7 +187,7 @@ TEST(DatabaseWindow, BrowsesTheLiveStore) {
     EXPECT_TRUE(window.table()->selectionModel()->selectedRows().isEmpty());
 
     // A commit elsewhere shows up in the open table.
-    ClipRecord third = clip(ClipRecordType::text);
+    ClipRecord third = debugClip(ClipRecordType::text);
     third.text = QStringLiteral("third");
     ClipRecordTable::insert(*db, third);
     StoreChangeNotifier::shared().post({third.id});

@@ -26,13 +26,13 @@ protected:
     pelutest::EnglishTexts english_;
 };
 
-FileRecord file(const QString& path, qint64 size, qint64 secondsFromEpoch = 0, bool isDirectory = false,
-                std::optional<QString> metadata = std::nullopt) {
+FileRecord footerFile(const QString& path, qint64 size, qint64 secondsFromEpoch = 0, bool isDirectory = false,
+                      std::optional<QString> metadata = std::nullopt) {
     return FileRecord(QUuid::createUuid(), path, size, QDateTime::fromSecsSinceEpoch(secondsFromEpoch, Qt::UTC),
                       isDirectory, std::nullopt, metadata);
 }
 
-ClipRecord clip(ClipRecordType type) {
+ClipRecord footerClip(ClipRecordType type) {
     ClipRecord record;
     record.id = QUuid::createUuid();
     record.type = type;
@@ -96,7 +96,7 @@ TEST_F(DetailTexts, CountsFollowTheLocaleDigitGrouping) {
     EXPECT_EQ(Footer::textInfo(text).first(), QStringLiteral("1.234 Zeichen"));
     QList<FileRecord> many;
     for (int i = 0; i < 1500; ++i) {
-        many << file(QStringLiteral("/tmp/f%1").arg(i), 0);
+        many << footerFile(QStringLiteral("/tmp/f%1").arg(i), 0);
     }
     EXPECT_EQ(Footer::filesInfo(many).first(), QStringLiteral("1.500 Dateien"));
 }
@@ -112,7 +112,7 @@ TEST(DetailFooterInfoView, EmptyItemsAndRowsLeaveNoTrace) {
 }
 
 TEST_F(DetailTexts, ImageRowsAndTitles) {
-    ClipRecord image = clip(ClipRecordType::image);
+    ClipRecord image = footerClip(ClipRecordType::image);
     image.imageWidth = 0;
     image.imageHeight = 100;
     image.imageFormat = ImageFormat::png;
@@ -146,15 +146,15 @@ TEST_F(DetailTexts, ImageRowsAndTitles) {
 }
 
 TEST_F(DetailTexts, FilesRowsAndTitles) {
-    ClipRecord files = clip(ClipRecordType::files);
-    files.files = QList<FileRecord>{file(QStringLiteral("/tmp/Report.pdf"), 1500)};
+    ClipRecord files = footerClip(ClipRecordType::files);
+    files.files = QList<FileRecord>{footerFile(QStringLiteral("/tmp/Report.pdf"), 1500)};
     EXPECT_EQ(Footer::filesInfo(*files.files), (QStringList{"/tmp/Report.pdf", DataSizeUtils::formatBytesToReadableSize(1500)}));
     EXPECT_EQ(ClipRecordDetailPresentation::title(files), QStringLiteral("PDF File"));
-    files.files = QList<FileRecord>{file(QStringLiteral("/tmp/README"), 10)};
+    files.files = QList<FileRecord>{footerFile(QStringLiteral("/tmp/README"), 10)};
     EXPECT_EQ(ClipRecordDetailPresentation::title(files), QStringLiteral("File"));
-    files.files = QList<FileRecord>{file(QStringLiteral("/tmp/folder.d"), 10, 0, true)};
+    files.files = QList<FileRecord>{footerFile(QStringLiteral("/tmp/folder.d"), 10, 0, true)};
     EXPECT_EQ(ClipRecordDetailPresentation::title(files), QStringLiteral("Folder"));
-    files.files = QList<FileRecord>{file("/a", 1000000), file("/b", 2000000), file("/c", 500000)};
+    files.files = QList<FileRecord>{footerFile("/a", 1000000), footerFile("/b", 2000000), footerFile("/c", 500000)};
     EXPECT_EQ(Footer::filesInfo(*files.files), (QStringList{"3 files", DataSizeUtils::formatBytesToReadableSize(3500000)}));
     EXPECT_EQ(ClipRecordDetailPresentation::title(files), QStringLiteral("3 Files"));
     files.files = std::nullopt;
@@ -163,8 +163,8 @@ TEST_F(DetailTexts, FilesRowsAndTitles) {
 }
 
 TEST_F(DetailTexts, VideoRows) {
-    ClipRecord video = clip(ClipRecordType::video);
-    video.files = QList<FileRecord>{file(QStringLiteral("/tmp/clip.mov"), 2500000)};
+    ClipRecord video = footerClip(ClipRecordType::video);
+    video.files = QList<FileRecord>{footerFile(QStringLiteral("/tmp/clip.mov"), 2500000)};
     VideoFileMetadata metadata;
     metadata.duration = 75;
     metadata.dimensions = QStringLiteral("1920x1080");
@@ -182,7 +182,7 @@ TEST_F(DetailTexts, VideoRows) {
 }
 
 TEST_F(DetailTexts, ColorRows) {
-    ClipRecord color = clip(ClipRecordType::color);
+    ClipRecord color = footerClip(ClipRecordType::color);
     color.colorFormat = ColorFormat::lab;
     color.text = QStringLiteral("lab(50% 40 30)");
     EXPECT_EQ(Footer::colorInfo(color), (QStringList{"Lab", "lab(50% 40 30)"}));
@@ -198,7 +198,7 @@ TEST_F(DetailTexts, ColorRows) {
 }
 
 TEST_F(DetailTexts, KindTitles) {
-    EXPECT_EQ(ClipRecordDetailPresentation::title(clip(ClipRecordType::text)), QStringLiteral("Text"));
-    EXPECT_EQ(ClipRecordDetailPresentation::title(clip(ClipRecordType::richText)), QStringLiteral("Rich Text"));
-    EXPECT_EQ(ClipRecordDetailPresentation::title(clip(ClipRecordType::link)), QStringLiteral("Link"));
+    EXPECT_EQ(ClipRecordDetailPresentation::title(footerClip(ClipRecordType::text)), QStringLiteral("Text"));
+    EXPECT_EQ(ClipRecordDetailPresentation::title(footerClip(ClipRecordType::richText)), QStringLiteral("Rich Text"));
+    EXPECT_EQ(ClipRecordDetailPresentation::title(footerClip(ClipRecordType::link)), QStringLiteral("Link"));
 }

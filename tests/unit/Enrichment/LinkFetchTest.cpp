@@ -26,7 +26,7 @@ using namespace enrichtest;
 
 namespace {
 
-QByteArray png(int size) { return enrichtest::TestMedia::png(size); }
+QByteArray linkPng(int size) { return enrichtest::TestMedia::png(size); }
 
 // An icon file holding one image per size (each written by Qt's ico plugin).
 QByteArray ico(const QList<int>& sizes) {
@@ -168,7 +168,7 @@ TEST_F(LinkFetch, ImageBodiesAreCappedAtSixteenMebibytes) {
 
 TEST_F(LinkFetch, ImagesNeedASuccessStatus) {
     LoopbackHttpServer server(true);
-    server.route("/missing.png", HttpResponse::bytes(png(8), "image/png", 404));
+    server.route("/missing.png", HttpResponse::bytes(linkPng(8), "image/png", 404));
     server.route("/page.png", HttpResponse::html("<html>not an image</html>"));
     server.route("/empty.png", HttpResponse::bytes(QByteArray(), "image/png"));
     EXPECT_FALSE(Request::fetchImage(server.origin() + QStringLiteral("/missing.png"), std::nullopt));
@@ -182,7 +182,7 @@ TEST_F(LinkFetch, IcoSizeLadder) {
     EXPECT_FALSE(IcoImageUtils::isICOFormat(QByteArray("\0\0\1", 3)));
     EXPECT_TRUE(IcoImageUtils::isICOFormat(QByteArray("\0\0\1\0", 4)));
     EXPECT_FALSE(IcoImageUtils::convertICOToPNG(QByteArray("\0\0\1\0", 4)));
-    EXPECT_FALSE(IcoImageUtils::isICOFormat(png(4)));
+    EXPECT_FALSE(IcoImageUtils::isICOFormat(linkPng(4)));
 
     const std::pair<QList<int>, int> cases[] = {{{16, 32}, 16}, {{32, 16}, 16}, {{48}, 48}, {{64, 256}, 64}};
     for (const auto& [sizes, expected] : cases) {
@@ -205,10 +205,10 @@ TEST_F(LinkFetch, IcoSizeLadder) {
 TEST_F(LinkFetch, PlainImageAddressesAreUpgradedToHttps) {
     LoopbackHttpServer tls(true);
     serveHostsFrom(tls, {QStringLiteral("img.site.test")});
-    tls.route("/a.png", HttpResponse::bytes(png(4), "image/png"));
+    tls.route("/a.png", HttpResponse::bytes(linkPng(4), "image/png"));
     const auto bytes = Request::fetchImage(QStringLiteral("http://img.site.test/a.png"), std::nullopt);
     ASSERT_TRUE(bytes);
-    EXPECT_EQ(*bytes, png(4));
+    EXPECT_EQ(*bytes, linkPng(4));
     EXPECT_EQ(tls.requestsFor("/a.png").size(), 1);
 
     // A root-relative address on a plain base stays plain: the TLS server cannot answer it.
@@ -243,18 +243,18 @@ TEST_F(LinkFetch, PageMetadataWithPreviewImageAndRankedFavicon) {
     tls.route("/articles/one", HttpResponse::html(
                                    "<html><head><title> The  Article </title>"
                                    "<meta property='og:image' content='/images/hero.png'></head></html>"));
-    tls.route("/images/hero.png", HttpResponse::bytes(png(600), "image/png"));
+    tls.route("/images/hero.png", HttpResponse::bytes(linkPng(600), "image/png"));
     tls.route("/", HttpResponse::html("<head><link rel=icon sizes=16x16 href=/small.png>"
                                       "<link rel=apple-touch-icon sizes=180x180 href=touch.png>"
                                       "<link rel=icon sizes=any href=/any.svg></head>"));
-    tls.route("/touch.png", HttpResponse::bytes(png(180), "image/png"));
+    tls.route("/touch.png", HttpResponse::bytes(linkPng(180), "image/png"));
 
     const auto metadata = DefaultLinkMediaEnrichment().webpageMetaViaURLSession(
         QStringLiteral("https://www.site.test/articles/one"));
     ASSERT_TRUE(metadata);
     EXPECT_EQ(metadata->title, QStringLiteral("The Article"));
-    EXPECT_EQ(metadata->image, png(600));
-    EXPECT_EQ(metadata->favicon, png(180));
+    EXPECT_EQ(metadata->image, linkPng(600));
+    EXPECT_EQ(metadata->favicon, linkPng(180));
     EXPECT_FALSE(metadata->imageUrl);
     EXPECT_TRUE(metadata->hasMetadataSufficientToSkipWebView());
     EXPECT_TRUE(tls.requestsFor("/small.png").isEmpty());
@@ -285,7 +285,7 @@ TEST_F(LinkFetch, NothingPresentableGivesNothing) {
     EXPECT_FALSE(PageMetadataFetcher::getWebpageMetaViaURLSession(QStringLiteral("https://www.site.test/blank")));
     EXPECT_FALSE(PageMetadataFetcher::getWebpageMetaViaURLSession(QStringLiteral("https://www.site.test/absent")));
 
-    tls.route("/favicon.ico", HttpResponse::bytes(png(16), "image/png"));
+    tls.route("/favicon.ico", HttpResponse::bytes(linkPng(16), "image/png"));
     const auto withIcon = PageMetadataFetcher::getWebpageMetaViaURLSession(QStringLiteral("https://www.site.test/blank"));
     ASSERT_TRUE(withIcon);
     EXPECT_EQ(withIcon->title, QStringLiteral("   "));
@@ -307,24 +307,24 @@ TEST_F(LinkFetch, VideoSiteUsesOEmbed) {
                                     : "{}";
         return HttpResponse::bytes(json, "application/json");
     });
-    tls.route("/vi/abc123/hq.jpg", HttpResponse::bytes(png(48), "image/jpeg"));
-    tls.route("/favicon.ico", HttpResponse::bytes(png(16), "image/x-icon"));
+    tls.route("/vi/abc123/hq.jpg", HttpResponse::bytes(linkPng(48), "image/jpeg"));
+    tls.route("/favicon.ico", HttpResponse::bytes(linkPng(16), "image/x-icon"));
 
     const auto metadata = PageMetadataFetcher::getWebpageMetaViaURLSession(QStringLiteral("https://short.video.test/abc123"));
     ASSERT_TRUE(metadata);
     EXPECT_EQ(metadata->title, QStringLiteral("A video"));
-    EXPECT_EQ(metadata->image, png(48));  // the largest cover is missing, so the thumbnail
-    EXPECT_EQ(metadata->favicon, png(16));
+    EXPECT_EQ(metadata->image, linkPng(48));  // the largest cover is missing, so the thumbnail
+    EXPECT_EQ(metadata->favicon, linkPng(16));
     ASSERT_EQ(tls.requestsFor("/vi/abc123/maxresdefault.jpg").size(), 1);
     const auto oembed = tls.requestsFor("/oembed");
     ASSERT_EQ(oembed.size(), 1);
     EXPECT_TRUE(oembed[0].headers.value("user-agent").contains("Chrome/126"));
 
     // The largest cover wins when it exists, and the thumbnail is then never asked for.
-    tls.route("/vi/abc123/maxresdefault.jpg", HttpResponse::bytes(png(96), "image/jpeg"));
+    tls.route("/vi/abc123/maxresdefault.jpg", HttpResponse::bytes(linkPng(96), "image/jpeg"));
     const auto larger = YouTubePageFetcher::getYoutubeVideoMetadata(QStringLiteral("https://www.video.test/watch?v=abc123"));
     ASSERT_TRUE(larger);
-    EXPECT_EQ(larger->image, png(96));
+    EXPECT_EQ(larger->image, linkPng(96));
     EXPECT_EQ(tls.requestsFor("/vi/abc123/hq.jpg").size(), 1);
 
     // No id on a video-site link: nothing, whatever the page says.
@@ -342,12 +342,12 @@ TEST_F(LinkFetch, SocialNetworkPagesComeFromTheCrawlerRequest) {
         }
         return HttpResponse::html("<title>Log in</title>");
     });
-    tls.route("/card.png", HttpResponse::bytes(png(32), "image/png"));
+    tls.route("/card.png", HttpResponse::bytes(linkPng(32), "image/png"));
 
     const auto metadata = PageMetadataFetcher::getWebpageMetaViaURLSession(QStringLiteral("https://sho.test/someone/status/1"));
     ASSERT_TRUE(metadata);
     EXPECT_EQ(metadata->title, QString::fromUtf8("Crawler café"));
-    EXPECT_EQ(metadata->image, png(32));
+    EXPECT_EQ(metadata->image, linkPng(32));
     const auto requests = tls.requestsFor("/someone/status/1");
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[1].headers.value("host"), QByteArray("social.test"));

@@ -107,7 +107,7 @@ TEST(HtmlExtraction, DeeplyNestedDocumentsAreCutBeforeTheyStallTheParser) {
     EXPECT_EQ(HTMLUtils::getTitle(*HtmlDocument::parse(html, QString())), QStringLiteral("Deep"));
 }
 
-QByteArray repeated(const QByteArray& piece, int times) {
+QByteArray repeatedHtml(const QByteArray& piece, int times) {
     QByteArray out;
     out.reserve(piece.size() * times);
     for (int i = 0; i < times; ++i) {
@@ -121,13 +121,13 @@ TEST(HtmlExtraction, HostileNestingIsCutWhereTheTreeWouldPassItsDepth) {
     // start and end tags sees it as flat. Each is cut at the bound, whatever
     // comes after it.
     const std::pair<const char*, QByteArray> cases[] = {
-        {"end tags of nothing", repeated("<div></x>", 2000)},
-        {"misnested formatting", repeated("<b><div></b>x", 2000)},
-        {"self-closing HTML", repeated("<div/>", 2000)},
-        {"SVG left for HTML", "<svg>" + repeated("<g>", 100) + "<p>" + repeated("<div/>", 2000)},
-        {"SVG left by a styled font", "<svg><font color=red>" + repeated("<div/>", 2000)},
-        {"after an abrupt comment", "<!-->" + repeated("<div></x>", 2000)},
-        {"after a comment closed by --!>", "<!-- a --!>" + repeated("<div></x>", 2000) + "<!-- b"},
+        {"end tags of nothing", repeatedHtml("<div></x>", 2000)},
+        {"misnested formatting", repeatedHtml("<b><div></b>x", 2000)},
+        {"self-closing HTML", repeatedHtml("<div/>", 2000)},
+        {"SVG left for HTML", "<svg>" + repeatedHtml("<g>", 100) + "<p>" + repeatedHtml("<div/>", 2000)},
+        {"SVG left by a styled font", "<svg><font color=red>" + repeatedHtml("<div/>", 2000)},
+        {"after an abrupt comment", "<!-->" + repeatedHtml("<div></x>", 2000)},
+        {"after a comment closed by --!>", "<!-- a --!>" + repeatedHtml("<div></x>", 2000) + "<!-- b"},
     };
     for (const auto& [name, body] : cases) {
         const QByteArray html = "<title>Top</title>" + body + "<link rel=icon href=/late.png>";
@@ -171,13 +171,13 @@ TEST(HtmlExtraction, ATagWithTooManyAttributesEndsTheDocument) {
 TEST(HtmlExtraction, LargeButShallowPagesAreReadWhole) {
     // Long lists, unclosed paragraphs and table cells, a big inline drawing,
     // quoted ">" and markup in scripts and comments do not count as depth.
-    QByteArray html = "<html><head><title>Real</title></head><body><ul>" + repeated("<li>item", 3000) + "</ul>"
-                    + repeated("<p>para <b>bold</b> <a href='/x?a=1&b=2'>link</a>", 3000)
-                    + "<table>" + repeated("<tr><td>cell<td>cell", 2000) + "</table>"
-                    + "<svg viewBox='0 0 10 10'>" + repeated("<path d='M0 0'/><circle r=1 />", 2000) + "</svg>"
-                    + repeated("<span title='a > b'>x</span><br>", 2000) + "<script>" + repeated("<div>", 2000)
-                    + "</SCRIPT><!-- " + repeated("<div>", 2000) + " --><textarea>" + repeated("<div>", 2000)
-                    + "</textarea>" + repeated("<div>", 400) + "<link rel=icon href=/late.png></body></html>";
+    QByteArray html = "<html><head><title>Real</title></head><body><ul>" + repeatedHtml("<li>item", 3000) + "</ul>"
+                    + repeatedHtml("<p>para <b>bold</b> <a href='/x?a=1&b=2'>link</a>", 3000)
+                    + "<table>" + repeatedHtml("<tr><td>cell<td>cell", 2000) + "</table>"
+                    + "<svg viewBox='0 0 10 10'>" + repeatedHtml("<path d='M0 0'/><circle r=1 />", 2000) + "</svg>"
+                    + repeatedHtml("<span title='a > b'>x</span><br>", 2000) + "<script>" + repeatedHtml("<div>", 2000)
+                    + "</SCRIPT><!-- " + repeatedHtml("<div>", 2000) + " --><textarea>" + repeatedHtml("<div>", 2000)
+                    + "</textarea>" + repeatedHtml("<div>", 400) + "<link rel=icon href=/late.png></body></html>";
     const auto document = HtmlDocument::parse(html, QString(), HtmlDocument::Scope::Metadata);
     ASSERT_TRUE(document);
     EXPECT_EQ(document->select(QStringLiteral("li")).size(), 3000);

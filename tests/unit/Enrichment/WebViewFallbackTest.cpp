@@ -17,7 +17,7 @@ using namespace enrichtest;
 namespace {
 
 // The web engine needs its switches before the application object exists.
-const bool webEnginePrepared = [] {
+const bool fallbackEnginePrepared = [] {
     WebPageMetadataFetcher::prepareProcess();
     return true;
 }();
@@ -27,12 +27,12 @@ QByteArray fallbackPng(int size) { return enrichtest::TestMedia::png(size); }
 // The longest page load the reader allows. The call returns as soon as the
 // page has loaded, so a test that needs the loaded page waits for that event
 // rather than racing a clock (the web engine starts slowly on a busy machine).
-constexpr double kUntilLoaded = 120.0;
+constexpr double kFallbackUntilLoaded = 120.0;
 
 class WebViewFallback : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(webEnginePrepared);
+        ASSERT_TRUE(fallbackEnginePrepared);
         EnrichmentSettings::clearHostOverrides();
         EnrichmentSettings::setAllowsPrivateHosts(true);
     }
@@ -49,7 +49,7 @@ TEST_F(WebViewFallback, ReadsATitleThatOnlyAScriptSets) {
                              "<body><img src='/tracker.png'></body></html>"));
     server.route("/hero.png", HttpResponse::bytes(fallbackPng(20), "image/png"));
 
-    const auto metadata = fromJobThread(server.origin() + QStringLiteral("/app"), kUntilLoaded);
+    const auto metadata = fromJobThread(server.origin() + QStringLiteral("/app"), kFallbackUntilLoaded);
     ASSERT_TRUE(metadata);
     EXPECT_EQ(metadata->title, QStringLiteral("Rendered 42"));
     EXPECT_EQ(metadata->imageUrl, QStringLiteral("/hero.png"));
@@ -112,12 +112,12 @@ TEST_F(WebViewFallback, DocumentsOverTwoMebibytesAreNotParsed) {
     LoopbackHttpServer large;
     large.route("/", page(WebPageMetadataFetcher::kMaxDocumentBytes + 1000));
 
-    const auto fromSmall = fromJobThread(small.origin() + QStringLiteral("/"), kUntilLoaded);
+    const auto fromSmall = fromJobThread(small.origin() + QStringLiteral("/"), kFallbackUntilLoaded);
     ASSERT_TRUE(fromSmall);
     EXPECT_EQ(fromSmall->title, QStringLiteral("Grown"));
     EXPECT_EQ(pageFetches(small), 1);  // the web view's load only
 
-    const auto fromLarge = fromJobThread(large.origin() + QStringLiteral("/"), kUntilLoaded);
+    const auto fromLarge = fromJobThread(large.origin() + QStringLiteral("/"), kFallbackUntilLoaded);
     ASSERT_TRUE(fromLarge);
     EXPECT_EQ(fromLarge->title, QStringLiteral("Grown"));
     EXPECT_EQ(pageFetches(large), 2);  // the web view's load and the favicon search's own fetch

@@ -123,7 +123,7 @@ struct GridFixture : pelutest::MemoryStore {
 };
 
 // The grid as the screen shows it, drawn through the widgets' paint events.
-QImage picture(QWidget& widget) {
+QImage grabbed(QWidget& widget) {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -164,7 +164,7 @@ QImage freshPicture(GridFixture& f) {
     fresh.configure(f.records, true, std::nullopt, false, QStringLiteral("BACK TO TOP"), QStringLiteral("en"),
                     f.selected, std::nullopt, std::nullopt, f.scheme);
     GridFixture::settle();
-    return picture(fresh);
+    return grabbed(fresh);
 }
 
 }  // namespace
@@ -210,7 +210,7 @@ TEST(GridRepaint, AnInsertionAtTheTopMovesTheShownCardsWithoutDrawingThemAgain) 
     EXPECT_EQ(paints.cards.value(added), 1);
 
     // And the grid looks as a grid built for the new list.
-    EXPECT_EQ(firstDifference(picture(f.grid), freshPicture(f)), "");
+    EXPECT_EQ(firstDifference(grabbed(f.grid), freshPicture(f)), "");
 }
 
 TEST(GridRepaint, ASelectionChangeRepaintsOnlyTheTwoCards) {
@@ -237,7 +237,7 @@ TEST(GridRepaint, ASelectionChangeRepaintsOnlyTheTwoCards) {
     EXPECT_TRUE((paints.viewport - cards).isEmpty());
     EXPECT_TRUE(f.card(to)->isSelected());
     EXPECT_FALSE(f.card(from)->isSelected());
-    EXPECT_EQ(firstDifference(picture(f.grid), freshPicture(f)), "");
+    EXPECT_EQ(firstDifference(grabbed(f.grid), freshPicture(f)), "");
 }
 
 TEST(GridRepaint, ARemovalRepaintsWhereTheCardWasAndWhereCardsMoved) {
@@ -272,7 +272,7 @@ TEST(GridRepaint, ARemovalRepaintsWhereTheCardWasAndWhereCardsMoved) {
             EXPECT_EQ(f.card(it.key())->renderCount(), it.value());
         }
     }
-    EXPECT_EQ(firstDifference(picture(f.grid), freshPicture(f)), "");
+    EXPECT_EQ(firstDifference(grabbed(f.grid), freshPicture(f)), "");
 }
 
 TEST(GridRepaint, KeptRenderingsFollowTheSchemeAndLookAsTheCardDrawnDirectly) {
@@ -300,7 +300,7 @@ TEST(GridRepaint, KeptRenderingsFollowTheSchemeAndLookAsTheCardDrawnDirectly) {
             static_cast<QWidget*>(card)->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
             EXPECT_EQ(firstDifference(painted, direct), "");
         }
-        EXPECT_EQ(firstDifference(picture(f.grid), freshPicture(f)), "");
+        EXPECT_EQ(firstDifference(grabbed(f.grid), freshPicture(f)), "");
     }
 }
 

@@ -4,8 +4,8 @@
 
 namespace {
 
-ClipRecord clip(std::optional<QString> text, std::optional<QString> linkTitle = std::nullopt,
-                std::optional<QString> sourceApp = std::nullopt) {
+ClipRecord searchClip(std::optional<QString> text, std::optional<QString> linkTitle = std::nullopt,
+                      std::optional<QString> sourceApp = std::nullopt) {
     ClipRecord record = ClipRecord::create(ClipRecordType::text);
     record.text = std::move(text);
     record.linkTitle = std::move(linkTitle);
@@ -13,7 +13,7 @@ ClipRecord clip(std::optional<QString> text, std::optional<QString> linkTitle = 
     return record;
 }
 
-QList<QUuid> ids(const QList<ClipRecord>& records) {
+QList<QUuid> recordIds(const QList<ClipRecord>& records) {
     QList<QUuid> result;
     for (const ClipRecord& record : records) result.append(record.id);
     return result;
@@ -23,11 +23,11 @@ QList<QUuid> ids(const QList<ClipRecord>& records) {
 
 TEST(GridSearchCache, MatchesTextLinkTitleOrSourceAppIgnoringCaseAndAccents) {
     const QList<ClipRecord> records = {
-        clip(QStringLiteral("Crème brûlée recipe")),
-        clip(std::nullopt, QStringLiteral("Résumé Tips"), QStringLiteral("Browser")),
-        clip(QStringLiteral("plain"), std::nullopt, QStringLiteral("TextEdit")),
-        clip(QStringLiteral("ÉCOLE")),
-        clip(std::nullopt),
+        searchClip(QStringLiteral("Crème brûlée recipe")),
+        searchClip(std::nullopt, QStringLiteral("Résumé Tips"), QStringLiteral("Browser")),
+        searchClip(QStringLiteral("plain"), std::nullopt, QStringLiteral("TextEdit")),
+        searchClip(QStringLiteral("ÉCOLE")),
+        searchClip(std::nullopt),
     };
     struct Case {
         QString query;
@@ -47,13 +47,13 @@ TEST(GridSearchCache, MatchesTextLinkTitleOrSourceAppIgnoringCaseAndAccents) {
         ClipRecordSearchResultCache cache;
         QList<QUuid> expected;
         for (int i : c.expected) expected.append(records[i].id);
-        EXPECT_EQ(ids(cache.records(c.query, records)), expected) << c.query.toStdString();
+        EXPECT_EQ(recordIds(cache.records(c.query, records)), expected) << c.query.toStdString();
     }
 }
 
 TEST(GridSearchCache, ServesTheStoredResultUntilTextOrListChanges) {
-    QList<ClipRecord> records = {clip(QStringLiteral("alpha")), clip(QStringLiteral("beta")),
-                                 clip(QStringLiteral("alphabet"))};
+    QList<ClipRecord> records = {searchClip(QStringLiteral("alpha")), searchClip(QStringLiteral("beta")),
+                                 searchClip(QStringLiteral("alphabet"))};
     ClipRecordSearchResultCache cache;
     EXPECT_EQ(cache.records(QStringLiteral("alp"), records).size(), 2);
     EXPECT_EQ(cache.records(QStringLiteral("alp"), records).size(), 2);
@@ -64,7 +64,7 @@ TEST(GridSearchCache, ServesTheStoredResultUntilTextOrListChanges) {
     cache.records(QStringLiteral("alp"), records);
     EXPECT_EQ(cache.computeCount(), 2);
     std::swap(records[0], records[2]);
-    EXPECT_EQ(ids(cache.records(QStringLiteral("alp"), records)), (QList<QUuid>{records[0].id, records[2].id}));
+    EXPECT_EQ(recordIds(cache.records(QStringLiteral("alp"), records)), (QList<QUuid>{records[0].id, records[2].id}));
     EXPECT_EQ(cache.computeCount(), 3);
     cache.records(QStringLiteral("beta"), records);
     EXPECT_EQ(cache.computeCount(), 4);
@@ -89,12 +89,12 @@ TEST(GridSearchCache, FindsHitsAtEveryPositionOfLongAndShortTexts) {
     for (int i = 0; i < 60; ++i) {
         const QString filler = QString(i % 23, QLatin1Char('a'));
         const bool hit = i % 7 == 0;
-        records.append(clip(hit ? (i % 2 ? filler + QStringLiteral("xyz") : QStringLiteral("XYZ") + filler) : filler + QStringLiteral("xy"),
-                            QStringLiteral("z title")));
+        records.append(searchClip(hit ? (i % 2 ? filler + QStringLiteral("xyz") : QStringLiteral("XYZ") + filler) : filler + QStringLiteral("xy"),
+                                  QStringLiteral("z title")));
         if (hit) expected.append(records.last().id);
     }
     ClipRecordSearchResultCache cache;
-    EXPECT_EQ(ids(cache.records(QStringLiteral("xyz"), records)), expected);
+    EXPECT_EQ(recordIds(cache.records(QStringLiteral("xyz"), records)), expected);
     EXPECT_EQ(cache.records(QStringLiteral("y"), records).size(), 60);
     EXPECT_EQ(cache.records(QStringLiteral("xy z"), records).size(), 0);
 }

@@ -214,7 +214,17 @@ TEST_F(FlowApplicationFiles, TheFlowOffersEachApplicationOnceAndPeluWhenNoneIsGi
     ASSERT_TRUE(pelutest::writeFile(own, "[Desktop Entry]\nType=Application\nName=Pelu\nExec=pelu\n"));
     EXPECT_EQ(bare.preferredAppURL(), QUrl::fromLocalFile(own));
     EXPECT_EQ(FlowApplications::displayName(*bare.preferredAppURL()), QStringLiteral("Pelu"));
+    // The user's own entry over 1 MB is refused; the next data folder's
+    // entry of the same id stands in for it.
+    const QString installed = qEnvironmentVariable("XDG_DATA_DIRS").section(QLatin1Char(':'), 0, 0) +
+                              QStringLiteral("/applications/com.bramblewick.pelu.desktop");
+    ASSERT_TRUE(pelutest::writeFile(installed, "[Desktop Entry]\nType=Application\nName=Pelu\nExec=pelu\n"));
+    ASSERT_TRUE(pelutest::writeFile(own, "[Desktop Entry]\nType=Application\nName=Pelu Copy\nExec=pelu\n#" +
+                                             QByteArray(1024 * 1024, 'x') + "\n"));
+    EXPECT_EQ(bare.preferredAppURL(), QUrl::fromLocalFile(installed));
+    EXPECT_EQ(FlowApplications::displayName(*bare.preferredAppURL()), QStringLiteral("Pelu"));
     QFile::remove(own);
+    QFile::remove(installed);
 }
 
 TEST(PermissionFlowArrow, SwingsWhileWaitingAndPulsesUprightWhileDragging) {

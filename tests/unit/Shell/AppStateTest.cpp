@@ -7,7 +7,7 @@
 
 namespace {
 
-ClipRecord clip() { return ClipRecord::create(ClipRecordType::text); }
+ClipRecord stateClip() { return ClipRecord::create(ClipRecordType::text); }
 
 TEST(AppState, EqualValuesNotifyNobody) {
     AppState state;
@@ -15,7 +15,7 @@ TEST(AppState, EqualValuesNotifyNobody) {
     QSignalSpy space(&state, &AppState::selectedClipSpaceChanged);
     QSignalSpy query(&state, &AppState::searchQueryChanged);
     QSignalSpy tab(&state, &AppState::selectedPreferenceTabChanged);
-    ClipRecord record = clip();
+    ClipRecord record = stateClip();
     state.setSelectedClipRecord(record);
     record.text = QStringLiteral("changed later");  // the same clip, fresher copy
     state.setSelectedClipRecord(record);
@@ -31,8 +31,8 @@ TEST(AppState, EqualValuesNotifyNobody) {
 
 TEST(AppState, TheDetailPopoverFollowsTheSelection) {
     AppState state;
-    const ClipRecord first = clip();
-    const ClipRecord second = clip();
+    const ClipRecord first = stateClip();
+    const ClipRecord second = stateClip();
     state.selectClipRecord(first, false);
     EXPECT_FALSE(state.isDetailPopoverPresented());  // stays closed
 

@@ -5,6 +5,7 @@
 // folder orders where the wrong one comes first.
 #include "Platform/Workspace/DesktopEntryFile.h"
 #include "Platform/Workspace/DesktopEntryIndex.h"
+#include "support/IconThemeFixture.h"
 #include "support/TestFiles.h"
 
 #include <QTemporaryDir>
@@ -84,6 +85,77 @@ TEST(DesktopEntryProgram, OfAProgramsEntriesThePlainestNamesItWhateverComesFirst
         const std::optional<DesktopEntryIndex::Entry> found =
             index.find(QLatin1String(c.windowClass), QLatin1String(c.windowClass), QLatin1String(c.program));
         EXPECT_EQ(found ? found->id.toStdString() : std::string(), c.expectedId);
+    }
+}
+
+// The user's own entry of an id is refused when it is not a small regular
+// file; the entry of that id in the next data folder then names the program,
+// as though the user's were not there, and never an entry of another id that
+// runs the same program (Mousepad's settings, "mousepad --preferences").
+TEST(DesktopEntryProgram, ARefusedEntryLeavesItsIdToTheNextFolder) {
+    enum class Shape { plain, overLimit, atLimit, fifo };
+    struct Placed {
+        int folder;  // 0: $XDG_DATA_HOME, then $XDG_DATA_DIRS in order
+        EntryFile file;
+        Shape shape = Shape::plain;
+    };
+    struct Case {
+        const char* name;
+        QList<Placed> files;
+        const char* expectedName;  // "" for no entry
+    };
+    const EntryFile mousepad{"org.xfce.mousepad.desktop", "Mousepad", "mousepad %U"};
+    const EntryFile ownMousepad{"org.xfce.mousepad.desktop", "My Mousepad", "mousepad %U"};
+    const EntryFile hiddenMousepad{"org.xfce.mousepad.desktop", "My Mousepad", "mousepad %U", "Hidden=true\n"};
+    const EntryFile settings{"org.xfce.mousepad-settings.desktop", "Text Editor Settings", "mousepad --preferences"};
+    const QList<Case> cases = {
+        {"a user entry over 1 MB", {{0, ownMousepad, Shape::overLimit}, {1, settings}, {1, mousepad}}, "Mousepad"},
+        {"a user entry that is a FIFO", {{0, ownMousepad, Shape::fifo}, {1, settings}, {1, mousepad}}, "Mousepad"},
+        {"refused in the first two folders",
+         {{0, ownMousepad, Shape::overLimit}, {1, mousepad, Shape::fifo}, {1, settings}, {2, mousepad}},
+         "Mousepad"},
+        {"a valid user entry", {{0, ownMousepad}, {1, settings}, {1, mousepad}}, "My Mousepad"},
+        {"a user entry of exactly 1 MB", {{0, ownMousepad, Shape::atLimit}, {1, mousepad}}, "My Mousepad"},
+        {"a hidden user entry hides the system's", {{0, hiddenMousepad}, {1, mousepad}}, ""},
+    };
+    constexpr qsizetype limit = 1024 * 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QList<QString> folders = {root.filePath(QStringLiteral("home")), root.filePath(QStringLiteral("dir1")),
+                                        root.filePath(QStringLiteral("dir2"))};
+        QStringList fifos;
+        for (const Placed& placed : c.files) {
+            const QString path = folders.at(placed.folder) + u'/' + QLatin1String(placed.file.fileName);
+            QByteArray text = entryText(placed.file);
+            if (placed.shape == Shape::fifo) {
+                ASSERT_TRUE(pelutest::makeFifo(path));
+                fifos.append(path);
+                continue;
+            }
+            if (placed.shape == Shape::overLimit || placed.shape == Shape::atLimit) {
+                // Translations and comments make up the size.
+                const qsizetype size = placed.shape == Shape::overLimit ? limit + 1 : limit;
+                const QByteArray comment = '#' + QByteArray(size - text.size() - 2, 'x') + '\n';
+                text.append(comment);
+                ASSERT_EQ(text.size(), size);
+            }
+            ASSERT_TRUE(pelutest::writeFile(path, text));
+        }
+        DesktopEntryIndex index(folders);
+        pelutest::FifoRelease release(fifos);
+        const std::optional<DesktopEntryIndex::Entry> found =
+            index.find(QStringLiteral("Mousepad"), QStringLiteral("mousepad"), QStringLiteral("mousepad"));
+        EXPECT_FALSE(release.finish()) << "the index waited for a FIFO's writer";
+        EXPECT_EQ(found ? found->name.toStdString() : std::string(), c.expectedName);
+        if (found) {
+            EXPECT_EQ(found->id.toStdString(), "org.xfce.mousepad");
+        }
+        qsizetype listed = 0;
+        for (const DesktopEntryIndex::Entry& entry : index.entries()) {
+            listed += entry.id == QLatin1String("org.xfce.mousepad") ? 1 : 0;
+        }
+        EXPECT_EQ(listed, *c.expectedName ? 1 : 0);
     }
 }
 

@@ -35,7 +35,7 @@ QList<QColor> glyphColours(const QSystemTrayIcon& item) {
     return result;
 }
 
-std::string names(const QList<QColor>& colours) {
+std::string colourNames(const QList<QColor>& colours) {
     std::string text;
     for (const QColor& colour : colours) {
         text += colour.name().toStdString() + " ";
@@ -60,22 +60,22 @@ struct TrayGlyph : PeluAppFixture {
 TEST_F(TrayGlyph, FollowsThePanelsLook) {
     launch({QColor("#eeeeec"), {}});
     ASSERT_NE(tray().trayItem(), nullptr);
-    EXPECT_EQ(names(glyphColours(*tray().trayItem())), "#eeeeec ");
+    EXPECT_EQ(colourNames(glyphColours(*tray().trayItem())), "#eeeeec ");
 
     // The host asks for another ink.
     panel->setLook({QColor("#ffd700"), {}});
-    EXPECT_EQ(names(glyphColours(*tray().trayItem())), "#ffd700 ");
+    EXPECT_EQ(colourNames(glyphColours(*tray().trayItem())), "#ffd700 ");
 
     // It gives none any more; the panel shows dark around the item.
     panel->setLook({std::nullopt, {{QColor("#202020"), 600}}});
-    EXPECT_EQ(names(glyphColours(*tray().trayItem())), "#ffffff ");
+    EXPECT_EQ(colourNames(glyphColours(*tray().trayItem())), "#ffffff ");
 
     // Nothing is known: the desktop's text colour, with an outline of the
     // other lightness about it.
     panel->setLook({});
     const QList<QColor> colours = glyphColours(*tray().trayItem());
-    ASSERT_GE(colours.size(), 2) << names(colours);
-    EXPECT_GE(TrayGlyphInk::contrast(colours[0], colours[1]), 15.0) << names(colours);
+    ASSERT_GE(colours.size(), 2) << colourNames(colours);
+    EXPECT_GE(TrayGlyphInk::contrast(colours[0], colours[1]), 15.0) << colourNames(colours);
 }
 
 }  // namespace

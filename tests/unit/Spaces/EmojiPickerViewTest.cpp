@@ -19,10 +19,10 @@
 
 namespace {
 
-struct PickerFixture {
+struct EmojiPickerFixture {
     QStringList picked;
     EmojiPickerView view{[this](const QString& emoji) { picked.append(emoji); }};
-    PickerFixture() {
+    EmojiPickerFixture() {
         EmojiPicker::setKeywordsFileForTesting(QStringLiteral(":/emoji/EmojiKeywords.json"));
         view.resize(EmojiPickerPopover::pickerWidth, EmojiPickerPopover::pickerHeight);
         view.show();
@@ -38,7 +38,7 @@ struct PickerFixture {
 };
 
 TEST(EmojiPickerView, OpensOnTheSmileysAndFollowsTheScrolledSection) {
-    PickerFixture f;
+    EmojiPickerFixture f;
     EXPECT_TRUE(f.view.showsSections());
     EXPECT_EQ(f.highlighted(), QList<EmojiCategory>({EmojiCategory::smileys}));
 
@@ -62,7 +62,7 @@ TEST(EmojiPickerView, OpensOnTheSmileysAndFollowsTheScrolledSection) {
 }
 
 TEST(EmojiPickerView, TypingSearchesClearingBringsTheSectionsBack) {
-    PickerFixture f;
+    EmojiPickerFixture f;
     f.view.searchField()->setText("   ");  // only spaces: empty results, no search, nothing highlighted
     EXPECT_FALSE(f.view.showsSections());
     EXPECT_TRUE(f.view.state()->searchResults().isEmpty());
@@ -98,7 +98,7 @@ TEST(EmojiPickerView, TypingSearchesClearingBringsTheSectionsBack) {
 }
 
 TEST(EmojiPickerView, AClickOnACellPicksItsEmoji) {
-    PickerFixture f;
+    EmojiPickerFixture f;
     EmojiGridView* grid = f.view.sectionsGrid();
     const QRect first = grid->cellRect(0, 0);
     QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, first.center());

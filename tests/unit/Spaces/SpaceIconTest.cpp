@@ -11,7 +11,7 @@
 
 namespace {
 
-QString repeated(const QString& text, int times) {
+QString repeatedText(const QString& text, int times) {
     QString result;
     result.reserve(text.size() * times);
     for (int i = 0; i < times; ++i) result += text;
@@ -33,8 +33,8 @@ TEST(SpaceIcon, AnEmojiIconIsItsFirstGrapheme) {
         {england + QStringLiteral("x"), england},
         {kiss + pizza, kiss},
         {QStringLiteral("e\u0301x"), QStringLiteral("e\u0301")},
-        {repeated(QStringLiteral("a"), 63) + pizza, QStringLiteral("a")},
-        {repeated(pizza, 100000), pizza},
+        {repeatedText(QStringLiteral("a"), 63) + pizza, QStringLiteral("a")},
+        {repeatedText(pizza, 100000), pizza},
     };
     for (const auto& [icon, shown] : cases) {
         EXPECT_EQ(emojiIconGrapheme(icon), shown) << shown.toStdString();
@@ -42,7 +42,7 @@ TEST(SpaceIcon, AnEmojiIconIsItsFirstGrapheme) {
     // A first grapheme of scores of combining marks is cut, never inside a
     // surrogate pair.
     for (const QString& mark : {QStringLiteral("\u0301"), QString::fromUcs4(U"\U0001D165")}) {
-        const QString cut = emojiIconGrapheme(QStringLiteral("e") + repeated(mark, 200));
+        const QString cut = emojiIconGrapheme(QStringLiteral("e") + repeatedText(mark, 200));
         EXPECT_TRUE(cut.startsWith(QStringLiteral("e")));
         EXPECT_LE(cut.size(), 64);
         EXPECT_GT(cut.size(), 32);
@@ -64,7 +64,7 @@ QImage rendered(const ClipSpace& space) {
 // thread busy for seconds on every paint of the bar).
 TEST(SpaceIcon, AHugeStoredIconIsReadAndDrawnAsItsFirstEmoji) {
     const QString pizza = QStringLiteral("🍕");
-    const QString huge = repeated(pizza, 100000);
+    const QString huge = repeatedText(pizza, 100000);
     std::shared_ptr<ModelContainer> container = ModelContainer::inMemory();
     ClipSpaceStorageService spaces(container);
     ClipRecordQueries queries(container);

@@ -4,10 +4,10 @@
 
 namespace {
 
-ClipSpace space(const char* name) { return ClipSpace(QUuid::createUuid(), name, "⭐", IconType::emoji); }
+ClipSpace namedSpace(const char* name) { return ClipSpace(QUuid::createUuid(), name, "⭐", IconType::emoji); }
 
 TEST(SpaceTabDragLayout, WithOneSpaceTheOnlySlotOpensAfterHistoryToTheDraggedWidth) {
-    const ClipSpace only = space("only");
+    const ClipSpace only = namedSpace("only");
     SpaceTabDragLayout layout;
     layout.itemFrames = {{historyClipSpaceID(), QRectF(4, 4, 80, 28)}, {only.id, QRectF(88, 4, 70, 28)}};
     layout.draggedSpace = DraggedSpaceState{only.id, QRectF(88, 4, 70, 28), {}, 0};
@@ -21,7 +21,7 @@ TEST(SpaceTabDragLayout, WithOneSpaceTheOnlySlotOpensAfterHistoryToTheDraggedWid
 }
 
 TEST(SpaceTabDragLayout, InnerSlotsAreGapsWidenedTo52AndTheNearestCentreWins) {
-    const ClipSpace a = space("a"), b = space("b"), c = space("c");
+    const ClipSpace a = namedSpace("a"), b = namedSpace("b"), c = namedSpace("c");
     SpaceTabDragLayout layout;
     layout.visibleSpaces = {a, b, c};
     layout.itemFrames = {{historyClipSpaceID(), QRectF(4, 4, 60, 28)},
@@ -41,7 +41,7 @@ TEST(SpaceTabDragLayout, InnerSlotsAreGapsWidenedTo52AndTheNearestCentreWins) {
 }
 
 TEST(SpaceTabDragLayout, ATabIsFoundByItsFrameNeverHistory) {
-    const ClipSpace a = space("a"), b = space("b");
+    const ClipSpace a = namedSpace("a"), b = namedSpace("b");
     SpaceTabDragLayout layout;
     layout.itemFrames = {{historyClipSpaceID(), QRectF(4, 4, 60, 28)},
                          {a.id, QRectF(68, 4, 40, 28)},

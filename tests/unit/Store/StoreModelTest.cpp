@@ -9,7 +9,7 @@
 
 namespace {
 
-QByteArray encoded(const char* format) {
+QByteArray encodedSample(const char* format) {
     QImage image(4, 3, QImage::Format_ARGB32);
     image.fill(Qt::red);
     QByteArray bytes;
@@ -73,12 +73,12 @@ TEST(StoreModel, EnumerationRawValuesAreExact) {
 }
 
 TEST(StoreModel, ImageFormatIsDetectedFromBytes) {
-    EXPECT_EQ(imageFormatFromImageData(encoded("PNG")), ImageFormat::png);
-    EXPECT_EQ(imageFormatFromImageData(encoded("JPEG")), ImageFormat::jpeg);
-    EXPECT_EQ(imageFormatFromImageData(encoded("BMP")), ImageFormat::bmp);
-    EXPECT_FALSE(imageFormatFromImageData(encoded("PPM")));  // read, but outside the table
+    EXPECT_EQ(imageFormatFromImageData(encodedSample("PNG")), ImageFormat::png);
+    EXPECT_EQ(imageFormatFromImageData(encodedSample("JPEG")), ImageFormat::jpeg);
+    EXPECT_EQ(imageFormatFromImageData(encodedSample("BMP")), ImageFormat::bmp);
+    EXPECT_FALSE(imageFormatFromImageData(encodedSample("PPM")));  // read, but outside the table
     if (QImageWriter::supportedImageFormats().contains("tiff")) {
-        EXPECT_EQ(imageFormatFromImageData(encoded("TIFF")), ImageFormat::tiff);
+        EXPECT_EQ(imageFormatFromImageData(encodedSample("TIFF")), ImageFormat::tiff);
     }
     EXPECT_FALSE(imageFormatFromImageData(QByteArray("just some text, no image")));
     EXPECT_FALSE(imageFormatFromImageData(QByteArray()));

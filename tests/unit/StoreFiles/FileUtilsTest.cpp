@@ -16,7 +16,7 @@
 
 namespace {
 
-void writeFile(const QString& path, qsizetype bytes) {
+void writeSizedFile(const QString& path, qsizetype bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(QByteArray(bytes, 'x'));
@@ -32,7 +32,7 @@ protected:
 TEST_F(FileUtilsTest, PathTextsAreTakenLiterallyAndUrlsDecodedOnce) {
     for (const char* name : {"C#.txt", "50%.txt", "a%41.txt", "a%20b.txt", "50%"}) {
         const QString path = root() + QLatin1Char('/') + QString::fromUtf8(name);
-        writeFile(path, 1);
+        writeSizedFile(path, 1);
         // A stored path is never decoded again: its name survives.
         EXPECT_EQ(FileUtils::normalizedFilePath(path), path) << name;
         // The URL of that file becomes the same path again.
@@ -45,7 +45,7 @@ TEST_F(FileUtilsTest, PathTextsAreTakenLiterallyAndUrlsDecodedOnce) {
     EXPECT_EQ(FileUtils::normalizedFileURL(QUrl(QStringLiteral("file://") + root() + "/C#.txt")).toLocalFile(),
               root() + "/C#.txt");
     EXPECT_EQ(FileUtils::normalizedFilePath(QStringLiteral("file://") + root() + "/C#.txt"), root() + "/C#.txt");
-    writeFile(root() + "/notes.txt", 1);
+    writeSizedFile(root() + "/notes.txt", 1);
     EXPECT_EQ(FileUtils::normalizedFilePath(QStringLiteral("file://") + root() + "/notes.txt#L10"),
               root() + "/notes.txt");
     // Escapes of a URL text are decoded exactly once.
@@ -169,11 +169,11 @@ TEST_F(FileUtilsTest, DirectorySizeCountsNestedAndHiddenFilesOnly) {
     const QDir folder(root());
     ASSERT_TRUE(folder.mkpath(QStringLiteral("top/nested/.hidden")));
     ASSERT_TRUE(folder.mkpath(QStringLiteral("empty")));
-    writeFile(root() + "/top/a.bin", 100);
-    writeFile(root() + "/top/nested/b.bin", 20);
-    writeFile(root() + "/top/nested/.hidden/c.bin", 3);
-    writeFile(root() + "/top/.dotfile", 4);
-    writeFile(root() + "/outside.bin", 5000);
+    writeSizedFile(root() + "/top/a.bin", 100);
+    writeSizedFile(root() + "/top/nested/b.bin", 20);
+    writeSizedFile(root() + "/top/nested/.hidden/c.bin", 3);
+    writeSizedFile(root() + "/top/.dotfile", 4);
+    writeSizedFile(root() + "/outside.bin", 5000);
     // A link back to the top folder and one to an outside file count nothing.
     ::symlink(QFile::encodeName(root() + "/top").constData(),
               QFile::encodeName(root() + "/top/nested/back").constData());
@@ -231,8 +231,8 @@ qint64 directorySizeAsUnprivilegedUser(const QString& path) {
 TEST_F(FileUtilsTest, UnreadableFoldersAreSkipped) {
     const QDir folder(root());
     ASSERT_TRUE(folder.mkpath(QStringLiteral("top/locked")));
-    writeFile(root() + "/top/a.bin", 10);
-    writeFile(root() + "/top/locked/b.bin", 7);
+    writeSizedFile(root() + "/top/a.bin", 10);
+    writeSizedFile(root() + "/top/locked/b.bin", 7);
     ::chmod(QFile::encodeName(root()).constData(), 0755);
     ::chmod(QFile::encodeName(root() + "/top").constData(), 0755);
     ::chmod(QFile::encodeName(root() + "/top/a.bin").constData(), 0644);
@@ -357,7 +357,7 @@ TEST_F(FileUtilsTest, AFileNamedInLatin1IsFoundMeasuredAndHandedOnWithItsOwnByte
 }
 
 TEST_F(FileUtilsTest, OnlyRegularFilesAreOpenedAndNothingElseIsWaitedOn) {
-    writeFile(root() + "/plain.png", 3);
+    writeSizedFile(root() + "/plain.png", 3);
     ASSERT_TRUE(QDir(root()).mkdir(QStringLiteral("folder.png")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(root() + "/fifo.png").constData(), 0600), 0);
     ASSERT_EQ(::symlink(QFile::encodeName(root() + "/plain.png").constData(),
@@ -384,7 +384,7 @@ TEST_F(FileUtilsTest, OnlyRegularFilesAreOpenedAndNothingElseIsWaitedOn) {
 // A path whose bytes hold a NUL names no file: the C library would end it at
 // the NUL and reach the file named like the part before it, which exists here.
 TEST_F(FileUtilsTest, APathHoldingANulNamesNoFileAndNeverTheOneBeforeIt) {
-    writeFile(root() + "/nulx", 5);
+    writeSizedFile(root() + "/nulx", 5);
     ASSERT_TRUE(QDir(root()).mkdir(QStringLiteral("sub")));
     const QByteArray folder = "file://" + QFile::encodeName(root()).toPercentEncoding("/");
     for (const QByteArray& rest : {QByteArray("/nulx%00.txt"), QByteArray("/nulx%00"), QByteArray("/nulx%00/evil.txt"),

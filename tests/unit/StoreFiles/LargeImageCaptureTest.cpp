@@ -16,7 +16,7 @@ namespace {
 
 using storefilestest::StoreFilesTest;
 
-const QColor kBlue(20, 120, 200);
+const QColor kCaptureBlue(20, 120, 200);
 
 // Within what JPEG changes of a flat colour.
 bool nearly(QColor a, QColor b) {
@@ -52,7 +52,7 @@ TEST_F(StoreFilesTest, AnImageTooLargeToDecodeQuicklyIsKeptAtOnceAndItsThumbnail
     // Just past the quick size: 48 million pixels.
     const QSize size(8000, 6000);
     ASSERT_FALSE(ThumbnailDataFactory::isQuickToDecode(size));
-    const QByteArray png = pelutest::solidColourPng(size, kBlue);
+    const QByteArray png = pelutest::solidColourPng(size, kCaptureBlue);
     const std::optional<QUuid> fromFile = addImageFile(writeFile("large.png", png));
     const std::optional<QUuid> fromBytes = addImageData(png);
     for (const auto& id : {fromFile, fromBytes}) {
@@ -71,14 +71,14 @@ TEST_F(StoreFilesTest, AnImageTooLargeToDecodeQuicklyIsKeptAtOnceAndItsThumbnail
         const ClipRecord record = store.record(*id);
         const QImage thumbnail = QImage::fromData(*record.imageThumbnail);
         EXPECT_EQ(thumbnail.size(), QSize(437, 328));
-        EXPECT_TRUE(nearly(thumbnail.pixelColor(200, 150), kBlue)) << thumbnail.pixelColor(200, 150).name().toStdString();
+        EXPECT_TRUE(nearly(thumbnail.pixelColor(200, 150), kCaptureBlue)) << thumbnail.pixelColor(200, 150).name().toStdString();
         EXPECT_EQ(record.renderRevisionValue(), 1);
     }
 }
 
 TEST_F(StoreFilesTest, AThumbnailCutShortByTheEndOfTheProcessIsMadeAtTheNextStart) {
     ClipRecord cut = ClipRecord::create(ClipRecordType::image);
-    cut.imageFilePath = writeFile("cut.png", pelutest::solidColourPng({900, 600}, kBlue));
+    cut.imageFilePath = writeFile("cut.png", pelutest::solidColourPng({900, 600}, kCaptureBlue));
     cut.imageWidth = 900;
     cut.imageHeight = 600;
     cut.imageFormat = ImageFormat::png;
@@ -93,7 +93,7 @@ TEST_F(StoreFilesTest, AThumbnailCutShortByTheEndOfTheProcessIsMadeAtTheNextStar
 
 TEST(LargeImageReading, AStoppedReadEndsAtTheNextReadOfTheFile) {
     // 30000 x 30000 pixels: read whole, seconds of inflating.
-    const QByteArray png = pelutest::solidColourPng({30000, 30000}, kBlue);
+    const QByteArray png = pelutest::solidColourPng({30000, 30000}, kCaptureBlue);
     constexpr qint64 stopAfter = 256 * 1024;
     const InterruptibleDevice::StopFlag stop = InterruptibleDevice::makeStopFlag();
     auto source = std::make_unique<StoppingBuffer>(png, stop, stopAfter);
@@ -109,11 +109,11 @@ TEST(LargeImageReading, AStoppedReadEndsAtTheNextReadOfTheFile) {
 
     // Not stopped, the same bytes give the picture.
     const std::unique_ptr<InterruptibleImageReader> whole = InterruptibleImageReader::forData(
-        pelutest::solidColourPng({3000, 2000}, kBlue), InterruptibleDevice::makeStopFlag());
+        pelutest::solidColourPng({3000, 2000}, kCaptureBlue), InterruptibleDevice::makeStopFlag());
     whole->reader().setScaledSize({300, 200});
     const QImage image = whole->reader().read();
     ASSERT_EQ(image.size(), QSize(300, 200));
-    EXPECT_EQ(image.pixelColor(150, 100).rgb(), kBlue.rgb());
+    EXPECT_EQ(image.pixelColor(150, 100).rgb(), kCaptureBlue.rgb());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ mode_t modeOf(const QString& path) {
 
 void setMode(const QString& path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0); }
 
-void writeFile(const QString& path, const QByteArray& bytes, mode_t mode) {
+void writeFileWithMode(const QString& path, const QByteArray& bytes, mode_t mode) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -133,12 +133,12 @@ TEST_F(PrivateHistory, AnOlderSupportFolderIsTightenedAtStartAndNeverWidened) {
     const QString favicon = support + QStringLiteral("/LinkFavicons/B/favicon.png");
     const QString ownerOnly = support + QStringLiteral("/PasteboardImages/C.png");
     const QString sealedFolder = support + QStringLiteral("/LinkFavicons/D");
-    writeFile(image, "image", 0644);
-    writeFile(favicon, "icon", 0664);
-    writeFile(ownerOnly, "kept as it is", 0400);
-    writeFile(sealedFolder + QStringLiteral("/favicon.png"), "icon", 0644);
+    writeFileWithMode(image, "image", 0644);
+    writeFileWithMode(favicon, "icon", 0664);
+    writeFileWithMode(ownerOnly, "kept as it is", 0400);
+    writeFileWithMode(sealedFolder + QStringLiteral("/favicon.png"), "icon", 0644);
     const QString outside = home.filePath(QStringLiteral("shared.txt"));
-    writeFile(outside, "not Pelu's", 0644);
+    writeFileWithMode(outside, "not Pelu's", 0644);
     ASSERT_TRUE(QFile::link(outside, support + QStringLiteral("/link-to-shared")));
     for (const QString& folder : {home.filePath(QStringLiteral("data")), support, support + QStringLiteral("/Data"), support + QStringLiteral("/PasteboardImages"),
                                   support + QStringLiteral("/LinkFavicons"), support + QStringLiteral("/LinkFavicons/B")}) {

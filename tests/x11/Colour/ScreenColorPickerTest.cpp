@@ -32,7 +32,7 @@
 
 namespace {
 
-xcb_connection_t *connection()
+xcb_connection_t *pickerConnection()
 {
     auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
@@ -40,13 +40,13 @@ xcb_connection_t *connection()
 
 xcb_window_t rootWindow()
 {
-    return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+    return xcb_setup_roots_iterator(xcb_get_setup(pickerConnection())).data->root;
 }
 
 // Real input through the XTest extension, as a user's mouse and keyboard give it.
 void fakeClick(int x, int y, int button = 1)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = pickerConnection();
     xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, rootWindow(), int16_t(x), int16_t(y), 0);
     xcb_test_fake_input(c, XCB_BUTTON_PRESS, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(c, XCB_BUTTON_RELEASE, uint8_t(button), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
@@ -55,7 +55,7 @@ void fakeClick(int x, int y, int button = 1)
 
 void fakeKey(xcb_keysym_t keysym)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = pickerConnection();
     xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(c);
     xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols, keysym);
     ASSERT_NE(codes, nullptr);

@@ -27,9 +27,9 @@ using shelltest::PeluProcess;
 
 namespace {
 
-constexpr char kShown[] = "已显示主面板";
-constexpr char kHidden[] = "已隐藏主面板";
-constexpr char kSaved[] = "✅ 文本内容已保存";
+constexpr char kTextShown[] = "已显示主面板";
+constexpr char kTextHidden[] = "已隐藏主面板";
+constexpr char kLongTextSaved[] = "✅ 文本内容已保存";
 
 // The longest stretch for which a process's main thread was busy (running or
 // waiting for a processor) without once going back to wait for events.
@@ -105,16 +105,16 @@ void spaceOpensThePopoverOfALine(qsizetype bytes) {
     PeluProcess pelu;
     pelu.useHome(home.path());
     ASSERT_TRUE(pelu.start());
-    ASSERT_TRUE(pelu.waitForLog(kShown)) << pelu.log().constData();
+    ASSERT_TRUE(pelu.waitForLog(kTextShown)) << pelu.log().constData();
 
     // One line without a space: the slowest text there is to wrap.
     ASSERT_TRUE(capturetest::copyWithXclip(QByteArray(bytes, 'x')));
-    ASSERT_TRUE(pelu.waitForLog(kSaved, 1, std::chrono::seconds(240))) << pelu.log().constData();
+    ASSERT_TRUE(pelu.waitForLog(kLongTextSaved, 1, std::chrono::seconds(240))) << pelu.log().constData();
     // Shown again, the panel selects the newest clip.
     ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("super+shift+v")));
-    ASSERT_TRUE(pelu.waitForLog(kHidden)) << pelu.log().constData();
+    ASSERT_TRUE(pelu.waitForLog(kTextHidden)) << pelu.log().constData();
     ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("super+shift+v")));
-    ASSERT_TRUE(pelu.waitForLog(kShown, 2)) << pelu.log().constData();
+    ASSERT_TRUE(pelu.waitForLog(kTextShown, 2)) << pelu.log().constData();
     ASSERT_TRUE(pelutest::waitUntil([&] { return visibleWindows(pelu.pid()) == 1; }, std::chrono::seconds(20)));
 
     MainThreadWatch watch(pelu.pid());
@@ -125,7 +125,7 @@ void spaceOpensThePopoverOfALine(qsizetype bytes) {
     // Generous for a loaded machine: the line took minutes before.
     ASSERT_TRUE(pelutest::waitUntil([&] { return visibleWindows(pelu.pid()) == 2; }, std::chrono::seconds(60)));
     const qint64 openedMs = opening.elapsed();
-    ASSERT_TRUE(pelu.waitForLog(kSaved, 2, std::chrono::seconds(60))) << pelu.log().constData();
+    ASSERT_TRUE(pelu.waitForLog(kLongTextSaved, 2, std::chrono::seconds(60))) << pelu.log().constData();
     watch.stop();
     EXPECT_LT(openedMs, 10000);
     EXPECT_LT(watch.longestBusyMs(), 3000);

@@ -230,26 +230,26 @@ private:
     OtherClient x_;
 };
 
-QString activeWindowName() {
+QString focusedWindowName() {
     return QString::fromUtf8(
         pelutest::runCommand(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
             .output.trimmed());
 }
 
-struct FileManager {
+struct RevealingFileManager {
     const char* program;
     QStringList arguments;
     const char* windowClass;
     bool opensWindow;  // shows a window of its own as it starts
 };
 
-const FileManager thunar{"thunar", {QStringLiteral("--daemon")}, "Thunar", false};
-const FileManager caja{"caja", {QStringLiteral("--no-desktop")}, "Caja", true};
+const RevealingFileManager revealingThunar{"thunar", {QStringLiteral("--daemon")}, "Thunar", false};
+const RevealingFileManager revealingCaja{"caja", {QStringLiteral("--no-desktop")}, "Caja", true};
 
 struct Desktop {
     const char* windowManager;
     QStringList arguments;
-    FileManager fileManager;
+    RevealingFileManager fileManager;
     // The window manager lets the file manager's new window take the
     // keyboard from the panel at once; the others keep it behind the window
     // the user was in, or leave the keyboard with the panel.
@@ -301,10 +301,10 @@ protected:
         waitUntil(
             [&] {
                 window = keyboard_.active();
-                return activeWindowName() == title && keyboard_.isWith(window);
+                return focusedWindowName() == title && keyboard_.isWith(window);
             },
             std::chrono::seconds(60));
-        return activeWindowName() == title ? window : xcb_window_t(XCB_WINDOW_NONE);
+        return focusedWindowName() == title ? window : xcb_window_t(XCB_WINDOW_NONE);
     }
 
     // An image file in a folder of its own.
@@ -350,7 +350,7 @@ protected:
     // Starts the file manager, in a home of its own, and returns once it
     // serves the bus (and has shown its first window, where it opens one;
     // that window may come up behind others).
-    bool startFileManager(const FileManager& manager) {
+    bool startFileManager(const RevealingFileManager& manager) {
         const std::optional<QStringList> environment =
             capturetest::fileManagerEnvironment(root_.filePath(QLatin1String(manager.program)));
         return environment &&
@@ -383,7 +383,7 @@ protected:
 
     // Whether the file manager's window is the active one, above `below`,
     // and has the keyboard.
-    bool fileManagerHasIt(const FileManager& manager, xcb_window_t below) {
+    bool fileManagerHasIt(const RevealingFileManager& manager, xcb_window_t below) {
         const std::optional<RunningApplication> front = workspace_.frontmostApplication();
         return front && front->windowClass.compare(QLatin1String(manager.windowClass), Qt::CaseInsensitive) == 0 &&
                keyboard_.isWith(front->window) && keyboard_.isAbove(front->window, below);
@@ -396,24 +396,24 @@ protected:
     // One row of the table below: the window manager and the file manager
     // started, "Show in File Manager" clicked from an xterm.
     void showInFileManagerUnder(const Desktop& desktop) {
-        const FileManager& manager = desktop.fileManager;
+        const RevealingFileManager& manager = desktop.fileManager;
         ASSERT_TRUE(startWindowManager(QLatin1String(desktop.windowManager), desktop.arguments));
         ASSERT_TRUE(startFileManager(manager));
         pelutest::BackgroundProgram& terminal = terminals_[0];
         terminal.stop();
         const xcb_window_t target = openTerminal(terminal, QStringLiteral("typing here"));
-        ASSERT_NE(target, XCB_WINDOW_NONE) << qPrintable(activeWindowName());
+        ASSERT_NE(target, XCB_WINDOW_NONE) << qPrintable(focusedWindowName());
         ASSERT_TRUE(clickShowInFileManager());
 
         const auto hasIt = [&] { return fileManagerHasIt(manager, target); };
         if (desktop.focusesNewWindows) {
             // It takes the keyboard before this process hears back from it.
-            ASSERT_TRUE(waitWithoutHandlingEvents(hasIt)) << qPrintable(activeWindowName());
+            ASSERT_TRUE(waitWithoutHandlingEvents(hasIt)) << qPrintable(focusedWindowName());
         }
         ASSERT_TRUE(panelGone());
-        EXPECT_TRUE(waitUntil(hasIt)) << "active: " << qPrintable(activeWindowName());
+        EXPECT_TRUE(waitUntil(hasIt)) << "active: " << qPrintable(focusedWindowName());
         ASSERT_TRUE(keyboard_.syncWithWindowManager());
-        EXPECT_TRUE(hasIt()) << "active: " << qPrintable(activeWindowName());
+        EXPECT_TRUE(hasIt()) << "active: " << qPrintable(focusedWindowName());
         EXPECT_FALSE(keyboard_.sameClient(keyboard_.focus(), target)) << "the xterm has the keyboard again";
     }
 
@@ -446,11 +446,11 @@ protected:
 // programs are installed is tried.
 TEST_F(RevealFocusX11, TheFileManagerComesForwardWithTheKeyboardAfterShowInFileManager) {
     const QList<Desktop> desktops = {
-        {"openbox", {QStringLiteral("--sm-disable")}, thunar, true},
-        {"openbox", {QStringLiteral("--sm-disable")}, caja, true},
-        {"xfwm4", {QStringLiteral("--compositor=off")}, thunar, false},
-        {"marco", {QStringLiteral("--sm-disable"), QStringLiteral("--no-composite")}, caja, false},
-        {"marco", {QStringLiteral("--sm-disable"), QStringLiteral("--no-composite")}, thunar, false},
+        {"openbox", {QStringLiteral("--sm-disable")}, revealingThunar, true},
+        {"openbox", {QStringLiteral("--sm-disable")}, revealingCaja, true},
+        {"xfwm4", {QStringLiteral("--compositor=off")}, revealingThunar, false},
+        {"marco", {QStringLiteral("--sm-disable"), QStringLiteral("--no-composite")}, revealingCaja, false},
+        {"marco", {QStringLiteral("--sm-disable"), QStringLiteral("--no-composite")}, revealingThunar, false},
     };
     const QString picture = writePicture();
     ASSERT_FALSE(picture.isEmpty());
@@ -458,7 +458,7 @@ TEST_F(RevealFocusX11, TheFileManagerComesForwardWithTheKeyboardAfterShowInFileM
 
     int tried = 0;
     for (const Desktop& desktop : desktops) {
-        const FileManager& manager = desktop.fileManager;
+        const RevealingFileManager& manager = desktop.fileManager;
         const std::string name = std::string(desktop.windowManager) + " with " + manager.program;
         if (!installed(desktop.windowManager) || !installed(manager.program)) {
             std::cout << "[ NOT RUN  ] " << name << ": not installed\n";
@@ -486,7 +486,7 @@ TEST_F(RevealFocusX11, OnlyTheFileManagersNewWindowComesForward) {
     launchWithFile(picture);
     ASSERT_TRUE(startWindowManager(QStringLiteral("marco"),
                                    {QStringLiteral("--sm-disable"), QStringLiteral("--no-composite")}));
-    const FileManager drawingTheDesktop{"caja", {QStringLiteral("--force-desktop")}, "Caja", true};
+    const RevealingFileManager drawingTheDesktop{"caja", {QStringLiteral("--force-desktop")}, "Caja", true};
     ASSERT_TRUE(startFileManager(drawingTheDesktop));
     xcb_window_t desktop = XCB_WINDOW_NONE;
     xcb_window_t earlier = XCB_WINDOW_NONE;
@@ -499,7 +499,7 @@ TEST_F(RevealFocusX11, OnlyTheFileManagersNewWindowComesForward) {
         },
         std::chrono::seconds(60)));
     const xcb_window_t target = openTerminal(terminals_[0], QStringLiteral("typing here"));
-    ASSERT_NE(target, XCB_WINDOW_NONE) << qPrintable(activeWindowName());
+    ASSERT_NE(target, XCB_WINDOW_NONE) << qPrintable(focusedWindowName());
 
     const detailtest::RootWindowLog log;
     ASSERT_TRUE(clickShowInFileManager());
@@ -511,9 +511,9 @@ TEST_F(RevealFocusX11, OnlyTheFileManagersNewWindowComesForward) {
         }
         return shown != XCB_WINDOW_NONE && keyboard_.active() == shown && keyboard_.focusIsIn(shown);
     };
-    EXPECT_TRUE(waitUntil(newWindowHasIt)) << "active: " << qPrintable(activeWindowName());
+    EXPECT_TRUE(waitUntil(newWindowHasIt)) << "active: " << qPrintable(focusedWindowName());
     ASSERT_TRUE(keyboard_.syncWithWindowManager());
-    EXPECT_TRUE(newWindowHasIt()) << "active: " << qPrintable(activeWindowName());
+    EXPECT_TRUE(newWindowHasIt()) << "active: " << qPrintable(focusedWindowName());
     EXPECT_FALSE(log.activeWindows().contains(desktop)) << "the desktop was activated";
     EXPECT_FALSE(log.activeWindows().contains(earlier)) << "the window open before was activated";
     EXPECT_FALSE(log.wasEverAbove(earlier, target)) << "the window open before was raised over the xterm";
@@ -535,17 +535,17 @@ TEST_F(RevealFocusX11, AHideHandsTheKeyboardBackOnlyWhileItIsThePanels) {
     ASSERT_TRUE(openPanel());
     manager().hide(false, true);
     ASSERT_TRUE(keyboard_.syncWithWindowManager());
-    EXPECT_TRUE(waitUntil([&] { return keyboard_.isWith(target); })) << qPrintable(activeWindowName());
+    EXPECT_TRUE(waitUntil([&] { return keyboard_.isWith(target); })) << qPrintable(focusedWindowName());
 
     // The other xterm is activated (as by a pager or a taskbar) while the
     // panel is up, and the panel hides right after.
     ASSERT_TRUE(openPanel());
     keyboard_.activate(other);
-    ASSERT_TRUE(waitWithoutHandlingEvents([&] { return keyboard_.isWith(other); })) << qPrintable(activeWindowName());
+    ASSERT_TRUE(waitWithoutHandlingEvents([&] { return keyboard_.isWith(other); })) << qPrintable(focusedWindowName());
     manager().hide(false, true);
     ASSERT_TRUE(panelGone());
     ASSERT_TRUE(keyboard_.syncWithWindowManager());
-    EXPECT_TRUE(keyboard_.isWith(other)) << "active: " << qPrintable(activeWindowName());
+    EXPECT_TRUE(keyboard_.isWith(other)) << "active: " << qPrintable(focusedWindowName());
 }
 
 }  // namespace

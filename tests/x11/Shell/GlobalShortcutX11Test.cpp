@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 using shelltest::PeluProcess;
-using shelltest::pressKeys;
+using pelutest::pressKeys;
 
 namespace {
 
-constexpr char kShown[] = "👁️ 已显示主面板";
-constexpr char kHidden[] = "🙈 已隐藏主面板";
+constexpr char kShortcutShown[] = "👁️ 已显示主面板";
+constexpr char kShortcutHidden[] = "🙈 已隐藏主面板";
 constexpr char kTriggered[] = "⌨️ Activate Pelu shortcut triggered";
 
 struct GlobalShortcutPresses : ::testing::TestWithParam<bool> {
@@ -42,14 +42,14 @@ TEST_P(GlobalShortcutPresses, EveryPressTogglesThePanelAndAHeldKeyTogglesOnce) {
     ASSERT_TRUE(pelu.start());
     // A fresh start shows the panel, which takes the keyboard.
     ASSERT_TRUE(pelu.waitForLog("Installed local click monitor")) << pelu.log().constData();
-    ASSERT_TRUE(pelu.waitForLog(kShown)) << pelu.log().constData();
+    ASSERT_TRUE(pelu.waitForLog(kShortcutShown)) << pelu.log().constData();
 
     // Hide, show, hide, show: each press waits for the toggle before it.
     const QString keys = QStringLiteral("super+shift+v");
     for (int press = 1; press <= 4; ++press) {
         ASSERT_TRUE(pressKeys(keys));
-        const bool toggled = press % 2 == 1 ? pelu.waitForLog(kHidden, (press + 1) / 2)
-                                            : pelu.waitForLog(kShown, 1 + press / 2);
+        const bool toggled = press % 2 == 1 ? pelu.waitForLog(kShortcutHidden, (press + 1) / 2)
+                                            : pelu.waitForLog(kShortcutShown, 1 + press / 2);
         EXPECT_TRUE(toggled) << "press " << press << "\n" << pelu.log().constData();
     }
     EXPECT_EQ(pelu.count(kTriggered), 4);
@@ -58,9 +58,9 @@ TEST_P(GlobalShortcutPresses, EveryPressTogglesThePanelAndAHeldKeyTogglesOnce) {
     // short press is the barrier that shows no repeat slipped through.
     ASSERT_TRUE(pressKeys(keys, 1.5));
     ASSERT_TRUE(pressKeys(keys));
-    ASSERT_TRUE(pelu.waitForLog(kShown, 4)) << pelu.log().constData();
+    ASSERT_TRUE(pelu.waitForLog(kShortcutShown, 4)) << pelu.log().constData();
     EXPECT_EQ(pelu.count(kTriggered), 6);
-    EXPECT_EQ(pelu.count(kHidden), 3);
+    EXPECT_EQ(pelu.count(kShortcutHidden), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutWindowManager, GlobalShortcutPresses, ::testing::Bool(),

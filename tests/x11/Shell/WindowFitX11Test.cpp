@@ -20,7 +20,7 @@ using pelutest::waitUntil;
 
 namespace {
 
-constexpr int kBarHeight = 27;
+constexpr int kFitBarHeight = 27;
 
 TEST(WindowFitX11, TheFirstOpeningOfEachWindowShowsItsTitleBarBelowTheReservedBar) {
     pelutest::BackgroundProgram windowManager;
@@ -31,14 +31,14 @@ TEST(WindowFitX11, TheFirstOpeningOfEachWindowShowsItsTitleBarBelowTheReservedBa
     pelutest::BackgroundProgram bar;
     ASSERT_TRUE(bar.start(QStringLiteral("trayer"),
                           {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--SetPartialStrut"),
-                           QStringLiteral("true"), QStringLiteral("--height"), QString::number(kBarHeight)}));
+                           QStringLiteral("true"), QStringLiteral("--height"), QString::number(kFitBarHeight)}));
     shelltest::DesktopProbe desktop;
-    ASSERT_TRUE(waitUntil([&] { return desktop.workArea() && desktop.workArea()->y() == kBarHeight; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil([&] { return desktop.workArea() && desktop.workArea()->y() == kFitBarHeight; }, std::chrono::seconds(30)));
     // Qt has heard of the work area too, so only the frame can go wrong.
-    ASSERT_TRUE(waitUntil([] { return QGuiApplication::primaryScreen()->availableGeometry().y() == kBarHeight; },
+    ASSERT_TRUE(waitUntil([] { return QGuiApplication::primaryScreen()->availableGeometry().y() == kFitBarHeight; },
                           std::chrono::seconds(30)));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QRect workArea(screen.x(), kBarHeight, screen.width(), screen.height() - kBarHeight);
+    const QRect workArea(screen.x(), kFitBarHeight, screen.width(), screen.height() - kFitBarHeight);
 
     for (const QString& id : {QStringLiteral("preferences"), QStringLiteral("statistics")}) {
         SCOPED_TRACE(id.toStdString());
@@ -55,7 +55,7 @@ TEST(WindowFitX11, TheFirstOpeningOfEachWindowShowsItsTitleBarBelowTheReservedBa
         const std::optional<QRect> frame = desktop.waitCentredIn(native, workArea, &centred);
         ASSERT_TRUE(frame.has_value()) << "the window manager never framed the window";
         EXPECT_TRUE(centred) << "frame " << frame->x() << "," << frame->y() << " " << frame->width() << "x"
-                             << frame->height() << " not centred in the work area from y=" << kBarHeight;
+                             << frame->height() << " not centred in the work area from y=" << kFitBarHeight;
         delete window;
     }
 }

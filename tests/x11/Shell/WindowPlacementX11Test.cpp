@@ -49,7 +49,7 @@ namespace {
 
 constexpr int kPanelHeight = 30;
 
-QString rectText(const QRect& r) {
+QString placementRectText(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
@@ -201,7 +201,7 @@ TEST_F(WindowPlacementX11, UnderAWindowManagerWithoutFrameExtentsAMoveByAnotherP
     EXPECT_TRUE(waitUntil([&] {
         frame = other.topLevelFrame(native);
         return frame && isCentredIn(*frame, screen());
-    })) << rectText(frame.value_or(QRect())).toStdString();
+    })) << placementRectText(frame.value_or(QRect())).toStdString();
 
     MoveWatch moves(preferences);
     ASSERT_TRUE(pelutest::xdotool({QStringLiteral("windowmove"), QString::number(native), QStringLiteral("100"),
@@ -250,7 +250,7 @@ TEST_F(WindowPlacementX11, UnderAWindowManagerThatNeverSetsTheFrameExtentsAMoveS
             EXPECT_TRUE(waitUntil([&] {
                 frame = other.topLevelFrame(native);
                 return frame && isCentredIn(*frame, screen());
-            })) << rectText(frame.value_or(QRect())).toStdString();
+            })) << placementRectText(frame.value_or(QRect())).toStdString();
 
             MoveWatch moves(window);
             ASSERT_TRUE(pelutest::xdotool({QStringLiteral("windowmove"), QString::number(native),
@@ -296,7 +296,8 @@ TEST_F(WindowPlacementX11, WithoutAWorkAreaTheDocksStrutsAreLeftFree) {
         EXPECT_TRUE(waitUntil([&] {
             frame = other.topLevelFrame(xcb_window_t(statistics->winId()));
             return frame && isCentredIn(*frame, free);
-        })) << rectText(frame.value_or(QRect())).toStdString() << " not centred in " << rectText(free).toStdString();
+        })) << placementRectText(frame.value_or(QRect())).toStdString() << " not centred in "
+            << placementRectText(free).toStdString();
         statistics->close();
         other.destroy(dock);
         ASSERT_TRUE(waitUntil([&] { return DisplayServer::usableArea(QGuiApplication::primaryScreen()) == screen(); }));
@@ -319,8 +320,8 @@ TEST_F(WindowPlacementX11, UnderOpenboxWithABottomPanelEachWindowOpensWholeAndCe
             bool centred = false;
             const std::optional<QRect> frame = desktop.waitCentredIn(xcb_window_t(window->winId()), workArea, &centred);
             ASSERT_TRUE(frame.has_value()) << "the window manager never framed the window";
-            EXPECT_TRUE(centred) << "frame " << rectText(*frame).toStdString() << " not centred in "
-                                 << rectText(workArea).toStdString();
+            EXPECT_TRUE(centred) << "frame " << placementRectText(*frame).toStdString() << " not centred in "
+                                 << placementRectText(workArea).toStdString();
         }
         for (const QString& id : {QStringLiteral("preferences"), QStringLiteral("statistics")}) {
             QWidget* window = WindowPresenter::findWindow(id);
@@ -355,16 +356,17 @@ TEST_F(WindowPlacementX11, FrameExtentsNoFrameCanHaveLeaveOurWindowsOnTheScreen)
                         .succeeded);
         ASSERT_TRUE(waitUntil([&] { return watch.count > 0; })) << "Qt never heard of the new extents";
         settle();
-        EXPECT_TRUE(screen().contains(preferences->geometry())) << rectText(preferences->geometry()).toStdString();
+        EXPECT_TRUE(screen().contains(preferences->geometry()))
+            << placementRectText(preferences->geometry()).toStdString();
         std::optional<QRect> inner = desktop.innerFrame(native);
-        EXPECT_TRUE(inner && screen().contains(*inner)) << rectText(inner.value_or(QRect())).toStdString();
+        EXPECT_TRUE(inner && screen().contains(*inner)) << placementRectText(inner.value_or(QRect())).toStdString();
 
         // The window opened next gets its own frame, whole and centred.
         QWidget* statistics = open(QStringLiteral("statistics"));
         ASSERT_NE(statistics, nullptr);
         const std::optional<QRect> frame =
             desktop.waitCentredIn(xcb_window_t(statistics->winId()), workArea, &centred);
-        EXPECT_TRUE(centred) << rectText(frame.value_or(QRect())).toStdString();
+        EXPECT_TRUE(centred) << placementRectText(frame.value_or(QRect())).toStdString();
         statistics->close();
 
         // Opened again, Preferences stand on the screen.
@@ -374,8 +376,9 @@ TEST_F(WindowPlacementX11, FrameExtentsNoFrameCanHaveLeaveOurWindowsOnTheScreen)
         ASSERT_NE(preferences, nullptr);
         settle();
         inner = desktop.innerFrame(xcb_window_t(preferences->winId()));
-        EXPECT_TRUE(inner && screen().contains(*inner)) << rectText(inner.value_or(QRect())).toStdString();
-        EXPECT_TRUE(screen().contains(preferences->geometry())) << rectText(preferences->geometry()).toStdString();
+        EXPECT_TRUE(inner && screen().contains(*inner)) << placementRectText(inner.value_or(QRect())).toStdString();
+        EXPECT_TRUE(screen().contains(preferences->geometry()))
+            << placementRectText(preferences->geometry()).toStdString();
         preferences->close();
         ASSERT_TRUE(waitUntil([&] { return !preferences->isVisible(); }));
     }
@@ -399,14 +402,14 @@ TEST_F(WindowPlacementX11, AWorkAreaTooSmallForThePanelCountsAsNone) {
         launch();
         ASSERT_TRUE(waitUntil([&] { return manager().isMainWindowVisible(); }));
         EXPECT_TRUE(desktop.waitShown(xcb_window_t(manager().window()->winId())))
-            << "the panel was never mapped: " << rectText(manager().window()->geometry()).toStdString();
+            << "the panel was never mapped: " << placementRectText(manager().window()->geometry()).toStdString();
 
         QWidget* preferences = open(QStringLiteral("preferences"));
         ASSERT_NE(preferences, nullptr);
         EXPECT_EQ(preferences->size(), QSize(PreferencesWindow::windowWidth, PreferencesWindow::windowHeight));
         bool centred = false;
         const std::optional<QRect> frame = desktop.waitCentredIn(xcb_window_t(preferences->winId()), screen(), &centred);
-        EXPECT_TRUE(centred) << rectText(frame.value_or(QRect())).toStdString();
+        EXPECT_TRUE(centred) << placementRectText(frame.value_or(QRect())).toStdString();
 
         // The program takes its windows with it.
         app->appLifecycle()->applicationWillTerminate();

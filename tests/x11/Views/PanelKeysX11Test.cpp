@@ -51,8 +51,8 @@
 namespace {
 
 // Waits on the event; a loaded machine may take its time.
-bool waitUntil(const std::function<bool()>& predicate,
-               std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+bool waitLong(const std::function<bool()>& predicate,
+              std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     return pelutest::waitUntil(predicate, timeout);
 }
 
@@ -80,7 +80,7 @@ struct PanelKeysX11 : ::testing::Test {
         SettingsStore::shared().remove(SettingsKeys::panelDockEdge);
         SettingsStore::shared().setValue(SettingsKeys::hasSeededSampleData, true);
         ASSERT_TRUE(pelutest::startOpenbox(windowManager));
-        ASSERT_TRUE(waitUntil(pelutest::windowManagerHasStarted));
+        ASSERT_TRUE(waitLong(pelutest::windowManagerHasStarted));
     }
     void TearDown() override {
         if (QWidget* popup = QApplication::activePopupWidget()) {
@@ -108,15 +108,15 @@ struct PanelKeysX11 : ::testing::Test {
         app->appLifecycle()->applicationDidFinishLaunching();
         hiddenObserver = Notifications::observe<Notifications::MainWindowHidden>(
             qApp, [this](const Notifications::MainWindowHidden&) { ++hides; });
-        ASSERT_TRUE(waitUntil([this] {
+        ASSERT_TRUE(waitLong([this] {
             return manager().window()->isKeyWindow() && QApplication::activeWindow() == manager().window();
         }));
-        ASSERT_TRUE(waitUntil([this, count] {
+        ASSERT_TRUE(waitLong([this, count] {
             return list() && list()->displayedRecords().size() == count && cell(0) && cell(0)->isVisible() &&
                    selected() == idAt(0);
         }));
         // Cards are clicked where they are once the panel has slid in.
-        ASSERT_TRUE(waitUntil([this] { return !manager().isAnimating(); }));
+        ASSERT_TRUE(waitLong([this] { return !manager().isAnimating(); }));
     }
 
     Services& services() { return *Services::shared(); }
@@ -137,7 +137,7 @@ struct PanelKeysX11 : ::testing::Test {
 
     // Right-clicks the card at `index` and waits for its menu.
     QMenu* openCardMenu(int index) {
-        if (!clickAt(centreOf(cell(index)), 3) || !waitUntil([] { return openMenu() && openMenu()->isVisible(); })) {
+        if (!clickAt(centreOf(cell(index)), 3) || !waitLong([] { return openMenu() && openMenu()->isVisible(); })) {
             return nullptr;
         }
         return openMenu();
@@ -154,8 +154,8 @@ TEST_F(PanelKeysX11, KeysTypedInACardsMenuBelongToTheMenu) {
         ASSERT_TRUE(press(QStringLiteral("Down")));
     }
     ASSERT_TRUE(press(QStringLiteral("Return")));
-    ASSERT_TRUE(waitUntil([] { return !openMenu(); }));
-    ASSERT_TRUE(waitUntil([] { return clipboardText() == QStringLiteral("clip number 11"); }));
+    ASSERT_TRUE(waitLong([] { return !openMenu(); }));
+    ASSERT_TRUE(waitLong([] { return clipboardText() == QStringLiteral("clip number 11"); }));
     EXPECT_EQ(selected(), first);
     EXPECT_EQ(hides, 0);
     EXPECT_TRUE(manager().isMainWindowVisible());
@@ -163,7 +163,7 @@ TEST_F(PanelKeysX11, KeysTypedInACardsMenuBelongToTheMenu) {
     // Escape closes the menu only.
     ASSERT_TRUE(openCardMenu(0));
     ASSERT_TRUE(press(QStringLiteral("Escape")));
-    ASSERT_TRUE(waitUntil([] { return !openMenu(); }));
+    ASSERT_TRUE(waitLong([] { return !openMenu(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(hides, 0);
     EXPECT_EQ(selected(), first);
@@ -172,20 +172,20 @@ TEST_F(PanelKeysX11, KeysTypedInACardsMenuBelongToTheMenu) {
     auto* toolbar = qobject_cast<HorizontalToolbar*>(root()->listView()->bar());
     ASSERT_TRUE(toolbar);
     ASSERT_TRUE(clickAt(centreOf(toolbar->menuButton())));
-    ASSERT_TRUE(waitUntil([] { return openMenu() && openMenu()->isVisible(); }));
+    ASSERT_TRUE(waitLong([] { return openMenu() && openMenu()->isVisible(); }));
     ASSERT_TRUE(press(QStringLiteral("Down")));
     ASSERT_TRUE(press(QStringLiteral("Escape")));
-    ASSERT_TRUE(waitUntil([] { return !openMenu(); }));
+    ASSERT_TRUE(waitLong([] { return !openMenu(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(hides, 0);
     EXPECT_EQ(selected(), first);
 
     // With no menu open, the same keys act on the panel again.
-    ASSERT_TRUE(waitUntil([this] { return manager().window()->isKeyWindow(); }));
+    ASSERT_TRUE(waitLong([this] { return manager().window()->isKeyWindow(); }));
     ASSERT_TRUE(press(QStringLiteral("Down")));
-    ASSERT_TRUE(waitUntil([&] { return selected() == idAt(5); }));
+    ASSERT_TRUE(waitLong([&] { return selected() == idAt(5); }));
     ASSERT_TRUE(press(QStringLiteral("Escape")));
-    ASSERT_TRUE(waitUntil([this] { return hides == 1; }));
+    ASSERT_TRUE(waitLong([this] { return hides == 1; }));
 }
 
 TEST_F(PanelKeysX11, DeleteAndBackspaceBothDeleteTheSelectedClip) {
@@ -193,10 +193,10 @@ TEST_F(PanelKeysX11, DeleteAndBackspaceBothDeleteTheSelectedClip) {
     const QUuid first = idAt(0);
     const QUuid second = idAt(1);
     ASSERT_TRUE(press(QStringLiteral("Delete")));
-    ASSERT_TRUE(waitUntil([&] { return !services().modelContext->record(first); }));
-    ASSERT_TRUE(waitUntil([&] { return selected() == second && list()->displayedRecords().size() == 2; }));
+    ASSERT_TRUE(waitLong([&] { return !services().modelContext->record(first); }));
+    ASSERT_TRUE(waitLong([&] { return selected() == second && list()->displayedRecords().size() == 2; }));
     ASSERT_TRUE(press(QStringLiteral("BackSpace")));
-    ASSERT_TRUE(waitUntil([&] { return !services().modelContext->record(second); }));
+    ASSERT_TRUE(waitLong([&] { return !services().modelContext->record(second); }));
 }
 
 TEST_F(PanelKeysX11, ControlFSelectsTheSearchTextSoTypingReplacesIt) {
@@ -205,23 +205,23 @@ TEST_F(PanelKeysX11, ControlFSelectsTheSearchTextSoTypingReplacesIt) {
     ASSERT_TRUE(toolbar);
     QLineEdit* field = toolbar->searchBox()->textField();
     ASSERT_TRUE(press(QStringLiteral("ctrl+f")));
-    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+    ASSERT_TRUE(waitLong([&] { return field->hasFocus(); }));
     ASSERT_TRUE(typeText(QStringLiteral("hsl(")));
-    ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("hsl("); }));
+    ASSERT_TRUE(waitLong([&] { return field->text() == QStringLiteral("hsl("); }));
 
     // The field keeps the keyboard: Control+F again, then new text.
     ASSERT_TRUE(press(QStringLiteral("ctrl+f")));
     ASSERT_TRUE(typeText(QStringLiteral("rgb")));
-    ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("rgb"); })) << field->text().toStdString();
+    ASSERT_TRUE(waitLong([&] { return field->text() == QStringLiteral("rgb"); })) << field->text().toStdString();
 
     // A click on the panel takes the focus away; Control+F brings it back with the text selected.
     const QPoint empty = root()->mapToGlobal(QPoint(root()->width() / 2, 20));
     ASSERT_TRUE(clickAt(empty));
-    ASSERT_TRUE(waitUntil([&] { return !field->hasFocus(); }));
+    ASSERT_TRUE(waitLong([&] { return !field->hasFocus(); }));
     ASSERT_TRUE(press(QStringLiteral("ctrl+f")));
-    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+    ASSERT_TRUE(waitLong([&] { return field->hasFocus(); }));
     ASSERT_TRUE(typeText(QStringLiteral("hwb")));
-    ASSERT_TRUE(waitUntil([&] { return field->text() == QStringLiteral("hwb"); })) << field->text().toStdString();
+    ASSERT_TRUE(waitLong([&] { return field->text() == QStringLiteral("hwb"); })) << field->text().toStdString();
 }
 
 TEST_F(PanelKeysX11, TheActionsPanelOpensFromTheCardMenuAndClosesWithEscapeOrAClickElsewhere) {
@@ -233,19 +233,19 @@ TEST_F(PanelKeysX11, TheActionsPanelOpensFromTheCardMenuAndClosesWithEscapeOrACl
     ASSERT_TRUE(openCardMenu(0));
     ASSERT_TRUE(press(QStringLiteral("Up")));
     ASSERT_TRUE(press(QStringLiteral("Return")));
-    ASSERT_TRUE(waitUntil([&] { return actions.openClipId() == first && actions.popover()->isVisible(); }));
+    ASSERT_TRUE(waitLong([&] { return actions.openClipId() == first && actions.popover()->isVisible(); }));
     EXPECT_EQ(state().actionsPopoverClipRecordID(), first);
 
     ASSERT_TRUE(press(QStringLiteral("Escape")));
-    ASSERT_TRUE(waitUntil([&] { return !actions.openClipId(); }));
+    ASSERT_TRUE(waitLong([&] { return !actions.openClipId(); }));
     EXPECT_FALSE(state().actionsPopoverClipRecordID());
     QCoreApplication::processEvents();
     EXPECT_EQ(hides, 0);  // the main panel stays
     // ... and has the keyboard again.
     ASSERT_TRUE(press(QStringLiteral("Right")));
-    ASSERT_TRUE(waitUntil([&] { return selected() == idAt(1); }));
+    ASSERT_TRUE(waitLong([&] { return selected() == idAt(1); }));
     ASSERT_TRUE(press(QStringLiteral("Left")));
-    ASSERT_TRUE(waitUntil([&] { return selected() == first; }));
+    ASSERT_TRUE(waitLong([&] { return selected() == first; }));
 
     // Opened with the mouse, closed by a click on another card.
     QMenu* menu = openCardMenu(0);
@@ -253,9 +253,9 @@ TEST_F(PanelKeysX11, TheActionsPanelOpensFromTheCardMenuAndClosesWithEscapeOrACl
     QAction* last = menu->actions().last();
     ASSERT_EQ(last->text(), QStringLiteral("Actions..."));
     ASSERT_TRUE(clickAt(menu->mapToGlobal(menu->actionGeometry(last).center())));
-    ASSERT_TRUE(waitUntil([&] { return actions.openClipId() == first; }));
+    ASSERT_TRUE(waitLong([&] { return actions.openClipId() == first; }));
     ASSERT_TRUE(clickAt(centreOf(cell(2))));
-    ASSERT_TRUE(waitUntil([&] { return !actions.openClipId(); }));
+    ASSERT_TRUE(waitLong([&] { return !actions.openClipId(); }));
     EXPECT_FALSE(state().actionsPopoverClipRecordID());
     QCoreApplication::processEvents();
     EXPECT_EQ(hides, 0);
@@ -273,9 +273,9 @@ TEST_F(PanelKeysX11, ControlReturnPastesPlainTextFromTheGridAndFromTheCardsMenu)
     ASSERT_TRUE(terminal.start(QStringLiteral("xterm"),
                                {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
                                 QStringLiteral("stty -icanon -echo && touch %1 && exec cat > %2").arg(ready, received)}));
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(ready); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(waitLong([&] { return QFileInfo::exists(ready); }, std::chrono::seconds(30)));
     X11Workspace workspace;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitLong([&] {
         const std::optional<RunningApplication> front = workspace.frontmostApplication();
         const std::optional<RunningApplication> focus = workspace.keyboardFocusApplication();
         return front && front->identifier == QLatin1String("debian-xterm") && focus && focus->pid == front->pid;
@@ -288,7 +288,7 @@ TEST_F(PanelKeysX11, ControlReturnPastesPlainTextFromTheGridAndFromTheCardsMenu)
                     ->addCapturedText({QStringLiteral("Browser"), QStringLiteral("org.example.browser")}, text,
                                       QStringLiteral("<b>plain</b> <i>words</i>"), RichTextFormat::html)
                     .result());
-    ASSERT_TRUE(waitUntil([&] { return list()->displayedRecords().size() == 3; }));
+    ASSERT_TRUE(waitLong([&] { return list()->displayedRecords().size() == 3; }));
     ASSERT_EQ(list()->displayedRecords().first().type, ClipRecordType::richText);
     state().selectClipRecord(list()->displayedRecords().first(), false);
     auto receivedText = [&] {
@@ -304,17 +304,17 @@ TEST_F(PanelKeysX11, ControlReturnPastesPlainTextFromTheGridAndFromTheCardsMenu)
 
     // On the grid: the selected clip.
     ASSERT_TRUE(press(QStringLiteral("ctrl+Return")));
-    ASSERT_TRUE(waitUntil([&] { return receivedText() == text; })) << receivedText().toStdString();
+    ASSERT_TRUE(waitLong([&] { return receivedText() == text; })) << receivedText().toStdString();
     EXPECT_EQ(hides, 1);
     EXPECT_EQ(clipboardText(), text);
     EXPECT_FALSE(clipboardTargets().contains(QStringLiteral("text/html")));
 
     // In the card's open menu, whichever item the pointer is over.
     manager().show(false);
-    ASSERT_TRUE(waitUntil([this] {
+    ASSERT_TRUE(waitLong([this] {
         return manager().window()->isKeyWindow() && QApplication::activeWindow() == manager().window();
     }));
-    ASSERT_TRUE(waitUntil([&] { return cell(0) && cell(0)->isVisible(); }));
+    ASSERT_TRUE(waitLong([&] { return cell(0) && cell(0)->isVisible(); }));
     QMenu* menu = openCardMenu(0);
     ASSERT_TRUE(menu);
     const QList<QAction*> items = menu->actions();
@@ -325,8 +325,8 @@ TEST_F(PanelKeysX11, ControlReturnPastesPlainTextFromTheGridAndFromTheCardsMenu)
     ASSERT_TRUE(press(QStringLiteral("Down")));
     ASSERT_TRUE(press(QStringLiteral("Down")));  // over Copy
     ASSERT_TRUE(press(QStringLiteral("ctrl+Return")));
-    ASSERT_TRUE(waitUntil([] { return !openMenu(); }));
-    ASSERT_TRUE(waitUntil([&] { return receivedText() == text + text; })) << receivedText().toStdString();
+    ASSERT_TRUE(waitLong([] { return !openMenu(); }));
+    ASSERT_TRUE(waitLong([&] { return receivedText() == text + text; })) << receivedText().toStdString();
     EXPECT_EQ(hides, 2);
     EXPECT_FALSE(clipboardTargets().contains(QStringLiteral("text/html")));
 }

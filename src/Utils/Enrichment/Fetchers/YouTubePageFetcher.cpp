@@ -12,14 +12,14 @@ PELU_LOGGING_CATEGORY(lcYouTube, "youtube-spider-boy")
 
 namespace {
 
-const char* const kUserAgent =
+const char* const kYouTubeUserAgent =
     "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/126.0.0.0 Safari/537.36";
 HttpRequest makeRequest(const QUrl& url, const QByteArray& accept) {
     HttpRequest request(url);
     request.setHeader("Accept", accept);
     request.setHeader("Accept-Language", "en-US,en;q=0.9");
-    request.setHeader("User-Agent", kUserAgent);
+    request.setHeader("User-Agent", kYouTubeUserAgent);
     return request;
 }
 

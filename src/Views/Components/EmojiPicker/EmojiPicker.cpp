@@ -28,7 +28,7 @@ struct IndexState {
     QString path = QStringLiteral(":/emoji/EmojiKeywords.json");
 };
 
-IndexState& state() {
+IndexState& indexState() {
     static IndexState instance;
     return instance;
 }
@@ -65,7 +65,7 @@ bool isTermCharacter(char32_t c) {
 }
 
 void loadKeywordsIfNeededSync() {
-    IndexState& s = state();
+    IndexState& s = indexState();
     if (s.emojiToKeywords) {
         return;
     }
@@ -235,7 +235,7 @@ void EmojiPicker::searchAsync(const QString& keyword, std::function<void(const Q
     }
     loadQueue().start([text, completion = std::move(completion)] {
         loadKeywordsIfNeededSync();
-        const QStringList result = search(state().keywordToEmojis, text);
+        const QStringList result = search(indexState().keywordToEmojis, text);
         if (QCoreApplication* app = QCoreApplication::instance(); app && completion) {
             QMetaObject::invokeMethod(app, [completion, result] { completion(result); }, Qt::QueuedConnection);
         }
@@ -244,8 +244,8 @@ void EmojiPicker::searchAsync(const QString& keyword, std::function<void(const Q
 
 void EmojiPicker::setKeywordsFileForTesting(const QString& path) {
     loadQueue().start([path] {
-        state() = IndexState{};
-        state().path = path;
+        indexState() = IndexState{};
+        indexState().path = path;
         loaded() = false;
     });
     loadQueue().waitForDone();

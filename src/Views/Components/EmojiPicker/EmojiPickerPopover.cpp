@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int gap = 6;
+constexpr int kPopoverGap = 6;
 constexpr qreal radius = 12;
 }  // namespace
 
@@ -38,9 +38,9 @@ EmojiPickerPopover::~EmojiPickerPopover() {
 QRect EmojiPickerPopover::placement(const QRect& anchor, const QRect& screen) {
     int x = anchor.x() + anchor.width() / 2 - pickerWidth / 2;
     x = std::clamp(x, screen.x(), std::max(screen.x(), screen.x() + screen.width() - pickerWidth));
-    int y = anchor.y() + anchor.height() + gap;
+    int y = anchor.y() + anchor.height() + kPopoverGap;
     if (y + pickerHeight > screen.y() + screen.height()) {
-        const int above = anchor.y() - gap - pickerHeight;
+        const int above = anchor.y() - kPopoverGap - pickerHeight;
         y = above >= screen.y() ? above : std::max(screen.y(), screen.y() + screen.height() - pickerHeight);
     }
     return {x, y, pickerWidth, pickerHeight};
