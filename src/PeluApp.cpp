@@ -2,6 +2,7 @@
 
 #include "AppLifecycle.h"
 #include "PeluAppSingleInstance.h"
+#include "StopDeadline.h"
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/Media/MediaModule.h"
 #include "Platform/WebEngine/WebEngineShareContext.h"
@@ -59,6 +60,9 @@ void onTerminationSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(terminationSockets[0], &byte, 1);
     errno = savedErrno;
+    // The bound on the stop counts from here, even while the event loop is
+    // held up and has not read the byte yet.
+    StopDeadline::beginFromSignal();
 }
 
 }  // namespace
@@ -116,6 +120,9 @@ void leaveTheScreen(PeluApp& pelu) {
 // How long the stop waits for the work on other threads to end; it ends at
 // once unless a read does not answer (a named pipe, a mount that hangs).
 constexpr int kBackgroundWorkBoundMs = 10'000;
+// How long a stop may take in all, from SIGTERM or the event loop's end to
+// the process's end: the wait above, then the services' and Qt's teardown.
+constexpr std::chrono::seconds kStopBound{30};
 
 bool backgroundWorkEnded() {
     return ClipRecordBackgroundJobs::waitForAll(std::chrono::milliseconds(0)) &&
@@ -131,7 +138,7 @@ bool backgroundWorkEnded() {
 // worker's thread, which must not be while that object goes. The GUI thread
 // answers meanwhile: a page being read, a result posted by a job, a
 // continuation and the store jobs it starts need it.
-void endBackgroundWork() {
+bool endBackgroundWork() {
     InterruptibleDevice::stopAll();
     ClipRecordBackgroundJobs::stopAll();  // a folder being measured, too
     HttpTransfer::stopAll();
@@ -149,9 +156,11 @@ void endBackgroundWork() {
     }
     if (!backgroundWorkEnded()) {
         qCWarning(lcApp) << "⚠️ 后台任务未能按时结束";
+        return false;
     }
     // The pages dropped above, and whatever else the jobs' results let go.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
 }
 
 }  // namespace
@@ -217,6 +226,7 @@ void PeluApp::openWindow(const QString& id) {
 
 int PeluApp::run(int argc, char** argv) {
     catchTerminationSignals();
+    StopDeadline::prepare(lcApp(), "👋 Pelu stopped", kStopBound);
     WebPageMetadataFetcher::prepareProcess();  // web-engine switches must precede the application object
     MediaModule::prepareProcess();
     int status = 0;
@@ -243,6 +253,7 @@ int PeluApp::run(int argc, char** argv) {
                          [delegate] { delegate->applicationWillTerminate(); });
         QTimer::singleShot(0, delegate, [delegate] { delegate->applicationDidFinishLaunching(); });
         status = QApplication::exec();
+        StopDeadline::begin(status);
 
         // Gone at once: the windows and the tray item leave the screen, and a
         // launch from now on starts a Pelu of its own rather than asking this one.
@@ -253,11 +264,16 @@ int PeluApp::run(int argc, char** argv) {
         // is dropped, a thumbnail or a link preview not made), and nothing
         // runs on another thread from here on but what the services' own
         // ending hands to the store workers.
-        endBackgroundWork();
+        if (!endBackgroundWork()) {
+            // Work that does not end still holds the services, the store and
+            // Qt: none of them goes under it. The process ends here; what the
+            // store committed is in its journal.
+            StopDeadline::endNow();
+        }
         // Pending writes are committed as the services go: each store worker
         // finishes its queue, each writer thread its file.
         pelu.reset();
-        qCInfo(lcApp) << "👋 Pelu stopped";
     }
+    StopDeadline::sayGoodbye();
     return status;
 }
