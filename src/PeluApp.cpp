@@ -10,6 +10,7 @@
 #include "Views/Shell/MainWindowManager.h"
 #include "Views/Shell/TrayService.h"
 #include "Views/Shell/Services.h"
+#include "Services/Capture/ClipboardMonitor.h"
 #include "Services/App/TrayNotices.h"
 #include "Views/Shell/WindowPresenter.h"
 #include "States/AppState.h"
@@ -124,21 +125,23 @@ constexpr int kBackgroundWorkBoundMs = 10'000;
 // the process's end: the wait above, then the services' and Qt's teardown.
 constexpr std::chrono::seconds kStopBound{30};
 
-bool backgroundWorkEnded() {
+bool backgroundWorkEnded(const Services* services) {
     return ClipRecordBackgroundJobs::waitForAll(std::chrono::milliseconds(0)) &&
-           QThreadPool::globalInstance()->activeThreadCount() == 0 && StoreWorker::allIdle();
+           QThreadPool::globalInstance()->activeThreadCount() == 0 && StoreWorker::allIdle() &&
+           !(services && services->clipboardMonitor && services->clipboardMonitor->isReading());
 }
 
-// Ends the work still running on other threads, and returns once it has: the
-// store's background jobs, the global thread pool's tasks and the image
-// decodes use the services, the web engine and the network module, Qt's and
+// Ends the work still running on other threads, and returns once it has, or
+// false when some of it has not ended within the bound: the store's
+// background jobs, the clipboard reader, the global thread pool's tasks and
+// the image decodes use the services, the web engine and the network module, Qt's and
 // our statics, all of which go after this. Their reads stop answering first,
 // so each ends at its next step. The store workers finish their queues: a
 // job's continuation looks at the object it reports to (a service) from the
 // worker's thread, which must not be while that object goes. The GUI thread
 // answers meanwhile: a page being read, a result posted by a job, a
 // continuation and the store jobs it starts need it.
-bool endBackgroundWork() {
+bool endBackgroundWork(const Services* services) {
     InterruptibleDevice::stopAll();
     ClipRecordBackgroundJobs::stopAll();  // a folder being measured, too
     HttpTransfer::stopAll();
@@ -150,11 +153,11 @@ bool endBackgroundWork() {
     ImageRenderCache::shared().stopPrefetching();
     QThreadPool::globalInstance()->clear();
     const QDeadlineTimer deadline(kBackgroundWorkBoundMs);
-    while (!backgroundWorkEnded() && !deadline.hasExpired()) {
+    while (!backgroundWorkEnded(services) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ClipRecordBackgroundJobs::waitForAll(std::chrono::milliseconds(10));
     }
-    if (!backgroundWorkEnded()) {
+    if (!backgroundWorkEnded(services)) {
         qCWarning(lcApp) << "⚠️ 后台任务未能按时结束";
         return false;
     }
@@ -264,7 +267,7 @@ int PeluApp::run(int argc, char** argv) {
         // is dropped, a thumbnail or a link preview not made), and nothing
         // runs on another thread from here on but what the services' own
         // ending hands to the store workers.
-        if (!endBackgroundWork()) {
+        if (!endBackgroundWork(pelu->services())) {
             // Work that does not end still holds the services, the store and
             // Qt: none of them goes under it. The process ends here; what the
             // store committed is in its journal.

@@ -1,6 +1,6 @@
 // A file system that does not answer, as a network mount that hangs: its
 // root folder lists one entry of the name given, and every look-up of an
-// entry is held until the reader is interrupted (its process ends), the file
+// entry is held until the reader is killed (its process ends), the file
 // system is told to let go (SIGUSR1: from then on an entry is not found), or
 // it is unmounted.
 //
@@ -32,15 +32,37 @@ bool ending() {
     return context && context->fuse && fuse_session_exited(fuse_get_session(context->fuse));
 }
 
-// Waits until the request may be answered: its reader was interrupted, the
-// file system lets go or it ends.
+// Whether the thread that asked is being killed (its process ends): only
+// that interrupts a held request, as on a hard network mount; a signal the
+// reader handles does not.
+bool readerIsKilled(pid_t reader) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", int(reader));
+    FILE* status = std::fopen(path, "re");
+    if (!status) return true;  // gone already
+    bool killed = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        unsigned long long pending = 0;
+        if (std::sscanf(line, "SigPnd: %llx", &pending) == 1 || std::sscanf(line, "ShdPnd: %llx", &pending) == 1) {
+            killed = killed || (pending & (1ULL << (SIGKILL - 1))) != 0;
+        }
+    }
+    std::fclose(status);
+    return killed;
+}
+
+// Waits until the request may be answered: its reader is killed, the file
+// system lets go or it ends.
 int hold() {
     std::printf("held\n");
     std::fflush(stdout);
-    while (!letGo.load() && !fuse_interrupted() && !ending()) {
+    const pid_t reader = fuse_get_context()->pid;
+    for (;;) {
+        if (letGo.load() || ending()) return -ENOENT;
+        if (fuse_interrupted() && readerIsKilled(reader)) return -EINTR;
         ::usleep(10'000);
     }
-    return fuse_interrupted() ? -EINTR : -ENOENT;
 }
 
 int getAttributes(const char* path, struct stat* attributes, fuse_file_info*) {
