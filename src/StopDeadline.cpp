@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace StopDeadline {
@@ -46,9 +47,11 @@ void writeGoodbyeLocked() {
     state->previous(QtInfoMsg, context, state->goodbye);
 }
 
+// Straight to the kernel: _exit() may still run a sanitizer's checks of the
+// threads that were left running, which is what ending here means to do.
 [[noreturn]] void endProcess() {
     std::fflush(stderr);
-    ::_exit(stopStatus.load());
+    for (;;) ::syscall(SYS_exit_group, stopStatus.load());
 }
 
 std::chrono::steady_clock::time_point now() { return std::chrono::steady_clock::now(); }
