@@ -158,7 +158,17 @@ bool endBackgroundWork(const Services* services) {
         ClipRecordBackgroundJobs::waitForAll(std::chrono::milliseconds(10));
     }
     if (!backgroundWorkEnded(services)) {
-        qCWarning(lcApp) << "⚠️ 后台任务未能按时结束";
+        // What still runs, for whoever reads why the stop took its time.
+        QStringList running;
+        if (const int jobs = ClipRecordBackgroundJobs::runningCount()) running << QStringLiteral("jobs=%1").arg(jobs);
+        if (const int tasks = QThreadPool::globalInstance()->activeThreadCount()) {
+            running << QStringLiteral("tasks=%1").arg(tasks);
+        }
+        if (!StoreWorker::allIdle()) running << QStringLiteral("store");
+        if (services && services->clipboardMonitor && services->clipboardMonitor->isReading()) {
+            running << QStringLiteral("clipboard");
+        }
+        qCWarning(lcApp).noquote() << "⚠️ 后台任务未能按时结束:" << running.join(QLatin1Char(' '));
         return false;
     }
     // The pages dropped above, and whatever else the jobs' results let go.
