@@ -2,6 +2,7 @@
 
 #include "AppLifecycle.h"
 #include "PeluAppSingleInstance.h"
+#include "StopDeadline.h"
 #include "Platform/LoginItem/LoginItem.h"
 #include "Platform/Media/MediaModule.h"
 #include "Platform/WebEngine/WebEngineShareContext.h"
@@ -9,6 +10,7 @@
 #include "Views/Shell/MainWindowManager.h"
 #include "Views/Shell/TrayService.h"
 #include "Views/Shell/Services.h"
+#include "Services/Capture/ClipboardMonitor.h"
 #include "Services/App/TrayNotices.h"
 #include "Views/Shell/WindowPresenter.h"
 #include "States/AppState.h"
@@ -59,6 +61,9 @@ void onTerminationSignal(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(terminationSockets[0], &byte, 1);
     errno = savedErrno;
+    // The bound on the stop counts from here, even while the event loop is
+    // held up and has not read the byte yet.
+    StopDeadline::beginFromSignal();
 }
 
 }  // namespace
@@ -116,22 +121,27 @@ void leaveTheScreen(PeluApp& pelu) {
 // How long the stop waits for the work on other threads to end; it ends at
 // once unless a read does not answer (a named pipe, a mount that hangs).
 constexpr int kBackgroundWorkBoundMs = 10'000;
+// How long a stop may take in all, from SIGTERM or the event loop's end to
+// the process's end: the wait above, then the services' and Qt's teardown.
+constexpr std::chrono::seconds kStopBound{30};
 
-bool backgroundWorkEnded() {
+bool backgroundWorkEnded(const Services* services) {
     return ClipRecordBackgroundJobs::waitForAll(std::chrono::milliseconds(0)) &&
-           QThreadPool::globalInstance()->activeThreadCount() == 0 && StoreWorker::allIdle();
+           QThreadPool::globalInstance()->activeThreadCount() == 0 && StoreWorker::allIdle() &&
+           !(services && services->clipboardMonitor && services->clipboardMonitor->isReading());
 }
 
-// Ends the work still running on other threads, and returns once it has: the
-// store's background jobs, the global thread pool's tasks and the image
-// decodes use the services, the web engine and the network module, Qt's and
+// Ends the work still running on other threads, and returns once it has, or
+// false when some of it has not ended within the bound: the store's
+// background jobs, the clipboard reader, the global thread pool's tasks and
+// the image decodes use the services, the web engine and the network module, Qt's and
 // our statics, all of which go after this. Their reads stop answering first,
 // so each ends at its next step. The store workers finish their queues: a
 // job's continuation looks at the object it reports to (a service) from the
 // worker's thread, which must not be while that object goes. The GUI thread
 // answers meanwhile: a page being read, a result posted by a job, a
 // continuation and the store jobs it starts need it.
-void endBackgroundWork() {
+bool endBackgroundWork(const Services* services) {
     InterruptibleDevice::stopAll();
     ClipRecordBackgroundJobs::stopAll();  // a folder being measured, too
     HttpTransfer::stopAll();
@@ -143,15 +153,27 @@ void endBackgroundWork() {
     ImageRenderCache::shared().stopPrefetching();
     QThreadPool::globalInstance()->clear();
     const QDeadlineTimer deadline(kBackgroundWorkBoundMs);
-    while (!backgroundWorkEnded() && !deadline.hasExpired()) {
+    while (!backgroundWorkEnded(services) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ClipRecordBackgroundJobs::waitForAll(std::chrono::milliseconds(10));
     }
-    if (!backgroundWorkEnded()) {
-        qCWarning(lcApp) << "⚠️ 后台任务未能按时结束";
+    if (!backgroundWorkEnded(services)) {
+        // What still runs, for whoever reads why the stop took its time.
+        QStringList running;
+        if (const int jobs = ClipRecordBackgroundJobs::runningCount()) running << QStringLiteral("jobs=%1").arg(jobs);
+        if (const int tasks = QThreadPool::globalInstance()->activeThreadCount()) {
+            running << QStringLiteral("tasks=%1").arg(tasks);
+        }
+        if (!StoreWorker::allIdle()) running << QStringLiteral("store");
+        if (services && services->clipboardMonitor && services->clipboardMonitor->isReading()) {
+            running << QStringLiteral("clipboard");
+        }
+        qCWarning(lcApp).noquote() << "⚠️ 后台任务未能按时结束:" << running.join(QLatin1Char(' '));
+        return false;
     }
     // The pages dropped above, and whatever else the jobs' results let go.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
 }
 
 }  // namespace
@@ -217,6 +239,7 @@ void PeluApp::openWindow(const QString& id) {
 
 int PeluApp::run(int argc, char** argv) {
     catchTerminationSignals();
+    StopDeadline::prepare(lcApp(), "👋 Pelu stopped", kStopBound);
     WebPageMetadataFetcher::prepareProcess();  // web-engine switches must precede the application object
     MediaModule::prepareProcess();
     int status = 0;
@@ -243,6 +266,7 @@ int PeluApp::run(int argc, char** argv) {
                          [delegate] { delegate->applicationWillTerminate(); });
         QTimer::singleShot(0, delegate, [delegate] { delegate->applicationDidFinishLaunching(); });
         status = QApplication::exec();
+        StopDeadline::begin(status);
 
         // Gone at once: the windows and the tray item leave the screen, and a
         // launch from now on starts a Pelu of its own rather than asking this one.
@@ -253,11 +277,16 @@ int PeluApp::run(int argc, char** argv) {
         // is dropped, a thumbnail or a link preview not made), and nothing
         // runs on another thread from here on but what the services' own
         // ending hands to the store workers.
-        endBackgroundWork();
+        if (!endBackgroundWork(pelu->services())) {
+            // Work that does not end still holds the services, the store and
+            // Qt: none of them goes under it. The process ends here; what the
+            // store committed is in its journal.
+            StopDeadline::endNow();
+        }
         // Pending writes are committed as the services go: each store worker
         // finishes its queue, each writer thread its file.
         pelu.reset();
-        qCInfo(lcApp) << "👋 Pelu stopped";
     }
+    StopDeadline::sayGoodbye();
     return status;
 }

@@ -71,6 +71,9 @@ public:
     void startMonitoring(double interval);
     void stopMonitoring();
     bool isMonitoring() const { return isMonitoring_; }
+    // Whether a change is still being read on the reader's thread (a copied
+    // path on a mount that does not answer may hold it).
+    bool isReading() const { return reader_.activeThreadCount() > 0; }
     qint64 lastChangeCount() const { return lastChangeCount_; }
 
     // Links set by the service container; any of them may be absent.

@@ -65,6 +65,11 @@ bool waitForAll(std::chrono::milliseconds timeout) {
     return runningJobs().finished.wait_for(lock, timeout, [] { return runningJobs().count == 0; });
 }
 
+int runningCount() {
+    std::lock_guard lock(runningJobs().mutex);
+    return runningJobs().count;
+}
+
 void stopAll() {
     jobsStopped = true;
     InterruptibleDevice::stopAll();

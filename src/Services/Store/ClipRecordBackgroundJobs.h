@@ -22,6 +22,8 @@ void run(std::function<void()> job, Priority priority = Priority::background);
 
 // Waits until no job runs. False when the time ran out.
 bool waitForAll(std::chrono::milliseconds timeout);
+// How many jobs run now.
+int runningCount();
 
 // The process is ending: from now on long work of the jobs (a walk through a
 // folder, a file being read) ends at its next step, and a job writes nothing

@@ -397,6 +397,8 @@ void ClipRecordStorageService::updateImageThumbnail(const QUuid& recordId, const
             ClipRecordBackgroundWorkLimiter::Permit permit(ClipRecordBackgroundJobs::fileWorkLimiter());
             thumbnail = ClipRecordCaptures::imageThumbnail(path);
         }
+        // Made again at the next start: the clip is still without one.
+        if (ClipRecordBackgroundJobs::stopped()) return;
         const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
         if (!self) return;
         ClipRecordStorageService* service = self.get();
@@ -449,6 +451,7 @@ void ClipRecordStorageService::updateVideoThumbnails(const QUuid& recordId, cons
         const std::shared_ptr<LinkMediaEnrichment> media = self->linkMediaEnrichment();
         if (!media || !media->canGenerateThumbnail(filePath)) return;
         const LinkMediaEnrichment::VideoThumbnailResult result = ClipRecordFileJobs::extractCover(*media, filePath);
+        if (ClipRecordBackgroundJobs::stopped()) return;
         ClipRecordStorageService* service = self.get();
         self->perform<void>([service, recordId, fileID = input.id, result] {
             service->applyVideoThumbnail(recordId, fileID, result.data, result.metadata);
@@ -502,9 +505,12 @@ bool ClipRecordStorageService::enrichLinkRecord(const QUuid& recordID, const QUr
     const QString address = url.toString(QUrl::FullyEncoded);
     const std::shared_ptr<LinkMediaEnrichment> media = linkMediaEnrichment();
     std::optional<WebpageMetadata> page;
-    if (media) {
+    // A stop ends the look-up between its steps: no page is read and no
+    // clip changed once it has begun.
+    const auto stopping = [] { return ClipRecordBackgroundJobs::stopped(); };
+    if (media && !stopping()) {
         const std::optional<WebpageMetadata> http = media->webpageMetaViaURLSession(address);
-        if (http && http->hasMetadataSufficientToSkipWebView()) {
+        if (stopping() || (http && http->hasMetadataSufficientToSkipWebView())) {
             page = http;
         } else if (const auto web = media->webpageMetaViaWebview(address, 10.0)) {
             page = web->fillingMissingValues(http);
@@ -512,6 +518,7 @@ bool ClipRecordStorageService::enrichLinkRecord(const QUuid& recordID, const QUr
             page = http;
         }
     }
+    if (stopping()) return false;
     qCInfo(lcClipStore).noquote() << "🔗 网页元数据:"
                                   << (page ? page->title.value_or(QStringLiteral("(无标题)"))
                                            : QStringLiteral("(无)"));

@@ -3,6 +3,7 @@
 #include "Models/ClipRecord.h"
 #include "Models/ClipSpace.h"
 #include "Platform/Workspace/DesktopEntryIndex.h"
+#include "Services/Store/ClipRecordBackgroundJobs.h"
 #include "Services/Store/ClipRecordStorageService.h"
 #include "Services/Store/ClipSpaceStorageService.h"
 #include "Storage/Clips/ClipRecordTable.h"
@@ -228,6 +229,7 @@ bool SeedDataService::seedNow(bool force) const {
         qCInfo(lcSeed) << "🧪 Seed skipped: already seeded";
         return false;
     }
+    if (ClipRecordBackgroundJobs::stopped()) return false;
     std::optional<QUuid> spaceID;
     try {
         spaceID = createSeedShell(force);
@@ -246,6 +248,10 @@ bool SeedDataService::seedNow(bool force) const {
     // slow page fetch during the example clips must not lead to a second run.
     m_settings.setValue(SettingsKeys::hasSeededSampleData, true);
     const bool allInserted = seedExampleRecords(*spaceID);
+    if (ClipRecordBackgroundJobs::stopped()) {
+        qCInfo(lcSeed) << "🧪 Pelu is stopping: the remaining example clips are left out";
+        return false;
+    }
     qCInfo(lcSeed) << "🧪 示例数据已创建";
     return allInserted;
 }
@@ -291,7 +297,10 @@ bool SeedDataService::seedExampleRecords(const QUuid& spaceID) const {
     QList<ExampleSeedRecord> records = exampleRecords(*m_installedPrograms);
     std::shuffle(records.begin(), records.end(), *QRandomGenerator::system());
     bool allInserted = true;
-    for (qsizetype i = records.size() - 1; i >= 0; --i) {
+    // A stop ends the seeding between two steps: the process waits for no
+    // more of it than the step under way.
+    const auto stopping = [] { return ClipRecordBackgroundJobs::stopped(); };
+    for (qsizetype i = records.size() - 1; i >= 0 && !stopping(); --i) {
         const ExampleSeedRecord& example = records[i];
         const std::optional<QUuid> id = clips->addText(example.source, example.text, true).result();
         if (!id) {
@@ -300,13 +309,16 @@ bool SeedDataService::seedExampleRecords(const QUuid& spaceID) const {
         }
         if (m_finalizeExampleRecords) {
             bool converted = false;
-            if (const auto color = ColorUtils::stringToColor(example.text)) {
+            if (const auto color = ColorUtils::stringToColor(example.text); color && !stopping()) {
                 converted = clips->updateRecordToColor(*id, color->toRGBAString()).result();
             }
             // The page fetch of the example address is awaited here.
-            if (!converted) converted = clips->convertRecordToLinkIfNeeded(*id, example.text).result();
-            if (!converted) clips->convertRecordToRichTextIfNeeded(*id, example.richText, example.richTextFormat).result();
+            if (!converted && !stopping()) converted = clips->convertRecordToLinkIfNeeded(*id, example.text).result();
+            if (!converted && !stopping()) {
+                clips->convertRecordToRichTextIfNeeded(*id, example.richText, example.richTextFormat).result();
+            }
         }
+        if (stopping()) break;
         spaces.moveRecordToSpace(*id, spaceID).waitForFinished();
     }
     return allInserted;

@@ -13,6 +13,7 @@
 #include "support/XvfbServer.h"
 #include "x11/Capture/X11CaptureSupport.h"
 #include "x11/Shell/PeluProcess.h"
+#include "x11/Shell/StopSession.h"
 #include "PeluAppSingleInstance.h"
 
 #include <QDBusConnection>
@@ -35,64 +36,10 @@
 
 using pelutest::waitUntil;
 using shelltest::PeluProcess;
+using shelltest::MateSession;
+using shelltest::kFaultsInLog;
 
 namespace {
-
-// What a stop's log must never hold: an abort, a crash, a sanitizer's
-// report, Qt's word that a thread or a lock outlived its owner.
-const char* const kFaultsInLog[] = {
-    "QMutex: destroying locked mutex", "terminate called", "Aborted", "Segmentation fault",
-    "QThread: Destroyed while thread", "Sanitizer", "runtime error:", "Release of profile requested",
-    "QObject::~QObject: Timers cannot be stopped", "QEventLoop: Cannot be used without QApplication"};
-
-// The window manager, settings daemon and tray of a MATE session on the
-// test's display and bus.
-class MateSession {
-public:
-    bool start() {
-        qputenv("XDG_CURRENT_DESKTOP", "MATE");
-        // Marco keeps the keyboard on a window of its own other than the one
-        // it announces itself with: its announcement is the sign.
-        if (!windowManager_.start(QStringLiteral("marco"), {QStringLiteral("--no-composite")}) ||
-            !waitUntil(
-                [] {
-                    return pelutest::runCommand(QStringLiteral("xprop"),
-                                                {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
-                                                std::chrono::seconds(30))
-                        .output.contains("window id");
-                },
-                std::chrono::seconds(60))) {
-            ADD_FAILURE() << "marco did not start";
-            return false;
-        }
-        if (!settingsDaemon_.start(QStringLiteral("mate-settings-daemon"), {}) ||
-            !waitUntil(
-                [] {
-                    return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                        QStringLiteral("org.mate.SettingsDaemon"));
-                },
-                std::chrono::seconds(60))) {
-            ADD_FAILURE() << "the MATE settings daemon did not start";
-            return false;
-        }
-        return tray_.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                               QStringLiteral("right"), QStringLiteral("--widthtype"),
-                                               QStringLiteral("request")}) &&
-               waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, std::chrono::seconds(60));
-    }
-
-    ~MateSession() {
-        tray_.stop();
-        settingsDaemon_.stop();
-        windowManager_.stop();
-        qunsetenv("XDG_CURRENT_DESKTOP");
-    }
-
-private:
-    pelutest::BackgroundProgram windowManager_;
-    pelutest::BackgroundProgram settingsDaemon_;
-    pelutest::BackgroundProgram tray_;
-};
 
 // One state a stop comes in: how Pelu is started and brought there.
 struct Moment {
@@ -251,11 +198,8 @@ TEST(StopX11, SigtermEndsPeluCleanlyInEveryState) {
             EXPECT_FALSE(log.contains(fault)) << fault << "\n" << log.constData();
         }
         // The look-ups, reads and decodes ended before the services went:
-        // none of them is heard from after the goodbye.
-        const QByteArray after = goodbye >= 0 ? log.mid(goodbye) : QByteArray();
-        for (const char* work : {"🌐", "🔗", "WebView", "⏰", "🖼️", "✅"}) {
-            EXPECT_FALSE(after.contains(work)) << work << " after the goodbye:\n" << log.constData();
-        }
+        // nothing is heard from after the goodbye.
+        EXPECT_TRUE(shelltest::goodbyeIsTheLastLine(log)) << log.constData();
         // The stop ends that work at once rather than waiting for it.
         EXPECT_FALSE(log.contains("后台任务未能按时结束")) << log.constData();
         if (moment.cutShort) {

@@ -1,0 +1,144 @@
+#include "StopDeadline.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace StopDeadline {
+namespace {
+
+// Never destroyed: the waiting thread and the gate outlive main() and every
+// static of the process.
+struct State {
+    std::mutex gate;  // held while a message is written
+    QtMessageHandler previous = nullptr;
+    const QLoggingCategory* category = nullptr;
+    QString goodbye;
+    QByteArray goodbyeLine;  // as the log writes it, for the waiting thread
+    bool goodbyeSaid = false;
+    std::chrono::milliseconds bound{0};
+};
+
+State* state = nullptr;
+std::atomic<int> wakeFd{-1};  // the write end of the waiting thread's pipe
+std::atomic<int> stopStatus{0};
+
+void throughTheGate(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    std::lock_guard lock(state->gate);
+    if (!state->goodbyeSaid) state->previous(type, context, message);
+}
+
+// With the gate held.
+void writeGoodbyeLocked() {
+    if (state->goodbyeSaid) return;
+    state->goodbyeSaid = true;
+    if (!state->category->isInfoEnabled()) return;
+    const QMessageLogContext context(nullptr, 0, nullptr, state->category->categoryName());
+    state->previous(QtInfoMsg, context, state->goodbye);
+}
+
+// Straight to the kernel: _exit() may still run a sanitizer's checks of the
+// threads that were left running, which is what ending here means to do.
+[[noreturn]] void endProcess() {
+    std::fflush(stderr);
+    for (;;) ::syscall(SYS_exit_group, stopStatus.load());
+}
+
+std::chrono::steady_clock::time_point now() { return std::chrono::steady_clock::now(); }
+
+void waitForTheStop(int readFd) {
+    char bytes[16];
+    // Until the stop begins.
+    for (;;) {
+        const ssize_t got = ::read(readFd, bytes, sizeof bytes);
+        if (got > 0) break;
+        if (got < 0 && errno == EINTR) continue;
+        return;  // the pipe is gone: there is nothing to wait for
+    }
+    const auto deadline = now() + state->bound;
+    // Until the deadline; later wake-ups change nothing.
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now());
+        if (left.count() <= 0) break;
+        pollfd wake{readFd, POLLIN, 0};
+        if (::poll(&wake, 1, int(std::min<long long>(left.count(), 60'000))) > 0) {
+            [[maybe_unused]] const ssize_t drained = ::read(readFd, bytes, sizeof bytes);
+        }
+    }
+    // Held from here on: nothing is written after the goodbye.
+    state->gate.lock();
+    if (!state->goodbyeSaid) {
+        state->goodbyeSaid = true;
+        const char* line = state->goodbyeLine.constData();
+        qsizetype left = state->goodbyeLine.size();
+        while (left > 0) {
+            const ssize_t written = ::write(STDERR_FILENO, line, size_t(left));
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) break;
+            line += written;
+            left -= written;
+        }
+    }
+    endProcess();
+}
+
+}  // namespace
+
+void prepare(const QLoggingCategory& category, const QByteArray& goodbye, std::chrono::milliseconds bound) {
+    if (state) return;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    // The waiting thread blocks on its end; only the signal's end stays non-blocking.
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) & ~O_NONBLOCK);
+    state = new State;
+    state->category = &category;
+    state->goodbye = QString::fromUtf8(goodbye);
+    state->bound = bound;
+    if (category.isInfoEnabled()) {
+        const QMessageLogContext context(nullptr, 0, nullptr, category.categoryName());
+        state->goodbyeLine = qFormatLogMessage(QtInfoMsg, context, state->goodbye).toUtf8() + '\n';
+    }
+    state->previous = qInstallMessageHandler(throughTheGate);
+    std::thread(waitForTheStop, fds[0]).detach();
+    wakeFd.store(fds[1]);
+}
+
+void beginFromSignal() {
+    const int fd = wakeFd.load();
+    if (fd < 0) return;
+    const int savedErrno = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+    errno = savedErrno;
+}
+
+void begin(int status) {
+    stopStatus.store(status);
+    beginFromSignal();
+}
+
+void sayGoodbye() {
+    if (!state) return;
+    std::lock_guard lock(state->gate);
+    writeGoodbyeLocked();
+}
+
+void endNow() {
+    if (state) {
+        state->gate.lock();  // held: nothing is written after the goodbye
+        writeGoodbyeLocked();
+    }
+    endProcess();
+}
+
+}  // namespace StopDeadline

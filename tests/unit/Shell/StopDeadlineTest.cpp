@@ -1,0 +1,118 @@
+// The bound on a stop, in a child process of its own: whatever still runs and
+// logs, the process ends with the stop's status once the bound has passed,
+// and the goodbye is its last line, written once.
+#include "StopDeadline.h"
+
+#include <QLoggingCategory>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStopTest, "com.bramblewick.pelu.stop-test")
+
+struct Ending {
+    int status = -1;  // -1: ended by a signal
+    QByteArray log;
+};
+
+// Runs `body` in a child process whose standard error is collected, and
+// waits for it to end.
+Ending inChild(const std::function<void()>& body) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeFds[1], STDERR_FILENO);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        body();
+        ::_exit(99);  // the body is to end only through the deadline
+    }
+    ::close(pipeFds[1]);
+    Ending ending;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+        if (got > 0) ending.log.append(buffer, got);
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ending;
+}
+
+// Another thread that logs without pause, as work that did not end would;
+// returns once it has been heard.
+void keepLogging() {
+    static std::atomic<bool> heard{false};
+    std::thread([] {
+        for (int line = 0;; ++line) {
+            qCInfo(lcStopTest) << "still working" << line;
+            heard = true;
+        }
+    }).detach();
+    while (!heard) std::this_thread::yield();
+}
+
+[[noreturn]] void hang() {
+    for (;;) ::pause();
+}
+
+QByteArray lastLine(const QByteArray& log) {
+    const QList<QByteArray> lines = log.trimmed().split('\n');
+    return lines.isEmpty() ? QByteArray() : lines.last();
+}
+
+}  // namespace
+
+TEST(StopDeadline, TheProcessEndsWithItsGoodbyeWhateverStillRuns) {
+    using namespace std::chrono_literals;
+    const struct {
+        const char* name;
+        int expectedStatus;
+        std::function<void()> stop;
+    } cases[] = {
+        {"the bound passes while the stop is held up", 0,
+         [] {
+             StopDeadline::begin(0);
+             hang();
+         }},
+        {"a stop begun by a signal, the event loop never told", 0,
+         [] {
+             StopDeadline::beginFromSignal();
+             hang();
+         }},
+        {"ended at once with the stop's status", 3,
+         [] {
+             StopDeadline::begin(3);
+             StopDeadline::endNow();
+         }},
+        {"said goodbye, then held up in the process's end", 4,
+         [] {
+             StopDeadline::begin(4);
+             StopDeadline::sayGoodbye();
+             hang();
+         }},
+    };
+    for (const auto& stopCase : cases) {
+        SCOPED_TRACE(stopCase.name);
+        const Ending ending = inChild([&] {
+            StopDeadline::prepare(lcStopTest(), "👋 Pelu stopped", 300ms);
+            keepLogging();
+            stopCase.stop();
+        });
+        EXPECT_EQ(ending.status, stopCase.expectedStatus) << ending.log.right(2000).constData();
+        EXPECT_TRUE(ending.log.contains("still working")) << ending.log.right(2000).constData();
+        EXPECT_EQ(lastLine(ending.log), "com.bramblewick.pelu.stop-test: 👋 Pelu stopped")
+            << ending.log.right(2000).constData();
+        EXPECT_EQ(ending.log.count("👋 Pelu stopped"), 1);
+    }
+}

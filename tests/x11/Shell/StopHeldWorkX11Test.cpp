@@ -1,0 +1,143 @@
+// Pelu stopped by SIGTERM while some of its work is held by a mount that does
+// not answer, past the time the stop waits for work to end: the process still
+// ends, with status 0, and its goodbye is the last line of its log. Nothing of
+// the held work goes on once the mount lets go.
+#include "support/ExternalCommand.h"
+#include "x11/Capture/X11CaptureSupport.h"
+#include "x11/Shell/PeluProcess.h"
+#include "x11/Shell/StopSession.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <sys/mount.h>
+
+using pelutest::waitUntil;
+using shelltest::PeluProcess;
+
+namespace {
+
+// The held file system of pelu_held_mount on a folder, for as long as it lives.
+class HeldMount {
+public:
+    explicit HeldMount(QString mountPoint) : mountPoint_(std::move(mountPoint)) {}
+    ~HeldMount() {
+        if (process_.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+            if (!process_.waitForFinished(30'000)) {
+                process_.kill();
+                process_.waitForFinished(5000);
+            }
+        }
+        // Gone even when the program could not unmount it.
+        ::umount2(QFile::encodeName(mountPoint_).constData(), MNT_DETACH);
+    }
+
+    // Mounts it with one entry of that name; false when this machine cannot
+    // mount such a file system (no /dev/fuse, no right to mount).
+    bool start(const QString& entryName) {
+        if (!QDir().mkpath(mountPoint_)) return false;
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start(QStringLiteral(PELU_HELD_MOUNT), {mountPoint_, entryName});
+        if (!process_.waitForStarted(10'000)) return false;
+        return waitUntil([&] { return output().contains("mounted") || process_.state() == QProcess::NotRunning; },
+                         std::chrono::seconds(60)) &&
+               process_.state() == QProcess::Running;
+    }
+
+    // Whether a read waits on it now.
+    bool holds() { return output().contains("held"); }
+    // From now on every read it held, and every later one, is answered.
+    void letGo() { ::kill(static_cast<pid_t>(process_.processId()), SIGUSR1); }
+    QByteArray errors() { return process_.readAllStandardError(); }
+
+private:
+    QByteArray output() {
+        output_ += process_.readAllStandardOutput();
+        return output_;
+    }
+
+    QString mountPoint_;
+    QProcess process_;
+    QByteArray output_;
+};
+
+// Work of Pelu's that a held read stops.
+struct HeldWork {
+    const char* name;
+    bool freshHome;  // a first start, which makes the example clips
+    // Where the held file system is mounted, below Pelu's home.
+    const char* mountedAt;
+    const char* entryName;
+    // What Pelu is given to read there, once it runs.
+    std::function<void(PeluProcess&, const QString& mountPoint)> reach;
+};
+
+}  // namespace
+
+TEST(StopX11, WorkHeldPastItsBoundEndsWithTheGoodbye) {
+    ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
+    shelltest::MateSession session;
+    ASSERT_TRUE(session.start()) << "the MATE session did not start";
+
+    const auto copied = [](PeluProcess& pelu, const QByteArray& data, const QString& type) {
+        ASSERT_TRUE(pelu.waitForLog("剪贴板轮询已启动", 1, std::chrono::seconds(120))) << pelu.log().constData();
+        ASSERT_TRUE(capturetest::copyWithXclip(data, type));
+    };
+    const std::vector<HeldWork> cases = {
+        // The example clips are named after installed programs: their
+        // desktop entries are read from a folder that hangs.
+        {"example clips naming installed programs", true, "data/applications", "held.desktop",
+         [](PeluProcess&, const QString&) {}},
+        {"a copied folder being measured", false, "mount", "inside",
+         [&](PeluProcess& pelu, const QString& mountPoint) {
+             copied(pelu, QUrl::fromLocalFile(mountPoint).toEncoded() + "\r\n", QStringLiteral("text/uri-list"));
+         }},
+        {"a copied image file being read", false, "mount", "held.png",
+         [&](PeluProcess& pelu, const QString& mountPoint) {
+             copied(pelu, QUrl::fromLocalFile(mountPoint + QStringLiteral("/held.png")).toEncoded() + "\r\n",
+                    QStringLiteral("text/uri-list"));
+         }},
+    };
+
+    QTemporaryDir home;
+    for (const HeldWork& work : cases) {
+        SCOPED_TRACE(work.name);
+        QTemporaryDir freshHome;
+        const QString homePath = work.freshHome ? freshHome.path() : home.path();
+        const QString mountPoint = homePath + QLatin1Char('/') + QString::fromUtf8(work.mountedAt);
+        HeldMount mount(mountPoint);
+        if (!mount.start(QString::fromUtf8(work.entryName))) {
+            GTEST_SKIP() << "no file system can be mounted here: " << mount.errors().constData();
+        }
+        PeluProcess pelu;
+        pelu.useHome(homePath);
+        ASSERT_TRUE(pelu.start(QString(), {QStringLiteral("--from-login-item")}));
+        ASSERT_NO_FATAL_FAILURE(work.reach(pelu, mountPoint));
+        ASSERT_TRUE(waitUntil([&] { return mount.holds(); }, std::chrono::seconds(120))) << pelu.log().constData();
+
+        ::kill(static_cast<pid_t>(pelu.pid()), SIGTERM);
+        // It ends while the mount still holds its read.
+        const bool ended = pelu.finished(std::chrono::seconds(120));
+        mount.letGo();
+        ASSERT_TRUE(ended) << "still running with its read held:\n" << pelu.log().constData();
+        const QByteArray log = pelu.log();
+        EXPECT_FALSE(pelu.crashed()) << log.constData();
+        EXPECT_EQ(pelu.exitCode(), 0) << log.constData();
+        EXPECT_TRUE(shelltest::goodbyeIsTheLastLine(log)) << log.constData();
+        for (const char* fault : shelltest::kFaultsInLog) {
+            EXPECT_FALSE(log.contains(fault)) << fault << "\n" << log.constData();
+        }
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
