@@ -19,7 +19,7 @@ namespace {
 
 // Never destroyed: the waiting thread and the gate outlive main() and every
 // static of the process.
-struct State {
+struct StopState {
     std::mutex gate;  // held while a message is written
     QtMessageHandler previous = nullptr;
     const QLoggingCategory* category = nullptr;
@@ -29,22 +29,22 @@ struct State {
     std::chrono::milliseconds bound{0};
 };
 
-State* state = nullptr;
+StopState* stopState = nullptr;
 std::atomic<int> wakeFd{-1};  // the write end of the waiting thread's pipe
 std::atomic<int> stopStatus{0};
 
 void throughTheGate(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    std::lock_guard lock(state->gate);
-    if (!state->goodbyeSaid) state->previous(type, context, message);
+    std::lock_guard lock(stopState->gate);
+    if (!stopState->goodbyeSaid) stopState->previous(type, context, message);
 }
 
 // With the gate held.
 void writeGoodbyeLocked() {
-    if (state->goodbyeSaid) return;
-    state->goodbyeSaid = true;
-    if (!state->category->isInfoEnabled()) return;
-    const QMessageLogContext context(nullptr, 0, nullptr, state->category->categoryName());
-    state->previous(QtInfoMsg, context, state->goodbye);
+    if (stopState->goodbyeSaid) return;
+    stopState->goodbyeSaid = true;
+    if (!stopState->category->isInfoEnabled()) return;
+    const QMessageLogContext context(nullptr, 0, nullptr, stopState->category->categoryName());
+    stopState->previous(QtInfoMsg, context, stopState->goodbye);
 }
 
 // Straight to the kernel: _exit() may still run a sanitizer's checks of the
@@ -65,7 +65,7 @@ void waitForTheStop(int readFd) {
         if (got < 0 && errno == EINTR) continue;
         return;  // the pipe is gone: there is nothing to wait for
     }
-    const auto deadline = now() + state->bound;
+    const auto deadline = now() + stopState->bound;
     // Until the deadline; later wake-ups change nothing.
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now());
@@ -76,11 +76,11 @@ void waitForTheStop(int readFd) {
         }
     }
     // Held from here on: nothing is written after the goodbye.
-    state->gate.lock();
-    if (!state->goodbyeSaid) {
-        state->goodbyeSaid = true;
-        const char* line = state->goodbyeLine.constData();
-        qsizetype left = state->goodbyeLine.size();
+    stopState->gate.lock();
+    if (!stopState->goodbyeSaid) {
+        stopState->goodbyeSaid = true;
+        const char* line = stopState->goodbyeLine.constData();
+        qsizetype left = stopState->goodbyeLine.size();
         while (left > 0) {
             const ssize_t written = ::write(STDERR_FILENO, line, size_t(left));
             if (written < 0 && errno == EINTR) continue;
@@ -95,20 +95,20 @@ void waitForTheStop(int readFd) {
 }  // namespace
 
 void prepare(const QLoggingCategory& category, const QByteArray& goodbye, std::chrono::milliseconds bound) {
-    if (state) return;
+    if (stopState) return;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
     // The waiting thread blocks on its end; only the signal's end stays non-blocking.
     ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) & ~O_NONBLOCK);
-    state = new State;
-    state->category = &category;
-    state->goodbye = QString::fromUtf8(goodbye);
-    state->bound = bound;
+    stopState = new StopState;
+    stopState->category = &category;
+    stopState->goodbye = QString::fromUtf8(goodbye);
+    stopState->bound = bound;
     if (category.isInfoEnabled()) {
         const QMessageLogContext context(nullptr, 0, nullptr, category.categoryName());
-        state->goodbyeLine = qFormatLogMessage(QtInfoMsg, context, state->goodbye).toUtf8() + '\n';
+        stopState->goodbyeLine = qFormatLogMessage(QtInfoMsg, context, stopState->goodbye).toUtf8() + '\n';
     }
-    state->previous = qInstallMessageHandler(throughTheGate);
+    stopState->previous = qInstallMessageHandler(throughTheGate);
     std::thread(waitForTheStop, fds[0]).detach();
     wakeFd.store(fds[1]);
 }
@@ -128,14 +128,14 @@ void begin(int status) {
 }
 
 void sayGoodbye() {
-    if (!state) return;
-    std::lock_guard lock(state->gate);
+    if (!stopState) return;
+    std::lock_guard lock(stopState->gate);
     writeGoodbyeLocked();
 }
 
 void endNow() {
-    if (state) {
-        state->gate.lock();  // held: nothing is written after the goodbye
+    if (stopState) {
+        stopState->gate.lock();  // held: nothing is written after the goodbye
         writeGoodbyeLocked();
     }
     endProcess();
