@@ -42,6 +42,17 @@ public:
     // CLIPBOARD_MANAGER selection and takes over the content of a program
     // that quits). Never true for our own windows.
     virtual bool ownerIsClipboardManager() { return false; }
+    // The window in front (the active one) when the program that took the
+    // clipboard at the last change made it too; 0 when another program's
+    // window, or none, is in front, or when that cannot be told.
+    virtual quint32 ownerWindowInFront() { return 0; }
+    // Whether the program that took the clipboard at the last change made
+    // this window too (on X11: through the same connection to the server).
+    virtual bool ownerMadeWindow(quint32 window) { return window != 0 && window == ownerWindow(); }
+    // Whether the window has closed: it is gone, or its program took it off
+    // the screen (a minimised window is still open). False when that cannot
+    // be told.
+    virtual bool windowClosed(quint32 /*window*/) { return false; }
     // Replaces the whole content with these formats in one write. False when
     // the clipboard is not ours afterwards.
     virtual bool write(const ClipboardContent& content) = 0;
