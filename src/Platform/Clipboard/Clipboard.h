@@ -65,6 +65,11 @@ public:
     // The size of the largest answer refused since the last call (0 for none),
     // then forgets it. The sampler asks after a read that gave nothing.
     qint64 takeRefusedAnswerSize() { return refusedAnswerSize_.exchange(0); }
+    // Whether a read since the last call ended because another owner took
+    // the clipboard meanwhile, then forgets it. Such a read gives nothing,
+    // and the reads after it ask the new owner, possibly before the change
+    // is counted: what they give is not the content of the change sampled.
+    bool takeReadCutShort() { return readCutShort_.exchange(false); }
 
     // The process-wide clipboard: the X11 one on an X server, else one in
     // memory. setGeneral() replaces it (tests); nullptr restores the default.
@@ -83,10 +88,12 @@ public:
 
 protected:
     void noteRefusedAnswer(qint64 size);
+    void noteReadCutShort() { readCutShort_ = true; }
     void notifyChanged();
 
 private:
     std::atomic<qint64> refusedAnswerSize_{0};
+    std::atomic<bool> readCutShort_{false};
     std::mutex listenerMutex_;
     std::function<void()> listener_;
     int listenerToken_ = 0;

@@ -97,6 +97,22 @@ void InMemoryClipboard::setContent(const ClipboardContent& content, quint32 owne
     }
 }
 
+void InMemoryClipboard::takeOverMidRead(const ClipboardContent& content, quint32 ownerWindow) {
+    {
+        QMutexLocker lock(&mutex_);
+        content_ = content;
+        owner_ = ownerWindow;
+    }
+    noteReadCutShort();
+}
+
+void InMemoryClipboard::countPendingChange() {
+    ++changeCount_;
+    if (reportsChanges_) {
+        notifyChanged();
+    }
+}
+
 void InMemoryClipboard::setReadHook(std::function<void()> hook) {
     QMutexLocker lock(&mutex_);
     readHook_ = std::move(hook);

@@ -32,6 +32,12 @@ public:
     void setContent(const ClipboardContent& content, quint32 ownerWindow = 0);
     // Bumps the change count without changing the content.
     void touch() { ++changeCount_; }
+    // Another application takes the clipboard in the middle of a read, as
+    // the X11 reader can see it before the change is counted: the read is cut
+    // short, the content and owner are the new ones, and the change is
+    // counted only at countPendingChange().
+    void takeOverMidRead(const ClipboardContent& content, quint32 ownerWindow);
+    void countPendingChange();
     // Makes setContent() tell the change listener, as the X11 clipboard does.
     void setReportsChanges(bool reports) { reportsChanges_ = reports; }
     bool reportsChanges() const override { return reportsChanges_; }

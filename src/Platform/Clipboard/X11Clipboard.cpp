@@ -332,6 +332,7 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
     }
     if (ownerChanged) {
         std::free(event);
+        noteReadCutShort();
         return std::nullopt;
     }
     const xcb_atom_t answered = reinterpret_cast<xcb_selection_notify_event_t*>(event)->property;
@@ -417,6 +418,7 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
             // The owner changed mid-transfer: what came so far is not the
             // current content. The property stays, so the old owner sends
             // no more.
+            noteReadCutShort();
             return std::nullopt;
         }
         std::optional<QByteArray> chunk = take(&type);

@@ -186,15 +186,18 @@ void ClipboardMonitor::finishChange() {
 ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs& inputs) {
     TraceInterval signpost(TraceMarks::traceMarker(), "Pasteboard Snapshot");
     SampleResult result;
-    clipboard_.takeRefusedAnswerSize();  // forget refusals of earlier reads
+    // Forget refusals and reads cut short of earlier reads.
+    clipboard_.takeRefusedAnswerSize();
+    clipboard_.takeReadCutShort();
     const qint64 changeCount = clipboard_.changeCount();
     const QStringList types = clipboard_.types();
     // Right after the copy, while the window it was made in is most likely still in front.
     const quint32 ownerWindowInFront = clipboard_.ownerWindowInFront();
     result.sampledChangeCount = changeCount;
-    if (clipboard_.changeCount() != changeCount) {
+    if (clipboard_.changeCount() != changeCount || clipboard_.takeReadCutShort()) {
         // A new owner took over while the old one was asked (the read ends
-        // at once then): the new content is sampled by the next poll.
+        // at once then): the new content is sampled by the next poll, once
+        // the change is counted.
         qCInfo(lcMonitor) << "⚠️ 采样期间剪贴板已变化，丢弃本次快照";
         return result;
     }
@@ -251,7 +254,8 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
         qCInfo(lcMonitor) << "⚠️ 没有找到可保存的内容";
         return result;
     }
-    if (clipboard_.changeCount() != changeCount) {
+    if (clipboard_.changeCount() != changeCount || clipboard_.takeReadCutShort()) {
+        // Part of it may come from the new owner.
         qCInfo(lcMonitor) << "⚠️ 采样期间剪贴板已变化，丢弃本次快照";
         return result;
     }

@@ -76,7 +76,8 @@ TEST(CaptureX11Clipboard, ALateAnswerIsDroppedAndTheNextCopyIsReadCorrectly) {
 }
 
 // A read that waits on a slow owner ends as soon as another client takes the
-// clipboard, and the new owner's content is read at once. Here the reader
+// clipboard, telling it was cut short, and the new owner's content is read
+// at once. Here the reader
 // would wait minutes for the answer, and the slow owner answers after a
 // minute, longer than any stall: a read that went on waiting after the
 // change takes that late answer.
@@ -94,6 +95,7 @@ TEST(CaptureX11Clipboard, ANewOwnerEndsTheWaitForTheSlowOneAtOnce) {
     ASSERT_TRUE(capturetest::copyWithXclip("taken over"));
     read.waitForFinished();
     EXPECT_TRUE(read.result().isEmpty()) << "the read waited for the slow owner's answer";
+    EXPECT_TRUE(clipboard.takeReadCutShort());
     ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.changeCount() != slowCount; }));
     EXPECT_EQ(clipboard.data(QStringLiteral("UTF8_STRING")).value_or(QByteArray()), "taken over");
 }
