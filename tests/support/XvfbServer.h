@@ -47,6 +47,8 @@ public:
     bool start(const QString& program, const QStringList& arguments);
     void stop();
     bool running() const { return pid_ > 0; }
+    // The program's process id (its process group's too); -1 when not started.
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

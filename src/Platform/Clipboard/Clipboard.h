@@ -42,6 +42,17 @@ public:
     // CLIPBOARD_MANAGER selection and takes over the content of a program
     // that quits). Never true for our own windows.
     virtual bool ownerIsClipboardManager() { return false; }
+    // The window in front (the active one) when the program that took the
+    // clipboard at the last change made it too; 0 when another program's
+    // window, or none, is in front, or when that cannot be told.
+    virtual quint32 ownerWindowInFront() { return 0; }
+    // Whether the program that took the clipboard at the last change made
+    // this window too (on X11: through the same connection to the server).
+    virtual bool ownerMadeWindow(quint32 window) { return window != 0 && window == ownerWindow(); }
+    // Whether the window has closed: it is gone, or its program took it off
+    // the screen (a minimised window is still open). False when that cannot
+    // be told.
+    virtual bool windowClosed(quint32 /*window*/) { return false; }
     // Replaces the whole content with these formats in one write. False when
     // the clipboard is not ours afterwards.
     virtual bool write(const ClipboardContent& content) = 0;
@@ -54,6 +65,11 @@ public:
     // The size of the largest answer refused since the last call (0 for none),
     // then forgets it. The sampler asks after a read that gave nothing.
     qint64 takeRefusedAnswerSize() { return refusedAnswerSize_.exchange(0); }
+    // Whether a read since the last call ended because another owner took
+    // the clipboard meanwhile, then forgets it. Such a read gives nothing,
+    // and the reads after it ask the new owner, possibly before the change
+    // is counted: what they give is not the content of the change sampled.
+    bool takeReadCutShort() { return readCutShort_.exchange(false); }
 
     // The process-wide clipboard: the X11 one on an X server, else one in
     // memory. setGeneral() replaces it (tests); nullptr restores the default.
@@ -72,10 +88,12 @@ public:
 
 protected:
     void noteRefusedAnswer(qint64 size);
+    void noteReadCutShort() { readCutShort_ = true; }
     void notifyChanged();
 
 private:
     std::atomic<qint64> refusedAnswerSize_{0};
+    std::atomic<bool> readCutShort_{false};
     std::mutex listenerMutex_;
     std::function<void()> listener_;
     int listenerToken_ = 0;

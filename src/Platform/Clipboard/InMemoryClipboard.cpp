@@ -17,6 +17,30 @@ void InMemoryClipboard::setBackgroundCountReadHook(std::function<void()> hook) {
     countHookArmed_ = true;
 }
 
+namespace {
+bool sameProgram(quint32 a, quint32 b) { return (a & ~0xffffu) == (b & ~0xffffu); }
+}  // namespace
+
+quint32 InMemoryClipboard::ownerWindowInFront() {
+    const quint32 front = windowInFront_;
+    return ownerMadeWindow(front) ? front : 0;
+}
+
+bool InMemoryClipboard::ownerMadeWindow(quint32 window) {
+    const quint32 owner = owner_;
+    return owner != 0 && window != 0 && sameProgram(owner, window);
+}
+
+bool InMemoryClipboard::windowClosed(quint32 window) {
+    QMutexLocker lock(&mutex_);
+    return closedWindows_.contains(window);
+}
+
+void InMemoryClipboard::closeWindow(quint32 window) {
+    QMutexLocker lock(&mutex_);
+    closedWindows_.append(window);
+}
+
 QStringList InMemoryClipboard::types() {
     std::function<void()> hook;
     {
@@ -68,6 +92,22 @@ void InMemoryClipboard::setContent(const ClipboardContent& content, quint32 owne
         owner_ = ownerWindow;
         ++changeCount_;
     }
+    if (reportsChanges_) {
+        notifyChanged();
+    }
+}
+
+void InMemoryClipboard::takeOverMidRead(const ClipboardContent& content, quint32 ownerWindow) {
+    {
+        QMutexLocker lock(&mutex_);
+        content_ = content;
+        owner_ = ownerWindow;
+    }
+    noteReadCutShort();
+}
+
+void InMemoryClipboard::countPendingChange() {
+    ++changeCount_;
     if (reportsChanges_) {
         notifyChanged();
     }

@@ -17,12 +17,27 @@ public:
     bool ownerIsClipboardManager() override { return owner_ != 0 && owner_ == manager_; }
     // The window of the clipboard manager (0: none).
     void setClipboardManager(quint32 window) { manager_ = window; }
+    // Windows whose ids agree above the low 16 bits are one program's, as
+    // the windows of one X client share its id base.
+    quint32 ownerWindowInFront() override;
+    bool ownerMadeWindow(quint32 window) override;
+    bool windowClosed(quint32 window) override;
+    // The window in front from now on (0: none).
+    void setWindowInFront(quint32 window) { windowInFront_ = window; }
+    // Closes the window (a closed one stays closed).
+    void closeWindow(quint32 window);
     bool write(const ClipboardContent& content) override;
 
     // Another application copies: new content and owner, one change.
     void setContent(const ClipboardContent& content, quint32 ownerWindow = 0);
     // Bumps the change count without changing the content.
     void touch() { ++changeCount_; }
+    // Another application takes the clipboard in the middle of a read, as
+    // the X11 reader can see it before the change is counted: the read is cut
+    // short, the content and owner are the new ones, and the change is
+    // counted only at countPendingChange().
+    void takeOverMidRead(const ClipboardContent& content, quint32 ownerWindow);
+    void countPendingChange();
     // Makes setContent() tell the change listener, as the X11 clipboard does.
     void setReportsChanges(bool reports) { reportsChanges_ = reports; }
     bool reportsChanges() const override { return reportsChanges_; }
@@ -46,6 +61,8 @@ private:
     std::atomic<qint64> changeCount_{1};
     std::atomic<quint32> owner_{0};
     std::atomic<quint32> manager_{0};
+    std::atomic<quint32> windowInFront_{0};
+    QList<quint32> closedWindows_;  // under mutex_
     std::atomic<bool> refusesWrites_{false};
     std::atomic<bool> reportsChanges_{false};
     std::atomic<int> writes_{0};

@@ -127,6 +127,65 @@ bool X11Clipboard::ownerIsClipboardManager() {
     return manager != 0 && !ownedByUs(manager) && sameClient(owner, manager);
 }
 
+quint32 X11Clipboard::ownerWindowInFront() {
+    const quint32 owner = owner_;
+    if (!valid_ || owner == 0 || ownedByUs(owner)) {
+        return 0;
+    }
+    QMutexLocker lock(&reader_.lock());
+    const xcb_window_t front = windowInFrontLocked();
+    return front != XCB_WINDOW_NONE && sameClient(front, owner) ? front : 0;
+}
+
+xcb_window_t X11Clipboard::windowInFrontLocked() {
+    if (const std::optional<xcb_window_t> active = reader_.windowProperty(reader_.root(), "_NET_ACTIVE_WINDOW");
+        active && *active != XCB_WINDOW_NONE) {
+        return *active;
+    }
+    // No window manager: the focus may sit on a window inside the top-level
+    // one, which is the one that closes.
+    xcb_connection_t* c = reader_.raw();
+    xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    xcb_window_t window = focus ? focus->focus : XCB_WINDOW_NONE;
+    std::free(focus);
+    if (window == XCB_WINDOW_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == reader_.root()) {
+        return XCB_WINDOW_NONE;
+    }
+    for (;;) {
+        const xcb_window_t parent = reader_.parentOf(window);
+        if (parent == XCB_WINDOW_NONE || parent == reader_.root() || !sameClient(parent, window)) {
+            return window;
+        }
+        window = parent;
+    }
+}
+
+bool X11Clipboard::ownerMadeWindow(quint32 window) {
+    const quint32 owner = owner_;
+    return valid_ && owner != 0 && window != 0 && sameClient(owner, window);
+}
+
+bool X11Clipboard::windowClosed(quint32 window) {
+    if (!valid_ || window == 0) {
+        return false;
+    }
+    QMutexLocker lock(&reader_.lock());
+    xcb_connection_t* c = reader_.raw();
+    const xcb_atom_t wmState = reader_.atom("WM_STATE");
+    const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(c, window);
+    const xcb_get_property_cookie_t stateCookie = xcb_get_property(c, 0, window, wmState, wmState, 0, 1);
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(c, attributesCookie, nullptr);
+    const QList<quint32> state = XcbConnection::values32(c, stateCookie, wmState);
+    if (!attributes) {
+        return true;  // destroyed
+    }
+    const bool unmapped = attributes->map_state == XCB_MAP_STATE_UNMAPPED;
+    std::free(attributes);
+    // ICCCM: a minimised window is unmapped with its WM_STATE Iconic.
+    constexpr quint32 iconicState = 3;
+    return unmapped && state.value(0) != iconicState;
+}
+
 std::optional<ClipboardContent> X11Clipboard::ownContentIfOwner() {
     bool ours = ownedByUs(owner_);
     if (!ours && QThread::currentThread() == qGuiApp->thread()) {
@@ -273,6 +332,7 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
     }
     if (ownerChanged) {
         std::free(event);
+        noteReadCutShort();
         return std::nullopt;
     }
     const xcb_atom_t answered = reinterpret_cast<xcb_selection_notify_event_t*>(event)->property;
@@ -358,6 +418,7 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
             // The owner changed mid-transfer: what came so far is not the
             // current content. The property stays, so the old owner sends
             // no more.
+            noteReadCutShort();
             return std::nullopt;
         }
         std::optional<QByteArray> chunk = take(&type);

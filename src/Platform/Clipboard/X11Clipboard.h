@@ -48,6 +48,12 @@ public:
     // than the one that holds CLIPBOARD_MANAGER (xfsettingsd does): any
     // window of the client that holds it counts.
     bool ownerIsClipboardManager() override;
+    // The active window (_NET_ACTIVE_WINDOW; without a window manager the
+    // top-level window holding the input focus) when the owner's client made it.
+    quint32 ownerWindowInFront() override;
+    bool ownerMadeWindow(quint32 window) override;
+    // Gone, or unmapped while its WM_STATE does not say it is minimised.
+    bool windowClosed(quint32 window) override;
     bool write(const ClipboardContent& content) override;
 
 private:
@@ -56,6 +62,8 @@ private:
     bool ownedByUs(quint32 owner) const;
     // Whether two windows were made by the same client of the server.
     bool sameClient(quint32 a, quint32 b) const;
+    // Under the reader's lock: the window in front, as ownerWindowInFront() tells it, of any client.
+    xcb_window_t windowInFrontLocked();
     std::optional<ClipboardContent> ownContentIfOwner();
     std::optional<QByteArray> convert(xcb_atom_t target);
     // Whether an event on the reader's connection tells of a new owner of `selection`.

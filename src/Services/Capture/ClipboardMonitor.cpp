@@ -143,7 +143,7 @@ void ClipboardMonitor::pollClipboard() {
     if (ignoreAppsService_) {
         inputs.ignoreApps = ignoreAppsService_->ignoreApps();
     }
-    inputs.lastCapturedFingerprint = lastCapturedFingerprint_;
+    inputs.lastCapture = lastCapture_;
     inputs.lastIgnoredFingerprint = lastIgnoredFingerprint_;
     pollInFlight_ = true;
     QtConcurrent::run(&reader_, [this, inputs] { return makeSnapshot(inputs); })
@@ -186,13 +186,18 @@ void ClipboardMonitor::finishChange() {
 ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs& inputs) {
     TraceInterval signpost(TraceMarks::traceMarker(), "Pasteboard Snapshot");
     SampleResult result;
-    clipboard_.takeRefusedAnswerSize();  // forget refusals of earlier reads
+    // Forget refusals and reads cut short of earlier reads.
+    clipboard_.takeRefusedAnswerSize();
+    clipboard_.takeReadCutShort();
     const qint64 changeCount = clipboard_.changeCount();
     const QStringList types = clipboard_.types();
+    // Right after the copy, while the window it was made in is most likely still in front.
+    const quint32 ownerWindowInFront = clipboard_.ownerWindowInFront();
     result.sampledChangeCount = changeCount;
-    if (clipboard_.changeCount() != changeCount) {
+    if (clipboard_.changeCount() != changeCount || clipboard_.takeReadCutShort()) {
         // A new owner took over while the old one was asked (the read ends
-        // at once then): the new content is sampled by the next poll.
+        // at once then): the new content is sampled by the next poll, once
+        // the change is counted.
         qCInfo(lcMonitor) << "⚠️ 采样期间剪贴板已变化，丢弃本次快照";
         return result;
     }
@@ -249,12 +254,17 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
         qCInfo(lcMonitor) << "⚠️ 没有找到可保存的内容";
         return result;
     }
-    if (clipboard_.changeCount() != changeCount) {
+    if (clipboard_.changeCount() != changeCount || clipboard_.takeReadCutShort()) {
+        // Part of it may come from the new owner.
         qCInfo(lcMonitor) << "⚠️ 采样期间剪贴板已变化，丢弃本次快照";
         return result;
     }
     QByteArray fingerprint = Resolver::fingerprint(*content);
-    if (!inputs.lastCapturedFingerprint.isEmpty() && fingerprint == inputs.lastCapturedFingerprint &&
+    if (isRetakenAsWindowCloses(inputs, changeCount, fingerprint)) {
+        qCInfo(lcMonitor) << "🚪 程序关闭窗口时重新占用了刚保存的内容，不是新的复制";
+        return result;
+    }
+    if (!inputs.lastCapture.fingerprint.isEmpty() && fingerprint == inputs.lastCapture.fingerprint &&
         clipboard_.ownerIsClipboardManager()) {
         qCInfo(lcMonitor) << "📥 剪贴板管理器接管了刚保存的内容，不是新的复制";
         return result;
@@ -268,11 +278,21 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
     snapshot.source = source;
     snapshot.isRemoteClipboard = isRemote;
     snapshot.changeCount = changeCount;
+    snapshot.ownerWindow = clipboard_.ownerWindow();
+    snapshot.ownerWindowInFront = ownerWindowInFront;
     snapshot.fallbackKinds = Resolver::kindsAfter(kinds, content->kind);
     snapshot.content = std::move(*content);
     snapshot.fingerprint = std::move(fingerprint);
     result.snapshot = std::move(snapshot);
     return result;
+}
+
+bool ClipboardMonitor::isRetakenAsWindowCloses(const SampleInputs& inputs, qint64 changeCount,
+                                               const QByteArray& fingerprint) {
+    const LastCapture& last = inputs.lastCapture;
+    // The program still held the clipboard: nobody else took it in between.
+    return last.ownerWindowInFront != 0 && changeCount == last.changeCount + 1 && fingerprint == last.fingerprint &&
+           clipboard_.ownerMadeWindow(last.ownerWindow) && clipboard_.windowClosed(last.ownerWindowInFront);
 }
 
 bool ClipboardMonitor::isFromOtherDevice() {
@@ -321,7 +341,8 @@ void ClipboardMonitor::handleSnapshot(const ClipboardSnapshot& snapshot, const R
                                        const QList<ContentKind>& remaining, const std::function<void()>& finished) {
     save(content, snapshot, [this, snapshot, remaining, finished](bool saved) {
         if (saved) {
-            lastCapturedFingerprint_ = snapshot.fingerprint;
+            lastCapture_ = {snapshot.fingerprint, snapshot.changeCount, snapshot.ownerWindow,
+                            snapshot.ownerWindowInFront};
             finished();
             return;
         }

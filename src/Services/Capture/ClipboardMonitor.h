@@ -44,6 +44,14 @@ class UsageStatsStorageService;
 // clipboard manager, which then owns the same content. That change is no
 // copy of the user's: when the new owner is the clipboard manager and the
 // content is the one last captured, nothing is stored, counted or played.
+//
+// VTE terminals (LXTerminal, MATE's, Xfce's and GNOME's) take the clipboard
+// once more with what they copied when their window closes, right before the
+// manager takes it over. When the program that made the last capture takes
+// the clipboard again, with the same content, as the very next change, and
+// the window it had in front at that capture has closed meanwhile, that is
+// no copy either. The same program taking it again while that window is
+// still open is: the user copied once more.
 class ClipboardMonitor : public QObject {
     Q_OBJECT
 
@@ -59,6 +67,8 @@ public:
         ResolvedContent content;
         QList<ContentKind> fallbackKinds;
         QByteArray fingerprint;  // of `content`
+        quint32 ownerWindow = 0;
+        quint32 ownerWindowInFront = 0;  // the owner's window in front as it was sampled; 0 for none
     };
 
     // Seeds the last handled change count with the current one, so whatever is
@@ -93,12 +103,19 @@ Q_SIGNALS:
     void changeHandled(qint64 changeCount);
 
 private:
+    // The last change that became a clip (all empty before the first).
+    struct LastCapture {
+        QByteArray fingerprint;
+        qint64 changeCount = 0;
+        quint32 ownerWindow = 0;
+        quint32 ownerWindowInFront = 0;
+    };
     // What the sampling needs from the main thread, read when the change is seen.
     struct SampleInputs {
         bool saveRemoteClipboardContent = true;
         bool hasIgnoreList = false;
         QList<IgnoreApp> ignoreApps;
-        QByteArray lastCapturedFingerprint;
+        LastCapture lastCapture;
         QByteArray lastIgnoredFingerprint;
     };
     struct SampleResult {
@@ -113,6 +130,9 @@ private:
     void clipboardChanged();
     void pollClipboard();
     SampleResult makeSnapshot(const SampleInputs& inputs);
+    // Whether the change is the owner of the last capture taking the same
+    // content again as the window it had in front closes.
+    bool isRetakenAsWindowCloses(const SampleInputs& inputs, qint64 changeCount, const QByteArray& fingerprint);
     // Whether the clipboard's owner brings content from other devices.
     bool isFromOtherDevice();
     std::optional<ClipRecordSource> getSourceApplication();
@@ -138,10 +158,9 @@ private:
     bool pollInFlight_ = false;
     int changeListener_ = 0;
     qint64 lastChangeCount_ = 0;
-    // The fingerprint of the content of the last change that became a clip
-    // (empty before the first): the clipboard manager taking over that same
-    // content is no new copy.
-    QByteArray lastCapturedFingerprint_;
+    // The clipboard manager taking over the content of the last change that
+    // became a clip, or its program taking it again as it closes, is no new copy.
+    LastCapture lastCapture_;
     QByteArray lastIgnoredFingerprint_;
 
     QPointer<IgnoreAppsService> ignoreAppsService_;

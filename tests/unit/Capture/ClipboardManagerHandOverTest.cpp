@@ -57,3 +57,82 @@ TEST(CaptureClipboardManager, TakingOverTheLastCaptureIsNoCopyButEverythingElseI
         EXPECT_EQ(InMemorySoundPlayer::playRequests, step.clips) << step.name;
     }
 }
+
+// A VTE terminal takes the clipboard once more with what it copied as its
+// window closes (the manager takes it over after that). That is no copy: the
+// same program taking the same content again right after its own copy, once
+// the window it had in front then has closed. Copying again while that window
+// is open, other content, another program, a program that had no window in
+// front, and a program that lost the clipboard in between all make clips.
+TEST(CaptureClipboardManager, ATerminalTakingItsCopyAgainAsItsWindowClosesIsNoCopy) {
+    constexpr quint32 manager = 0x900001;
+    constexpr quint32 terminalClipboard = 0x700020;  // the terminal's window that owns the clipboard
+    constexpr quint32 terminalWindow = 0x700001;
+    constexpr quint32 otherTerminalWindow = 0x700002;
+    const quint32 editorWindow = CaptureFixture::editor.window;
+    const quint32 vaultWindow = CaptureFixture::vault.window;
+    const ClipboardContent line = CaptureFixture::text(QStringLiteral("ls -la /srv"));
+    const ClipboardContent other = CaptureFixture::text(QStringLiteral("other"));
+    const ClipboardContent secret = CaptureFixture::text(QStringLiteral("hunter2"));
+
+    struct Step {
+        ClipboardContent content;
+        quint32 owner;
+        quint32 front;   // the window in front as the change is made
+        quint32 closed;  // a window closed right before the change (0: none)
+        int clips;       // clips, copy events and copy sounds after the step
+    };
+    struct Case {
+        const char* name;
+        QList<Step> steps;
+    };
+    const Case cases[] = {
+        {"the window closes, the terminal takes its copy again, the manager takes it over",
+         {{line, terminalClipboard, terminalWindow, 0, 1},
+          {line, terminalClipboard, 0, terminalWindow, 1},
+          {line, manager, 0, 0, 1}}},
+        {"copied again while the window is open, then closed",
+         {{line, terminalClipboard, terminalWindow, 0, 1},
+          {line, terminalClipboard, terminalWindow, 0, 2},
+          {line, terminalClipboard, 0, terminalWindow, 2},
+          {line, manager, 0, 0, 2}}},
+        {"the same words copied in another window of the terminal",
+         {{line, terminalClipboard, terminalWindow, 0, 1},
+          {line, terminalClipboard, otherTerminalWindow, 0, 2},
+          {line, terminalClipboard, 0, otherTerminalWindow, 2}}},
+        {"other content as the window closes",
+         {{line, terminalClipboard, terminalWindow, 0, 1},
+          {other, terminalClipboard, 0, terminalWindow, 2}}},
+        {"another program takes the same content as the window closes",
+         {{line, terminalClipboard, terminalWindow, 0, 1},
+          {line, editorWindow, editorWindow, terminalWindow, 2}}},
+        {"a program whose window was not in front takes its copy again",
+         {{line, terminalClipboard, editorWindow, 0, 1},
+          {line, terminalClipboard, 0, editorWindow, 2}}},
+        {"an ignored program held the clipboard in between",
+         {{line, terminalClipboard, terminalWindow, 0, 1},
+          {secret, vaultWindow, vaultWindow, 0, 1},
+          {line, terminalClipboard, otherTerminalWindow, terminalWindow, 2}}},
+    };
+    for (const Case& c : cases) {
+        MonitoredCapture f;
+        SoundEffectService sound;
+        f.monitor.setSoundEffectService(&sound);
+        f.clipboard.setClipboardManager(manager);
+        f.ignoreApps.addIgnoreApp(CaptureFixture::vault.identifier, CaptureFixture::vault.name);
+        f.monitor.startMonitoring(0.01);
+        int number = 0;
+        for (const Step& step : c.steps) {
+            ++number;
+            if (step.closed != 0) {
+                f.clipboard.closeWindow(step.closed);
+            }
+            f.clipboard.setWindowInFront(step.front);
+            f.clipboard.setContent(step.content, step.owner);
+            ASSERT_TRUE(f.handled()) << c.name << ", step " << number;
+            EXPECT_EQ(f.queries.historyCount(), step.clips) << c.name << ", step " << number;
+            EXPECT_EQ(f.usageEvents().size(), step.clips) << c.name << ", step " << number;
+            EXPECT_EQ(InMemorySoundPlayer::playRequests, step.clips) << c.name << ", step " << number;
+        }
+    }
+}

@@ -247,6 +247,29 @@ TEST(CaptureMonitor, AChangeWhileSamplingIsDroppedThenCapturedOnceAtTheNextPoll)
     EXPECT_EQ(f.monitor.lastChangeCount(), f.clipboard.changeCount());
 }
 
+// The X11 reader can see a new owner end a read before the change is
+// counted; the reads after it then ask the new owner. Such a sample mixes two
+// owners' content and is dropped: the new owner's content is captured once,
+// when its change is counted.
+TEST(CaptureMonitor, ASampleWhoseReadANewOwnerCutShortIsDropped) {
+    MonitorFixture f;
+    const ClipboardContent beta = {{QStringLiteral("UTF8_STRING"), "beta"}};
+    int reads = 0;
+    f.clipboard.setReadHook([&] {
+        if (++reads == 1) {
+            f.clipboard.takeOverMidRead(beta, CaptureFixture::terminal.window);
+        }
+    });
+    f.clipboard.setContent(CaptureFixture::text(QStringLiteral("alpha")), CaptureFixture::editor.window);
+    ASSERT_TRUE(f.settle());
+    f.clipboard.countPendingChange();
+    ASSERT_TRUE(f.handled());
+    const QList<ClipRecord> history = f.history();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].text, QStringLiteral("beta"));
+    EXPECT_EQ(history[0].sourceApp, QStringLiteral("Terminal"));
+}
+
 TEST(CaptureMonitor, ChangeBetweenThePollAndTheSampleIsNotCapturedTwice) {
     MonitorFixture f;
     f.clipboard.setContent(CaptureFixture::text(QStringLiteral("A")), CaptureFixture::editor.window);

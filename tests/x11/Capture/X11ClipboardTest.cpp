@@ -2,11 +2,15 @@
 #include "Platform/Clipboard/X11Clipboard.h"
 #include "Platform/KeyEvents/KeyEventPoster.h"
 #include "Platform/Workspace/Workspace.h"
+#include "Platform/Workspace/XcbConnection.h"
 #include "support/TestEnvironment.h"
 #include "x11/Capture/X11CaptureSupport.h"
 
 #include <QtConcurrent>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -72,7 +76,8 @@ TEST(CaptureX11Clipboard, ALateAnswerIsDroppedAndTheNextCopyIsReadCorrectly) {
 }
 
 // A read that waits on a slow owner ends as soon as another client takes the
-// clipboard, and the new owner's content is read at once. Here the reader
+// clipboard, telling it was cut short, and the new owner's content is read
+// at once. Here the reader
 // would wait minutes for the answer, and the slow owner answers after a
 // minute, longer than any stall: a read that went on waiting after the
 // change takes that late answer.
@@ -90,6 +95,7 @@ TEST(CaptureX11Clipboard, ANewOwnerEndsTheWaitForTheSlowOneAtOnce) {
     ASSERT_TRUE(capturetest::copyWithXclip("taken over"));
     read.waitForFinished();
     EXPECT_TRUE(read.result().isEmpty()) << "the read waited for the slow owner's answer";
+    EXPECT_TRUE(clipboard.takeReadCutShort());
     ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.changeCount() != slowCount; }));
     EXPECT_EQ(clipboard.data(QStringLiteral("UTF8_STRING")).value_or(QByteArray()), "taken over");
 }
@@ -113,4 +119,74 @@ TEST(CaptureX11Clipboard, AnAnswerAboveTheLimitIsRefusedAndReported) {
 
 TEST(CaptureX11Platform, XTestIsAvailableOnTheServer) {
     EXPECT_TRUE(KeyEventPoster::shared().isAvailable());
+}
+
+// A window has closed once it is gone, or once its program took it off the
+// screen; a minimised one (WM_STATE Iconic, ICCCM) and one whose frame the
+// window manager hid (another desktop) are still open.
+TEST(CaptureX11Clipboard, AWindowHasClosedWhenGoneOrTakenOffTheScreenButNotWhenMinimised) {
+    Clipboard& clipboard = Clipboard::general();
+    XcbConnection x;
+    xcb_connection_t* c = x.raw();
+    const xcb_atom_t wmState = x.atom("WM_STATE");
+    const auto newWindow = [&](xcb_window_t parent) {
+        const xcb_window_t window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, parent, 0, 0, 20, 20, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        return window;
+    };
+    const auto setState = [&](xcb_window_t window, quint32 state) {
+        const quint32 value[] = {state, XCB_WINDOW_NONE};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, value);
+    };
+    constexpr quint32 normalState = 1;
+    constexpr quint32 iconicState = 3;
+    struct Case {
+        const char* name;
+        std::function<xcb_window_t()> make;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"shown", [&] { const xcb_window_t w = newWindow(x.root()); xcb_map_window(c, w); return w; }, false},
+        {"minimised",
+         [&] {
+             const xcb_window_t w = newWindow(x.root());
+             xcb_map_window(c, w);
+             setState(w, iconicState);
+             xcb_unmap_window(c, w);
+             return w;
+         },
+         false},
+        {"its frame hidden",
+         [&] {
+             const xcb_window_t frame = newWindow(x.root());
+             const xcb_window_t w = newWindow(frame);
+             xcb_map_window(c, w);
+             return w;
+         },
+         false},
+        {"taken off the screen by its program",
+         [&] {
+             const xcb_window_t w = newWindow(x.root());
+             xcb_map_window(c, w);
+             setState(w, normalState);
+             xcb_unmap_window(c, w);
+             return w;
+         },
+         true},
+        {"destroyed",
+         [&] {
+             const xcb_window_t w = newWindow(x.root());
+             xcb_map_window(c, w);
+             xcb_destroy_window(c, w);
+             return w;
+         },
+         true},
+    };
+    for (const Case& test : cases) {
+        const xcb_window_t window = test.make();
+        // A round trip: the server has done all of the above before the clipboard asks.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        EXPECT_EQ(clipboard.windowClosed(window), test.closed) << test.name;
+    }
 }
