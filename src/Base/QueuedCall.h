@@ -47,6 +47,16 @@ inline void acquired([[maybe_unused]] const void* address) {
 #endif
 }
 
+// Ends the marks on `address`, whose object goes: a later object at the same
+// place starts with none. Else a call built on the stack would leave its
+// mark behind, and another thread given the same stack later, marking a call
+// of its own there, would take the marks of the first as its own.
+inline void forgotten([[maybe_unused]] const void* address) {
+#if defined(PELU_THREAD_SANITIZER)
+    __tsan_mutex_destroy(const_cast<void*>(address), 0);
+#endif
+}
+
 // A function object that carries the marks. Qt moves it into the holder it
 // posts; every copy or move marks its own address, so the final one, inside
 // the holder, is marked after the holder's other fields were written.
@@ -62,7 +72,10 @@ public:
     Marked& operator=(const Marked&) = delete;
     Marked& operator=(Marked&&) = delete;
     // Also when the call never ran (its receiver went first).
-    ~Marked() { acquired(this); }
+    ~Marked() {
+        acquired(this);
+        forgotten(this);
+    }
 
     void operator()() {
         acquired(this);
