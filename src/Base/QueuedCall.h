@@ -10,8 +10,9 @@
 // the building and the running look unordered, a data race on the holder.
 // QueuedCall tells it of the hand-over. A call marks a release on its own
 // address once it is built, the last thing the posting thread writes of it,
-// and an acquire on that address before it runs or goes. In other builds the
-// marks are nothing.
+// an acquire on that address before it runs, a release once it has run, and
+// an acquire before it goes, on whichever thread that is. In other builds
+// the marks are nothing.
 
 #include <QMetaObject>
 #include <QObject>
@@ -77,9 +78,13 @@ public:
         forgotten(this);
     }
 
+    // Qt's holder of the call is shared by the posting thread until its post
+    // returns: when the call ran first, the poster may be the one that
+    // destroys it, after the run.
     void operator()() {
         acquired(this);
         function_();
+        released(this);
     }
 
 private:
