@@ -4,10 +4,12 @@
 // event queue.
 //
 // The posting thread builds the call (Qt's holder of the function object,
-// the function object and all it captured); the receiving thread runs it and
-// destroys it. Qt orders the two with the lock of the receiver's posted-event
-// list, taken inside libQt6Core, where ThreadSanitizer cannot see it: to it,
-// the building and the running look unordered, a data race on the holder.
+// the function object and all it captured); the receiving thread runs it,
+// and whichever of the two lets go of it last destroys it. Qt orders these
+// with the lock of the receiver's posted-event list and the holder's count
+// of references, inside libQt6Core, where ThreadSanitizer cannot see them:
+// to it, the building, the running and the destroying look unordered, data
+// races on the holder.
 // QueuedCall tells it of the hand-over. A call marks a release on its own
 // address once it is built, the last thing the posting thread writes of it,
 // an acquire on that address before it runs, a release once it has run, and
