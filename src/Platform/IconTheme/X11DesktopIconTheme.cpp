@@ -1,6 +1,7 @@
 #include "Platform/IconTheme/X11DesktopIconTheme.h"
 
 #include "Base/Logging.h"
+#include "Base/QueuedCall.h"
 #include "Platform/IconTheme/XSettingsData.h"
 #include "Platform/Windows/DisplayServer.h"
 #include "Platform/Workspace/XcbConnection.h"
@@ -119,6 +120,5 @@ void X11DesktopIconTheme::takeEvents() {
         return;
     }
     told_ = name;
-    QMetaObject::invokeMethod(
-        this, [this, name] { setSettingsDaemonTheme(name); }, Qt::QueuedConnection);
+    QueuedCall::post(this, [this, name] { setSettingsDaemonTheme(name); });
 }

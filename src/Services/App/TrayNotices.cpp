@@ -3,6 +3,7 @@
 #include "Platform/Clipboard/Clipboard.h"
 #include "Utils/Localization/L10n.h"
 #include "Base/Logging.h"
+#include "Base/QueuedCall.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -32,14 +33,11 @@ TrayNotices& TrayNotices::shared() {
 }
 
 void TrayNotices::emitOnMainThread(const QString& title, const QString& message) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, title, message] {
-            qCWarning(lcNotices).noquote() << "🔔" << title << "—" << message;
-            unshown_.append({title, message});
-            Q_EMIT notice(title, message);
-        },
-        Qt::QueuedConnection);
+    QueuedCall::post(this, [this, title, message] {
+        qCWarning(lcNotices).noquote() << "🔔" << title << "—" << message;
+        unshown_.append({title, message});
+        Q_EMIT notice(title, message);
+    });
 }
 
 QString TrayNotices::oversizedCopyMessage() {
@@ -126,14 +124,11 @@ void TrayNotices::reportStoreProblem(StoreFileProblem problem, const QString& pa
     if (damageTold_.exchange(true)) {
         return;
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, problem, path] {
-            damagedStorePath_ = path;
-            storeProblem_ = problem;
-            Q_EMIT damagedStorePathChanged();
-        },
-        Qt::QueuedConnection);
+    QueuedCall::post(this, [this, problem, path] {
+        damagedStorePath_ = path;
+        storeProblem_ = problem;
+        Q_EMIT damagedStorePathChanged();
+    });
     emitOnMainThread(storeProblemTitle(problem), storeProblemMessage(problem, path));
 }
 

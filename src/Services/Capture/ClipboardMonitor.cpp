@@ -15,6 +15,7 @@
 #include "Utils/FileUtils.h"
 #include "Utils/Images/ImageUtils.h"
 #include "Base/Logging.h"
+#include "Base/QueuedCall.h"
 #include "Utils/TraceMarks.h"
 #include "Utils/ClipboardData/ClipboardMarker.h"
 
@@ -43,7 +44,7 @@ ClipboardMonitor::ClipboardMonitor(Clipboard& clipboard, QObject* parent)
     reader_.setExpiryTimeout(-1);
     // Posted to the main thread; posted calls die with the monitor.
     changeListener_ = clipboard_.setChangeListener(
-        [this] { QMetaObject::invokeMethod(this, &ClipboardMonitor::clipboardChanged, Qt::QueuedConnection); });
+        [this] { QueuedCall::post(this, [this] { clipboardChanged(); }); });
 }
 
 ClipboardMonitor::~ClipboardMonitor() {

@@ -2,6 +2,7 @@
 
 #include "Storage/Settings/SettingsKeys.h"
 #include "Base/Logging.h"
+#include "Base/QueuedCall.h"
 
 #include <QFile>
 #include <QThread>
@@ -49,6 +50,6 @@ void SoundEffectService::playCopySoundEffect() {
     if (QThread::currentThread() == thread()) {
         copySound_->play();
     } else {
-        QMetaObject::invokeMethod(this, [this] { copySound_->play(); }, Qt::QueuedConnection);
+        QueuedCall::post(this, [this] { copySound_->play(); });
     }
 }

@@ -4,6 +4,7 @@
 #include "PermissionFlow/PermissionFlowController.h"
 #include "Utils/Localization/L10n.h"
 #include "Base/Logging.h"
+#include "Base/QueuedCall.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -125,8 +126,8 @@ void AccessibilityPermissionService::openPostEventPermissionFlow() {
     if (onMainThread()) {
         presentPostEventPermissionFlow(appURL, locale);
     } else if (QCoreApplication::instance()) {
-        QTimer::singleShot(0, QCoreApplication::instance(),
-                           [appURL, locale] { presentPostEventPermissionFlow(appURL, locale); });
+        QueuedCall::post(QCoreApplication::instance(),
+                         [appURL, locale] { presentPostEventPermissionFlow(appURL, locale); });
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Services/Store/ClipRecordBackgroundJobs.h"
 
+#include "Base/QueuedCall.h"
 #include "Utils/InterruptibleDevice.h"
 
 #include <QCoreApplication>
@@ -90,7 +91,7 @@ void postOnMainThread(const Notifications::VideoThumbnailUpdated& message) {
         Notifications::post(message);
         return;
     }
-    QMetaObject::invokeMethod(app, [message] { Notifications::post(message); }, Qt::QueuedConnection);
+    QueuedCall::post(app, [message] { Notifications::post(message); });
 }
 
 }  // namespace ClipRecordBackgroundJobs

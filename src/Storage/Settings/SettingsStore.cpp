@@ -4,6 +4,7 @@
 #include "Base/Logging.h"
 #include "Utils/Notifications/ObserverRegistry.h"
 #include "Base/PrivateFiles.h"
+#include "Base/QueuedCall.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -153,7 +154,7 @@ SettingsStore::SettingsStore(const QString& filePath, QObject* parent)
         setUpWatcher();
     } else if (!parent) {
         moveToThread(app->thread());
-        QMetaObject::invokeMethod(this, [this] { setUpWatcher(); }, Qt::QueuedConnection);
+        QueuedCall::post(this, [this] { setUpWatcher(); });
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Base/QueuedCall.h"
 #include "Utils/Notifications/NotificationObserverToken.h"
 
 #include <QList>
@@ -68,14 +69,11 @@ public:
     template <typename Action>
     static void postTo(QObject* context, const std::shared_ptr<Entry>& entry, Action action) {
         std::weak_ptr<Entry> weak = entry;
-        QMetaObject::invokeMethod(
-            context,
-            [weak, action = std::move(action)] {
-                if (auto live = weak.lock(); live && !live->removed) {
-                    action(*live);
-                }
-            },
-            Qt::QueuedConnection);
+        QueuedCall::post(context, [weak, action = std::move(action)] {
+            if (auto live = weak.lock(); live && !live->removed) {
+                action(*live);
+            }
+        });
     }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ExternalCommand.h"
+#include "support/SanitizerFrames.h"
 #include "support/TestEnvironment.h"
 
 #include <QByteArray>
@@ -89,9 +90,10 @@ public:
     qint64 pid() const { return process_.processId(); }
     bool running() const { return process_.state() != QProcess::NotRunning; }
 
+    // With the frames of its modules named in a sanitizer's report.
     QByteArray log() {
         output_ += process_.readAll();
-        return output_;
+        return pelutest::nameModuleFrames(output_, QFileInfo(program_.isEmpty() ? program() : program_).absolutePath());
     }
 
     void stop() {

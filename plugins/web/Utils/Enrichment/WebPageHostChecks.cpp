@@ -2,6 +2,7 @@
 
 #include "Utils/Enrichment/PublicHostGuard.h"
 #include "Base/Logging.h"
+#include "Base/QueuedCall.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -78,14 +79,11 @@ WebPageHostChecks::Answer WebPageHostChecks::answer(const QUrl& url) {
                                                       + PublicHostGuard::describe(verdict) + ")";
         }
         // The checks may be gone by now; the pointer is only read on their thread.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, host, allowed] {
-                if (self) {
-                    self->record(host, allowed);
-                }
-            },
-            Qt::QueuedConnection);
+        QueuedCall::post(QCoreApplication::instance(), [self, host, allowed] {
+            if (self) {
+                self->record(host, allowed);
+            }
+        });
     });
     return Answer::notYetKnown;
 }

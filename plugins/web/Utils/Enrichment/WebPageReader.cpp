@@ -1,6 +1,7 @@
 #include "Utils/Enrichment/WebPageReader.h"
 
 #include "Base/Logging.h"
+#include "Base/QueuedCall.h"
 #include "Utils/Enrichment/WebPageMetadataFetcher.h"
 #include "Utils/Enrichment/HttpTransfer.h"
 #include "Utils/Enrichment/WebPageHostChecks.h"
@@ -381,7 +382,7 @@ std::shared_ptr<SessionState> runSession(const QUrl& url, int timeoutMs, int bou
         }
         return nullptr;
     }
-    QMetaObject::invokeMethod(app, startSession, Qt::QueuedConnection);
+    QueuedCall::post(app, std::move(startSession));
     std::unique_lock lock(state->mutex);
     if (!state->done.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return state->finished; })) {
         return nullptr;

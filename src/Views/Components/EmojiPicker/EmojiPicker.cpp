@@ -1,6 +1,7 @@
 #include "Views/Components/EmojiPicker/EmojiPicker.h"
 
 #include "Base/Logging.h"
+#include "Base/QueuedCall.h"
 #include "Views/Components/EmojiPicker/EmojiCategoryItem.h"
 
 #include <QCoreApplication>
@@ -237,7 +238,7 @@ void EmojiPicker::searchAsync(const QString& keyword, std::function<void(const Q
         loadKeywordsIfNeededSync();
         const QStringList result = search(indexState().keywordToEmojis, text);
         if (QCoreApplication* app = QCoreApplication::instance(); app && completion) {
-            QMetaObject::invokeMethod(app, [completion, result] { completion(result); }, Qt::QueuedConnection);
+            QueuedCall::post(app, [completion, result] { completion(result); });
         }
     });
 }
