@@ -118,13 +118,7 @@ TEST(CaptureX11Terminal, CopyingInLxterminalThenClosingItGivesOneClipBesideMates
     SoundEffectService sound;
     capture.startMonitor();
     capture.monitor->setSoundEffectService(&sound);
-    qint64 handled = -1;
-    QObject::connect(capture.monitor.get(), &ClipboardMonitor::changeHandled, [&](qint64 count) { handled = count; });
     Clipboard& clipboard = Clipboard::general();
-    const auto currentChangeHandled = [&] {
-        const qint64 now = clipboard.changeCount();
-        return waitUntil([&] { return handled >= now; }, 60s);
-    };
 
     const auto altF4 = [] { return pelutest::pressKeys(QStringLiteral("alt+F4")); };
     const auto exitTyped = [] {
@@ -180,7 +174,7 @@ TEST(CaptureX11Terminal, CopyingInLxterminalThenClosingItGivesOneClipBesideMates
             ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+shift+c"))) << name;
             ASSERT_TRUE(capture.waitForClips(int(clipsBefore) + copy + 1))
                 << name << ": copy " << copy + 1 << " was not kept";
-            ASSERT_TRUE(currentChangeHandled()) << name;
+            ASSERT_TRUE(capture.currentChangeHandled()) << name;
         }
         // The line is copied with its end.
         EXPECT_EQ(capture.newest().text, QString::fromLatin1(line + '\n')) << name;
@@ -195,7 +189,7 @@ TEST(CaptureX11Terminal, CopyingInLxterminalThenClosingItGivesOneClipBesideMates
             // The terminal waits for the manager (GTK gives it ten seconds),
             // serving the clipboard meanwhile.
             ASSERT_TRUE(waitUntil([&] { return clipboard.changeCount() > beforeClose; }, 60s)) << name;
-            ASSERT_TRUE(currentChangeHandled()) << name;
+            ASSERT_TRUE(capture.currentChangeHandled()) << name;
             manager->resume();
         }
         ASSERT_TRUE(waitUntil([&] { return terminal.state() == QProcess::NotRunning; }, 60s))
@@ -211,7 +205,7 @@ TEST(CaptureX11Terminal, CopyingInLxterminalThenClosingItGivesOneClipBesideMates
                 << (clipboardManagerRuns() ? "runs" : "is gone") << ")";
             EXPECT_EQ(capturetest::readWithXclip(QStringLiteral("UTF8_STRING")), line + '\n') << name;
         }
-        ASSERT_TRUE(currentChangeHandled()) << name;
+        ASSERT_TRUE(capture.currentChangeHandled()) << name;
         EXPECT_EQ(capture.queries.historyCount() - clipsBefore, round.copies) << name << ": " << clipTexts(capture);
         EXPECT_EQ(copyEvents(*capture.container) - copiesBefore, round.copies) << name;
         EXPECT_EQ(InMemorySoundPlayer::playRequests - soundsBefore, round.copies) << name;

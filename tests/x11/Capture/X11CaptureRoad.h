@@ -31,9 +31,11 @@ struct X11Capture {
     ClipRecordQueries queries{container};
     IgnoreAppsService ignoreApps;
     std::unique_ptr<ClipboardMonitor> monitor;
+    qint64 handled = -1;  // the change count the monitor last handled
 
     void startMonitor() {
         monitor = std::make_unique<ClipboardMonitor>();
+        QObject::connect(monitor.get(), &ClipboardMonitor::changeHandled, [this](qint64 count) { handled = count; });
         monitor->setIgnoreAppsService(&ignoreApps);
         monitor->setClipRecordStorageService(clips);
         monitor->setUsageStatsStorageService(usage);
@@ -43,6 +45,12 @@ struct X11Capture {
     ~X11Capture() {
         SettingsStore::shared().remove(SettingsKeys::ignoreApps);
         SettingsStore::shared().remove(SettingsKeys::saveRemoteClipboardContent);
+    }
+
+    // Waits until the monitor has handled the clipboard's current change.
+    bool currentChangeHandled() {
+        const qint64 now = Clipboard::general().changeCount();
+        return pelutest::waitUntil([&] { return handled >= now; }, std::chrono::seconds(60));
     }
 
     bool waitForClips(int count) {

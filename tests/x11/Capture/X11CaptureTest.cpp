@@ -242,19 +242,13 @@ TEST(CaptureX11Road, TheClipboardManagerTakingOverAQuittingProgramsCopyIsNoNewCo
     ASSERT_TRUE(manager.startClipboardManager());
     capture.startMonitor();
     capture.monitor->setSoundEffectService(&sound);
-    qint64 handled = -1;
-    QObject::connect(capture.monitor.get(), &ClipboardMonitor::changeHandled, [&](qint64 count) { handled = count; });
     Clipboard& clipboard = Clipboard::general();
-    const auto currentChangeHandled = [&] {
-        const qint64 now = clipboard.changeCount();
-        return pelutest::waitUntil([&] { return handled >= now; }, 60s);
-    };
 
     {
         HelperClient copier;
         ASSERT_TRUE(copier.startCopier({{QStringLiteral("text/plain"), "copied, then its program quit"}}));
         ASSERT_TRUE(capture.waitForClips(1));
-        ASSERT_TRUE(currentChangeHandled());
+        ASSERT_TRUE(capture.currentChangeHandled());
         ASSERT_EQ(InMemorySoundPlayer::playRequests, 1);
         ASSERT_TRUE(copier.quit());
     }
@@ -263,7 +257,7 @@ TEST(CaptureX11Road, TheClipboardManagerTakingOverAQuittingProgramsCopyIsNoNewCo
         const std::optional<WindowProgram> owner = Workspace::shared().programOfWindow(clipboard.ownerWindow());
         return owner && owner->pid == manager.pid();
     }, 60s));
-    ASSERT_TRUE(currentChangeHandled());
+    ASSERT_TRUE(capture.currentChangeHandled());
     EXPECT_EQ(capture.queries.historyCount(), 1);
     EXPECT_EQ(copyEvents(*capture.container), 1);
     EXPECT_EQ(InMemorySoundPlayer::playRequests, 1);
@@ -272,7 +266,7 @@ TEST(CaptureX11Road, TheClipboardManagerTakingOverAQuittingProgramsCopyIsNoNewCo
 
     ASSERT_TRUE(capturetest::copyWithXclip("copied, then its program quit"));
     ASSERT_TRUE(capture.waitForClips(2));
-    ASSERT_TRUE(currentChangeHandled());
+    ASSERT_TRUE(capture.currentChangeHandled());
     EXPECT_EQ(copyEvents(*capture.container), 2);
     EXPECT_EQ(InMemorySoundPlayer::playRequests, 2);
     for (const ClipRecord& clip : capture.queries.history()) {
