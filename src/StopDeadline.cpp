@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -20,7 +19,10 @@ namespace {
 // Never destroyed: the waiting thread and the gate outlive main() and every
 // static of the process.
 struct StopState {
-    std::mutex gate;  // held while a message is written
+    std::timed_mutex gate;  // held while a message is written
+    // The process is ending: a message from now on is dropped without
+    // waiting for the gate, which the ending takes next.
+    std::atomic<bool> closing{false};
     QtMessageHandler previous = nullptr;
     const QLoggingCategory* category = nullptr;
     QString goodbye;
@@ -34,6 +36,7 @@ std::atomic<int> wakeFd{-1};  // the write end of the waiting thread's pipe
 std::atomic<int> stopStatus{0};
 
 void throughTheGate(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (stopState->closing.load()) return;
     std::lock_guard lock(stopState->gate);
     if (!stopState->goodbyeSaid) stopState->previous(type, context, message);
 }
@@ -49,12 +52,34 @@ void writeGoodbyeLocked() {
 
 // Straight to the kernel: _exit() may still run a sanitizer's checks of the
 // threads that were left running, which is what ending here means to do.
+// Nothing waits on the standard error stream's lock either (unbuffered, so
+// there is nothing to flush), which a thread stuck in its write holds.
 [[noreturn]] void endProcess() {
-    std::fflush(stderr);
     for (;;) ::syscall(SYS_exit_group, stopStatus.load());
 }
 
 std::chrono::steady_clock::time_point now() { return std::chrono::steady_clock::now(); }
+
+// How long the waiting thread gives the log at the deadline: a message still
+// being written, then the goodbye. A write that takes longer does not end
+// (whoever reads the log stopped reading, a terminal paused by Ctrl+S).
+constexpr std::chrono::seconds kLastWrite{2};
+
+// The goodbye, unless the log takes no more within `deadline`.
+void writeGoodbyeLine(std::chrono::steady_clock::time_point deadline) {
+    const char* line = stopState->goodbyeLine.constData();
+    qsizetype left = stopState->goodbyeLine.size();
+    while (left > 0) {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now());
+        pollfd out{STDERR_FILENO, POLLOUT, 0};
+        if (wait.count() <= 0 || ::poll(&out, 1, int(wait.count())) <= 0 || !(out.revents & POLLOUT)) return;
+        const ssize_t written = ::write(STDERR_FILENO, line, size_t(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        line += written;
+        left -= written;
+    }
+}
 
 void waitForTheStop(int readFd) {
     char bytes[16];
@@ -75,19 +100,15 @@ void waitForTheStop(int readFd) {
             [[maybe_unused]] const ssize_t drained = ::read(readFd, bytes, sizeof bytes);
         }
     }
-    // Held from here on: nothing is written after the goodbye.
-    stopState->gate.lock();
+    // Held from here on: nothing is written after the goodbye. A message
+    // whose write does not end holds the gate, and the goodbye would not get
+    // through either: the process ends without it.
+    stopState->closing = true;
+    const auto lastWrite = now() + kLastWrite;
+    if (!stopState->gate.try_lock_until(lastWrite)) endProcess();
     if (!stopState->goodbyeSaid) {
         stopState->goodbyeSaid = true;
-        const char* line = stopState->goodbyeLine.constData();
-        qsizetype left = stopState->goodbyeLine.size();
-        while (left > 0) {
-            const ssize_t written = ::write(STDERR_FILENO, line, size_t(left));
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) break;
-            line += written;
-            left -= written;
-        }
+        writeGoodbyeLine(lastWrite);
     }
     endProcess();
 }
@@ -135,6 +156,7 @@ void sayGoodbye() {
 
 void endNow() {
     if (stopState) {
+        stopState->closing = true;
         stopState->gate.lock();  // held: nothing is written after the goodbye
         writeGoodbyeLocked();
     }

@@ -10,7 +10,9 @@
 // whatever still runs: past it, a thread of its own writes the goodbye, unless
 // it was written already, and ends the process with the stop's status. The
 // goodbye is the last line of the log: every message goes through a gate that
-// this thread holds while it ends the process.
+// this thread holds while it ends the process. A log that takes no more
+// writes (its reader stopped reading) does not hold the end up: the process
+// then ends within two seconds more, without the goodbye.
 namespace StopDeadline {
 
 // Installs the gate and starts the waiting thread; `goodbye` is the line the

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <thread>
 
@@ -24,8 +25,9 @@ struct Ending {
 };
 
 // Runs `body` in a child process whose standard error is collected, and
-// waits for it to end.
-Ending inChild(const std::function<void()>& body) {
+// waits for it to end. Unless `logRead`, nothing is read of its standard
+// error until it has ended (or a minute has passed: then it is killed).
+Ending inChild(const std::function<void()>& body, bool logRead = true) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return {};
     const pid_t child = ::fork();
@@ -38,13 +40,22 @@ Ending inChild(const std::function<void()>& body) {
     }
     ::close(pipeFds[1]);
     Ending ending;
+    int status = 0;
+    if (!logRead) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (::waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                ::kill(child, SIGKILL);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
     char buffer[4096];
     for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
         if (got > 0) ending.log.append(buffer, got);
     }
     ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    if (logRead) ::waitpid(child, &status, 0);
     ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return ending;
 }
@@ -115,4 +126,22 @@ TEST(StopDeadline, TheProcessEndsWithItsGoodbyeWhateverStillRuns) {
             << ending.log.right(2000).constData();
         EXPECT_EQ(ending.log.count("👋 Pelu stopped"), 1);
     }
+}
+
+// Whoever reads the log stopped reading (a terminal paused by Ctrl+S, a pipe
+// no one drains): the thread that logs is stuck in its write, holding the
+// gate, and no goodbye can get through. The process still ends, with the
+// stop's status, shortly after the bound.
+TEST(StopDeadline, ALogNoOneReadsDoesNotHoldTheEndUp) {
+    using namespace std::chrono_literals;
+    const Ending ending = inChild(
+        [] {
+            StopDeadline::prepare(lcStopTest(), "👋 Pelu stopped", 300ms);
+            keepLogging();
+            StopDeadline::begin(5);
+            hang();
+        },
+        false);
+    EXPECT_EQ(ending.status, 5) << "ended by a signal: it was still running after a minute";
+    EXPECT_TRUE(ending.log.contains("still working"));
 }
