@@ -101,9 +101,11 @@ TEST(CaptureX11Clipboard, ANewOwnerEndsTheWaitForTheSlowOneAtOnce) {
 }
 
 // One answer above the limit is refused unread, whatever way the owner sends it.
+// The reader waits as long as xclip takes to answer on a busy machine: the
+// refusal is the point here, not the time an owner is given.
 TEST(CaptureX11Clipboard, AnAnswerAboveTheLimitIsRefusedAndReported) {
-    Clipboard& clipboard = Clipboard::general();
-    clipboard.takeRefusedAnswerSize();
+    X11Clipboard clipboard(std::chrono::seconds(60));
+    ASSERT_TRUE(clipboard.isValid());
     QByteArray huge(Clipboard::maximumAnswerSize + 1, 'h');
     const qint64 before = clipboard.changeCount();
     ASSERT_TRUE(capturetest::copyWithXclip(huge));
@@ -111,7 +113,7 @@ TEST(CaptureX11Clipboard, AnAnswerAboveTheLimitIsRefusedAndReported) {
     ASSERT_TRUE(pelutest::waitUntil([&] { return clipboard.changeCount() != before; }));
     QFuture<std::optional<QByteArray>> read =
         QtConcurrent::run([&] { return clipboard.data(QStringLiteral("UTF8_STRING")); });
-    ASSERT_TRUE(pelutest::waitUntil([&] { return read.isFinished(); }, 60s));
+    read.waitForFinished();
     EXPECT_FALSE(read.result().has_value());
     EXPECT_EQ(clipboard.takeRefusedAnswerSize(), Clipboard::maximumAnswerSize + 1);
     EXPECT_EQ(clipboard.takeRefusedAnswerSize(), 0);
