@@ -44,17 +44,33 @@
 #include <csignal>
 #include <pthread.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 PELU_LOGGING_CATEGORY(lcApp, "app")
 
 namespace {
 
-// SIGTERM and SIGINT end the event loop cleanly: the handler only writes one
-// byte into a socket pair, and the event loop reads it and quits. The handler
-// is in place before anything slow happens; a signal that comes before the
-// event loop runs waits in the socket, and the loop quits as soon as it starts.
+// SIGTERM and SIGINT end the event loop cleanly: one byte goes into a socket
+// pair, and the event loop reads it and quits. This is in place before
+// anything slow happens; a signal that comes before the event loop runs waits
+// in the socket, and the loop quits as soon as it starts.
+//
+// One thread of our own takes them, waiting for nothing else: every other
+// thread keeps them blocked, as the threads started later inherit. Otherwise
+// the kernel hands the signal to whichever thread is running, and a thread
+// that is held up (in a library's own wait, or under a sanitizer that keeps
+// a handler until that thread next calls into the C library) would keep the
+// stop from beginning at all.
 int terminationSockets[2] = {-1, -1};
+
+sigset_t terminationSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    return signals;
+}
 
 void onTerminationSignal(int) {
     const int savedErrno = errno;
@@ -64,6 +80,23 @@ void onTerminationSignal(int) {
     // The bound on the stop counts from here, even while the event loop is
     // held up and has not read the byte yet.
     StopDeadline::beginFromSignal();
+}
+
+void takeTerminationSignals() {
+    ::pthread_setname_np(::pthread_self(), "stop-signals");
+    const sigset_t signals = terminationSignals();
+    for (;;) {
+        const int signal = ::sigwaitinfo(&signals, nullptr);
+        if (signal > 0) {
+            onTerminationSignal(signal);
+        }
+    }
+}
+
+// The programs we start begin as a session starts them, with the signals open.
+void openTerminationSignalsInChild() {
+    const sigset_t signals = terminationSignals();
+    ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
 }  // namespace
@@ -76,18 +109,17 @@ void PeluApp::catchTerminationSignals() {
         terminationSockets[0] = terminationSockets[1] = -1;
         return;
     }
+    const sigset_t signals = terminationSignals();
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    ::pthread_atfork(nullptr, nullptr, openTerminationSignalsInChild);
+    std::thread(takeTerminationSignals).detach();
+    // A thread that opens them again for itself still ends the loop.
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
-    // A launcher may have left them blocked: the session's stop must reach us.
-    sigset_t termination;
-    sigemptyset(&termination);
-    sigaddset(&termination, SIGTERM);
-    sigaddset(&termination, SIGINT);
-    ::pthread_sigmask(SIG_UNBLOCK, &termination, nullptr);
 }
 
 namespace {

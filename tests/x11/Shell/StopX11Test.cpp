@@ -18,13 +18,16 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QFile>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,16 @@ struct Moment {
     // yet when the stop comes, and never after it.
     const char* cutShort = nullptr;
 };
+
+// "/unfinished": a page whose script never comes, so the web engine never
+// finishes loading it.
+void routeUnfinishedPage(enrichtest::LoopbackHttpServer& server) {
+    server.route("/unfinished",
+                 enrichtest::HttpResponse::html("<p>Unfinished</p><script src=\"/never.js\"></script>"));
+    enrichtest::HttpResponse never = enrichtest::HttpResponse::bytes("", "text/javascript");
+    never.delayMs = 120'000;
+    server.route("/never.js", never);
+}
 
 // A tree of `folders` folders of `filesEach` one-byte files.
 bool makeTree(const QString& root, int folders, int filesEach) {
@@ -90,13 +103,9 @@ TEST(StopX11, SigtermEndsPeluCleanlyInEveryState) {
     server.route("/busy", enrichtest::HttpResponse::html(
                               "<p>Busy</p><script>addEventListener('load', () => setTimeout(() => {"
                               "const end = Date.now() + 20000; while (Date.now() < end) {}}, 0));</script>"));
-    // A page the engine never finishes loading (its script never comes),
-    // which the plain look-up reads at once.
-    server.route("/unfinished",
-                 enrichtest::HttpResponse::html("<p>Unfinished</p><script src=\"/never.js\"></script>"));
-    enrichtest::HttpResponse never = enrichtest::HttpResponse::bytes("", "text/javascript");
-    never.delayMs = 120'000;
-    server.route("/never.js", never);
+    // A page the engine never finishes loading, which the plain look-up
+    // reads at once.
+    routeUnfinishedPage(server);
 
     // A large image, copied as an image and as a file.
     QTemporaryDir files;
@@ -246,4 +255,104 @@ TEST(StopX11, SigtermBeforeTheEventLoopEndsPeluCleanly) {
     for (const char* fault : kFaultsInLog) {
         EXPECT_FALSE(log.contains(fault)) << fault << "\n" << log.constData();
     }
+}
+
+namespace {
+
+// The signals a thread or process keeps blocked (SigBlk in its status file),
+// or none once it has gone.
+std::optional<quint64> blockedSignals(const QString& statusPath) {
+    QFile status(statusPath);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigBlk:")) {
+            bool ok = false;
+            const quint64 mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+            return ok ? std::optional(mask) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+constexpr quint64 kStopSignals = (quint64(1) << (SIGTERM - 1)) | (quint64(1) << (SIGINT - 1));
+
+// The processes whose parent is `parent`.
+std::vector<QString> childrenOf(qint64 parent) {
+    std::vector<QString> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // pid (name) state ppid ...: the name may hold spaces and brackets.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == parent) {
+            children.push_back(entry);
+        }
+    }
+    return children;
+}
+
+}  // namespace
+
+// Whatever its threads are doing, the web engine's too, none of them is
+// handed SIGTERM or SIGINT but the one Pelu keeps for them: a thread held up
+// elsewhere cannot keep the stop from beginning. The programs it starts get
+// them as usual.
+TEST(StopX11, OneThreadOfItsOwnTakesTheStopSignals) {
+    ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
+    // A page the web engine is still reading at the stop: it runs its own
+    // threads and programs meanwhile.
+    enrichtest::LoopbackHttpServer server;
+    routeUnfinishedPage(server);
+
+    QTemporaryDir home;
+    PeluProcess pelu;
+    pelu.useHome(home.path());
+    qputenv("PELU_ENRICH_ALLOW_PRIVATE_HOSTS", "1");
+    const bool started = pelu.start();
+    qunsetenv("PELU_ENRICH_ALLOW_PRIVATE_HOSTS");
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(pelu.waitForLog("剪贴板轮询已启动", 1, std::chrono::seconds(120))) << pelu.log().constData();
+    ASSERT_TRUE(capturetest::copyWithXclip(server.origin().toUtf8() + "/unfinished", QStringLiteral("UTF8_STRING")));
+    ASSERT_TRUE(waitUntil([&] { return !server.requestsFor("/never.js").empty(); }, std::chrono::seconds(120)))
+        << pelu.log().constData();
+    std::vector<QString> programs;
+    ASSERT_TRUE(waitUntil([&] { return !(programs = childrenOf(pelu.pid())).empty() || !pelu.running(); },
+                          std::chrono::seconds(120)));
+    ASSERT_TRUE(pelu.running()) << pelu.log().constData();
+
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pelu.pid());
+    int threads = 0;
+    int takers = 0;
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const std::optional<quint64> blocked = blockedSignals(tasks + QLatin1Char('/') + task + "/status");
+        if (!blocked) {
+            continue;  // ended meanwhile
+        }
+        ++threads;
+        QFile nameFile(tasks + QLatin1Char('/') + task + "/comm");
+        const QByteArray name = nameFile.open(QIODevice::ReadOnly) ? nameFile.readAll().trimmed() : QByteArray();
+        if ((*blocked & kStopSignals) != kStopSignals) {
+            // While it waits for them, they are open to it alone.
+            EXPECT_EQ(name.toStdString(), "stop-signals") << "thread " << qPrintable(task) << " is handed the stop signals";
+            ++takers;
+        }
+    }
+    EXPECT_GT(threads, 1);
+    EXPECT_EQ(takers, 1);
+    for (const QString& program : programs) {
+        const std::optional<quint64> blocked = blockedSignals(QStringLiteral("/proc/%1/status").arg(program));
+        EXPECT_EQ(blocked.value_or(0) & kStopSignals, 0u) << "program " << qPrintable(program) << " started with them blocked";
+    }
+
+    ::kill(static_cast<pid_t>(pelu.pid()), SIGTERM);
+    ASSERT_TRUE(pelu.finished(std::chrono::seconds(120))) << pelu.log().constData();
+    const QByteArray log = pelu.log();
+    EXPECT_FALSE(pelu.crashed()) << log.constData();
+    EXPECT_EQ(pelu.exitCode(), 0) << log.constData();
+    EXPECT_TRUE(shelltest::goodbyeIsTheLastLine(log)) << log.constData();
 }
