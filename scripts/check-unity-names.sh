@@ -15,21 +15,23 @@
 # Only names in two different named namespaces may repeat, and the functions
 # of one named namespace that other sources call. Sources that
 # include Xlib's headers are compiled alone and skipped.
+#
+# The targets and their sources come from the build: the configure step
+# writes them to unity-sources.txt in the build folder, a line each
+# ("<target> <source> ...", paths from the top of the tree).
+#   scripts/check-unity-names.sh build/unity-sources.txt
 set -euo pipefail
+if (($# != 1)) || [[ ! -r $1 ]]; then
+  echo "usage: $0 <build folder>/unity-sources.txt (written when the build is configured)" >&2
+  exit 2
+fi
+listing=$(realpath "$1")
 cd "$(dirname "$0")/.."
-
-# The sources of each target, as CMakeLists.txt gathers them.
-targets=(
-  "pelucore:src:-src/main.cpp"
-  "pelu_web_objects:plugins/web"
-  "pelu_media_objects:plugins/media"
-  "pelu_sound_objects:plugins/sound"
-  "pelu_net_objects:plugins/net"
-  "pelu_test_support:tests/support"
-  "pelu_tests:tests/unit tests/main/UnitTestMain.cpp"
-  "pelu_x11_tests:tests/x11 tests/main/X11TestMain.cpp"
-  "pelu_bench:bench"
-)
+mapfile -t targets <"$listing"
+if ((${#targets[@]} == 0)); then
+  echo "$listing lists no target" >&2
+  exit 2
+fi
 
 # "<name> <namespace or -> <file> <aliased type or -> <1 if private to the
 # source>" for each file-scope definition in the files named. Braces are counted (outside comments, strings and characters) to
@@ -132,13 +134,16 @@ definitions() {
 
 status=0
 for target in "${targets[@]}"; do
-  label=${target%%:*}
-  rest=${target#*:}
-  excluded=${rest#*:}
-  [[ $excluded == "$rest" ]] && excluded="" || excluded=${excluded#-}
-  paths=${rest%%:*}
-  mapfile -t files < <(find $paths -name '*.cpp' ! -path "$excluded" -print0 | sort -z |
-    xargs -0 grep -L '^#include <X11/')
+  read -r label sources <<<"$target"
+  [[ -n $label ]] || continue
+  read -r -a listed <<<"$sources"
+  for source in "${listed[@]}"; do
+    if [[ ! -f $source ]]; then
+      printf '%s: %s is listed but missing; configure the build again\n' "$label" "$source"
+      status=1
+    fi
+  done
+  mapfile -t files < <(printf '%s\0' "${listed[@]}" | xargs -0 grep -L '^#include <X11/' 2>/dev/null || true)
   ((${#files[@]})) || continue
   found=$(definitions "${files[@]}")
   if unfollowed=$(grep '^? ' <<<"$found"); then
