@@ -189,12 +189,7 @@ struct FileManagerCopyX11 : ::testing::Test {
         const int shown = pelu.count(kShown);
         ASSERT_TRUE(pressKeys(QStringLiteral("super+shift+v")));
         ASSERT_TRUE(pelu.waitForLog(kShown, shown + 1)) << pelu.log().constData();
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const std::optional<RunningApplication> focus = workspace.keyboardFocusApplication();
-                return focus && focus->pid == pelu.pid();
-            },
-            std::chrono::seconds(60)));
+        ASSERT_TRUE(pelu.waitForKeyboard());
         ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
     }
 

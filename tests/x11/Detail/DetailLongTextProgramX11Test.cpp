@@ -116,6 +116,7 @@ void spaceOpensThePopoverOfALine(qsizetype bytes) {
     ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("super+shift+v")));
     ASSERT_TRUE(pelu.waitForLog(kTextShown, 2)) << pelu.log().constData();
     ASSERT_TRUE(pelutest::waitUntil([&] { return visibleWindows(pelu.pid()) == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(pelu.waitForKeyboard()) << "the panel never took the keyboard";
 
     MainThreadWatch watch(pelu.pid());
     QElapsedTimer opening;

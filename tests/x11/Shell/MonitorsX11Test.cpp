@@ -327,6 +327,11 @@ TEST_F(MonitorsX11, TheProgramOpensPreferencesCentredOnThePanelsMonitorEachTime)
         }
         ASSERT_TRUE(pelu.waitForLog(kMonitorsShown, shown + 1)) << pelu.log().constData();
         ASSERT_TRUE(pelu.waitForLog("MainWindow local shortcut monitor installed")) << pelu.log().constData();
+        // Keys go to whichever window has the keyboard when the server takes
+        // them. On a first show the panel gets the keyboard only once the
+        // server has mapped it, a moment after the log says it is shown; like
+        // a user, the test waits for that before it types.
+        ASSERT_TRUE(pelu.waitForKeyboard()) << "the panel never took the keyboard\n" << pelu.log().constData();
         ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+comma")));
 
         std::optional<xcb_window_t> window;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Workspace/Workspace.h"
 #include "support/ExternalCommand.h"
 #include "support/SanitizerFrames.h"
 #include "support/TestEnvironment.h"
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 #include <utility>
 #include <csignal>
 
@@ -79,6 +81,17 @@ public:
     int count(const QByteArray& text) {
         output_ += process_.readAll();
         return int(output_.count(text));
+    }
+
+    // Waits until one of its windows has the keyboard, where the keys a
+    // test presses next go.
+    bool waitForKeyboard(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+        return pelutest::waitUntil(
+            [&] {
+                const std::optional<RunningApplication> focus = Workspace::shared().keyboardFocusApplication();
+                return focus && focus->pid == pid();
+            },
+            timeout);
     }
 
     bool finished(std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
