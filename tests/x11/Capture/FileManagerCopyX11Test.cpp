@@ -194,12 +194,18 @@ struct FileManagerCopyX11 : ::testing::Test {
     }
 
     // Every file arrives in `to` with its name and bytes.
-    static void expectPasted(const QList<QByteArray>& names, const QByteArray& to) {
+    static void expectPasted(const QList<QByteArray>& names, const QByteArray& to, PeluProcess& pelu) {
         const auto arrived = [&](const QByteArray& name) { return readBytes(to + "/" + name) == "content of " + name; };
         waitUntil([&] { return std::all_of(names.begin(), names.end(), arrived); }, std::chrono::seconds(60));
+        QByteArray missing;
         for (const QByteArray& name : names) {
-            EXPECT_TRUE(arrived(name)) << name.constData();
+            if (!arrived(name)) {
+                missing += " \"" + name + '"';
+            }
         }
+        EXPECT_TRUE(missing.isEmpty()) << "not pasted:" << missing.constData() << "; the active window: "
+                                       << qPrintable(activeWindowName()) << "\n"
+                                       << pelu.log().constData();
     }
 
     // Makes the files in `from` and an empty folder `to`.
@@ -233,7 +239,7 @@ struct FileManagerCopyX11 : ::testing::Test {
             << pelu.log().constData();
 
         ASSERT_NO_FATAL_FAILURE(chooseNewestClipInto(pelu, manager, to));
-        expectPasted(names, to);
+        expectPasted(names, to, pelu);
         const QByteArray gnome = offered(QStringLiteral("x-special/gnome-copied-files"));
         EXPECT_TRUE(gnome.startsWith("copy\n")) << gnome.constData();
         EXPECT_EQ(gnome.count("file://"), names.size()) << gnome.constData();
@@ -275,7 +281,7 @@ TEST_F(FileManagerCopyX11, FilesCopiedWithControlCAreKeptWholeAndHandedBackByteF
         // To the empty folder, then the panel, and Return on its newest clip:
         // PCManFM pastes every file into the folder, name and bytes.
         ASSERT_NO_FATAL_FAILURE(chooseNewestClipInto(pelu, pcmanfm, to));
-        expectPasted(names, to);
+        expectPasted(names, to, pelu);
         // The addresses PCManFM offered, handed back without the NUL.
         QByteArray uriList;
         QByteArray gnomeList("copy");
