@@ -12,8 +12,10 @@
 #include <fcntl.h>
 #include <dirent.h>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 FileUtilsError::FileUtilsError(Kind kind, QString detail)
@@ -368,8 +370,11 @@ qint64 directorySize(const QUrl& folderURL, const std::function<bool()>& stopped
     // a symbolic link is counted as what it is, never followed, so a link
     // loop cannot make the walk endless. Each entry's status is read one at
     // a time, so that a folder of a million files is not read whole before
-    // the walk can stop; and a walk stopped halfway holds nothing.
+    // the walk can stop; and a walk stopped halfway holds nothing. A folder
+    // met again under another name (a bind mount of a folder into itself or
+    // beside itself) is read once: folders are known by device and inode.
     std::vector<QByteArray> folders{*systemPath(path)};  // it exists, so it is a system path
+    std::set<std::pair<dev_t, ino_t>> walked;
     qint64 total = 0;
     bool root = true;
     while (!folders.empty() && !shouldStop()) {
@@ -377,6 +382,12 @@ qint64 directorySize(const QUrl& folderURL, const std::function<bool()>& stopped
         folders.pop_back();
         const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (root ? 0 : O_NOFOLLOW));
         root = false;
+        struct stat folderInfo {};
+        if (fd >= 0 &&
+            (::fstat(fd, &folderInfo) != 0 || !walked.emplace(folderInfo.st_dev, folderInfo.st_ino).second)) {
+            ::close(fd);
+            continue;  // already counted (or gone meanwhile)
+        }
         DIR* listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
         if (!listing) {
             if (fd >= 0) {

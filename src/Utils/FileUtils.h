@@ -100,7 +100,8 @@ QString normalizedFilePath(const QString& pathText);
 bool existsOnDisk(const QString& path);
 
 // Total size in bytes of every regular file below a folder (hidden files
-// included, symbolic links not followed). Unreadable entries count nothing.
+// included, symbolic links not followed). Unreadable entries count nothing,
+// and a folder reached twice (a bind mount inside it) is counted once.
 // Throws FileUtilsError::FileNotFound when nothing exists at the path.
 // `stopped` is asked before each entry: once it answers true the walk ends
 // there, and what comes back is only the part counted so far, which the one

@@ -96,7 +96,8 @@ RevealResult openFolder(const QList<QUrl>& urls, const QString& startupId) {
 
 // Asks the file manager without waiting for it. The one answer (reply, error
 // or time-out) decides: only an answer that says the file manager is not
-// there, or refused, falls back to the folder, so the files never show twice.
+// there, refused, or left the bus without answering falls back to the folder,
+// so the files never show twice.
 // The startup id lets the window that shows them come to the front where the
 // window manager prevents focus stealing.
 void defaultReveal(const QList<QUrl>& urls, QObject* context, const RevealDone& done, quint32 userTime) {
@@ -126,13 +127,19 @@ void defaultReveal(const QList<QUrl>& urls, QObject* context, const RevealDone& 
                              return;
                          }
                          if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
-                             // Delivered but not answered: it may still show the files.
                              qCWarning(lcDetailWorkspace).noquote() << "⚠️ 文件管理器未应答 ShowItems";
-                             done(RevealResult::noAnswer);
-                             return;
+                             // Our own time-out has no sender: the file manager has
+                             // the call and may still show the files. When it left
+                             // the bus without answering, the bus answers in its
+                             // place, and nothing will show them.
+                             if (reply.service() != QLatin1String("org.freedesktop.DBus")) {
+                                 done(RevealResult::noAnswer);
+                                 return;
+                             }
+                         } else {
+                             qCWarning(lcDetailWorkspace).noquote()
+                                 << "⚠️ 文件管理器 ShowItems 失败:" << reply.errorName() << reply.errorMessage();
                          }
-                         qCWarning(lcDetailWorkspace).noquote()
-                             << "⚠️ 文件管理器 ShowItems 失败:" << reply.errorName() << reply.errorMessage();
                          done(openFolder(urls, StartupNotification::idForUserTime(userTime)));
                      });
 }

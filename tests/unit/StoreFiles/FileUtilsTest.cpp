@@ -8,11 +8,18 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <variant>
 
 namespace {
 
@@ -242,6 +249,86 @@ TEST_F(FileUtilsTest, UnreadableFoldersAreSkipped) {
     EXPECT_EQ(directorySizeAsUnprivilegedUser(root() + "/top"), 0);
     ::chmod(QFile::encodeName(root() + "/top").constData(), 0755);
     ::chmod(QFile::encodeName(root() + "/top/locked").constData(), 0755);
+}
+
+// Measures a folder in a child process with a mount namespace of its own, in
+// which `mounts` (source, target; bind mounts, recursive) are made first: the
+// mounts end with the child, whatever the test does. No value, and why, when
+// the mounts cannot be made here.
+std::variant<qint64, std::string> directorySizeWithBindMounts(const QString& path,
+                                                              const QList<std::pair<QString, QString>>& mounts) {
+    if (::geteuid() != 0) {
+        return std::string("bind mounts need the superuser");
+    }
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        return std::string("no pipe");
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        // The second value: 0 when measured, else the errno of the step that failed.
+        qint64 result[2] = {-1, 0};
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            result[1] = errno;
+        }
+        for (const auto& [source, target] : mounts) {
+            if (result[1] == 0 && ::mount(QFile::encodeName(source).constData(), QFile::encodeName(target).constData(),
+                                          nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+                result[1] = errno;
+            }
+        }
+        if (result[1] == 0) {
+            result[0] = FileUtils::directorySize(QUrl::fromLocalFile(path));
+        }
+        [[maybe_unused]] auto written = ::write(pipeFds[1], result, sizeof result);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    qint64 result[2] = {-1, -1};
+    const bool read = ::read(pipeFds[0], result, sizeof result) == static_cast<ssize_t>(sizeof result);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!read) {
+        return std::string("the measuring child ended without an answer");
+    }
+    if (result[1] != 0) {
+        return std::string("no private bind mount here: ") + std::strerror(static_cast<int>(result[1]));
+    }
+    return result[0];
+}
+
+// `du` counts a folder that the walk meets again under another name once; so
+// does the size of a copied folder, or a folder mounted into itself counts its
+// files many times over.
+TEST_F(FileUtilsTest, AFolderMountedIntoItselfIsCountedOnce) {
+    const QDir folder(root());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("top/loop")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("top/inner")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("top/twin")));
+    for (const char* name : {"/top/a.bin", "/top/b.bin", "/top/c.bin"}) {
+        writeSizedFile(root() + name, 100000);
+    }
+    writeSizedFile(root() + "/top/inner/d.bin", 7);
+    const QString top = root() + "/top";
+    struct Case {
+        const char* name;
+        QList<std::pair<QString, QString>> mounts;
+    };
+    const Case cases[] = {
+        {"into itself", {{top, top + "/loop"}}},
+        {"into itself twice", {{top, top + "/loop"}, {top, top + "/loop"}}},
+        {"a subfolder beside itself", {{top + "/inner", top + "/twin"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto size = directorySizeWithBindMounts(top, c.mounts);
+        if (const auto* reason = std::get_if<std::string>(&size)) {
+            GTEST_SKIP() << *reason;
+        }
+        EXPECT_EQ(std::get<qint64>(size), 300007);
+    }
 }
 
 TEST(FileUtilsNames, TheBytesOfAnyNameSurviveItsPathText) {

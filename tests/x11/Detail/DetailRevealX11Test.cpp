@@ -22,18 +22,22 @@ using pelutest::waitUntil;
 namespace {
 
 // A file manager on a bus connection of its own, answering ShowItems at once,
-// only when told to (late), or with an error.
+// only when told to (late), with an error, or never: it leaves the bus instead,
+// as one started by the bus outside its own desktop may do.
 class FakeFileManager : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 
 public:
-    enum class Mode { answer, answerWhenTold, refuse };
+    enum class Mode { answer, answerWhenTold, refuse, leave };
 
     explicit FakeFileManager(Mode mode)
         : connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-file-manager"))),
           mode_(mode) {}
     ~FakeFileManager() override {
+        if (!connection_.isConnected()) {
+            return;
+        }
         connection_.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
         connection_.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-file-manager"));
@@ -50,6 +54,10 @@ public:
     // and this process has taken in whatever the bus passed on before that:
     // the bus keeps the order of each connection's messages.
     void settle() {
+        if (!connection_.isConnected()) {
+            QCoreApplication::processEvents();
+            return;
+        }
         connection_.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
         QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
         QCoreApplication::processEvents();
@@ -72,6 +80,16 @@ public Q_SLOTS:
         calls.append(uris);
         startupIds.append(startupId);
         message.setDelayedReply(true);
+        if (mode_ == Mode::leave) {
+            // Once this call is taken in: the connection closes when its last
+            // handle is dropped.
+            QMetaObject::invokeMethod(this, [this] {
+                connection_.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+                connection_ = QDBusConnection(QStringLiteral("fake-file-manager-gone"));
+                QDBusConnection::disconnectFromBus(QStringLiteral("fake-file-manager"));
+            }, Qt::QueuedConnection);
+            return;
+        }
         const QDBusMessage reply =
             mode_ == Mode::refuse
                 ? message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("no"))
@@ -137,6 +155,8 @@ TEST_F(DetailReveal, OneAnswerFromTheFileManagerDecides) {
         // Too late: it may still show the files, so the folder is not opened as well.
         {"answers too late", Mode::answerWhenTold, 300, true, RevealResult::noAnswer, false},
         {"refuses", Mode::refuse, 20000, true, RevealResult::shown, true},
+        // Gone without an answer: it shows nothing, so the folder opens.
+        {"leaves without answering", Mode::leave, 20000, true, RevealResult::shown, true},
         {"absent", std::nullopt, 20000, true, RevealResult::shown, true},
         {"absent, and nothing opens folders", std::nullopt, 20000, false, RevealResult::failed, true},
     };
@@ -161,7 +181,7 @@ TEST_F(DetailReveal, OneAnswerFromTheFileManagerDecides) {
             EXPECT_EQ(fileManager->calls.first(), QStringList{QString::fromUtf8(kept.toEncoded())});
             // Its reply, late or not, changes nothing once the answer is given.
             fileManager->answerNow();
-            ASSERT_EQ(fileManager->replies, 1);
+            ASSERT_EQ(fileManager->replies, *c.fileManager == Mode::leave ? 0 : 1);
             fileManager->settle();
         }
         EXPECT_EQ(answers.size(), 1);
