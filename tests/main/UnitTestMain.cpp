@@ -6,6 +6,7 @@
 #include "support/OwnedFolder.h"
 #include "support/SessionBus.h"
 #include "support/TestEnvironment.h"
+#include "support/TestWatchdog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
         return harnesstest::runFolderHolder();
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // ctest runs a whole suite in one process and bounds each test in it.
+    pelutest::TestWatchdog::installFromEnvironment();
     pelutest::adoptOrphans();
     pelutest::isolateUserFolders();
     // The interface speaks English whatever the machine's language; numbers,
