@@ -29,6 +29,9 @@ PACKAGES=(
   # tests and benchmarks (xterm and lxterminal, a VTE terminal: paste targets; pcmanfm, whose
   # copied file lists end in a NUL)
   libgtest-dev libgmock-dev libbenchmark-dev openssl xterm lxterminal pcmanfm zlib1g-dev
+  # MATE's and Xfce's VTE terminals, which take their copy again as a tab closes, and Xfce's
+  # editor, whose windows are all one program's: the copies the capture tests tell apart
+  mate-terminal xfce4-terminal mousepad
   # a file system that does not answer, as a mount that hangs, for the stop tests
   libfuse3-dev fuse3
   # the file managers of Xfce and MATE: the programs their copies are named after, and the

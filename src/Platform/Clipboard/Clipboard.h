@@ -53,6 +53,12 @@ public:
     // the screen (a minimised window is still open). False when that cannot
     // be told.
     virtual bool windowClosed(quint32 /*window*/) { return false; }
+    // Whether the program that took the clipboard at the last change took the
+    // primary selection right after it, with no other owner of either in
+    // between, as seen once that program has answered a read of the change.
+    // A program tearing down a terminal takes every selection it holds again
+    // at once; a copy takes the clipboard alone. False when that cannot be told.
+    virtual bool ownerTookPrimaryToo() { return false; }
     // Replaces the whole content with these formats in one write. False when
     // the clipboard is not ours afterwards.
     virtual bool write(const ClipboardContent& content) = 0;

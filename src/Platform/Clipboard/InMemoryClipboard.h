@@ -26,6 +26,9 @@ public:
     void setWindowInFront(quint32 window) { windowInFront_ = window; }
     // Closes the window (a closed one stays closed).
     void closeWindow(quint32 window);
+    bool ownerTookPrimaryToo() override { return primaryTaken_; }
+    // Whether the owner of each following change takes the primary selection right after it.
+    void setOwnerTakesPrimaryToo(bool takes) { primaryTaken_ = takes; }
     bool write(const ClipboardContent& content) override;
 
     // Another application copies: new content and owner, one change.
@@ -62,6 +65,7 @@ private:
     std::atomic<quint32> owner_{0};
     std::atomic<quint32> manager_{0};
     std::atomic<quint32> windowInFront_{0};
+    std::atomic<bool> primaryTaken_{false};
     QList<quint32> closedWindows_;  // under mutex_
     std::atomic<bool> refusesWrites_{false};
     std::atomic<bool> reportsChanges_{false};

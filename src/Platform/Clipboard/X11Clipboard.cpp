@@ -69,10 +69,12 @@ X11Clipboard::X11Clipboard(std::chrono::milliseconds answerTimeout) : answerTime
     if (readerXfixes && readerXfixes->present) {
         std::free(xcb_xfixes_query_version_reply(r, xcb_xfixes_query_version(r, 5, 0), nullptr));
         readerXfixesFirstEvent_ = readerXfixes->first_event;
-        xcb_xfixes_select_selection_input(r, readWindow_, reader_.atom("CLIPBOARD"),
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        for (const xcb_atom_t selection : {reader_.atom("CLIPBOARD"), xcb_atom_t(XCB_ATOM_PRIMARY)}) {
+            xcb_xfixes_select_selection_input(r, readWindow_, selection,
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                                  XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                                  XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        }
     }
     xcb_flush(r);
 
@@ -260,6 +262,35 @@ bool X11Clipboard::isOwnerChange(xcb_generic_event_t* event, xcb_atom_t selectio
     return notify->window == readWindow_ && notify->selection == selection;
 }
 
+void X11Clipboard::noteReaderEvent(xcb_generic_event_t* event) {
+    if (readerXfixesFirstEvent_ == 0 ||
+        (event->response_type & 0x7f) != readerXfixesFirstEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+        return;
+    }
+    const auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
+    if (notify->window != readWindow_) {
+        return;
+    }
+    const xcb_window_t owner =
+        notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER ? notify->owner : xcb_window_t(XCB_WINDOW_NONE);
+    if (notify->selection == XCB_ATOM_PRIMARY) {
+        primaryFollowedClipboard_ = owner != XCB_WINDOW_NONE && readerClipboardOwner_ != XCB_WINDOW_NONE &&
+                                    sameClient(owner, readerClipboardOwner_);
+    } else {
+        readerClipboardOwner_ = owner;
+        primaryFollowedClipboard_ = false;
+    }
+}
+
+bool X11Clipboard::ownerTookPrimaryToo() {
+    const quint32 owner = owner_;
+    if (!valid_ || owner == 0 || ownedByUs(owner)) {
+        return false;
+    }
+    QMutexLocker lock(&reader_.lock());
+    return primaryFollowedClipboard_ && readerClipboardOwner_ == owner;
+}
+
 xcb_timestamp_t X11Clipboard::serverTime() {
     // Appending nothing to a property of our own window makes the server send
     // a PropertyNotify that carries its current time.
@@ -268,6 +299,7 @@ xcb_timestamp_t X11Clipboard::serverTime() {
     xcb_change_property(c, XCB_PROP_MODE_APPEND, readWindow_, stamp, XCB_ATOM_INTEGER, 32, 0, nullptr);
     xcb_generic_event_t* event = reader_.waitForEvent(
         [&](xcb_generic_event_t* e) {
+            noteReaderEvent(e);
             if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
                 return false;
             }
@@ -304,6 +336,7 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
     bool ownerChanged = false;
     xcb_generic_event_t* event = reader_.waitForEvent(
         [&](xcb_generic_event_t* e) {
+            noteReaderEvent(e);
             if (isOwnerChange(e, selection)) {
                 ownerChanged = true;
                 return true;
@@ -399,6 +432,7 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
     for (;;) {
         xcb_generic_event_t* notify = reader_.waitForEvent(
             [&](xcb_generic_event_t* e) {
+                noteReaderEvent(e);
                 if (isOwnerChange(e, selection)) {
                     ownerChanged = true;
                     return true;

@@ -54,6 +54,9 @@ public:
     bool ownerMadeWindow(quint32 window) override;
     // Gone, or unmapped while its WM_STATE does not say it is minimised.
     bool windowClosed(quint32 window) override;
+    // From the owner events on the reader's connection, which come in order
+    // with the owner's answers: what the owner did before answering is seen.
+    bool ownerTookPrimaryToo() override;
     bool write(const ClipboardContent& content) override;
 
 private:
@@ -68,6 +71,9 @@ private:
     std::optional<QByteArray> convert(xcb_atom_t target);
     // Whether an event on the reader's connection tells of a new owner of `selection`.
     bool isOwnerChange(xcb_generic_event_t* event, xcb_atom_t selection) const;
+    // Under the reader's lock: follows who takes CLIPBOARD and PRIMARY, for
+    // every event the reader's connection brings.
+    void noteReaderEvent(xcb_generic_event_t* event);
     xcb_timestamp_t serverTime();
 
     XcbConnection watcher_;
@@ -85,6 +91,10 @@ private:
     quint32 ourIdMask_ = 0;
     quint32 clientIdMask_ = 0;  // the part of a resource id that a client picks
     unsigned requestSerial_ = 0;  // under the reader's lock
+    // As the reader's connection last saw them (under the reader's lock): the
+    // window that took CLIPBOARD, and whether its client took PRIMARY after that.
+    xcb_window_t readerClipboardOwner_ = XCB_WINDOW_NONE;
+    bool primaryFollowedClipboard_ = false;
     const std::chrono::milliseconds answerTimeout_;
 
     QMutex ownMutex_;

@@ -261,7 +261,7 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
         return result;
     }
     QByteArray fingerprint = Resolver::fingerprint(*content);
-    if (isRetakenAsWindowCloses(inputs, changeCount, fingerprint)) {
+    if (isRetakenWithoutCopy(inputs, changeCount, fingerprint, ownerWindowInFront)) {
         qCInfo(lcMonitor) << "🚪 程序关闭窗口时重新占用了刚保存的内容，不是新的复制";
         return result;
     }
@@ -288,12 +288,25 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
     return result;
 }
 
-bool ClipboardMonitor::isRetakenAsWindowCloses(const SampleInputs& inputs, qint64 changeCount,
-                                               const QByteArray& fingerprint) {
+bool ClipboardMonitor::isRetakenWithoutCopy(const SampleInputs& inputs, qint64 changeCount,
+                                            const QByteArray& fingerprint, quint32 ownerWindowInFront) {
     const LastCapture& last = inputs.lastCapture;
     // The program still held the clipboard: nobody else took it in between.
-    return last.ownerWindowInFront != 0 && changeCount == last.changeCount + 1 && fingerprint == last.fingerprint &&
-           clipboard_.ownerMadeWindow(last.ownerWindow) && clipboard_.windowClosed(last.ownerWindowInFront);
+    if (last.fingerprint.isEmpty() || changeCount != last.changeCount + 1 || fingerprint != last.fingerprint ||
+        !clipboard_.ownerMadeWindow(last.ownerWindow)) {
+        return false;
+    }
+    // A terminal tearing down a tab or a window takes every selection it
+    // holds again at once (the line the user selected to copy it with it);
+    // a copy takes the clipboard alone.
+    if (clipboard_.ownerTookPrimaryToo()) {
+        return true;
+    }
+    // The window it had in front at the copy has closed, and the user is not
+    // at work in another window of it: one open in front now is where the
+    // user copied the same content again.
+    return last.ownerWindowInFront != 0 && clipboard_.windowClosed(last.ownerWindowInFront) &&
+           (ownerWindowInFront == 0 || ownerWindowInFront == last.ownerWindowInFront);
 }
 
 bool ClipboardMonitor::isFromOtherDevice() {

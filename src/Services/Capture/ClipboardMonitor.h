@@ -46,12 +46,16 @@ class UsageStatsStorageService;
 // content is the one last captured, nothing is stored, counted or played.
 //
 // VTE terminals (LXTerminal, MATE's, Xfce's and GNOME's) take the clipboard
-// once more with what they copied when their window closes, right before the
-// manager takes it over. When the program that made the last capture takes
-// the clipboard again, with the same content, as the very next change, and
-// the window it had in front at that capture has closed meanwhile, that is
-// no copy either. The same program taking it again while that window is
-// still open is: the user copied once more.
+// once more with what they copied when a tab or window of theirs closes,
+// right before the manager takes it over; they take the primary selection
+// again with it when they hold it, as they do while the line they copied is
+// still selected. When the program that made the last capture takes the
+// clipboard again, with the same content, as the very next change, that is
+// no copy if it took the primary selection right after it, or if the window
+// it had in front at that capture has closed meanwhile and no other window of
+// it is in front. A copy takes the clipboard alone: the same program copying
+// the same content again, in the same window or in another one after the
+// first closed, makes a clip.
 class ClipboardMonitor : public QObject {
     Q_OBJECT
 
@@ -131,8 +135,9 @@ private:
     void pollClipboard();
     SampleResult makeSnapshot(const SampleInputs& inputs);
     // Whether the change is the owner of the last capture taking the same
-    // content again as the window it had in front closes.
-    bool isRetakenAsWindowCloses(const SampleInputs& inputs, qint64 changeCount, const QByteArray& fingerprint);
+    // content again as a tab or window of it closes, with no copy of the user's.
+    bool isRetakenWithoutCopy(const SampleInputs& inputs, qint64 changeCount, const QByteArray& fingerprint,
+                              quint32 ownerWindowInFront);
     // Whether the clipboard's owner brings content from other devices.
     bool isFromOtherDevice();
     std::optional<ClipRecordSource> getSourceApplication();

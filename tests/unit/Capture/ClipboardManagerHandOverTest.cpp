@@ -58,11 +58,14 @@ TEST(CaptureClipboardManager, TakingOverTheLastCaptureIsNoCopyButEverythingElseI
     }
 }
 
-// A VTE terminal takes the clipboard once more with what it copied as its
-// window closes (the manager takes it over after that). That is no copy: the
-// same program taking the same content again right after its own copy, once
-// the window it had in front then has closed. Copying again while that window
-// is open, other content, another program, a program that had no window in
+// A VTE terminal takes the clipboard once more with what it copied as a tab
+// or window of it closes (the manager takes it over after the last window),
+// and the primary selection with it while it holds that. That is no copy: the
+// same program taking the same content again right after its own copy, with
+// the primary selection right after it, or once the window it had in front
+// then has closed and no other window of it is in front. Copying again while
+// that window is open, copying again in a second window after the first
+// closed, other content, another program, a program that had no window in
 // front, and a program that lost the clipboard in between all make clips.
 TEST(CaptureClipboardManager, ATerminalTakingItsCopyAgainAsItsWindowClosesIsNoCopy) {
     constexpr quint32 manager = 0x900001;
@@ -71,6 +74,10 @@ TEST(CaptureClipboardManager, ATerminalTakingItsCopyAgainAsItsWindowClosesIsNoCo
     constexpr quint32 otherTerminalWindow = 0x700002;
     const quint32 editorWindow = CaptureFixture::editor.window;
     const quint32 vaultWindow = CaptureFixture::vault.window;
+    // One editor process with two windows (as Mousepad keeps every window in one).
+    constexpr quint32 editorClipboard = 0x600020;
+    constexpr quint32 firstEditorWindow = 0x600001;
+    constexpr quint32 secondEditorWindow = 0x600002;
     const ClipboardContent line = CaptureFixture::text(QStringLiteral("ls -la /srv"));
     const ClipboardContent other = CaptureFixture::text(QStringLiteral("other"));
     const ClipboardContent secret = CaptureFixture::text(QStringLiteral("hunter2"));
@@ -81,6 +88,7 @@ TEST(CaptureClipboardManager, ATerminalTakingItsCopyAgainAsItsWindowClosesIsNoCo
         quint32 front;   // the window in front as the change is made
         quint32 closed;  // a window closed right before the change (0: none)
         int clips;       // clips, copy events and copy sounds after the step
+        bool primaryToo = false;  // the owner takes the primary selection right after the change
     };
     struct Case {
         const char* name;
@@ -109,6 +117,26 @@ TEST(CaptureClipboardManager, ATerminalTakingItsCopyAgainAsItsWindowClosesIsNoCo
         {"a program whose window was not in front takes its copy again",
          {{line, terminalClipboard, editorWindow, 0, 1},
           {line, terminalClipboard, 0, editorWindow, 2}}},
+        {"a tab closes: the terminal takes its copy and the selection again, its window open",
+         {{line, terminalClipboard, terminalWindow, 0, 1},
+          {line, terminalClipboard, terminalWindow, 0, 1, true},
+          {line, terminalClipboard, terminalWindow, 0, 2}}},
+        {"a tab closes in a window that was not in front at the copy",
+         {{line, terminalClipboard, editorWindow, 0, 1},
+          {line, terminalClipboard, otherTerminalWindow, 0, 1, true}}},
+        {"the window closes while another window of the terminal comes to the front",
+         {{line, terminalClipboard, terminalWindow, 0, 1},
+          {line, terminalClipboard, otherTerminalWindow, terminalWindow, 1, true}}},
+        {"the same words copied in a second window after the first closed",
+         {{line, editorClipboard, firstEditorWindow, 0, 1},
+          {line, editorClipboard, secondEditorWindow, firstEditorWindow, 2},
+          {line, editorClipboard, secondEditorWindow, 0, 3}}},
+        {"other content with the selection",
+         {{line, terminalClipboard, terminalWindow, 0, 1},
+          {other, terminalClipboard, terminalWindow, 0, 2, true}}},
+        {"another program takes the same content and the selection",
+         {{line, terminalClipboard, terminalWindow, 0, 1},
+          {line, editorWindow, editorWindow, 0, 2, true}}},
         {"an ignored program held the clipboard in between",
          {{line, terminalClipboard, terminalWindow, 0, 1},
           {secret, vaultWindow, vaultWindow, 0, 1},
@@ -128,6 +156,7 @@ TEST(CaptureClipboardManager, ATerminalTakingItsCopyAgainAsItsWindowClosesIsNoCo
                 f.clipboard.closeWindow(step.closed);
             }
             f.clipboard.setWindowInFront(step.front);
+            f.clipboard.setOwnerTakesPrimaryToo(step.primaryToo);
             f.clipboard.setContent(step.content, step.owner);
             ASSERT_TRUE(f.handled()) << c.name << ", step " << number;
             EXPECT_EQ(f.queries.historyCount(), step.clips) << c.name << ", step " << number;

@@ -1,0 +1,224 @@
+// Real programs under MATE's window manager. A VTE terminal (LXTerminal,
+// MATE's, Xfce's) takes the clipboard once more with what a tab copied as
+// that tab closes, its window staying open: the copy is still one clip, one
+// counted copy and one copy sound. Mousepad keeps all its windows in one
+// program and never takes the clipboard again by itself: the same text copied
+// again in its second window, after the first one closed, is a new clip.
+#include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Workspace/Workspace.h"
+#include "Platform/Workspace/X11Workspace.h"
+#include "Services/Capture/SoundEffectService.h"
+#include "support/ExternalCommand.h"
+#include "support/TestEnvironment.h"
+#include "support/XvfbServer.h"
+#include "x11/Capture/X11CaptureRoad.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+using capturetest::CountedCopySounds;
+using capturetest::X11Capture;
+using capturetest::copyEvents;
+using pelutest::waitUntil;
+
+namespace {
+
+bool programInstalled(const QString& program) {
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+QByteArray tabPrimarySelection() {
+    return pelutest::runCommand(QStringLiteral("xclip"),
+                                {QStringLiteral("-selection"), QStringLiteral("primary"), QStringLiteral("-o")})
+        .output.trimmed();
+}
+
+// A triple click, each press held as a hand holds it, selects the line under the pointer.
+bool selectTabLineAt(quint32 window, int x, int y) {
+    QStringList arguments = {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                             QString::number(x), QString::number(y)};
+    for (int click = 0; click < 3; ++click) {
+        arguments << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("sleep")
+                  << QStringLiteral("0.05") << QStringLiteral("mouseup") << QStringLiteral("1");
+    }
+    return pelutest::xdotool(arguments);
+}
+
+bool typeWords(const QString& text) {
+    return pelutest::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text});
+}
+
+// The window in front, once it is one of the program's that holds the
+// keyboard and `accept` takes it; 0 when that never comes.
+quint32 frontWindowOfProgram(pid_t pid, const std::function<bool(quint32)>& accept = [](quint32) { return true; }) {
+    quint32 window = 0;
+    waitUntil(
+        [&] {
+            const std::optional<RunningApplication> front = Workspace::shared().frontmostApplication();
+            const std::optional<RunningApplication> focus = Workspace::shared().keyboardFocusApplication();
+            const quint32 active = Workspace::shared().activeWindow();
+            if (front && front->pid == pid && focus && focus->pid == pid && active != 0 && accept(active)) {
+                window = active;
+                return true;
+            }
+            return false;
+        },
+        60s);
+    return window;
+}
+
+bool windowStillExists(quint32 window) {
+    return pelutest::xdotool({QStringLiteral("getwindowname"), QString::number(window)});
+}
+
+// Marco, as on a MATE desktop, and the capture road with counted copy sounds.
+class CaptureX11SecondTabOrWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!programInstalled(QStringLiteral("marco"))) {
+            GTEST_SKIP() << "marco is not installed";
+        }
+        ASSERT_TRUE(windowManager.start(QStringLiteral("marco"), {QStringLiteral("--no-composite")}));
+        auto* workspace = dynamic_cast<X11Workspace*>(&Workspace::shared());
+        ASSERT_TRUE(workspace && waitUntil([&] { return workspace->hasWindowManager(); }, 60s)) << "marco did not start";
+        capture.startMonitor();
+        capture.monitor->setSoundEffectService(&sound);
+    }
+
+    // Clips, counted copies and copy sounds since `since`.
+    struct Counts {
+        qsizetype clips = 0;
+        qsizetype copies = 0;
+        int sounds = 0;
+    };
+    Counts counts() {
+        return {capture.queries.historyCount(), copyEvents(*capture.container), InMemorySoundPlayer::playRequests};
+    }
+    void expectMore(const Counts& since, int more, const std::string& name) {
+        const Counts now = counts();
+        EXPECT_EQ(now.clips - since.clips, more) << name;
+        EXPECT_EQ(now.copies - since.copies, more) << name;
+        EXPECT_EQ(now.sounds - since.sounds, more) << name;
+    }
+
+    pelutest::BackgroundProgram windowManager;
+    CountedCopySounds sounds;
+    X11Capture capture;
+    SoundEffectService sound;
+};
+
+struct TabbedTerminal {
+    QString program;
+    QStringList ownInstance;  // the option that keeps it from handing the window to a running one
+};
+
+}  // namespace
+
+TEST_F(CaptureX11SecondTabOrWindow, CopyingInATerminalTabThenClosingThatTabGivesOneClip) {
+    const TabbedTerminal terminals[] = {
+        {QStringLiteral("lxterminal"), {QStringLiteral("--no-remote")}},
+        {QStringLiteral("mate-terminal"), {QStringLiteral("--disable-factory")}},
+        {QStringLiteral("xfce4-terminal"), {QStringLiteral("--disable-server")}},
+    };
+    Clipboard& clipboard = Clipboard::general();
+    int tested = 0;
+    for (const TabbedTerminal& terminal : terminals) {
+        if (!programInstalled(terminal.program)) {
+            continue;
+        }
+        ++tested;
+        const std::string name = terminal.program.toStdString();
+        const QByteArray line = "pelu-tab-line-" + terminal.program.toLatin1();
+        QTemporaryDir folder;
+        const QString ready = folder.filePath(QStringLiteral("ready"));
+        pelutest::BackgroundProgram process;
+        ASSERT_TRUE(process.start(terminal.program,
+                                  QStringList(terminal.ownInstance)
+                                      << QStringLiteral("--geometry=80x24") << QStringLiteral("-e")
+                                      << QStringLiteral("sh -c 'yes %1 | head -n 100; touch %2; exec sh'")
+                                             .arg(QString::fromLatin1(line), ready)))
+            << name;
+        const quint32 window = frontWindowOfProgram(process.pid());
+        ASSERT_NE(window, 0u) << name << ": the terminal's window never came to the front";
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(ready); }, 60s)) << name;
+
+        // A second tab, in front once a click there selects no line of the first.
+        ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+shift+t"))) << name;
+        ASSERT_TRUE(waitUntil([&] { return selectTabLineAt(window, 120, 150) && tabPrimarySelection() != line; }, 60s))
+            << name << ": no second tab came (selected: " << tabPrimarySelection().toStdString() << ")";
+        // Back to the first, its line selected.
+        ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+Page_Up"))) << name;
+        ASSERT_TRUE(waitUntil([&] { return selectTabLineAt(window, 120, 150) && tabPrimarySelection() == line; }, 60s))
+            << name << ": the line of the first tab could not be selected";
+
+        const Counts before = counts();
+        ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+shift+c"))) << name;
+        ASSERT_TRUE(capture.waitForClips(int(before.clips) + 1)) << name << ": the copy was not kept";
+        ASSERT_TRUE(capture.currentChangeHandled()) << name;
+        EXPECT_EQ(capture.newest().text, QString::fromLatin1(line + '\n')) << name;
+
+        // The first tab closes; the window stays with the second.
+        const qint64 beforeClose = clipboard.changeCount();
+        ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+shift+w"))) << name;
+        ASSERT_TRUE(waitUntil([&] { return clipboard.changeCount() > beforeClose; }, 60s))
+            << name << ": the terminal did not take the clipboard again as the tab closed";
+        ASSERT_TRUE(capture.currentChangeHandled()) << name;
+        EXPECT_TRUE(windowStillExists(window)) << name << ": the window closed with the tab";
+        EXPECT_EQ(capturetest::readWithXclip(QStringLiteral("UTF8_STRING")), line + '\n') << name;
+        expectMore(before, 1, name);
+        process.stop();
+        ASSERT_TRUE(waitUntil([&] { return !windowStillExists(window); }, 60s)) << name;
+        ASSERT_TRUE(capture.currentChangeHandled()) << name;
+    }
+    if (tested == 0) {
+        GTEST_SKIP() << "no VTE terminal is installed";
+    }
+}
+
+TEST_F(CaptureX11SecondTabOrWindow, TheSameTextCopiedInMousepadsSecondWindowAfterTheFirstClosedIsANewClip) {
+    if (!programInstalled(QStringLiteral("mousepad"))) {
+        GTEST_SKIP() << "mousepad is not installed";
+    }
+    const QString text = QStringLiteral("pelu-editor-words");
+    pelutest::BackgroundProgram mousepad;
+    ASSERT_TRUE(mousepad.start(QStringLiteral("mousepad"), {QStringLiteral("--disable-server")}));
+    const quint32 first = frontWindowOfProgram(mousepad.pid());
+    ASSERT_NE(first, 0u) << "mousepad's window never came to the front";
+
+    const auto typeAndCopy = [&] {
+        return typeWords(text) && pelutest::pressKeys(QStringLiteral("ctrl+a")) &&
+               pelutest::pressKeys(QStringLiteral("ctrl+c"));
+    };
+    const Counts before = counts();
+    ASSERT_TRUE(typeAndCopy());
+    ASSERT_TRUE(capture.waitForClips(int(before.clips) + 1)) << "the first copy was not kept";
+    ASSERT_TRUE(capture.currentChangeHandled());
+    EXPECT_EQ(capture.newest().text, text);
+
+    // A second window of the same program, then the first closed unsaved.
+    ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+shift+n")));
+    const quint32 second = frontWindowOfProgram(mousepad.pid(), [&](quint32 w) { return w != first; });
+    ASSERT_NE(second, 0u) << "no second window came";
+    ASSERT_TRUE(pelutest::xdotool({QStringLiteral("windowactivate"), QString::number(first)}));
+    ASSERT_NE(frontWindowOfProgram(mousepad.pid(), [&](quint32 w) { return w == first; }), 0u);
+    ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+w")));
+    // "Don't Save" in the question that comes.
+    ASSERT_NE(frontWindowOfProgram(mousepad.pid(), [&](quint32 w) { return w != first && w != second; }), 0u)
+        << "mousepad did not ask about the unsaved text";
+    ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("alt+d")));
+    ASSERT_TRUE(waitUntil([&] { return !windowStillExists(first); }, 60s)) << "the first window did not close";
+    ASSERT_TRUE(capture.currentChangeHandled());
+    expectMore(before, 1, "the first window closed");
+
+    ASSERT_NE(frontWindowOfProgram(mousepad.pid(), [&](quint32 w) { return w == second; }), 0u);
+    ASSERT_TRUE(typeAndCopy());
+    EXPECT_TRUE(capture.waitForClips(int(before.clips) + 2)) << "the copy in the second window was not kept";
+    ASSERT_TRUE(capture.currentChangeHandled());
+    EXPECT_EQ(capture.newest().text, text);
+    expectMore(before, 2, "copied again in the second window");
+}
