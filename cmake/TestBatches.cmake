@@ -10,7 +10,10 @@
 # default locale, the language of the texts), or need a process of their own.
 #
 #   pelu_discover_test_batches(<target> TIMEOUT <seconds for one test>
-#     [ALONE <suite>...] [PROPERTIES <name> <value>...])
+#     [ALONE <suite>...] [SLOW <suite>... SLOW_TIMEOUT <seconds for one test>]
+#     [PROPERTIES <name> <value>...])
+#
+# A SLOW suite's tests each get SLOW_TIMEOUT rather than TIMEOUT.
 #
 # The list is made as the binary is built, from its --gtest_list_tests.
 # Run as a script (-P), this file writes that list.
@@ -44,12 +47,16 @@ if(CMAKE_SCRIPT_MODE_FILE)
     # The suite as written in the source: a parameterised one carries its
     # instance's prefix and a typed one its type's number.
     string(REGEX REPLACE "^([^/]*/)?([^/]+)(/[0-9]+)?$" "\\2" bare "${suite}")
+    set(bound ${TIMEOUT})
+    if(bare IN_LIST SLOW)
+      set(bound ${SLOW_TIMEOUT})
+    endif()
     if(bare IN_LIST ALONE)
       foreach(test IN LISTS tests_${suite})
         string(APPEND script
           "add_test([==[${suite}.${test}]==] \"${EXECUTABLE}\" [==[--gtest_filter=${suite}.${test}]==] "
           "--gtest_also_run_disabled_tests)\n"
-          "set_tests_properties([==[${suite}.${test}]==] PROPERTIES TIMEOUT ${TIMEOUT} "
+          "set_tests_properties([==[${suite}.${test}]==] PROPERTIES TIMEOUT ${bound} "
           "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] ${PROPERTIES})\n")
         if(suite MATCHES "^DISABLED_" OR test MATCHES "^DISABLED_")
           string(APPEND script "set_tests_properties([==[${suite}.${test}]==] PROPERTIES DISABLED TRUE)\n")
@@ -59,11 +66,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
       # Every test of the suite may take its own bound; the bound of one
       # test that hangs is the process's own (see UnitTestMain.cpp).
       list(LENGTH tests_${suite} count)
-      math(EXPR timeout "${TIMEOUT} * ${count} + 60")
+      math(EXPR timeout "${bound} * ${count} + 60")
       string(APPEND script
         "add_test([==[${suite}.*]==] \"${EXECUTABLE}\" [==[--gtest_filter=${suite}.*]==])\n"
         "set_tests_properties([==[${suite}.*]==] PROPERTIES TIMEOUT ${timeout} "
-        "ENVIRONMENT PELU_TEST_TIMEOUT=${TIMEOUT} ${PROPERTIES})\n")
+        "ENVIRONMENT PELU_TEST_TIMEOUT=${bound} ${PROPERTIES})\n")
     endif()
   endforeach()
   file(WRITE "${CTEST_FILE}" "${script}")
@@ -71,7 +78,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 function(pelu_discover_test_batches target)
-  cmake_parse_arguments(arg "" "TIMEOUT" "ALONE;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(arg "" "TIMEOUT;SLOW_TIMEOUT" "ALONE;SLOW;PROPERTIES" ${ARGN})
   set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches")
   # The values are written out rather than passed on the command line,
   # where lists would not survive.
@@ -83,6 +90,8 @@ function(pelu_discover_test_batches target)
     "set(DISCOVERY_TIMEOUT 120)\n"
     "set(TIMEOUT ${arg_TIMEOUT})\n"
     "set(ALONE ${arg_ALONE})\n"
+    "set(SLOW ${arg_SLOW})\n"
+    "set(SLOW_TIMEOUT ${arg_SLOW_TIMEOUT})\n"
     "set(PROPERTIES${properties})\n")
   add_custom_command(TARGET ${target} POST_BUILD
     BYPRODUCTS "${base}_tests.cmake"

@@ -6,6 +6,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,13 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +62,27 @@ namespace {
 
 using pelutest::waitUntil;
 
+// Every wait below is for an event (a line, an end) and only catches a hang:
+// each of these processes is a test binary, which a sanitizer build starts
+// in many seconds on a busy machine.
+constexpr int kHangMs = 300'000;
+
+// Waits until `process` has a whole line to read or has ended.
+bool waitForLineOrEnd(QProcess& process, const QDeadlineTimer& deadline) {
+    while (!process.canReadLine() && process.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    }
+    return true;
+}
+
+// Waits until `process` has ended.
+bool waitForEnd(QProcess& process) {
+    return process.state() == QProcess::NotRunning || process.waitForFinished(kHangMs);
+}
+
 // A folder-holding test process, started from this one: its folder lies in
 // this process's temporary folder, and its program comes to this process
 // once it has ended.
@@ -72,7 +97,7 @@ struct Holder {
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QCoreApplication::applicationFilePath(), {});
-        if (!waitUntil([&] { return process.canReadLine() || process.state() == QProcess::NotRunning; })) {
+        if (!waitForLineOrEnd(process, QDeadlineTimer(kHangMs)) || !process.canReadLine()) {
             return false;
         }
         const QStringList words = QString::fromLocal8Bit(process.readLine()).trimmed().split(QLatin1Char(' '));
@@ -88,10 +113,22 @@ struct Holder {
         process.write(word);
         process.closeWriteChannel();
     }
-    bool ended() { return waitUntil([&] { return process.state() == QProcess::NotRunning; }); }
-    // Whether its program has ended; reaps it.
+    bool ended() { return waitForEnd(process); }
+    // Whether its program has ended; reaps it. It ends as its holder's
+    // folder goes, or as the holder ends, when this process adopts it.
     bool programEnded() const {
-        return waitUntil([&] { return ::waitpid(program, nullptr, WNOHANG) == program; });
+        const int handle = int(::syscall(SYS_pidfd_open, program, 0));
+        if (handle < 0) {
+            return waitUntil([&] { return ::waitpid(program, nullptr, WNOHANG) == program; },
+                             std::chrono::milliseconds(kHangMs));
+        }
+        pollfd ready{handle, POLLIN, 0};
+        int polled = -1;
+        do {
+            polled = ::poll(&ready, 1, kHangMs);
+        } while (polled < 0 && errno == EINTR);
+        ::close(handle);
+        return polled == 1 && ::waitpid(program, nullptr, 0) == program;
     }
     void endProgram() const {
         ::kill(program, SIGKILL);
@@ -154,7 +191,7 @@ TEST(TestFolders, ThoseOfKilledProcessesGoWithTheNextOneWhileLiveOnesStay) {
         QProcess next;
         next.setProcessChannelMode(QProcess::MergedChannels);
         next.start(QCoreApplication::applicationFilePath(), sweeper);
-        ASSERT_TRUE(waitUntil([&] { return next.state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(waitForEnd(next));
         EXPECT_EQ(next.exitCode(), 0) << next.readAll().constData();
         EXPECT_FALSE(QFileInfo::exists(killed.folder)) << qPrintable(killed.folder);
         EXPECT_EQ(testFolders(), QFileInfo(running.folder).fileName().toStdString());

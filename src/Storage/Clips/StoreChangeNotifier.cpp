@@ -3,8 +3,23 @@
 #include <QCoreApplication>
 #include <QMetaType>
 
-StoreChangeNotifier::StoreChangeNotifier() {
+namespace {
+
+// The notice's argument type is registered, and the notifier made, on the
+// main thread as the application object is built, before any store worker
+// runs: a registration the first commit made on a worker's thread would
+// write Qt's type registry while other threads (D-Bus's, the network's)
+// read it.
+void prepareOnTheMainThread() {
     qRegisterMetaType<QList<QUuid>>("QList<QUuid>");
+    StoreChangeNotifier::shared();
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(prepareOnTheMainThread)
+
+StoreChangeNotifier::StoreChangeNotifier() {
     if (auto* app = QCoreApplication::instance()) moveToThread(app->thread());
 }
 

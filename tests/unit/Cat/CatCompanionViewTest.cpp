@@ -69,7 +69,7 @@ TEST_F(CatCompanionViewTest, FramesAdvanceOneByOneAndWrapAround) {
     QObject::connect(view.get(), &CatCompanionView::currentFrameChanged, [&] { seen.append(view->currentFrameIndex()); });
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 16; }, std::chrono::milliseconds(15000)));
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 16; }, std::chrono::seconds(60)));
     // Sixteen steps of 0.16 s: never faster than the frame time.
     EXPECT_GE(clock.elapsed(), 16 * 160 - 40);
     for (int i = 0; i < 16; ++i) {

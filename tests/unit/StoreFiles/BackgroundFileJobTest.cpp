@@ -127,12 +127,12 @@ TEST_F(BackgroundFileJobTest, VideoExtractionsShareTheFourPermits) {
         ASSERT_TRUE(id);
         ids.append(*id);
     }
-    ASSERT_TRUE(pelutest::waitUntil([&] { return enrichment->inFlight() == 4; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return enrichment->inFlight() == 4; }));
     QThread::msleep(50);
     EXPECT_EQ(enrichment->calls().size(), 4);  // the other two wait for a permit
 
     enrichment->releaseOne();
-    ASSERT_TRUE(pelutest::waitUntil([&] { return enrichment->calls().size() == 5; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(pelutest::waitUntil([&] { return enrichment->calls().size() == 5; }));
     QThread::msleep(50);
     EXPECT_EQ(enrichment->inFlight(), 4);
     enrichment->openAll();
