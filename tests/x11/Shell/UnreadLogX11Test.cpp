@@ -113,9 +113,10 @@ TEST(UnreadLogX11, ALogNoOneReadsHoldsUpNeitherCaptureNorTheShortcut) {
         std::chrono::seconds(180)))
         << "the first copy was not kept";
 
-    // Until the pipe is full, and as many again past that; each kept before
-    // the next. 4 KB below 64 KB is full: the pipe fills page by page.
-    constexpr int kFull = 60 * 1024;
+    // Until the pipe is full, and a hundred copies past that (their lines are
+    // more than its last pages hold); each kept before the next. The pipe's
+    // 64 KB are sixteen pages, each holding whole lines: 52 KB is nearly full.
+    constexpr int kFull = 52 * 1024;
     constexpr int kPastFull = 100;
     int copies = 1;
     int pastFull = 0;
