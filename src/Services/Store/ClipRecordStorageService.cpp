@@ -388,7 +388,7 @@ std::optional<QUuid> ClipRecordStorageService::insertFiles(const ClipRecord& rec
 // MARK: Background file jobs
 
 void ClipRecordStorageService::updateFileSize(const QUuid& recordId, const QList<FileInput>& files) {
-    ClipRecordBackgroundJobs::run(QStringLiteral("file sizes measured: clip %1").arg(recordId.toString(QUuid::WithoutBraces)), [weak = weak_from_this(), recordId, files] {
+    ClipRecordBackgroundJobs::run(QStringLiteral("file sizes measured: %1%2").arg(files.isEmpty() ? QString() : files.first().path, files.size() > 1 ? QStringLiteral(" and %1 more").arg(files.size() - 1) : QString()), [weak = weak_from_this(), recordId, files] {
         if (weak.expired()) return;
         // The service is not held while the walk runs: a stop that ends the
         // process destroys it without waiting for a walk that does not end.

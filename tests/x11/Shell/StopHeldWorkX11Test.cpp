@@ -106,13 +106,13 @@ TEST(StopX11, WorkHeldPastItsBoundEndsWithTheGoodbye) {
          [&](PeluProcess& pelu, const QString& mountPoint) {
              copied(pelu, QUrl::fromLocalFile(mountPoint).toEncoded() + "\r\n", QStringLiteral("text/uri-list"));
          },
-         "files read: ", SIGHUP},
+         "file sizes measured: ", SIGHUP},
         {"a copied image file being read", false, "mount", "held.png",
          [&](PeluProcess& pelu, const QString& mountPoint) {
              copied(pelu, QUrl::fromLocalFile(mountPoint + QStringLiteral("/held.png")).toEncoded() + "\r\n",
                     QStringLiteral("text/uri-list"));
          },
-         "files read: ", SIGINT},
+         nullptr, SIGINT},  // held in the clipboard's own read, not a clip's job
     };
 
     QTemporaryDir home;
