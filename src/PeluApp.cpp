@@ -21,6 +21,7 @@
 #include "Utils/Localization/L10n.h"
 #include "Utils/Localization/L10nQtTranslator.h"
 #include "Base/Logging.h"
+#include "Base/StopSignals.h"
 #include "Utils/Enrichment/WebPageMetadataFetcher.h"
 #include "Utils/Enrichment/HttpTransfer.h"
 #include "Utils/Images/ImageRenderCache.h"
@@ -51,7 +52,7 @@ PELU_LOGGING_CATEGORY(lcApp, "app")
 
 namespace {
 
-// SIGTERM and SIGINT end the event loop cleanly: one byte goes into a socket
+// SIGTERM, SIGINT and SIGHUP end the event loop cleanly: one byte goes into a socket
 // pair, and the event loop reads it and quits. This is in place before
 // anything slow happens; a signal that comes before the event loop runs waits
 // in the socket, and the loop quits as soon as it starts.
@@ -64,13 +65,7 @@ namespace {
 // stop from beginning at all.
 int terminationSockets[2] = {-1, -1};
 
-sigset_t terminationSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    return signals;
-}
+sigset_t terminationSignals() { return StopSignals::set(); }
 
 void onTerminationSignal(int) {
     const int savedErrno = errno;
@@ -94,6 +89,8 @@ void takeTerminationSignals() {
 }
 
 // The programs we start begin as a session starts them, with the signals open.
+// This covers fork(); QProcess does not run fork handlers, and opens them
+// through StopSignals::openInChild.
 void openTerminationSignalsInChild() {
     const sigset_t signals = terminationSignals();
     ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
@@ -120,6 +117,7 @@ void PeluApp::catchTerminationSignals() {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 namespace {
@@ -192,7 +190,9 @@ bool endBackgroundWork(const Services* services) {
     if (!backgroundWorkEnded(services)) {
         // What still runs, for whoever reads why the stop took its time.
         QStringList running;
-        if (const int jobs = ClipRecordBackgroundJobs::runningCount()) running << QStringLiteral("jobs=%1").arg(jobs);
+        if (const QStringList jobs = ClipRecordBackgroundJobs::running(); !jobs.isEmpty()) {
+            running << QStringLiteral("jobs=%1 (%2)").arg(jobs.size()).arg(jobs.join(QStringLiteral("; ")));
+        }
         if (const int tasks = QThreadPool::globalInstance()->activeThreadCount()) {
             running << QStringLiteral("tasks=%1").arg(tasks);
         }

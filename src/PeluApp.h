@@ -25,9 +25,9 @@ public:
     explicit PeluApp(const QStringList& arguments, std::shared_ptr<ModelContainer> modelContainer = nullptr);
     ~PeluApp() override;
 
-    // The process entry: one instance per user, SIGTERM and SIGINT stop cleanly.
+    // The process entry: one instance per user, SIGTERM, SIGINT and SIGHUP stop cleanly.
     static int run(int argc, char** argv);
-    // From now on SIGTERM and SIGINT make the event loop quit, at once if it
+    // From now on SIGTERM, SIGINT and SIGHUP make the event loop quit, at once if it
     // runs, else as soon as it starts. run() does it first; the program may
     // do it earlier. Idempotent.
     static void catchTerminationSignals();

@@ -1,12 +1,15 @@
 #include "StopDeadline.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <thread>
+
+#include <climits>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,31 +26,104 @@ struct StopState {
     // The process is ending: a message from now on is dropped without
     // waiting for the gate, which the ending takes next.
     std::atomic<bool> closing{false};
-    QtMessageHandler previous = nullptr;
     const QLoggingCategory* category = nullptr;
     QString goodbye;
     QByteArray goodbyeLine;  // as the log writes it, for the waiting thread
-    bool goodbyeSaid = false;
+    std::atomic<bool> goodbyeSaid{false};
     std::chrono::milliseconds bound{0};
+    // With the gate held: the lines the log took no more of, not told yet,
+    // and whether the last line written was cut short.
+    qint64 dropped = 0;
+    bool lineCut = false;
+    // Where the lines logged after the goodbye go, for whoever checks that a
+    // stop leaves no work running past it (PELU_LOG_AFTER_GOODBYE): none
+    // unless asked for.
+    int afterGoodbyeFd = -1;
 };
 
 StopState* stopState = nullptr;
 std::atomic<int> wakeFd{-1};  // the write end of the waiting thread's pipe
 std::atomic<int> stopStatus{0};
 
-void throughTheGate(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (stopState->closing.load()) return;
-    std::lock_guard lock(stopState->gate);
-    if (!stopState->goodbyeSaid) stopState->previous(type, context, message);
+QByteArray formatted(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const QString line = qFormatLogMessage(type, context, message);
+    return line.isNull() ? QByteArray() : line.toUtf8() + '\n';
 }
 
-// With the gate held.
-void writeGoodbyeLocked() {
-    if (stopState->goodbyeSaid) return;
-    stopState->goodbyeSaid = true;
-    if (!stopState->category->isInfoEnabled()) return;
+// With the gate held: the line that says how many lines were dropped.
+QByteArray droppedNote() {
     const QMessageLogContext context(nullptr, 0, nullptr, stopState->category->categoryName());
-    stopState->previous(QtInfoMsg, context, stopState->goodbye);
+    return formatted(QtWarningMsg, context,
+                     QStringLiteral("⚠️ %1 log lines were dropped: the log took no more at the time")
+                         .arg(stopState->dropped));
+}
+
+enum class Written { all, none, part };
+
+// Writes `bytes` to the log as far as it takes them without waiting: a
+// reader that stopped reading (standard error on a pipe no one drains, a
+// terminal paused by Ctrl+S) holds up no one. A pipe that has room takes up
+// to PIPE_BUF bytes in one write without blocking, so longer lines go in
+// pieces of that size.
+Written writeWithoutWaiting(const char* bytes, qsizetype size) {
+    qsizetype done = 0;
+    while (done < size) {
+        pollfd out{STDERR_FILENO, POLLOUT, 0};
+        const int ready = ::poll(&out, 1, 0);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || (out.revents & (POLLERR | POLLHUP | POLLNVAL)) || !(out.revents & POLLOUT)) break;
+        const ssize_t written = ::write(STDERR_FILENO, bytes + done, size_t(std::min<qsizetype>(size - done, PIPE_BUF)));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        done += written;
+    }
+    return done == size ? Written::all : done == 0 ? Written::none : Written::part;
+}
+
+// With the gate held. A line the log takes no more of now is dropped and
+// counted; the next line that gets through is preceded by one that says how
+// many were dropped.
+void writeOrDropLocked(const QByteArray& line) {
+    if (line.isEmpty()) return;
+    if (stopState->lineCut) {
+        if (writeWithoutWaiting("\n", 1) != Written::all) {
+            ++stopState->dropped;
+            return;
+        }
+        stopState->lineCut = false;
+    }
+    if (stopState->dropped > 0) {
+        const QByteArray note = droppedNote();
+        switch (writeWithoutWaiting(note.constData(), note.size())) {
+        case Written::all: stopState->dropped = 0; break;
+        case Written::part: stopState->lineCut = true; [[fallthrough]];
+        case Written::none: ++stopState->dropped; return;
+        }
+    }
+    switch (writeWithoutWaiting(line.constData(), line.size())) {
+    case Written::all: break;
+    case Written::part: stopState->lineCut = true; [[fallthrough]];
+    case Written::none: ++stopState->dropped; break;
+    }
+}
+
+void keepAfterGoodbye(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (stopState->afterGoodbyeFd < 0) return;
+    const QByteArray line = formatted(type, context, message);
+    [[maybe_unused]] const ssize_t written = ::write(stopState->afterGoodbyeFd, line.constData(), size_t(line.size()));
+}
+
+void throughTheGate(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (stopState->closing.load()) {
+        if (stopState->goodbyeSaid.load()) keepAfterGoodbye(type, context, message);
+        return;
+    }
+    std::lock_guard lock(stopState->gate);
+    if (stopState->goodbyeSaid.load()) {
+        keepAfterGoodbye(type, context, message);
+        return;
+    }
+    writeOrDropLocked(formatted(type, context, message));
 }
 
 // Straight to the kernel: _exit() may still run a sanitizer's checks of the
@@ -60,25 +136,39 @@ void writeGoodbyeLocked() {
 
 std::chrono::steady_clock::time_point now() { return std::chrono::steady_clock::now(); }
 
-// How long the waiting thread gives the log at the deadline: a message still
-// being written, then the goodbye. A write that takes longer does not end
-// (whoever reads the log stopped reading, a terminal paused by Ctrl+S).
+// How long a stop gives the log for its goodbye (and the waiting thread, at
+// the deadline, the gate: a message is written, or dropped, without waiting).
+// A write that takes longer does not end (whoever reads the log stopped
+// reading, a terminal paused by Ctrl+S).
 constexpr std::chrono::seconds kLastWrite{2};
 
-// The goodbye, unless the log takes no more within `deadline`.
-void writeGoodbyeLine(std::chrono::steady_clock::time_point deadline) {
-    const char* line = stopState->goodbyeLine.constData();
-    qsizetype left = stopState->goodbyeLine.size();
+// Writes `bytes` unless the log takes no more within `deadline`; true once
+// all of them went.
+bool writeWaiting(const char* bytes, qsizetype left, std::chrono::steady_clock::time_point deadline) {
     while (left > 0) {
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now());
         pollfd out{STDERR_FILENO, POLLOUT, 0};
-        if (wait.count() <= 0 || ::poll(&out, 1, int(wait.count())) <= 0 || !(out.revents & POLLOUT)) return;
-        const ssize_t written = ::write(STDERR_FILENO, line, size_t(left));
+        if (wait.count() <= 0 || ::poll(&out, 1, int(wait.count())) <= 0 || !(out.revents & POLLOUT)) return false;
+        const ssize_t written = ::write(STDERR_FILENO, bytes, size_t(std::min<qsizetype>(left, PIPE_BUF)));
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        line += written;
+        if (written <= 0) return false;
+        bytes += written;
         left -= written;
     }
+    return true;
+}
+
+// With the gate held: the goodbye, unless the log takes no more within
+// `deadline`; before it, how many lines were dropped, when `tellDropped`.
+void writeGoodbyeLocked(std::chrono::steady_clock::time_point deadline, bool tellDropped) {
+    if (stopState->goodbyeSaid.exchange(true)) return;
+    if (stopState->goodbyeLine.isEmpty()) return;
+    if (stopState->lineCut && !writeWaiting("\n", 1, deadline)) return;
+    if (tellDropped && stopState->dropped > 0) {
+        const QByteArray note = droppedNote();
+        if (!writeWaiting(note.constData(), note.size(), deadline)) return;
+    }
+    writeWaiting(stopState->goodbyeLine.constData(), stopState->goodbyeLine.size(), deadline);
 }
 
 void waitForTheStop(int readFd) {
@@ -106,10 +196,7 @@ void waitForTheStop(int readFd) {
     stopState->closing = true;
     const auto lastWrite = now() + kLastWrite;
     if (!stopState->gate.try_lock_until(lastWrite)) endProcess();
-    if (!stopState->goodbyeSaid) {
-        stopState->goodbyeSaid = true;
-        writeGoodbyeLine(lastWrite);
-    }
+    writeGoodbyeLocked(lastWrite, false);
     endProcess();
 }
 
@@ -129,7 +216,10 @@ void prepare(const QLoggingCategory& category, const QByteArray& goodbye, std::c
         const QMessageLogContext context(nullptr, 0, nullptr, category.categoryName());
         stopState->goodbyeLine = qFormatLogMessage(QtInfoMsg, context, stopState->goodbye).toUtf8() + '\n';
     }
-    stopState->previous = qInstallMessageHandler(throughTheGate);
+    if (const QByteArray path = qgetenv("PELU_LOG_AFTER_GOODBYE"); !path.isEmpty()) {
+        stopState->afterGoodbyeFd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    }
+    qInstallMessageHandler(throughTheGate);
     std::thread(waitForTheStop, fds[0]).detach();
     wakeFd.store(fds[1]);
 }
@@ -151,14 +241,16 @@ void begin(int status) {
 void sayGoodbye() {
     if (!stopState) return;
     std::lock_guard lock(stopState->gate);
-    writeGoodbyeLocked();
+    writeGoodbyeLocked(now() + kLastWrite, true);
 }
 
 void endNow() {
     if (stopState) {
         stopState->closing = true;
-        stopState->gate.lock();  // held: nothing is written after the goodbye
-        writeGoodbyeLocked();
+        // Held: nothing is written after the goodbye. No write holds it
+        // for long: a line the log does not take at once is dropped.
+        stopState->gate.lock();
+        writeGoodbyeLocked(now() + kLastWrite, true);
     }
     endProcess();
 }

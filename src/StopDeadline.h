@@ -5,14 +5,20 @@
 
 #include <chrono>
 
-// The bound on a stop. From the moment a stop begins (SIGTERM or SIGINT
-// arrive, or the event loop returns), the process ends within `bound`
+// The bound on a stop. From the moment a stop begins (SIGTERM, SIGINT or
+// SIGHUP arrive, or the event loop returns), the process ends within `bound`
 // whatever still runs: past it, a thread of its own writes the goodbye, unless
 // it was written already, and ends the process with the stop's status. The
 // goodbye is the last line of the log: every message goes through a gate that
 // this thread holds while it ends the process. A log that takes no more
 // writes (its reader stopped reading) does not hold the end up: the process
 // then ends within two seconds more, without the goodbye.
+//
+// Nor does it hold up whoever logs: a message the log does not take at once
+// is dropped and counted, and the next one that gets through is preceded by
+// a line that says how many were dropped. PELU_LOG_AFTER_GOODBYE names a file
+// that takes the messages logged after the goodbye, which the log drops: a
+// stop's check that no work runs past it.
 namespace StopDeadline {
 
 // Installs the gate and starts the waiting thread; `goodbye` is the line the

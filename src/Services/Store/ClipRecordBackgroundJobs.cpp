@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <list>
 #include <mutex>
 #include <sys/resource.h>
 #include <thread>
@@ -19,7 +20,7 @@ namespace {
 struct RunningJobs {
     std::mutex mutex;
     std::condition_variable finished;
-    int count = 0;
+    std::list<QString> what;  // one entry per job running
 };
 
 RunningJobs& runningJobs() {
@@ -37,38 +38,45 @@ void waitForJobsAtExit() {
     applicationEnding = true;
     stopAll();
     std::unique_lock lock(runningJobs().mutex);
-    runningJobs().finished.wait_for(lock, std::chrono::seconds(5), [] { return runningJobs().count == 0; });
+    runningJobs().finished.wait_for(lock, std::chrono::seconds(5), [] { return runningJobs().what.empty(); });
 }
 
 }  // namespace
 
-void run(std::function<void()> job, Priority priority) {
+void run(QString what, std::function<void()> job, Priority priority) {
     static std::once_flag exitHook;
     std::call_once(exitHook, [] {
         if (QCoreApplication::instance()) qAddPostRoutine(waitForJobsAtExit);
     });
+    std::list<QString>::iterator entry;
     {
         std::lock_guard lock(runningJobs().mutex);
-        ++runningJobs().count;
+        entry = runningJobs().what.insert(runningJobs().what.end(), std::move(what));
     }
-    std::thread([job = std::move(job), priority] {
+    std::thread([job = std::move(job), priority, entry] {
         if (priority == Priority::background) {
             ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         }
         job();
         std::lock_guard lock(runningJobs().mutex);
-        if (--runningJobs().count == 0) runningJobs().finished.notify_all();
+        runningJobs().what.erase(entry);
+        if (runningJobs().what.empty()) runningJobs().finished.notify_all();
     }).detach();
 }
 
 bool waitForAll(std::chrono::milliseconds timeout) {
     std::unique_lock lock(runningJobs().mutex);
-    return runningJobs().finished.wait_for(lock, timeout, [] { return runningJobs().count == 0; });
+    return runningJobs().finished.wait_for(lock, timeout, [] { return runningJobs().what.empty(); });
 }
 
 int runningCount() {
     std::lock_guard lock(runningJobs().mutex);
-    return runningJobs().count;
+    return int(runningJobs().what.size());
+}
+
+QStringList running() {
+    std::lock_guard lock(runningJobs().mutex);
+    return QStringList(runningJobs().what.begin(), runningJobs().what.end());
 }
 
 void stopAll() {

@@ -3,6 +3,9 @@
 #include "Services/Store/ClipRecordBackgroundWorkLimiter.h"
 #include "Utils/Notifications/Notifications.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <chrono>
 #include <functional>
 
@@ -17,13 +20,17 @@ namespace ClipRecordBackgroundJobs {
 enum class Priority { background, capture };
 
 // Runs `job` on a thread of its own; the thread ends with it. The first call
-// hooks the wait for running jobs into the application's exit.
-void run(std::function<void()> job, Priority priority = Priority::background);
+// hooks the wait for running jobs into the application's exit. `what` says
+// what the job does and to which clip or file ("image read: /path/a.png"),
+// for whoever reads why a stop did not end in time.
+void run(QString what, std::function<void()> job, Priority priority = Priority::background);
 
 // Waits until no job runs. False when the time ran out.
 bool waitForAll(std::chrono::milliseconds timeout);
 // How many jobs run now.
 int runningCount();
+// What the jobs that run now do, one entry each, in the order they started.
+QStringList running();
 
 // The process is ending: from now on long work of the jobs (a walk through a
 // folder, a file being read) ends at its next step, and a job writes nothing

@@ -18,6 +18,19 @@
 
 PELU_LOGGING_CATEGORY(lcClipStore, "clip-record-storage-service")
 
+namespace {
+
+// The copied files a job reads, as its description names them.
+QString describedFiles(const QList<QUrl>& files) {
+    if (files.isEmpty()) return QStringLiteral("none");
+    const QUrl& first = files.first();
+    QString named = first.isLocalFile() ? first.toLocalFile() : first.toDisplayString();
+    if (files.size() > 1) named += QStringLiteral(" and %1 more").arg(files.size() - 1);
+    return named;
+}
+
+}  // namespace
+
 std::shared_ptr<ClipRecordStorageService> ClipRecordStorageService::create(std::shared_ptr<ModelContainer> container) {
     return std::make_shared<ClipRecordStorageService>(std::move(container));
 }
@@ -289,7 +302,7 @@ std::shared_ptr<LinkMediaEnrichment> ClipRecordStorageService::linkMediaEnrichme
 // MARK: Image and file captures
 
 template <typename Prepare, typename Insert>
-QFuture<std::optional<QUuid>> ClipRecordStorageService::prepareThenInsert(Prepare prepare, Insert insert) {
+QFuture<std::optional<QUuid>> ClipRecordStorageService::prepareThenInsert(QString what, Prepare prepare, Insert insert) {
     auto promise = std::make_shared<QPromise<std::optional<QUuid>>>();
     QFuture<std::optional<QUuid>> future = promise->future();
     promise->start();
@@ -297,6 +310,7 @@ QFuture<std::optional<QUuid>> ClipRecordStorageService::prepareThenInsert(Prepar
     // does not answer, an image that takes seconds to decode): it is read here,
     // so the worker goes on with every other write meanwhile.
     ClipRecordBackgroundJobs::run(
+        std::move(what),
         [weak = weak_from_this(), promise, prepare = std::move(prepare), insert = std::move(insert)] {
             auto prepared = prepare();
             const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
@@ -317,7 +331,10 @@ QFuture<std::optional<QUuid>> ClipRecordStorageService::prepareThenInsert(Prepar
 
 QFuture<std::optional<QUuid>> ClipRecordStorageService::addImage(const ClipRecordSource& source,
                                                                  const ImageInput& imageInput) {
-    return prepareThenInsert([source, imageInput] { return ClipRecordCaptures::image(source, imageInput); },
+    const QString what = imageInput.isData()
+                             ? QStringLiteral("image read: copied data, %1 bytes").arg(imageInput.data().size())
+                             : QStringLiteral("image read: ") + imageInput.filePath();
+    return prepareThenInsert(what, [source, imageInput] { return ClipRecordCaptures::image(source, imageInput); },
                              [managed = imageInput.isData()](ClipRecordStorageService* service,
                                                              const std::optional<ClipRecordCaptures::PreparedImage>&
                                                                  prepared) {
@@ -347,6 +364,7 @@ std::optional<QUuid> ClipRecordStorageService::insertImage(
 QFuture<std::optional<QUuid>> ClipRecordStorageService::addFiles(const ClipRecordSource& source,
                                                                  const QList<QUrl>& files) {
     return prepareThenInsert(
+        QStringLiteral("files read: ") + describedFiles(files),
         [weak = weak_from_this(), source, files] {
             const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
             const std::shared_ptr<LinkMediaEnrichment> media = self ? self->linkMediaEnrichment() : nullptr;
@@ -370,7 +388,7 @@ std::optional<QUuid> ClipRecordStorageService::insertFiles(const ClipRecord& rec
 // MARK: Background file jobs
 
 void ClipRecordStorageService::updateFileSize(const QUuid& recordId, const QList<FileInput>& files) {
-    ClipRecordBackgroundJobs::run([weak = weak_from_this(), recordId, files] {
+    ClipRecordBackgroundJobs::run(QStringLiteral("file sizes measured: %1%2").arg(files.isEmpty() ? QString() : files.first().path, files.size() > 1 ? QStringLiteral(" and %1 more").arg(files.size() - 1) : QString()), [weak = weak_from_this(), recordId, files] {
         if (weak.expired()) return;
         // The service is not held while the walk runs: a stop that ends the
         // process destroys it without waiting for a walk that does not end.
@@ -390,7 +408,7 @@ void ClipRecordStorageService::updateFileSize(const QUuid& recordId, const QList
 void ClipRecordStorageService::updateImageThumbnail(const QUuid& recordId, const QString& path) {
     // The clip stays marked until the thumbnail is written or has failed.
     auto pending = std::make_shared<PendingImageThumbnails::Mark>(recordId);
-    ClipRecordBackgroundJobs::run([weak = weak_from_this(), recordId, path, pending] {
+    ClipRecordBackgroundJobs::run(QStringLiteral("image thumbnail: ") + path, [weak = weak_from_this(), recordId, path, pending] {
         if (weak.expired()) return;
         std::optional<QByteArray> thumbnail;
         {
@@ -441,7 +459,7 @@ void ClipRecordStorageService::resumeImageThumbnails() {
 
 void ClipRecordStorageService::updateVideoThumbnails(const QUuid& recordId, const QList<FileInput>& files) {
     if (files.size() != 1 || files.first().isDirectory) return;
-    ClipRecordBackgroundJobs::run([weak = weak_from_this(), recordId, input = files.first()] {
+    ClipRecordBackgroundJobs::run(QStringLiteral("video cover: ") + files.first().path, [weak = weak_from_this(), recordId, input = files.first()] {
         const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
         if (!self) return;
         // Only a regular file is read as a video: the libraries would wait on a
@@ -488,7 +506,7 @@ void ClipRecordStorageService::enqueueLinkEnrichment(const LinkEnrichmentInput& 
 }
 
 void ClipRecordStorageService::startLinkEnrichment(const LinkEnrichmentInput& input) {
-    ClipRecordBackgroundJobs::run([weak = weak_from_this(), input] {
+    ClipRecordBackgroundJobs::run(QStringLiteral("link enrichment: ") + input.url.toDisplayString(), [weak = weak_from_this(), input] {
         const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
         if (!self) return;
         self->enrichLinkRecord(input.recordID, input.url);
@@ -540,7 +558,7 @@ QFuture<bool> ClipRecordStorageService::convertRecordToLinkIfNeeded(const QUuid&
     auto promise = std::make_shared<QPromise<bool>>();
     QFuture<bool> future = promise->future();
     promise->start();
-    ClipRecordBackgroundJobs::run([weak = weak_from_this(), promise, recordID, url = *url] {
+    ClipRecordBackgroundJobs::run(QStringLiteral("link look-up: ") + url->toDisplayString(), [weak = weak_from_this(), promise, recordID, url = *url] {
         const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
         promise->addResult(self ? self->enrichLinkRecord(recordID, url) : false);
         promise->finish();

@@ -180,9 +180,9 @@ private:
 
     // Runs `prepare` on a thread of its own (it reads what was copied), then
     // `insert` with its result on the worker. The future has insert's result;
-    // none when the service went meanwhile.
+    // none when the service went meanwhile. `what` names the job's work.
     template <typename Prepare, typename Insert>
-    QFuture<std::optional<QUuid>> prepareThenInsert(Prepare prepare, Insert insert);
+    QFuture<std::optional<QUuid>> prepareThenInsert(QString what, Prepare prepare, Insert insert);
     std::optional<QUuid> insertImage(const std::optional<ClipRecordCaptures::PreparedImage>& prepared,
                                      bool managedFile);
     std::optional<QUuid> insertFiles(const ClipRecord& record);

@@ -2,6 +2,7 @@
 
 #include "Utils/Video/MediaFile.h"
 #include "Utils/Text/StrictParsing.h"
+#include "Base/StopSignals.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -214,6 +215,7 @@ FFmpegToolRunner::ProcessOutput FFmpegToolRunner::run(const QString& executable,
     process.setProgram(executable);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
+    StopSignals::openInChild(process);
     if (!workingDirectory.isEmpty()) {
         process.setWorkingDirectory(workingDirectory);
     }

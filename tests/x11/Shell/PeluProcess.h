@@ -44,6 +44,13 @@ public:
                  {QStringLiteral("LANGUAGE"), QStringLiteral("en")}};
     }
 
+    // Sets an environment variable for the next start.
+    void setEnvironment(const QString& name, const QString& value) { extra_.append({name, value}); }
+
+    // The next start writes its log (standard error) into the file at `path`
+    // (a named pipe, say), which the test reads itself: log() stays empty.
+    void logInto(const QString& path) { logPath_ = path; }
+
     // Starts the program at `path` (an installed pelu) in place of the one
     // built beside the tests.
     void useProgram(const QString& path) { program_ = path; }
@@ -58,11 +65,16 @@ public:
         if (!display.isEmpty()) {
             environment.insert(QStringLiteral("DISPLAY"), display);
         }
-        for (const auto& [name, value] : home_) {
+        for (const auto& [name, value] : home_ + extra_) {
             environment.insert(name, value);
         }
         process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
+        if (logPath_.isEmpty()) {
+            process_.setProcessChannelMode(QProcess::MergedChannels);
+        } else {
+            process_.setProcessChannelMode(QProcess::SeparateChannels);
+            process_.setStandardErrorFile(logPath_);
+        }
         const QString path = program_.isEmpty() ? program() : program_;
         if (launcher_.isEmpty()) {
             process_.start(path, arguments);
@@ -109,11 +121,13 @@ public:
         return pelutest::nameModuleFrames(output_, QFileInfo(program_.isEmpty() ? program() : program_).absolutePath());
     }
 
-    void stop() {
+    // Stops it as a session does, by SIGTERM, or by another of the signals
+    // that stop it.
+    void stop(int signal = SIGTERM) {
         if (process_.state() == QProcess::NotRunning) {
             return;
         }
-        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+        ::kill(static_cast<pid_t>(process_.processId()), signal);
         if (!finished(std::chrono::seconds(60))) {
             process_.kill();
             process_.waitForFinished(5000);
@@ -124,6 +138,8 @@ private:
     QProcess process_;
     QByteArray output_;
     QList<std::pair<QString, QString>> home_;
+    QList<std::pair<QString, QString>> extra_;
+    QString logPath_;
     QStringList launcher_;
     QString program_;
 };

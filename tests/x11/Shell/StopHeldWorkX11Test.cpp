@@ -1,7 +1,8 @@
-// Pelu stopped by SIGTERM while some of its work is held by a mount that does
-// not answer, past the time the stop waits for work to end: the process still
-// ends, with status 0, and its goodbye is the last line of its log. Nothing of
-// the held work goes on once the mount lets go.
+// Pelu stopped (by SIGTERM, SIGHUP or SIGINT) while some of its work is held
+// by a mount that does not answer, past the time the stop waits for work to
+// end: the process still ends, with status 0, and its goodbye is the last
+// line of its log, after the one that names the work it did not wait for.
+// Nothing of the held work goes on once the mount lets go.
 #include "support/ExternalCommand.h"
 #include "x11/Capture/X11CaptureSupport.h"
 #include "x11/Shell/PeluProcess.h"
@@ -79,6 +80,10 @@ struct HeldWork {
     const char* entryName;
     // What Pelu is given to read there, once it runs.
     std::function<void(PeluProcess&, const QString& mountPoint)> reach;
+    // What the stop's line names of the work it did not wait for, below the
+    // mount point; none when the work is not a clip's.
+    const char* heldWork;
+    int signal;
 };
 
 }  // namespace
@@ -96,16 +101,18 @@ TEST(StopX11, WorkHeldPastItsBoundEndsWithTheGoodbye) {
         // The example clips are named after installed programs: their
         // desktop entries are read from a folder that hangs.
         {"example clips naming installed programs", true, "data/applications", "held.desktop",
-         [](PeluProcess&, const QString&) {}},
+         [](PeluProcess&, const QString&) {}, nullptr, SIGTERM},
         {"a copied folder being measured", false, "mount", "inside",
          [&](PeluProcess& pelu, const QString& mountPoint) {
              copied(pelu, QUrl::fromLocalFile(mountPoint).toEncoded() + "\r\n", QStringLiteral("text/uri-list"));
-         }},
+         },
+         "file sizes measured: ", SIGHUP},
         {"a copied image file being read", false, "mount", "held.png",
          [&](PeluProcess& pelu, const QString& mountPoint) {
              copied(pelu, QUrl::fromLocalFile(mountPoint + QStringLiteral("/held.png")).toEncoded() + "\r\n",
                     QStringLiteral("text/uri-list"));
-         }},
+         },
+         nullptr, SIGINT},  // held in the clipboard's own read, not a clip's job
     };
 
     QTemporaryDir home;
@@ -124,7 +131,7 @@ TEST(StopX11, WorkHeldPastItsBoundEndsWithTheGoodbye) {
         ASSERT_NO_FATAL_FAILURE(work.reach(pelu, mountPoint));
         ASSERT_TRUE(waitUntil([&] { return mount.holds(); }, std::chrono::seconds(120))) << pelu.log().constData();
 
-        ::kill(static_cast<pid_t>(pelu.pid()), SIGTERM);
+        ::kill(static_cast<pid_t>(pelu.pid()), work.signal);
         // It ends while the mount still holds its read.
         const bool ended = pelu.finished(std::chrono::seconds(120));
         mount.letGo();
@@ -133,6 +140,12 @@ TEST(StopX11, WorkHeldPastItsBoundEndsWithTheGoodbye) {
         EXPECT_FALSE(pelu.crashed()) << log.constData();
         EXPECT_EQ(pelu.exitCode(), 0) << log.constData();
         EXPECT_TRUE(shelltest::goodbyeIsTheLastLine(log)) << log.constData();
+        if (work.heldWork) {
+            // The work it did not wait for, and what it was reading.
+            const qsizetype line = log.indexOf("⚠️ 后台任务未能按时结束:");
+            const qsizetype named = log.indexOf(work.heldWork + QFile::encodeName(mountPoint), line);
+            EXPECT_TRUE(line >= 0 && named > line && !log.mid(line, named - line).contains('\n')) << log.constData();
+        }
         for (const char* fault : shelltest::kFaultsInLog) {
             EXPECT_FALSE(log.contains(fault)) << fault << "\n" << log.constData();
         }

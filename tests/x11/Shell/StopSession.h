@@ -5,12 +5,19 @@
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
+#include "x11/Shell/PeluProcess.h"
 
 #include <QByteArray>
 #include <QDBusConnection>
+#include <QFile>
 #include <QDBusConnectionInterface>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sqlite3.h>
 
 namespace shelltest {
 
@@ -20,6 +27,34 @@ inline const char* const kFaultsInLog[] = {
     "QMutex: destroying locked mutex", "terminate called", "Aborted", "Segmentation fault",
     "QThread: Destroyed while thread", "Sanitizer", "runtime error:", "Release of profile requested",
     "QObject::~QObject: Timers cannot be stopped", "QEventLoop: Cannot be used without QApplication"};
+
+// The signals that stop Pelu cleanly: a session's end (SIGTERM, and SIGHUP
+// that may follow it), Ctrl+C (SIGINT), the terminal it was started from
+// closing (SIGHUP).
+struct StopSignal {
+    int number;
+    const char* name;
+};
+inline const StopSignal kStopSignals[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
+
+// How many clips of the store at `path` hold exactly `text`, read as another
+// program reads it; -1 when it cannot be read.
+inline int clipsHolding(const QString& path, const QByteArray& text) {
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 10'000);
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM ClipRecord WHERE text = ?1", -1, &query, nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(query, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_step(query) == SQLITE_ROW) {
+            count = sqlite3_column_int(query, 0);
+        }
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return count;
+}
 
 // The window manager, settings daemon and tray of a MATE session on the
 // test's display and bus.
@@ -70,11 +105,30 @@ private:
     pelutest::BackgroundProgram tray_;
 };
 
-// Whether the log ends with the goodbye: nothing was written after it.
+// Whether the log ends with the goodbye. The log drops whatever comes after
+// the goodbye, so this alone cannot show late work: a stop's test also reads
+// what pelu logged after it (PELU_LOG_AFTER_GOODBYE, see LateLines).
 inline bool goodbyeIsTheLastLine(const QByteArray& log) {
     const QByteArray goodbye = "👋 Pelu stopped";
     const qsizetype at = log.lastIndexOf(goodbye);
     return at >= 0 && log.indexOf(goodbye) == at && log.mid(at + goodbye.size()).trimmed().isEmpty();
 }
+
+// The lines a pelu logs after its goodbye, which its log drops: work that
+// runs past the stop's end. Given to a pelu before it starts.
+class LateLines {
+public:
+    void giveTo(PeluProcess& pelu) { pelu.setEnvironment(QStringLiteral("PELU_LOG_AFTER_GOODBYE"), path()); }
+    QByteArray read() const {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // For the next pelu.
+    void clear() { QFile::remove(path()); }
+
+private:
+    QString path() const { return dir_.filePath(QStringLiteral("after-goodbye.log")); }
+    QTemporaryDir dir_;
+};
 
 }  // namespace shelltest

@@ -1,4 +1,5 @@
-// Pelu stopped by SIGTERM, as a logout ends it, in a MATE-like session
+// Pelu stopped by SIGTERM, as a logout ends it, by SIGHUP, as its terminal
+// closing or a session's end does, and by SIGINT, in a MATE-like session
 // (marco, the MATE settings daemon, a tray, XDG_CURRENT_DESKTOP=MATE): in
 // every state it can be in, before its event loop runs, right after start,
 // with its launch hint or its panel up, while a link is looked up, while a
@@ -20,6 +21,7 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -50,8 +52,14 @@ struct Moment {
     bool freshHome;    // a first start: example clips, their link looked up
     bool asAtLogin;    // started as at login (no launch hint)
     std::function<void(PeluProcess&)> reach;
-    // The end of the work under way, which the stop cuts short: not logged
-    // yet when the stop comes, and never after it.
+    // Whether the stop ends at once the work under way: work the test holds
+    // (a page that answers in two minutes, a script that runs that long),
+    // and ends at its next step, or none. Elsewhere the wait may reach its
+    // bound: an image's decode is not cut short, and neither is the start-up
+    // of the TLS library that a first start's example link is looked up with.
+    bool endsAtOnce;
+    // The end of the work under way, which the stop cuts short: when it was
+    // not logged by the stop, it is never logged after it.
     const char* cutShort = nullptr;
 };
 
@@ -86,7 +94,7 @@ bool makeTree(const QString& root, int folders, int filesEach) {
 
 }  // namespace
 
-TEST(StopX11, SigtermEndsPeluCleanlyInEveryState) {
+TEST(StopX11, EveryStopSignalEndsPeluCleanlyInEveryState) {
     ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
     MateSession session;
     ASSERT_TRUE(session.start()) << "the MATE session did not start";
@@ -137,9 +145,10 @@ TEST(StopX11, SigtermEndsPeluCleanlyInEveryState) {
     };
     const std::vector<Moment> moments = {
         {"right after start", true, false,
-         [&](PeluProcess& pelu) { waitFor(pelu, "Pelu Application Support Directory"); }},
+         [&](PeluProcess& pelu) { waitFor(pelu, "Pelu Application Support Directory"); }, false},
         // The hint waits for the tray item's place; the stop comes while it does.
-        {"launch hint on its way", true, false, [&](PeluProcess& pelu) { waitFor(pelu, "📌 菜单栏图标已安装"); }},
+        {"launch hint on its way", true, false, [&](PeluProcess& pelu) { waitFor(pelu, "📌 菜单栏图标已安装"); },
+         false},
         {"panel shown", false, true,
          [&](PeluProcess& pelu) {
              waitFor(pelu, "剪贴板轮询已启动");
@@ -147,45 +156,58 @@ TEST(StopX11, SigtermEndsPeluCleanlyInEveryState) {
              ASSERT_TRUE(again.start());
              ASSERT_TRUE(again.finished(std::chrono::seconds(120))) << again.log().constData();
              waitFor(pelu, "🪟 主面板已创建/更新");
-         }},
-        {"link being looked up", false, true, [&](PeluProcess& pelu) { copiedLink(pelu, "/slow"); }},
+         },
+         true},
+        {"link being looked up", false, true, [&](PeluProcess& pelu) { copiedLink(pelu, "/slow"); }, true},
         {"page being read by the web engine", false, true,
          [&](PeluProcess& pelu) {
              copiedLink(pelu, "/untitled");
              waitFor(pelu, "🌐 使用 WebView 获取meta信息");
-         }},
+         },
+         true},
         {"page's scripts not answered yet", false, true,
          [&](PeluProcess& pelu) {
              copiedLink(pelu, "/busy");
              waitFor(pelu, "✅ WebView didFinish");
-         }},
+         },
+         true},
         {"page's load just timed out", false, true,
          [&](PeluProcess& pelu) {
              copiedLink(pelu, "/unfinished");
              waitFor(pelu, "⏰ WebView 加载超时");
-         }},
+         },
+         true},
         {"folders being measured", false, true,
          [&](PeluProcess& pelu) {
              copied(pelu, folders, QStringLiteral("text/uri-list"));
              waitFor(pelu, "✅ 文件内容已保存");
          },
-         "文件大小已更新"},
+         true, "文件大小已更新"},
         {"image being read", false, true,
-         [&](PeluProcess& pelu) { copied(pelu, image, QStringLiteral("image/png")); }},
+         [&](PeluProcess& pelu) { copied(pelu, image, QStringLiteral("image/png")); }, false},
         {"file being read", false, true,
          [&](PeluProcess& pelu) {
              copied(pelu, QUrl::fromLocalFile(imagePath).toEncoded() + "\r\n", QStringLiteral("text/uri-list"));
-         }},
+         },
+         false},
     };
 
+    // The images' home is their own: a start there makes the thumbnails an
+    // earlier stop cut short, whose decode the next stop may wait for.
     QTemporaryDir home;
+    QTemporaryDir imagesHome;
+    shelltest::LateLines late;
     constexpr int kStops = 30;
     for (int stop = 0; stop < kStops; ++stop) {
         const Moment& moment = moments[size_t(stop) % moments.size()];
-        SCOPED_TRACE(std::string("stop ") + std::to_string(stop + 1) + ": " + moment.name);
+        const shelltest::StopSignal& signal =
+            shelltest::kStopSignals[size_t(stop) / moments.size() % std::size(shelltest::kStopSignals)];
+        SCOPED_TRACE(std::string("stop ") + std::to_string(stop + 1) + ": " + moment.name + ", " + signal.name);
         QTemporaryDir freshHome;
         PeluProcess pelu;
-        pelu.useHome(moment.freshHome ? freshHome.path() : home.path());
+        pelu.useHome(moment.freshHome ? freshHome.path() : moment.endsAtOnce ? home.path() : imagesHome.path());
+        late.clear();
+        late.giveTo(pelu);
         qputenv("PELU_ENRICH_ALLOW_PRIVATE_HOSTS", "1");
         const bool started =
             pelu.start(QString(), moment.asAtLogin ? QStringList{QStringLiteral("--from-login-item")} : QStringList{});
@@ -193,10 +215,9 @@ TEST(StopX11, SigtermEndsPeluCleanlyInEveryState) {
         ASSERT_TRUE(started);
         ASSERT_NO_FATAL_FAILURE(moment.reach(pelu));
 
-        if (moment.cutShort) {
-            ASSERT_EQ(pelu.count(moment.cutShort), 0) << "ended before the stop:\n" << pelu.log().constData();
-        }
-        pelu.stop();
+        // Work that ended before the stop was not cut short by it.
+        const bool cutShort = moment.cutShort && pelu.count(moment.cutShort) == 0;
+        pelu.stop(signal.number);
         ASSERT_FALSE(pelu.running()) << pelu.log().constData();
         const QByteArray log = pelu.log();
         EXPECT_FALSE(pelu.crashed()) << log.constData();
@@ -207,16 +228,14 @@ TEST(StopX11, SigtermEndsPeluCleanlyInEveryState) {
             EXPECT_FALSE(log.contains(fault)) << fault << "\n" << log.constData();
         }
         // The look-ups, reads and decodes ended before the services went:
-        // nothing is heard from after the goodbye.
+        // nothing is heard from after the goodbye, in the log or past it.
         EXPECT_TRUE(shelltest::goodbyeIsTheLastLine(log)) << log.constData();
-        // The stop ends that work at once rather than waiting for it. A first
-        // start's example link is looked up over TLS, and the TLS library's own
-        // start-up, which nothing cuts short, takes seconds in a sanitizer
-        // build on a busy machine: there the wait may reach its bound.
-        if (!log.contains("🌐 开始获取网页元数据: https://")) {
+        EXPECT_EQ(late.read().toStdString(), "") << "logged after the goodbye";
+        // The stop ends held work at once rather than waiting for it.
+        if (moment.endsAtOnce) {
             EXPECT_FALSE(log.contains("后台任务未能按时结束")) << log.constData();
         }
-        if (moment.cutShort) {
+        if (cutShort) {
             EXPECT_FALSE(log.contains(moment.cutShort)) << log.constData();
         }
         if (HasFailure()) {
@@ -281,7 +300,8 @@ std::optional<quint64> blockedSignals(const QString& statusPath) {
     return std::nullopt;
 }
 
-constexpr quint64 kStopSignals = (quint64(1) << (SIGTERM - 1)) | (quint64(1) << (SIGINT - 1));
+constexpr quint64 kStopSignalMask =
+    (quint64(1) << (SIGTERM - 1)) | (quint64(1) << (SIGINT - 1)) | (quint64(1) << (SIGHUP - 1));
 
 // The processes whose parent is `parent`.
 std::vector<QString> childrenOf(qint64 parent) {
@@ -304,7 +324,7 @@ std::vector<QString> childrenOf(qint64 parent) {
 }  // namespace
 
 // Whatever its threads are doing, the web engine's too, none of them is
-// handed SIGTERM or SIGINT but the one Pelu keeps for them: a thread held up
+// handed SIGTERM, SIGINT or SIGHUP but the one Pelu keeps for them: a thread held up
 // elsewhere cannot keep the stop from beginning. The programs it starts get
 // them as usual.
 TEST(StopX11, OneThreadOfItsOwnTakesTheStopSignals) {
@@ -341,7 +361,7 @@ TEST(StopX11, OneThreadOfItsOwnTakesTheStopSignals) {
         ++threads;
         QFile nameFile(tasks + QLatin1Char('/') + task + "/comm");
         const QByteArray name = nameFile.open(QIODevice::ReadOnly) ? nameFile.readAll().trimmed() : QByteArray();
-        if ((*blocked & kStopSignals) != kStopSignals) {
+        if ((*blocked & kStopSignalMask) != kStopSignalMask) {
             // While it waits for them, they are open to it alone.
             EXPECT_EQ(name.toStdString(), "stop-signals") << "thread " << qPrintable(task) << " is handed the stop signals";
             ++takers;
@@ -351,7 +371,7 @@ TEST(StopX11, OneThreadOfItsOwnTakesTheStopSignals) {
     EXPECT_EQ(takers, 1);
     for (const QString& program : programs) {
         const std::optional<quint64> blocked = blockedSignals(QStringLiteral("/proc/%1/status").arg(program));
-        EXPECT_EQ(blocked.value_or(0) & kStopSignals, 0u) << "program " << qPrintable(program) << " started with them blocked";
+        EXPECT_EQ(blocked.value_or(0) & kStopSignalMask, 0u) << "program " << qPrintable(program) << " started with them blocked";
     }
 
     ::kill(static_cast<pid_t>(pelu.pid()), SIGTERM);
@@ -360,4 +380,52 @@ TEST(StopX11, OneThreadOfItsOwnTakesTheStopSignals) {
     EXPECT_FALSE(pelu.crashed()) << log.constData();
     EXPECT_EQ(pelu.exitCode(), 0) << log.constData();
     EXPECT_TRUE(shelltest::goodbyeIsTheLastLine(log)) << log.constData();
+}
+
+// The video tool Pelu starts (ffmpeg, for a video its libraries cannot read
+// in full: here one with only a sound track) begins with the stop signals
+// open, as any program a session starts: Qt starts it without the fork
+// handlers that open them after a fork.
+TEST(StopX11, TheVideoToolItStartsHasTheStopSignalsOpen) {
+    ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
+    QTemporaryDir files;
+    const QString video = files.filePath(QStringLiteral("sound only.mkv"));
+    const pelutest::CommandResult made = pelutest::runCommand(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("anullsrc=r=8000:cl=mono"),
+         QStringLiteral("-t"), QStringLiteral("0.5"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), video},
+        std::chrono::seconds(120));
+    ASSERT_TRUE(made.succeeded) << made.errors.constData();
+    // The ffmpeg Pelu finds first: it writes the signals it has blocked.
+    const QString tools = files.filePath(QStringLiteral("tools"));
+    const QString blockedFile = files.filePath(QStringLiteral("blocked"));
+    ASSERT_TRUE(QDir().mkpath(tools));
+    ASSERT_TRUE(pelutest::writeFile(tools + QStringLiteral("/ffmpeg"),
+                                    "#!/bin/sh\nexec grep SigBlk /proc/self/status > '" + QFile::encodeName(blockedFile) +
+                                        ".part'\n"));
+    ASSERT_TRUE(QFile::setPermissions(tools + QStringLiteral("/ffmpeg"), QFile::ReadOwner | QFile::ExeOwner));
+
+    QTemporaryDir home;
+    PeluProcess pelu;
+    pelu.useHome(home.path());
+    pelu.setEnvironment(QStringLiteral("PATH"), tools + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    ASSERT_TRUE(pelu.start(QString(), {QStringLiteral("--from-login-item")}));
+    ASSERT_TRUE(pelu.waitForLog("剪贴板轮询已启动", 1, std::chrono::seconds(120))) << pelu.log().constData();
+    ASSERT_TRUE(capturetest::copyWithXclip(QUrl::fromLocalFile(video).toEncoded() + "\r\n",
+                                           QStringLiteral("text/uri-list")));
+    const QString written = blockedFile + QStringLiteral(".part");
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(written).size() > 0; }, std::chrono::seconds(120)))
+        << "pelu did not start the video tool:\n" << pelu.log().constData();
+    QFile status(written);
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    const QByteArray line = status.readAll();
+    bool read = false;
+    const quint64 blocked = line.mid(line.indexOf(':') + 1).trimmed().toULongLong(&read, 16);
+    ASSERT_TRUE(read) << line.constData();
+    EXPECT_EQ(blocked & kStopSignalMask, 0u) << "started with them blocked: " << line.constData();
+
+    pelu.stop();
+    ASSERT_FALSE(pelu.running());
+    EXPECT_EQ(pelu.exitCode(), 0) << pelu.log().constData();
 }
