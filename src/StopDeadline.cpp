@@ -195,7 +195,13 @@ void waitForTheStop(int readFd) {
     // through either: the process ends without it.
     stopState->closing = true;
     const auto lastWrite = now() + kLastWrite;
-    if (!stopState->gate.try_lock_until(lastWrite)) endProcess();
+    // Asked again and again rather than waited for with a time limit: that
+    // wait goes through a call ThreadSanitizer does not see, which would take
+    // every later write of the gate's holder for a race.
+    while (!stopState->gate.try_lock()) {
+        if (now() >= lastWrite) endProcess();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     writeGoodbyeLocked(lastWrite, false);
     endProcess();
 }
