@@ -46,16 +46,24 @@ QObject* LazyModule::instance() {
     }
     attempted_ = true;
     const QString path = filePath();
-    QPluginLoader loader(path);
+    // The loader is kept for the whole process, never destroyed: while one
+    // is left, Qt's clean-up at the process's end neither destroys the root
+    // object nor unloads the module. Jobs on other threads take the root
+    // object's components up to the stop, and the end of a job that was given
+    // up at the stop is seen by nothing: an object that is never destroyed
+    // cannot be destroyed under them.
+    auto* loader = new QPluginLoader(path);
     // Every symbol bound at load: a module that does not fit this executable
     // fails here, not at its first call.
-    loader.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-    QObject* object = loader.instance();
+    loader->setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
+    QObject* object = loader->instance();
     if (!object) {
         qCCritical(lcLazyModule).noquote() << QStringLiteral("❌ %1 unavailable: %2")
-                                                  .arg(QString::fromLatin1(what_), loader.errorString());
+                                                  .arg(QString::fromLatin1(what_), loader->errorString());
+        delete loader;
         return nullptr;
     }
+    loader_ = loader;
     // Its objects live on the GUI thread, whoever asked first.
     if (QCoreApplication* app = QCoreApplication::instance(); app && object->thread() != app->thread()) {
         object->moveToThread(app->thread());

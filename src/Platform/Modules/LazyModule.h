@@ -4,10 +4,13 @@
 #include <QObject>
 #include <QString>
 
+class QPluginLoader;
+
 // A module of ours (a shared object beside the executable, or in the installed
 // program's module folder) that is loaded the first time it is asked for.
 // Thread-safe; the module's root object lives on the GUI thread. A module
-// that cannot be loaded is reported once and then answered with null.
+// that cannot be loaded is reported once and then answered with null. A
+// loaded module stays, with its root object, until the process is gone.
 class LazyModule {
 public:
     LazyModule(const char* fileName, const char* what);
@@ -25,6 +28,8 @@ private:
     const char* what_;
     QMutex mutex_;
     QObject* instance_ = nullptr;
+    // Held on purpose until the process is gone (see instance()).
+    QPluginLoader* loader_ = nullptr;
     bool attempted_ = false;
 };
 

@@ -12,7 +12,6 @@
 #include "x11/Shell/PeluProcess.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -20,7 +19,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +34,9 @@ QByteArray fileList(const QString& path) {
     return QUrl::fromLocalFile(path).toEncoded() + "\r\n";
 }
 
+// What the stop logs when work it waited for was still running at its bound.
+constexpr char kStopGaveUpWaiting[] = "后台任务未能按时结束";
+
 // Pelu in a home of its own, capturing; without the first-start samples, so
 // that every clip it saves is one the test copied.
 bool startCapturing(PeluProcess& pelu, const QString& home) {
@@ -47,15 +48,10 @@ bool startCapturing(PeluProcess& pelu, const QString& home) {
     return pelu.start(QString(), {QStringLiteral("--from-login-item")}) && pelu.waitForLog("剪贴板轮询已启动");
 }
 
-// Sends SIGTERM; how long pelu took to end, or none when it did not in `limit`.
-std::optional<qint64> stopWithin(PeluProcess& pelu, std::chrono::milliseconds limit) {
-    QElapsedTimer clock;
-    clock.start();
+// Sends SIGTERM; whether pelu ended within `limit`.
+bool stopWithin(PeluProcess& pelu, std::chrono::milliseconds limit) {
     ::kill(static_cast<pid_t>(pelu.pid()), SIGTERM);
-    if (!pelu.finished(limit)) {
-        return std::nullopt;
-    }
-    return clock.elapsed();
+    return pelu.finished(limit);
 }
 
 // The file entries of the newest clip in the store a pelu that ended left in `home`.
@@ -92,7 +88,9 @@ TEST(CaptureProgram, ANamedPipeInAFileListHoldsNeitherCaptureNorQuit) {
     const bool keptAsFile = pelu.waitForLog("✅ 文件内容已保存", files + 1);
     ASSERT_TRUE(copyWithXclip("copied after the pipe"));
     const bool nextKept = pelu.waitForLog("✅ 文本内容已保存", texts + 1);
-    const std::optional<qint64> stopped = stopWithin(pelu, 10s);
+    // The bound only catches a hang: the stop's own bound for the work it
+    // waits for is ten seconds, and whether it waited is in its log.
+    const bool stopped = stopWithin(pelu, 120s);
     if (!stopped) {
         // A reader held in the opening of the pipe goes on once a writer comes.
         const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
@@ -101,7 +99,7 @@ TEST(CaptureProgram, ANamedPipeInAFileListHoldsNeitherCaptureNorQuit) {
     EXPECT_TRUE(keptAsFile) << pelu.log().constData();
     EXPECT_TRUE(nextKept) << pelu.log().constData();
     ASSERT_TRUE(stopped) << "SIGTERM did not end pelu";
-    EXPECT_LT(*stopped, 5000);
+    EXPECT_FALSE(pelu.log().contains(kStopGaveUpWaiting)) << pelu.log().constData();
     EXPECT_EQ(pelu.exitCode(), 0);
     EXPECT_TRUE(historyTexts(home.path()).contains(QStringLiteral("copied after the pipe")));
 }
@@ -124,9 +122,9 @@ TEST(CaptureProgram, CopiesMadeWhileALargeImageIsDecodedAreAllKept) {
         ASSERT_TRUE(copyWithXclip(copies.last().toUtf8()));
         QTest::qWait(1000);  // a copy a second, as a user makes them
     }
-    EXPECT_TRUE(pelu.waitForLog("✅ 文本内容已保存", texts + 6, 60s)) << pelu.log().constData();
-    EXPECT_TRUE(pelu.waitForLog("✅ 图片内容已保存", images + 1, 60s)) << pelu.log().constData();
-    ASSERT_TRUE(stopWithin(pelu, 20s));
+    EXPECT_TRUE(pelu.waitForLog("✅ 文本内容已保存", texts + 6, 240s)) << pelu.log().constData();
+    EXPECT_TRUE(pelu.waitForLog("✅ 图片内容已保存", images + 1, 240s)) << pelu.log().constData();
+    ASSERT_TRUE(stopWithin(pelu, 120s));
     const QStringList kept = historyTexts(home.path());
     for (const QString& copy : copies) {
         EXPECT_TRUE(kept.contains(copy)) << copy.toStdString();
@@ -147,9 +145,11 @@ TEST(CaptureProgram, QuitDoesNotWaitForAnImageBeingDecoded) {
     ASSERT_TRUE(pelu.waitForLog("✅ 文本内容已保存", texts + 1)) << pelu.log().constData();
     ASSERT_TRUE(copyWithXclip(fileList(image), QStringLiteral("text/uri-list")));
     ASSERT_TRUE(pelu.waitForLog("🖼️ 单个图片文件，按图片保存")) << pelu.log().constData();
-    const std::optional<qint64> stopped = stopWithin(pelu, 60s);
-    ASSERT_TRUE(stopped) << "SIGTERM did not end pelu";
-    EXPECT_LT(*stopped, 5000) << "quit waited for the decoding";
+    ASSERT_TRUE(stopWithin(pelu, 120s)) << "SIGTERM did not end pelu";
+    // A decode that went on would hold the stop to its bound, however fast
+    // the machine: tens of seconds of inflating against ten.
+    EXPECT_FALSE(pelu.log().contains(kStopGaveUpWaiting)) << "quit waited for the decoding\n" << pelu.log().constData();
+    EXPECT_FALSE(pelu.log().contains("✅ 图片内容已保存")) << "the decode was not cut short\n" << pelu.log().constData();
     EXPECT_EQ(pelu.exitCode(), 0);
     EXPECT_TRUE(historyTexts(home.path()).contains(QStringLiteral("copied before the image")));
 }
@@ -178,7 +178,7 @@ TEST(CaptureProgram, FilesNamedInAnyBytesAreKeptWithThoseBytesAndANulNamesNone) 
     const int files = pelu.count("✅ 文件内容已保存");
     ASSERT_TRUE(copyWithXclip(list, QStringLiteral("text/uri-list")));
     EXPECT_TRUE(pelu.waitForLog("✅ 文件内容已保存", files + 1)) << pelu.log().constData();
-    ASSERT_TRUE(stopWithin(pelu, 20s));
+    ASSERT_TRUE(stopWithin(pelu, 120s));
     const QList<FileRecord> kept = newestFiles(home.path());
     ASSERT_EQ(kept.size(), 2) << pelu.log().constData();
     for (int i = 0; i < 2; ++i) {

@@ -1,4 +1,5 @@
 #include "Platform/Clipboard/Clipboard.h"
+#include "Platform/Clipboard/X11Clipboard.h"
 #include "Platform/KeyEvents/InMemoryKeyEventPoster.h"
 #include "Platform/KeyEvents/KeyEventPoster.h"
 #include "Platform/Sound/InMemorySoundPlayer.h"
@@ -29,9 +30,9 @@
 #include "x11/Capture/X11CaptureSupport.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -146,20 +147,19 @@ TEST(CaptureX11Road, IgnoredApplicationIsSkippedAndOurOwnWritesAreNeverCaptured)
 
 // A copy made while the monitor still waits on a slow owner is read as soon
 // as it is made, not when that wait runs out, by which time the next copy may
-// have replaced it.
+// have replaced it. The owner here never answers and the monitor would wait
+// ten minutes for it: each copy is kept only if its making ends the wait.
 TEST(CaptureX11Road, CopiesMadeWhileASlowOwnerIsAskedAreAllKept) {
+    X11Clipboard patient(std::chrono::minutes(10));
+    Clipboard::setGeneral(&patient);
+    const auto restore = qScopeGuard([] { Clipboard::setGeneral(nullptr); });
     X11Capture capture;
     capture.startMonitor();
     HelperClient slow;
-    ASSERT_TRUE(slow.startSlowOwner("slow text", 4000));
-    QElapsedTimer sinceTaken;
-    sinceTaken.start();
+    ASSERT_TRUE(slow.startSlowOwner("slow text", 3'600'000));
     ASSERT_TRUE(slow.waitForLine("asked", 60s));
-    // The user copies twice, 1.0 s and 2.2 s after the slow owner took the
-    // clipboard (it answers at 4 s; the monitor would give up on it at 3 s).
-    QTest::qWait(int(std::max<qint64>(0, 1000 - sinceTaken.elapsed())));
     ASSERT_TRUE(capturetest::copyWithXclip("first copy"));
-    QTest::qWait(int(std::max<qint64>(0, 2200 - sinceTaken.elapsed())));
+    ASSERT_TRUE(capture.waitForClips(1)) << "the copy waited for the slow owner";
     ASSERT_TRUE(capturetest::copyWithXclip("second copy"));
     ASSERT_TRUE(capture.waitForClips(2)) << "only " << capture.queries.historyCount() << " clip(s) kept";
     ASSERT_TRUE(pelutest::waitUntil([&] { return capture.monitor->lastChangeCount() == Clipboard::general().changeCount(); }));

@@ -1,5 +1,5 @@
 // The pelu program with a copied text of one line of 2 MB, and of 48 MB: Space
-// opens its detail popover at once, the program's main thread never stalls for long meanwhile,
+// opens its detail popover without its main thread ever working long at a stretch,
 // and a copy made while the popover opens is kept.
 #include "Platform/Workspace/X11Workspace.h"
 #include "support/ExternalCommand.h"
@@ -10,7 +10,6 @@
 #include "x11/Shell/PeluProcess.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -18,8 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <optional>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -31,11 +29,15 @@ constexpr char kTextShown[] = "已显示主面板";
 constexpr char kTextHidden[] = "已隐藏主面板";
 constexpr char kLongTextSaved[] = "✅ 文本内容已保存";
 
-// The longest stretch for which a process's main thread was busy (running or
-// waiting for a processor) without once going back to wait for events.
+// The most processor time a process's main thread used without once going
+// back to wait (for events, or for anything else). Each wait is a voluntary
+// switch of the thread, which the kernel counts; the time on a processor
+// between two counts is one busy stretch. Neither a loaded machine, whose
+// processors the thread waits for, nor a watcher that runs late changes it.
 class MainThreadWatch {
 public:
-    explicit MainThreadWatch(qint64 pid) : path_(QStringLiteral("/proc/%1/stat").arg(pid).toStdString()) {
+    explicit MainThreadWatch(qint64 pid)
+        : task_(QStringLiteral("/proc/%1/task/%1/").arg(pid).toStdString()) {
         thread_ = std::thread([this] { run(); });
     }
     ~MainThreadWatch() { stop(); }
@@ -46,31 +48,47 @@ public:
     qint64 longestBusyMs() const { return longest_.load(); }
 
 private:
+    static std::string read(const std::string& path) {
+        std::string text;
+        if (FILE* file = std::fopen(path.c_str(), "r")) {
+            char buffer[4096];
+            size_t got = 0;
+            while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+            std::fclose(file);
+        }
+        return text;
+    }
+    // Nanoseconds the thread has been on a processor; -1 once it is gone.
+    qint64 onProcessorNs() const {
+        const std::string text = read(task_ + "schedstat");
+        return text.empty() ? -1 : std::strtoll(text.c_str(), nullptr, 10);
+    }
+    qint64 voluntarySwitches() const {
+        const std::string text = read(task_ + "status");
+        const size_t at = text.find("voluntary_ctxt_switches:");
+        return at == std::string::npos ? -1 : std::strtoll(text.c_str() + at + 24, nullptr, 10);
+    }
     void run() {
-        using Clock = std::chrono::steady_clock;
-        std::optional<Clock::time_point> busySince;
-        while (!done_) {
-            char state = '?';
-            if (FILE* file = std::fopen(path_.c_str(), "r")) {
-                char buffer[512] = {};
-                const size_t read = std::fread(buffer, 1, sizeof buffer - 1, file);
-                std::fclose(file);
-                const char* close = std::strrchr(buffer, ')');
-                if (close && close + 2 < buffer + read) state = close[2];
+        qint64 switches = voluntarySwitches();
+        qint64 stretchStart = onProcessorNs();
+        while (!done_ && switches >= 0 && stretchStart >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // The switches read before the time: a wait counted after it
+            // starts the next stretch with the time it had then.
+            const qint64 nowSwitches = voluntarySwitches();
+            const qint64 now = onProcessorNs();
+            if (nowSwitches < 0 || now < 0) break;
+            if (nowSwitches != switches) {
+                switches = nowSwitches;
+                stretchStart = now;
+                continue;
             }
-            const Clock::time_point now = Clock::now();
-            if (state == 'R') {
-                if (!busySince) busySince = now;
-                const qint64 busy = std::chrono::duration_cast<std::chrono::milliseconds>(now - *busySince).count();
-                if (busy > longest_) longest_ = busy;
-            } else {
-                busySince.reset();
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            const qint64 busyMs = (now - stretchStart) / 1'000'000;
+            if (busyMs > longest_) longest_ = busyMs;
         }
     }
 
-    std::string path_;
+    std::string task_;
     std::thread thread_;
     std::atomic<bool> done_{false};
     std::atomic<qint64> longest_{0};
@@ -119,16 +137,14 @@ void spaceOpensThePopoverOfALine(qsizetype bytes) {
     ASSERT_TRUE(pelu.waitForKeyboard()) << "the panel never took the keyboard";
 
     MainThreadWatch watch(pelu.pid());
-    QElapsedTimer opening;
-    opening.start();
     ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("space")));
     ASSERT_TRUE(capturetest::copyWithXclip("copied while the popover opens"));
-    // Generous for a loaded machine: the line took minutes before.
-    ASSERT_TRUE(pelutest::waitUntil([&] { return visibleWindows(pelu.pid()) == 2; }, std::chrono::seconds(60)));
-    const qint64 openedMs = opening.elapsed();
-    ASSERT_TRUE(pelu.waitForLog(kLongTextSaved, 2, std::chrono::seconds(60))) << pelu.log().constData();
+    // The bounds only catch a hang; how soon it opens is the main thread's
+    // processor time below, which a loaded machine does not stretch.
+    ASSERT_TRUE(pelutest::waitUntil([&] { return visibleWindows(pelu.pid()) == 2; }, std::chrono::seconds(240)));
+    ASSERT_TRUE(pelu.waitForLog(kLongTextSaved, 2, std::chrono::seconds(240))) << pelu.log().constData();
     watch.stop();
-    EXPECT_LT(openedMs, 10000);
+    // Reading or laying out the whole line took it ten seconds and more.
     EXPECT_LT(watch.longestBusyMs(), 3000);
 
     pelu.stop();
