@@ -101,6 +101,10 @@ void removeUserFolders() { removeOwnedFolder(); }
 
 QString isolatedRoot() { return rootPath(); }
 
+QString besideTests(const QString& fileName) {
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
+}
+
 bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {
     QDeadlineTimer deadline(timeout);
     while (!predicate()) {

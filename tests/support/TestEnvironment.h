@@ -34,6 +34,9 @@ void removeUserFolders();
 // The temporary folder that isolateUserFolders() made.
 QString isolatedRoot();
 
+// A helper program built beside the test program, by its file name.
+QString besideTests(const QString& fileName);
+
 // Runs the event loop until the predicate holds or the time is up. The
 // bound is only for a fault: a loaded machine (a sanitizer build beside
 // other work) may take many seconds for what takes a moment here.

@@ -95,7 +95,7 @@ TEST(AppDragCardX11, TheCardDraggedOntoAnotherProgramHandsItPelusApplication) {
     QByteArray received;
     QObject::connect(&target, &QProcess::readyReadStandardOutput, [&] { received += target.readAllStandardOutput(); });
     const QRect targetFrame(900, 150, 300, 300);
-    target.start(QStringLiteral(PELU_DROP_TARGET),
+    target.start(pelutest::besideTests(QStringLiteral(PELU_DROP_TARGET)),
                  {QString::number(targetFrame.x()), QString::number(targetFrame.y()),
                   QString::number(targetFrame.width()), QString::number(targetFrame.height())});
     ASSERT_TRUE(target.waitForStarted());

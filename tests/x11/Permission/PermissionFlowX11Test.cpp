@@ -52,7 +52,7 @@ TEST(PermissionFlowX11, WithoutXtestAPasteIsCopiedAndTheGuideOpens) {
 // no such program exists): its window is followed until it is killed.
 TEST(PermissionFlowX11, TrackerFollowsTheSettingsWindowUntilItIsKilled) {
     QProcess standIn;
-    standIn.start(QStringLiteral(PELU_SETTINGS_STANDIN),
+    standIn.start(pelutest::besideTests(QStringLiteral(PELU_SETTINGS_STANDIN)),
                   {QStringLiteral("100"), QStringLiteral("120"), QStringLiteral("800"), QStringLiteral("500")});
     ASSERT_TRUE(standIn.waitForStarted());
     ASSERT_TRUE(waitUntil([&] { return !SettingsNavigator().runningInstances().isEmpty(); }, std::chrono::seconds(60)));

@@ -4,6 +4,7 @@
 // line of its log, after the one that names the work it did not wait for.
 // Nothing of the held work goes on once the mount lets go.
 #include "support/ExternalCommand.h"
+#include "support/TestEnvironment.h"
 #include "x11/Capture/X11CaptureSupport.h"
 #include "x11/Shell/PeluProcess.h"
 #include "x11/Shell/StopSession.h"
@@ -47,7 +48,7 @@ public:
     bool start(const QString& entryName) {
         if (!QDir().mkpath(mountPoint_)) return false;
         process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start(QStringLiteral(PELU_HELD_MOUNT), {mountPoint_, entryName});
+        process_.start(pelutest::besideTests(QStringLiteral(PELU_HELD_MOUNT)), {mountPoint_, entryName});
         if (!process_.waitForStarted(10'000)) return false;
         return waitUntil([&] { return output().contains("mounted") || process_.state() == QProcess::NotRunning; },
                          std::chrono::seconds(60)) &&

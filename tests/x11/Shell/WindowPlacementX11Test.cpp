@@ -148,7 +148,7 @@ protected:
 // Starts the test's own window manager (tests/helpers) with `arguments`;
 // true once it manages windows.
 bool startStandIn(pelutest::BackgroundProgram& windowManager, const QStringList& arguments) {
-    return windowManager.start(QStringLiteral(PELU_WINDOW_MANAGER_STANDIN), arguments) &&
+    return windowManager.start(pelutest::besideTests(QStringLiteral(PELU_WINDOW_MANAGER_STANDIN)), arguments) &&
            waitUntil([] { return DisplayServer::windowManagerSupports("_NET_FRAME_EXTENTS"); });
 }
 
