@@ -11,10 +11,10 @@
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
+#include "x11/Capture/TerminalSelection.h"
 #include "x11/Capture/X11CaptureRoad.h"
 
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,30 +24,12 @@ using namespace std::chrono_literals;
 using capturetest::CountedCopySounds;
 using capturetest::X11Capture;
 using capturetest::copyEvents;
+using capturetest::primarySelection;
+using capturetest::programInstalled;
+using capturetest::selectLineAt;
 using pelutest::waitUntil;
 
 namespace {
-
-bool programInstalled(const QString& program) {
-    return !QStandardPaths::findExecutable(program).isEmpty();
-}
-
-QByteArray tabPrimarySelection() {
-    return pelutest::runCommand(QStringLiteral("xclip"),
-                                {QStringLiteral("-selection"), QStringLiteral("primary"), QStringLiteral("-o")})
-        .output.trimmed();
-}
-
-// A triple click, each press held as a hand holds it, selects the line under the pointer.
-bool selectTabLineAt(quint32 window, int x, int y) {
-    QStringList arguments = {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                             QString::number(x), QString::number(y)};
-    for (int click = 0; click < 3; ++click) {
-        arguments << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("sleep")
-                  << QStringLiteral("0.05") << QStringLiteral("mouseup") << QStringLiteral("1");
-    }
-    return pelutest::xdotool(arguments);
-}
 
 bool typeWords(const QString& text) {
     return pelutest::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text});
@@ -149,11 +131,11 @@ TEST_F(CaptureX11SecondTabOrWindow, CopyingInATerminalTabThenClosingThatTabGives
 
         // A second tab, in front once a click there selects no line of the first.
         ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+shift+t"))) << name;
-        ASSERT_TRUE(waitUntil([&] { return selectTabLineAt(window, 120, 150) && tabPrimarySelection() != line; }, 60s))
-            << name << ": no second tab came (selected: " << tabPrimarySelection().toStdString() << ")";
+        ASSERT_TRUE(waitUntil([&] { return selectLineAt(window, 120, 150) && primarySelection() != line; }, 60s))
+            << name << ": no second tab came (selected: " << primarySelection().toStdString() << ")";
         // Back to the first, its line selected.
         ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+Page_Up"))) << name;
-        ASSERT_TRUE(waitUntil([&] { return selectTabLineAt(window, 120, 150) && tabPrimarySelection() == line; }, 60s))
+        ASSERT_TRUE(waitUntil([&] { return selectLineAt(window, 120, 150) && primarySelection() == line; }, 60s))
             << name << ": the line of the first tab could not be selected";
 
         const Counts before = counts();

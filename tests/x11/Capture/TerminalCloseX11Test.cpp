@@ -13,11 +13,11 @@
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
+#include "x11/Capture/TerminalSelection.h"
 #include "x11/Capture/X11CaptureRoad.h"
 
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -29,13 +29,12 @@ using namespace std::chrono_literals;
 using capturetest::CountedCopySounds;
 using capturetest::X11Capture;
 using capturetest::copyEvents;
+using capturetest::primarySelection;
+using capturetest::programInstalled;
+using capturetest::selectLineAt;
 using pelutest::waitUntil;
 
 namespace {
-
-bool installed(const char* program) {
-    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
-}
 
 bool clipboardManagerRuns() {
     XcbConnection x;
@@ -44,23 +43,6 @@ bool clipboardManagerRuns() {
     const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
     std::free(reply);
     return owned;
-}
-
-QByteArray primarySelection() {
-    return pelutest::runCommand(QStringLiteral("xclip"),
-                                {QStringLiteral("-selection"), QStringLiteral("primary"), QStringLiteral("-o")})
-        .output.trimmed();
-}
-
-// A triple click, each press held as a hand holds it, selects the line under the pointer.
-bool selectLineAt(quint32 window, int x, int y) {
-    QStringList arguments = {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                             QString::number(x), QString::number(y)};
-    for (int click = 0; click < 3; ++click) {
-        arguments << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("sleep")
-                  << QStringLiteral("0.05") << QStringLiteral("mouseup") << QStringLiteral("1");
-    }
-    return pelutest::xdotool(arguments);
 }
 
 // The texts of the clips kept, newest first, their bytes beyond plain ones as %XX.
@@ -101,7 +83,7 @@ struct Round {
 
 TEST(CaptureX11Terminal, CopyingInLxterminalThenClosingItGivesOneClipBesideMatesClipboardManager) {
     for (const char* program : {"lxterminal", "marco", "mate-settings-daemon"}) {
-        if (!installed(program)) {
+        if (!programInstalled(QString::fromLatin1(program))) {
             GTEST_SKIP() << program << " is not installed";
         }
     }
