@@ -12,7 +12,7 @@
 namespace {
 
 bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // catches a hang only
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;

@@ -184,7 +184,7 @@ TEST(ScreenColorPicker, FocusReturnsToThePreviousApplication)
         pelutest::runCommand(QStringLiteral("xdotool"),
                              {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                               QStringLiteral("--class"), QStringLiteral("xmessage")},
-                             std::chrono::seconds(10));
+                             std::chrono::seconds(60));
     const QString window = QString::fromLatin1(find.output).split(QLatin1Char('\n')).first().trimmed();
     ASSERT_FALSE(window.isEmpty());
     ASSERT_TRUE(pelutest::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}));

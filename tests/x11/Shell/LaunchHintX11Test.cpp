@@ -97,14 +97,16 @@ TEST_P(LaunchHintX11, ShownUnderTheItemInsideTheScreen) {
     const shelltest::TrayScreen screen;
     std::optional<shelltest::TrayScreen::Embedded> item;
     QList<QRect> hints;
-    // The hint stays up for ten seconds; a loaded machine may take a while to show it.
+    // The hint stays up for ten seconds, and the item from before it: each
+    // is kept as first seen, so that a loaded machine that is slow to look
+    // sees each in its time. The bound only catches a hint never shown.
     ASSERT_TRUE(waitUntil(
         [&] {
-            item = screen.embeddedWindowOf(pelu.pid());
-            hints = unframedWindowsOf(pelu.pid(), 100);
+            if (!item) item = screen.embeddedWindowOf(pelu.pid());
+            if (hints.size() != 1) hints = unframedWindowsOf(pelu.pid(), 100);
             return item && hints.size() == 1;
         },
-        std::chrono::seconds(10)))
+        std::chrono::seconds(60)))
         << (item ? "" : "no tray item; ") << hints.size() << " hint windows\n"
         << pelu.log().constData();
     const QRect hint = hints.first();

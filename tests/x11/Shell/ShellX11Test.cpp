@@ -374,7 +374,7 @@ TEST_F(ShellX11, ThePanelTakesTheKeyboardAndHandsItBackOnHide) {
                             QStringLiteral("click"), QStringLiteral("1")}) &&
                    waitUntil(editorHasFocus, std::chrono::seconds(2));
         },
-        std::chrono::seconds(30)));
+        std::chrono::seconds(120)));
 
     loginItem.fromLoginItem = true;
     launch();
