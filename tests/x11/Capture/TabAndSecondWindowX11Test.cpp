@@ -35,8 +35,14 @@ bool typeWords(const QString& text) {
     return pelutest::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text});
 }
 
+bool windowStillExists(quint32 window) {
+    return pelutest::xdotool({QStringLiteral("getwindowname"), QString::number(window)});
+}
+
 // The window in front, once it is one of the program's that holds the
-// keyboard and `accept` takes it; 0 when that never comes.
+// keyboard, still exists and `accept` takes it; 0 when that never comes. A
+// terminal starting on a loaded machine may show a first window and put
+// another in its place: the active window named may be gone by now.
 quint32 frontWindowOfProgram(pid_t pid, const std::function<bool(quint32)>& accept = [](quint32) { return true; }) {
     quint32 window = 0;
     waitUntil(
@@ -44,7 +50,8 @@ quint32 frontWindowOfProgram(pid_t pid, const std::function<bool(quint32)>& acce
             const std::optional<RunningApplication> front = Workspace::shared().frontmostApplication();
             const std::optional<RunningApplication> focus = Workspace::shared().keyboardFocusApplication();
             const quint32 active = Workspace::shared().activeWindow();
-            if (front && front->pid == pid && focus && focus->pid == pid && active != 0 && accept(active)) {
+            if (front && front->pid == pid && focus && focus->pid == pid && active != 0 && accept(active) &&
+                windowStillExists(active)) {
                 window = active;
                 return true;
             }
@@ -52,10 +59,6 @@ quint32 frontWindowOfProgram(pid_t pid, const std::function<bool(quint32)>& acce
         },
         60s);
     return window;
-}
-
-bool windowStillExists(quint32 window) {
-    return pelutest::xdotool({QStringLiteral("getwindowname"), QString::number(window)});
 }
 
 // Marco, as on a MATE desktop, and the capture road with counted copy sounds.
@@ -125,14 +128,18 @@ TEST_F(CaptureX11SecondTabOrWindow, CopyingInATerminalTabThenClosingThatTabGives
                                       << QStringLiteral("sh -c 'yes %1 | head -n 100; touch %2; exec sh'")
                                              .arg(QString::fromLatin1(line), ready)))
             << name;
-        const quint32 window = frontWindowOfProgram(process.pid());
-        ASSERT_NE(window, 0u) << name << ": the terminal's window never came to the front";
+        ASSERT_NE(frontWindowOfProgram(process.pid()), 0u) << name << ": the terminal's window never came to the front";
         ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(ready); }, 60s)) << name;
+        // Its window once the shell in it runs, which is the one it keeps.
+        const quint32 window = frontWindowOfProgram(process.pid());
+        ASSERT_NE(window, 0u) << name << ": the terminal's window is gone";
 
         // A second tab, in front once a click there selects no line of the first.
         ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+shift+t"))) << name;
         ASSERT_TRUE(waitUntil([&] { return selectLineAt(window, 120, 150) && primarySelection() != line; }, 60s))
-            << name << ": no second tab came (selected: " << primarySelection().toStdString() << ")";
+            << name << ": no second tab came (selected: " << primarySelection().toStdString()
+            << "; window " << window << (windowStillExists(window) ? " exists" : " is gone") << ", active "
+            << Workspace::shared().activeWindow() << ")";
         // Back to the first, its line selected.
         ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+Page_Up"))) << name;
         ASSERT_TRUE(waitUntil([&] { return selectLineAt(window, 120, 150) && primarySelection() == line; }, 60s))
