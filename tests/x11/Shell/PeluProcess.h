@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -30,7 +29,7 @@ public:
     // PELU_TEST_PROGRAM names another build of it (one under ThreadSanitizer).
     static QString program() {
         const QString other = qEnvironmentVariable("PELU_TEST_PROGRAM");
-        return other.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/pelu") : other;
+        return other.isEmpty() ? pelutest::besideTests(QStringLiteral("pelu")) : other;
     }
     static bool isBuilt() { return QFileInfo::exists(program()); }
 
