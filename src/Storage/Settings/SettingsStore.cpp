@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <utility>
 
 PELU_LOGGING_CATEGORY(lcSettings, "settings")
 
@@ -41,6 +42,17 @@ using ObserverList = ObserverRegistry<Observer>;
 void post(const std::shared_ptr<Observer>& observer, const QJsonValue& value) {
     if (QObject* context = observer->context.data()) {
         ObserverList::postTo(context, observer, [value](Observer& live) { live.deliver(value); });
+    }
+}
+
+// Runs `function` on `object`'s thread: at once when that is this thread, as
+// a posted call otherwise (settings are written from worker threads too).
+template <typename Function>
+void onThreadOf(QObject* object, Function&& function) {
+    if (QThread::currentThread() == object->thread()) {
+        function();
+    } else {
+        QueuedCall::post(object, std::forward<Function>(function));
     }
 }
 
@@ -232,7 +244,7 @@ void SettingsStore::setRawValue(const QString& name, const QJsonValue& value) {
     }
     d->dispatch(changed, snapshot);
     for (const QString& key : changed) {
-        QMetaObject::invokeMethod(this, [this, key] { Q_EMIT valueChanged(key); }, Qt::AutoConnection);
+        onThreadOf(this, [this, key] { Q_EMIT valueChanged(key); });
     }
 }
 
@@ -255,7 +267,7 @@ void SettingsStore::reload() {
     }
     d->dispatch(changed, snapshot);
     for (const QString& name : changed) {
-        QMetaObject::invokeMethod(this, [this, name] { Q_EMIT valueChanged(name); }, Qt::AutoConnection);
+        onThreadOf(this, [this, name] { Q_EMIT valueChanged(name); });
     }
 }
 
@@ -270,7 +282,7 @@ SettingsObservation SettingsStore::addObserver(const QString& name, QObject* con
     // A store made before the application object existed starts watching its
     // file once someone observes it.
     if (!d->watcher && QCoreApplication::instance() && thread() == QCoreApplication::instance()->thread()) {
-        QMetaObject::invokeMethod(this, [this] { setUpWatcher(); }, Qt::AutoConnection);
+        onThreadOf(this, [this] { setUpWatcher(); });
     }
 
     // The current value first.
