@@ -18,6 +18,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QThread>
 
 #include <type_traits>
 #include <utility>
@@ -101,6 +102,17 @@ template <typename Function>
 bool post(QObject* context, Function&& function) {
     return QMetaObject::invokeMethod(context, Marked<std::decay_t<Function>>(std::forward<Function>(function)),
                                      Qt::QueuedConnection);
+}
+
+// Runs `function` on `context`'s thread: at once when that is this thread,
+// posted as above otherwise.
+template <typename Function>
+void onThreadOf(QObject* context, Function&& function) {
+    if (QThread::currentThread() == context->thread()) {
+        function();
+    } else {
+        post(context, std::forward<Function>(function));
+    }
 }
 
 }  // namespace QueuedCall

@@ -5,7 +5,6 @@
 #include "Base/QueuedCall.h"
 
 #include <QFile>
-#include <QThread>
 
 PELU_LOGGING_CATEGORY(lcSound, "sound-effect-service")
 
@@ -47,9 +46,5 @@ void SoundEffectService::playCopySoundEffect() {
         qCDebug(lcSound) << "🔇 偏好设置已关闭复制音效";
         return;
     }
-    if (QThread::currentThread() == thread()) {
-        copySound_->play();
-    } else {
-        QueuedCall::post(this, [this] { copySound_->play(); });
-    }
+    QueuedCall::onThreadOf(this, [this] { copySound_->play(); });
 }

@@ -22,7 +22,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <utility>
 
 PELU_LOGGING_CATEGORY(lcSettings, "settings")
 
@@ -42,17 +41,6 @@ using ObserverList = ObserverRegistry<Observer>;
 void post(const std::shared_ptr<Observer>& observer, const QJsonValue& value) {
     if (QObject* context = observer->context.data()) {
         ObserverList::postTo(context, observer, [value](Observer& live) { live.deliver(value); });
-    }
-}
-
-// Runs `function` on `object`'s thread: at once when that is this thread, as
-// a posted call otherwise (settings are written from worker threads too).
-template <typename Function>
-void onThreadOf(QObject* object, Function&& function) {
-    if (QThread::currentThread() == object->thread()) {
-        function();
-    } else {
-        QueuedCall::post(object, std::forward<Function>(function));
     }
 }
 
@@ -244,7 +232,7 @@ void SettingsStore::setRawValue(const QString& name, const QJsonValue& value) {
     }
     d->dispatch(changed, snapshot);
     for (const QString& key : changed) {
-        onThreadOf(this, [this, key] { Q_EMIT valueChanged(key); });
+        QueuedCall::onThreadOf(this, [this, key] { Q_EMIT valueChanged(key); });
     }
 }
 
@@ -267,7 +255,7 @@ void SettingsStore::reload() {
     }
     d->dispatch(changed, snapshot);
     for (const QString& name : changed) {
-        onThreadOf(this, [this, name] { Q_EMIT valueChanged(name); });
+        QueuedCall::onThreadOf(this, [this, name] { Q_EMIT valueChanged(name); });
     }
 }
 
@@ -282,7 +270,7 @@ SettingsObservation SettingsStore::addObserver(const QString& name, QObject* con
     // A store made before the application object existed starts watching its
     // file once someone observes it.
     if (!d->watcher && QCoreApplication::instance() && thread() == QCoreApplication::instance()->thread()) {
-        onThreadOf(this, [this] { setUpWatcher(); });
+        QueuedCall::onThreadOf(this, [this] { setUpWatcher(); });
     }
 
     // The current value first.
