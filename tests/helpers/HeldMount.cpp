@@ -1,13 +1,16 @@
 // A file system that does not answer, as a network mount that hangs: its
-// root folder lists one entry of the name given, and every look-up of an
+// root folder lists one entry of the name given, and every look-up of that
 // entry is held until the reader is killed (its process ends), the file
 // system is told to let go (SIGUSR1: from then on an entry is not found), or
-// it is unmounted.
+// it is unmounted. Any other name is not found at once: a desktop's own
+// watchers look for their files on every new mount (the trash folders), and
+// neither hang on it nor pass for the reader under test.
 //
 //   pelu_held_mount MOUNTPOINT ENTRY-NAME
 //
 // It runs in the foreground; SIGTERM unmounts it. Once mounted it writes
-// "mounted" to its standard output, and "held" for each request it holds.
+// "mounted" to its standard output, and "held PID" for each request it holds,
+// PID being the process that asked.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 #include <fuse_lowlevel.h>
@@ -32,32 +35,47 @@ bool ending() {
     return context && context->fuse && fuse_session_exited(fuse_get_session(context->fuse));
 }
 
+// Hands each line of a thread's status to `take`; false when the thread is
+// gone.
+template <typename Take>
+bool readStatus(pid_t thread, Take take) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", int(thread));
+    FILE* status = std::fopen(path, "re");
+    if (!status) return false;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) take(line);
+    std::fclose(status);
+    return true;
+}
+
 // Whether the thread that asked is being killed (its process ends): only
 // that interrupts a held request, as on a hard network mount; a signal the
 // reader handles does not.
 bool readerIsKilled(pid_t reader) {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/status", int(reader));
-    FILE* status = std::fopen(path, "re");
-    if (!status) return true;  // gone already
     bool killed = false;
-    char line[256];
-    while (std::fgets(line, sizeof line, status)) {
+    const bool there = readStatus(reader, [&](const char* line) {
         unsigned long long pending = 0;
         if (std::sscanf(line, "SigPnd: %llx", &pending) == 1 || std::sscanf(line, "ShdPnd: %llx", &pending) == 1) {
             killed = killed || (pending & (1ULL << (SIGKILL - 1))) != 0;
         }
-    }
-    std::fclose(status);
-    return killed;
+    });
+    return killed || !there;  // gone already
+}
+
+// The process of the thread that asked (the kernel names the thread).
+long processOf(pid_t thread) {
+    long process = thread;
+    readStatus(thread, [&](const char* line) { std::sscanf(line, "Tgid: %ld", &process); });
+    return process;
 }
 
 // Waits until the request may be answered: its reader is killed, the file
 // system lets go or it ends.
 int hold() {
-    std::printf("held\n");
-    std::fflush(stdout);
     const pid_t reader = fuse_get_context()->pid;
+    std::printf("held %ld\n", processOf(reader));
+    std::fflush(stdout);
     for (;;) {
         if (letGo.load() || ending()) return -ENOENT;
         if (fuse_interrupted() && readerIsKilled(reader)) return -EINTR;
@@ -74,6 +92,7 @@ int getAttributes(const char* path, struct stat* attributes, fuse_file_info*) {
         attributes->st_gid = ::getgid();
         return 0;
     }
+    if (entryName != path + 1) return -ENOENT;
     return hold();
 }
 

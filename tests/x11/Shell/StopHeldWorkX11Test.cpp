@@ -55,8 +55,8 @@ public:
                process_.state() == QProcess::Running;
     }
 
-    // Whether a read waits on it now.
-    bool holds() { return output().contains("held"); }
+    // Whether a read of that process waits on it now.
+    bool holds(qint64 reader) { return output().contains("held " + QByteArray::number(reader) + '\n'); }
     // From now on every read it held, and every later one, is answered.
     void letGo() { ::kill(static_cast<pid_t>(process_.processId()), SIGUSR1); }
     QByteArray errors() { return process_.readAllStandardError(); }
@@ -130,7 +130,8 @@ TEST(StopX11, WorkHeldPastItsBoundEndsWithTheGoodbye) {
         pelu.useHome(homePath);
         ASSERT_TRUE(pelu.start(QString(), {QStringLiteral("--from-login-item")}));
         ASSERT_NO_FATAL_FAILURE(work.reach(pelu, mountPoint));
-        ASSERT_TRUE(waitUntil([&] { return mount.holds(); }, std::chrono::seconds(120))) << pelu.log().constData();
+        ASSERT_TRUE(waitUntil([&] { return mount.holds(pelu.pid()); }, std::chrono::seconds(120)))
+            << pelu.log().constData();
 
         ::kill(static_cast<pid_t>(pelu.pid()), work.signal);
         // It ends while the mount still holds its read.
