@@ -53,11 +53,15 @@ void run(QString what, std::function<void()> job, Priority priority) {
         std::lock_guard lock(runningJobs().mutex);
         entry = runningJobs().what.insert(runningJobs().what.end(), std::move(what));
     }
-    std::thread([job = std::move(job), priority, entry] {
+    std::thread([job = std::move(job), priority, entry]() mutable {
         if (priority == Priority::background) {
             ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         }
         job();
+        // What the job holds (a promise it reported on, a clip's mark, image
+        // bytes) goes while the job still counts as running: a stop that
+        // waited for every job tears down what that state refers to.
+        job = nullptr;
         std::lock_guard lock(runningJobs().mutex);
         runningJobs().what.erase(entry);
         if (runningJobs().what.empty()) runningJobs().finished.notify_all();
