@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSet>
 
 #include <mutex>
 #include <thread>
@@ -38,6 +39,43 @@ std::pair<QUuid, qint64> loadFileSize(const FileInput& input) {
     }
     return {input.id, size};
 }
+
+// The entries being measured now by any clip store of the process. A second
+// store over the same database (the sample data's) makes its own start-up
+// pass, and an entry is walked once at a time.
+struct MeasuredNow {
+    std::mutex mutex;
+    QSet<QUuid> ids;
+};
+
+MeasuredNow& measuredNow() {
+    static auto* entries = new MeasuredNow;  // never destroyed: jobs may outlive main()
+    return *entries;
+}
+
+// Holds the entries of `files` that no other measuring has.
+class MeasuringClaim {
+public:
+    explicit MeasuringClaim(const QList<FileInput>& files) {
+        std::lock_guard lock(measuredNow().mutex);
+        for (const FileInput& file : files) {
+            if (measuredNow().ids.contains(file.id)) continue;
+            measuredNow().ids.insert(file.id);
+            m_files.append(file);
+        }
+    }
+    ~MeasuringClaim() {
+        std::lock_guard lock(measuredNow().mutex);
+        for (const FileInput& file : m_files) measuredNow().ids.remove(file.id);
+    }
+    MeasuringClaim(const MeasuringClaim&) = delete;
+    MeasuringClaim& operator=(const MeasuringClaim&) = delete;
+
+    const QList<FileInput>& files() const { return m_files; }
+
+private:
+    QList<FileInput> m_files;
+};
 
 bool hasAnyMetadata(const VideoFileMetadata& metadata) {
     return metadata.format || metadata.duration || metadata.dimensions || metadata.frameRate || metadata.codec ||
@@ -71,8 +109,19 @@ bool changeEntries(StoreContext& context, const QUuid& recordId, bool withCovers
 
 }  // namespace
 
-std::optional<QHash<QUuid, qint64>> measureSizes(const QList<FileInput>& files) {
+QList<ClipFiles> filesSizedZero(StoreContext& context) {
+    QList<ClipFiles> clips;
+    for (const auto& [recordId, file] : ClipRecordTable::filesSizedZero(context.db())) {
+        if (clips.isEmpty() || clips.last().recordId != recordId) clips.append(ClipFiles{recordId, {}});
+        clips.last().files.append(FileInput{file.id, file.path, file.isDirectory});
+    }
+    return clips;
+}
+
+std::optional<QHash<QUuid, qint64>> measureSizes(const QList<FileInput>& wanted) {
     constexpr qsizetype maximumChildren = 4;
+    const MeasuringClaim claim(wanted);
+    const QList<FileInput>& files = claim.files();
     std::mutex resultsMutex;
     qsizetype next = 0;
     QHash<QUuid, qint64> sizesById;
@@ -99,6 +148,26 @@ std::optional<QHash<QUuid, qint64>> measureSizes(const QList<FileInput>& files) 
     // A walk that was stopped counted only part of its folder.
     if (ClipRecordBackgroundJobs::stopped()) return std::nullopt;
     return sizesById;
+}
+
+QList<FileInput> measurableAgain(const QList<FileInput>& files) {
+    QList<FileInput> measurable;
+    for (const FileInput& file : files) {
+        const QUrl url = FileUtils::normalizedFileURL(file.path);
+        bool worth = false;
+        try {
+            switch (FileUtils::entryKind(url.toLocalFile())) {
+            case FileUtils::EntryKind::directory: worth = true; break;
+            case FileUtils::EntryKind::regularFile: worth = FileUtils::fileSizeBytes(url) > 0; break;
+            case FileUtils::EntryKind::missing:
+            case FileUtils::EntryKind::other: break;
+            }
+        } catch (const FileUtilsError&) {
+            worth = false;
+        }
+        if (worth) measurable.append(file);
+    }
+    return measurable;
 }
 
 bool applySizes(StoreContext& context, const QUuid& recordId, const QHash<QUuid, qint64>& sizesById) {

@@ -23,12 +23,29 @@ struct FileInput {
     bool isDirectory = false;
 };
 
+// A clip's entries.
+struct ClipFiles {
+    QUuid recordId;
+    QList<FileInput> files;
+};
+
+// The entries stored with size 0, by clip: newest clip first.
+QList<ClipFiles> filesSizedZero(StoreContext& context);
+
 // Measures every entry: at most four at once, started in list order, each one
 // holding a permit of the process-wide limiter while it runs. A missing or
 // unreadable entry measures 0, and so does one that is neither a regular file
 // nor a folder. None when the jobs were stopped (the process is ending)
 // before every entry was measured: a folder's walk ends at its next entry.
+// An entry that another measuring of the process has under way is left to it
+// and has no size in the result.
 std::optional<QHash<QUuid, qint64>> measureSizes(const QList<FileInput>& files);
+
+// The entries of `files` worth measuring again when they were stored with
+// size 0: a folder, and a file that the file system says is not empty. A
+// missing item, an empty file and anything else keep their 0. Reads each
+// entry's status, so it blocks: job threads only.
+QList<FileInput> measurableAgain(const QList<FileInput>& files);
 
 // Writes the measured sizes of the clip's entries that changed. False when the
 // clip has no entries left (it was deleted meanwhile).

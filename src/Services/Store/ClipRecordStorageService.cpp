@@ -39,6 +39,7 @@ ClipRecordStorageService::ClipRecordStorageService(std::shared_ptr<ModelContaine
     : m_container(std::move(container)), m_worker(std::make_unique<StoreWorker>(m_container, "pelu-clip-store")) {
     perform<void>([this] { backfillSearchIndex(-1); });
     perform<void>([this] { resumeImageThumbnails(); });
+    perform<void>([this] { resumeFileSizes(); });
 }
 
 ClipRecordStorageService::~ClipRecordStorageService() {
@@ -389,19 +390,40 @@ std::optional<QUuid> ClipRecordStorageService::insertFiles(const ClipRecord& rec
 
 void ClipRecordStorageService::updateFileSize(const QUuid& recordId, const QList<FileInput>& files) {
     ClipRecordBackgroundJobs::run(QStringLiteral("file sizes measured: %1%2").arg(files.isEmpty() ? QString() : files.first().path, files.size() > 1 ? QStringLiteral(" and %1 more").arg(files.size() - 1) : QString()), [weak = weak_from_this(), recordId, files] {
-        if (weak.expired()) return;
-        // The service is not held while the walk runs: a stop that ends the
-        // process destroys it without waiting for a walk that does not end.
-        const std::optional<QHash<QUuid, qint64>> sizesById = ClipRecordFileJobs::measureSizes(files);
-        const std::shared_ptr<ClipRecordStorageService> self = sizesById ? weak.lock() : nullptr;
-        if (!self) return;
-        ClipRecordStorageService* service = self.get();
-        self->perform<void>([service, recordId, sizesById = *sizesById] {
-            service->inFrame("❌ 更新文件大小失败:", false, [&](StoreContext& context) {
-                ClipRecordFileJobs::applySizes(context, recordId, sizesById);
-                return true;
-            });
+        if (!weak.expired()) measureAndWriteSizes(weak, recordId, files);
+    });
+}
+
+bool ClipRecordStorageService::measureAndWriteSizes(const std::weak_ptr<ClipRecordStorageService>& weak,
+                                                    const QUuid& recordId, const QList<FileInput>& files) {
+    // The service is not held while the walk runs: a stop that ends the
+    // process destroys it without waiting for a walk that does not end.
+    const std::optional<QHash<QUuid, qint64>> sizesById = ClipRecordFileJobs::measureSizes(files);
+    const std::shared_ptr<ClipRecordStorageService> self = sizesById ? weak.lock() : nullptr;
+    if (!self) return false;
+    if (sizesById->isEmpty()) return true;  // another measuring had every entry
+    ClipRecordStorageService* service = self.get();
+    self->perform<void>([service, recordId, sizesById = *sizesById] {
+        service->inFrame("❌ 更新文件大小失败:", false, [&](StoreContext& context) {
+            ClipRecordFileJobs::applySizes(context, recordId, sizesById);
+            return true;
         });
+    });
+    return true;
+}
+
+void ClipRecordStorageService::resumeFileSizes() {
+    using Clips = QList<ClipRecordFileJobs::ClipFiles>;
+    const Clips clips = inFrame("❌ 读取未量出大小的文件失败:", Clips(),
+                                [](StoreContext& context) { return ClipRecordFileJobs::filesSizedZero(context); });
+    if (clips.isEmpty()) return;
+    // The job, never the worker, asks the file system what an entry holds.
+    ClipRecordBackgroundJobs::run(QStringLiteral("file sizes measured again: %1 clips").arg(clips.size()), [weak = weak_from_this(), clips] {
+        for (const ClipRecordFileJobs::ClipFiles& clip : clips) {
+            if (weak.expired() || ClipRecordBackgroundJobs::stopped()) return;
+            const QList<FileInput> measurable = ClipRecordFileJobs::measurableAgain(clip.files);
+            if (!measurable.isEmpty() && !measureAndWriteSizes(weak, clip.recordId, measurable)) return;
+        }
     });
 }
 

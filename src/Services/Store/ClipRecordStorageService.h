@@ -191,6 +191,13 @@ private:
     // Background file jobs: started from the worker, measuring and extracting on
     // threads of their own, writing back through the worker.
     void updateFileSize(const QUuid& recordId, const QList<FileInput>& files);
+    // On a job thread: measures the entries and writes their sizes through
+    // the worker. False when the jobs were stopped or the service went.
+    static bool measureAndWriteSizes(const std::weak_ptr<ClipRecordStorageService>& weak, const QUuid& recordId,
+                                     const QList<FileInput>& files);
+    // Measures again the entries that a stop left at size 0 (see
+    // ClipRecordFileJobs::measurableAgain), one clip after another.
+    void resumeFileSizes();
     // The clip is a PendingImageThumbnails entry until its thumbnail is
     // written; one that cannot be made raises its render revision instead, so
     // that its card is drawn again as failed.

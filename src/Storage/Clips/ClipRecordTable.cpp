@@ -241,6 +241,18 @@ QList<FileRecord> files(StoreDatabase& db, const QUuid& recordID, bool withVideo
     return out;
 }
 
+QList<std::pair<QUuid, FileRecord>> filesSizedZero(StoreDatabase& db) {
+    auto s = db.prepare(
+        "SELECT f.record, f.id, f.path, f.size, f.createdAt, f.isDirectory, f.videoMetadata FROM FileRecord f "
+        "JOIN ClipRecord c ON c.id = f.record WHERE f.size = 0 ORDER BY c.rowid DESC, f.position");
+    QList<std::pair<QUuid, FileRecord>> out;
+    while (s.step()) {
+        out.append({s.uuid(0), FileRecord(s.uuid(1), s.text(2), s.int64(3), s.dateTime(4), s.int64(5) != 0,
+                                          std::nullopt, s.optText(6))});
+    }
+    return out;
+}
+
 void loadFiles(StoreDatabase& db, ClipRecord& r, bool withVideoThumbnails) {
     QList<FileRecord> list = files(db, r.id, withVideoThumbnails);
     // Only files and video clips own file entries; others keep `files` absent.

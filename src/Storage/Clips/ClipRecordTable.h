@@ -106,6 +106,11 @@ bool setImageThumbnail(StoreDatabase& db, const QUuid& id, const QByteArray& thu
 // by the end of the process), with their files.
 QList<std::pair<QUuid, QString>> imagesWithoutThumbnail(StoreDatabase& db);
 
+// The file entries stored with size 0 (a measuring that the end of the
+// process cut short leaves them so, as it does an empty file), each with its
+// clip's id: newest clip first, a clip's entries in their order, no covers.
+QList<std::pair<QUuid, FileRecord>> filesSizedZero(StoreDatabase& db);
+
 // The files of a clip in their order; covers only when asked.
 QList<FileRecord> files(StoreDatabase& db, const QUuid& recordID, bool withVideoThumbnails = false);
 
