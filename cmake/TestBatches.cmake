@@ -15,6 +15,12 @@
 #
 # A SLOW suite's tests each get SLOW_TIMEOUT rather than TIMEOUT.
 #
+# A process that skipped a test (GTEST_SKIP) and failed none exits with
+# skipCode, which ctest reads as skipped; gtest names the skipped tests, and
+# why, in the process's output. ctest's SKIP_REGULAR_EXPRESSION would not do:
+# a match marks the process skipped even when it failed, and one process of a
+# suite may skip a test and fail another.
+#
 # The list is made as the binary is built, from its --gtest_list_tests.
 # Run as a script (-P), this file writes that list.
 
@@ -42,6 +48,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endforeach()
 
   list(JOIN PROPERTIES " " PROPERTIES)
+  # By the custom of test harnesses; the test main gives it only when asked.
+  set(skipCode 77)
   set(script "")
   foreach(suite IN LISTS suites)
     # The suite as written in the source: a parameterised one carries its
@@ -57,7 +65,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
           "add_test([==[${suite}.${test}]==] \"${EXECUTABLE}\" [==[--gtest_filter=${suite}.${test}]==] "
           "--gtest_also_run_disabled_tests)\n"
           "set_tests_properties([==[${suite}.${test}]==] PROPERTIES TIMEOUT ${bound} "
-          "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] ${PROPERTIES})\n")
+          "ENVIRONMENT PELU_TEST_SKIP_CODE=${skipCode} SKIP_RETURN_CODE ${skipCode} ${PROPERTIES})\n")
         if(suite MATCHES "^DISABLED_" OR test MATCHES "^DISABLED_")
           string(APPEND script "set_tests_properties([==[${suite}.${test}]==] PROPERTIES DISABLED TRUE)\n")
         endif()
@@ -70,7 +78,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
       string(APPEND script
         "add_test([==[${suite}.*]==] \"${EXECUTABLE}\" [==[--gtest_filter=${suite}.*]==])\n"
         "set_tests_properties([==[${suite}.*]==] PROPERTIES TIMEOUT ${timeout} "
-        "ENVIRONMENT PELU_TEST_TIMEOUT=${bound} ${PROPERTIES})\n")
+        "ENVIRONMENT [==[PELU_TEST_TIMEOUT=${bound};PELU_TEST_SKIP_CODE=${skipCode}]==] "
+        "SKIP_RETURN_CODE ${skipCode} ${PROPERTIES})\n")
     endif()
   endforeach()
   file(WRITE "${CTEST_FILE}" "${script}")

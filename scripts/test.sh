@@ -62,6 +62,13 @@ end_tree() {
   for child in $children; do end_tree "$child"; done
 }
 
+# ctest names the suite whose process skipped a test, not the test: gtest's
+# line for it in the run's log does.
+list_skipped() {
+  sed -nE 's/^\[  SKIPPED \] ([^ ]+) \([0-9]+ ms\)$/pelu: skipped: \1/p' \
+    "$1/Testing/Temporary/LastTest.log" 2>/dev/null | sort -u || true
+}
+
 if ! bash scripts/build.sh; then
   if [ "$SANITIZE" != 0 ]; then
     end_tree "$sanitizer_builds_pid"
@@ -72,6 +79,7 @@ if ! bash scripts/build.sh; then
 fi
 
 ctest --test-dir "$BUILD_DIR" -j"$(nproc)" --output-on-failure "$@" || failed+=("tests")
+list_skipped "$BUILD_DIR"
 # Creating the Qt application object sets the C locale from the environment:
 # numbers must read and write the same under a locale with a decimal comma.
 LC_ALL=de_DE.UTF-8 ctest --test-dir "$BUILD_DIR" -j"$(nproc)" --output-on-failure -L unit "$@" \
@@ -95,6 +103,7 @@ if [ "$SANITIZE" != 0 ]; then
     failed+=("build with sanitizers")
   else
     ctest --test-dir "$ASAN_BUILD_DIR" -j"$(nproc)" --output-on-failure "$@" || failed+=("tests with sanitizers")
+    list_skipped "$ASAN_BUILD_DIR"
   fi
 
   # The stop test of the first build stops the ThreadSanitizer pelu by

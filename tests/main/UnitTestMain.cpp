@@ -24,6 +24,11 @@ int runFolderHolder();
 }
 
 int main(int argc, char** argv) {
+    // ctest runs a whole suite in one process and passes the exit code by
+    // which a run that skipped a test and failed none says so (see
+    // cmake/TestBatches.cmake); a test process that a test starts gets none.
+    const int skipCode = qEnvironmentVariableIntValue("PELU_TEST_SKIP_CODE");
+    qunsetenv("PELU_TEST_SKIP_CODE");
     // The end of a test run: what killed test processes left goes.
     if (argc == 2 && std::strcmp(argv[1], "--sweep-test-folders") == 0) {
         pelutest::sweepLeftoverFolders(QDir::tempPath());
@@ -78,5 +83,6 @@ int main(int argc, char** argv) {
     }
     pelutest::endChildren();
     pelutest::removeUserFolders();
+    if (skipCode > 0 && result == 0 && ::testing::UnitTest::GetInstance()->skipped_test_count() > 0) return skipCode;
     return result;
 }
