@@ -32,14 +32,17 @@ QString describedFiles(const QList<QUrl>& files) {
 }  // namespace
 
 std::shared_ptr<ClipRecordStorageService> ClipRecordStorageService::create(std::shared_ptr<ModelContainer> container) {
-    return std::make_shared<ClipRecordStorageService>(std::move(container));
+    auto service = std::make_shared<ClipRecordStorageService>(std::move(container));
+    // Queued once the service is shared: the jobs they start take a weak
+    // reference to it, which its constructor has none of yet.
+    service->perform<void>([raw = service.get()] { raw->resumeImageThumbnails(); });
+    service->perform<void>([raw = service.get()] { raw->resumeFileSizes(); });
+    return service;
 }
 
 ClipRecordStorageService::ClipRecordStorageService(std::shared_ptr<ModelContainer> container)
     : m_container(std::move(container)), m_worker(std::make_unique<StoreWorker>(m_container, "pelu-clip-store")) {
     perform<void>([this] { backfillSearchIndex(-1); });
-    perform<void>([this] { resumeImageThumbnails(); });
-    perform<void>([this] { resumeFileSizes(); });
 }
 
 ClipRecordStorageService::~ClipRecordStorageService() {
@@ -413,11 +416,9 @@ bool ClipRecordStorageService::measureAndWriteSizes(const std::weak_ptr<ClipReco
 }
 
 void ClipRecordStorageService::resumeFileSizes() {
-    using Clips = QList<ClipRecordFileJobs::ClipFiles>;
-    const Clips clips = inFrame("❌ 读取未量出大小的文件失败:", Clips(),
-                                [](StoreContext& context) { return ClipRecordFileJobs::filesSizedZero(context); });
+    const auto clips = inFrame("❌ 读取未量出大小的文件失败:", QList<ClipRecordFileJobs::ClipFiles>(),
+                               [](StoreContext& context) { return ClipRecordFileJobs::filesSizedZero(context); });
     if (clips.isEmpty()) return;
-    // The job, never the worker, asks the file system what an entry holds.
     ClipRecordBackgroundJobs::run(QStringLiteral("file sizes measured again: %1 clips").arg(clips.size()), [weak = weak_from_this(), clips] {
         for (const ClipRecordFileJobs::ClipFiles& clip : clips) {
             if (weak.expired() || ClipRecordBackgroundJobs::stopped()) return;

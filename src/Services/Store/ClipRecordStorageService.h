@@ -45,7 +45,8 @@ class LinkMediaEnrichment;
 // Views learn about each commit from StoreChangeNotifier::committed(ids).
 //
 // Hold the service in a std::shared_ptr (create()): background jobs keep a
-// weak reference and do nothing once the service is gone.
+// weak reference and do nothing once the service is gone. create() also takes
+// up the work an earlier run left: card thumbnails and file sizes.
 class ClipRecordStorageService : public std::enable_shared_from_this<ClipRecordStorageService> {
 public:
     struct CapturedTextInsertResult {
@@ -196,7 +197,8 @@ private:
     static bool measureAndWriteSizes(const std::weak_ptr<ClipRecordStorageService>& weak, const QUuid& recordId,
                                      const QList<FileInput>& files);
     // Measures again the entries that a stop left at size 0 (see
-    // ClipRecordFileJobs::measurableAgain), one clip after another.
+    // ClipRecordFileJobs::measurableAgain), one clip after another, in a job
+    // that alone asks the file system what an entry holds.
     void resumeFileSizes();
     // The clip is a PendingImageThumbnails entry until its thumbnail is
     // written; one that cannot be made raises its render revision instead, so

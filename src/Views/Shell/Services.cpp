@@ -55,7 +55,7 @@ Services::Services(std::shared_ptr<ModelContainer> modelContainer, AppState* sta
     ignoreAppsService = std::make_unique<IgnoreAppsService>();
     soundEffectService = std::make_unique<SoundEffectService>();
     linkMediaEnrichment = std::make_shared<DefaultLinkMediaEnrichment>();
-    clipRecordStorageService = std::make_shared<ClipRecordStorageService>(modelContainer);
+    clipRecordStorageService = ClipRecordStorageService::create(modelContainer);
     historyCleanupService =
         std::make_unique<HistoryCleanupService>(clipRecordStorageService, HistoryCleanupService::defaultCleanupInterval);
     clipSpaceStorageService = std::make_shared<ClipSpaceStorageService>(modelContainer);
