@@ -161,12 +161,10 @@ TEST(StopX11, ASighupIgnoredAtStartStaysIgnored) {
     const QString status = QStringLiteral("/proc/%1/status").arg(pelu.pid());
     EXPECT_EQ(signalMask(status, "SigIgn:").value_or(0) & signalBit(SIGHUP), signalBit(SIGHUP)) << "no longer ignored";
     EXPECT_EQ(signalMask(status, "SigCgt:").value_or(0) & signalBit(SIGHUP), 0u) << "caught";
-    // No thread keeps it blocked, where it would wait for someone to take it.
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pelu.pid());
-    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const std::optional<quint64> blocked = signalMask(tasks + QLatin1Char('/') + task + "/status", "SigBlk:");
-        EXPECT_EQ(blocked.value_or(0) & signalBit(SIGHUP), 0u) << "thread " << qPrintable(task) << " blocks SIGHUP";
-    }
+    // Nor is it blocked where the kernel looks as it is sent (the main
+    // thread, for a signal to the process): an ignored signal blocked there
+    // is kept for whoever takes it, rather than dropped.
+    EXPECT_EQ(signalMask(status, "SigBlk:").value_or(0) & signalBit(SIGHUP), 0u) << "blocked";
 
     ASSERT_EQ(::kill(static_cast<pid_t>(pelu.pid()), SIGHUP), 0);
     EXPECT_TRUE(copiedAndKept(store, "copied after the SIGHUP")) << pelu.log().constData();
