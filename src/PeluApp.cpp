@@ -1,6 +1,7 @@
 #include "PeluApp.h"
 
 #include "AppLifecycle.h"
+#include "ChildSignals.h"
 #include "PeluAppSingleInstance.h"
 #include "StopDeadline.h"
 #include "Platform/LoginItem/LoginItem.h"
@@ -62,10 +63,17 @@ namespace {
 // the kernel hands the signal to whichever thread is running, and a thread
 // that is held up (in a library's own wait, or under a sanitizer that keeps
 // a handler until that thread next calls into the C library) would keep the
-// stop from beginning at all.
+// stop from beginning at all. The programs started from those threads begin
+// with them open all the same (ChildSignals).
+//
+// A SIGHUP that is ignored as Pelu starts (nohup) is left as it is: neither
+// blocked, which would keep it for the taking thread (Linux never discards a
+// blocked signal, ignored or not), nor caught. Pelu then outlives its
+// terminal, and the programs it starts inherit the ignoring, as nohup means.
 int terminationSockets[2] = {-1, -1};
+sigset_t takenSignals;  // set before the taking thread starts, never after
 
-sigset_t terminationSignals() { return StopSignals::set(); }
+sigset_t terminationSignals() { return takenSignals; }
 
 void onTerminationSignal(int) {
     const int savedErrno = errno;
@@ -89,10 +97,11 @@ void takeTerminationSignals() {
 }
 
 // The programs we start begin as a session starts them, with the signals open.
-// This covers fork(); QProcess does not run fork handlers, and opens them
-// through StopSignals::openInChild.
+// This covers fork(), and a child that runs on without an exec; QProcess does
+// not run fork handlers, and opens them through StopSignals::openInChild, and
+// ChildSignals covers the other calls that start a program.
 void openTerminationSignalsInChild() {
-    const sigset_t signals = terminationSignals();
+    const sigset_t signals = StopSignals::set();
     ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
@@ -102,9 +111,15 @@ void PeluApp::catchTerminationSignals() {
     if (terminationSockets[0] >= 0) {
         return;  // caught already
     }
+    ChildSignals::prepare();
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, terminationSockets) != 0) {
         terminationSockets[0] = terminationSockets[1] = -1;
         return;
+    }
+    takenSignals = StopSignals::set();
+    struct sigaction hangUp {};
+    if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler == SIG_IGN) {
+        sigdelset(&takenSignals, SIGHUP);
     }
     const sigset_t signals = terminationSignals();
     ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
@@ -115,9 +130,11 @@ void PeluApp::catchTerminationSignals() {
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGHUP, &action, nullptr);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        if (sigismember(&signals, signal)) {
+            ::sigaction(signal, &action, nullptr);
+        }
+    }
 }
 
 namespace {

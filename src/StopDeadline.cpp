@@ -60,6 +60,25 @@ QByteArray droppedNote() {
 
 enum class Written { all, none, part };
 
+// Whether the log is gone: the pipe or socket it goes to has no reader any
+// more (its reader ended, as `| head` does), or the terminal has hung up.
+// Nothing more is written to it, nor waited for: it takes nothing again.
+std::atomic<bool> logGone{false};
+
+// Whether poll()'s answer, or a write's error, says the log is gone: a pipe
+// without a reader answers POLLERR besides POLLOUT, and a write to it fails
+// with EPIPE.
+bool pollSaysTheLogIsGone(short revents) {
+    if (!(revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+    logGone = true;
+    return true;
+}
+bool writeSaysTheLogIsGone(ssize_t written, int error) {
+    if (written >= 0 || (error != EPIPE && error != EIO && error != EBADF)) return false;
+    logGone = true;
+    return true;
+}
+
 // Writes `bytes` to the log as far as it takes them without waiting: a
 // reader that stopped reading (standard error on a pipe no one drains, a
 // terminal paused by Ctrl+S) holds up no one. A pipe that has room takes up
@@ -67,14 +86,17 @@ enum class Written { all, none, part };
 // pieces of that size.
 Written writeWithoutWaiting(const char* bytes, qsizetype size) {
     qsizetype done = 0;
-    while (done < size) {
+    while (done < size && !logGone) {
         pollfd out{STDERR_FILENO, POLLOUT, 0};
         const int ready = ::poll(&out, 1, 0);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0 || (out.revents & (POLLERR | POLLHUP | POLLNVAL)) || !(out.revents & POLLOUT)) break;
+        if (ready <= 0 || pollSaysTheLogIsGone(out.revents) || !(out.revents & POLLOUT)) break;
         const ssize_t written = ::write(STDERR_FILENO, bytes + done, size_t(std::min<qsizetype>(size - done, PIPE_BUF)));
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
+        if (written <= 0) {
+            writeSaysTheLogIsGone(written, errno);
+            break;
+        }
         done += written;
     }
     return done == size ? Written::all : done == 0 ? Written::none : Written::part;
@@ -142,16 +164,23 @@ std::chrono::steady_clock::time_point now() { return std::chrono::steady_clock::
 // reading, a terminal paused by Ctrl+S).
 constexpr std::chrono::seconds kLastWrite{2};
 
-// Writes `bytes` unless the log takes no more within `deadline`; true once
-// all of them went.
+// Writes `bytes` unless the log takes no more within `deadline`, or is gone;
+// true once all of them went.
 bool writeWaiting(const char* bytes, qsizetype left, std::chrono::steady_clock::time_point deadline) {
     while (left > 0) {
+        if (logGone) return false;
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now());
         pollfd out{STDERR_FILENO, POLLOUT, 0};
-        if (wait.count() <= 0 || ::poll(&out, 1, int(wait.count())) <= 0 || !(out.revents & POLLOUT)) return false;
+        if (wait.count() <= 0) return false;
+        const int ready = ::poll(&out, 1, int(wait.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || pollSaysTheLogIsGone(out.revents) || !(out.revents & POLLOUT)) return false;
         const ssize_t written = ::write(STDERR_FILENO, bytes, size_t(std::min<qsizetype>(left, PIPE_BUF)));
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written <= 0) {
+            writeSaysTheLogIsGone(written, errno);
+            return false;
+        }
         bytes += written;
         left -= written;
     }

@@ -145,3 +145,49 @@ TEST(StopDeadline, ALogNoOneReadsDoesNotHoldTheEndUp) {
     EXPECT_EQ(ending.status, 5) << "ended by a signal: it was still running after a minute";
     EXPECT_TRUE(ending.log.contains("still working"));
 }
+
+// Whoever read the log has gone (standard error into `| head`, whose reader
+// ended): the log is gone, and neither the lines nor the goodbye nor the
+// count of dropped lines are written to it, so no write gets the SIGPIPE
+// that would end the process (here at its default), and no write waits for
+// it. Each way a stop ends comes to the stop's status.
+TEST(StopDeadline, ALogWhoseReaderHasGoneTakesNoWrite) {
+    using namespace std::chrono_literals;
+    const struct {
+        const char* name;
+        int expectedStatus;
+        std::function<void()> stop;
+    } cases[] = {
+        {"said goodbye, then ended at once", 6,
+         [] {
+             StopDeadline::begin(6);
+             StopDeadline::sayGoodbye();
+             StopDeadline::endNow();
+         }},
+        {"ended at once", 7,
+         [] {
+             StopDeadline::begin(7);
+             StopDeadline::endNow();
+         }},
+        {"the bound passes", 8,
+         [] {
+             StopDeadline::begin(8);
+             hang();
+         }},
+    };
+    for (const auto& stopCase : cases) {
+        SCOPED_TRACE(stopCase.name);
+        const Ending ending = inChild([&] {
+            int noReader[2];
+            if (::pipe(noReader) != 0) ::_exit(98);
+            ::dup2(noReader[1], STDERR_FILENO);
+            ::close(noReader[0]);
+            ::close(noReader[1]);
+            ::signal(SIGPIPE, SIG_DFL);
+            StopDeadline::prepare(lcStopTest(), "👋 Pelu stopped", 300ms);
+            qCInfo(lcStopTest) << "a line no one reads";
+            stopCase.stop();
+        });
+        EXPECT_EQ(ending.status, stopCase.expectedStatus) << "-1: ended by a signal";
+    }
+}

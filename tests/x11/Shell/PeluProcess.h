@@ -45,6 +45,8 @@ public:
 
     // Sets an environment variable for the next start.
     void setEnvironment(const QString& name, const QString& value) { extra_.append({name, value}); }
+    // Leaves an environment variable out of the next start's environment.
+    void removeEnvironment(const QString& name) { removed_.append(name); }
 
     // The next start writes its log (standard error) into the file at `path`
     // (a named pipe, say), which the test reads itself: log() stays empty.
@@ -66,6 +68,9 @@ public:
         }
         for (const auto& [name, value] : home_ + extra_) {
             environment.insert(name, value);
+        }
+        for (const QString& name : removed_) {
+            environment.remove(name);
         }
         process_.setProcessEnvironment(environment);
         if (logPath_.isEmpty()) {
@@ -138,6 +143,7 @@ private:
     QByteArray output_;
     QList<std::pair<QString, QString>> home_;
     QList<std::pair<QString, QString>> extra_;
+    QStringList removed_;
     QString logPath_;
     QStringList launcher_;
     QString program_;

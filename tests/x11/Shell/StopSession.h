@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -104,6 +105,28 @@ private:
     pelutest::BackgroundProgram settingsDaemon_;
     pelutest::BackgroundProgram tray_;
 };
+
+// One signal's bit in the masks of a status file (/proc/PID/status).
+constexpr quint64 signalBit(int signal) { return quint64(1) << (signal - 1); }
+inline constexpr quint64 kStopSignalMask = signalBit(SIGTERM) | signalBit(SIGINT) | signalBit(SIGHUP);
+
+// One of the signal masks (`field`: "SigBlk:", "SigIgn:", "SigCgt:") of a
+// thread's or a process's status file, or of a copy of one; none once it has
+// gone.
+inline std::optional<quint64> signalMask(const QString& statusPath, const QByteArray& field) {
+    QFile status(statusPath);
+    if (!status.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            bool ok = false;
+            const quint64 mask = line.mid(field.size()).trimmed().toULongLong(&ok, 16);
+            return ok ? std::optional(mask) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
 
 // Whether the log ends with the goodbye. The log drops whatever comes after
 // the goodbye, so this alone cannot show late work: a stop's test also reads

@@ -43,6 +43,7 @@ using pelutest::waitUntil;
 using shelltest::PeluProcess;
 using shelltest::MateSession;
 using shelltest::kFaultsInLog;
+using shelltest::kStopSignalMask;
 
 namespace {
 
@@ -285,23 +286,7 @@ namespace {
 
 // The signals a thread or process keeps blocked (SigBlk in its status file),
 // or none once it has gone.
-std::optional<quint64> blockedSignals(const QString& statusPath) {
-    QFile status(statusPath);
-    if (!status.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("SigBlk:")) {
-            bool ok = false;
-            const quint64 mask = line.mid(7).trimmed().toULongLong(&ok, 16);
-            return ok ? std::optional(mask) : std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-constexpr quint64 kStopSignalMask =
-    (quint64(1) << (SIGTERM - 1)) | (quint64(1) << (SIGINT - 1)) | (quint64(1) << (SIGHUP - 1));
+std::optional<quint64> blockedSignals(const QString& statusPath) { return shelltest::signalMask(statusPath, "SigBlk:"); }
 
 // The processes whose parent is `parent`.
 std::vector<QString> childrenOf(qint64 parent) {
