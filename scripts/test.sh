@@ -4,7 +4,8 @@
 # the program and its tests a second time with AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/) and runs every test there too,
 # and the program alone with ThreadSanitizer (build-tsan/), which the stop
-# test of the first build starts and stops. PELU_SANITIZE=0 skips both;
+# tests and the everyday-use test of the first build start, use and stop.
+# PELU_SANITIZE=0 skips both;
 # arguments go to every ctest run.
 # The two sanitizer builds, one after the other, start beside the first
 # build and go on while its tests run, which mostly wait on their X servers
@@ -106,9 +107,10 @@ if [ "$SANITIZE" != 0 ]; then
     list_skipped "$ASAN_BUILD_DIR"
   fi
 
-  # The stop test of the first build stops the ThreadSanitizer pelu by
-  # SIGTERM in every state. A report makes that pelu exit 66 and write it to
-  # its log, which fails the test.
+  # The stop tests of the first build stop the ThreadSanitizer pelu by
+  # SIGTERM in every state, and the everyday-use test makes copies of every
+  # kind with it, shows and hides its panel and stops it. A report makes that
+  # pelu exit 66 and write it to its log, which fails the test.
   tsan_status=0
   wait "$sanitizer_builds_pid" || tsan_status=$?
   if ((tsan_status)); then
@@ -117,7 +119,7 @@ if [ "$SANITIZE" != 0 ]; then
   else
     PELU_TEST_PROGRAM="$(cd "$TSAN_BUILD_DIR" && pwd)/pelu" \
       TSAN_OPTIONS="halt_on_error=0:exitcode=66:ignore_noninstrumented_modules=1:second_deadlock_stack=1:suppressions=$SUPPRESSIONS/tsan.supp" \
-      "$BUILD_DIR"/pelu_x11_tests --gtest_filter='StopX11.*' || failed+=("stop under ThreadSanitizer")
+      "$BUILD_DIR"/pelu_x11_tests --gtest_filter='StopX11.*:DailyUseX11.*' || failed+=("stop under ThreadSanitizer")
   fi
 fi
 

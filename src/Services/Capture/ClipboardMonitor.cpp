@@ -20,7 +20,6 @@
 #include "Utils/ClipboardData/ClipboardMarker.h"
 
 #include <QFileInfo>
-#include <QtConcurrent>
 
 #include <cmath>
 
@@ -147,8 +146,18 @@ void ClipboardMonitor::pollClipboard() {
     inputs.lastCapture = lastCapture_;
     inputs.lastIgnoredFingerprint = lastIgnoredFingerprint_;
     pollInFlight_ = true;
-    QtConcurrent::run(&reader_, [this, inputs] { return makeSnapshot(inputs); })
-        .then(this, [this](const SampleResult& result) {
+    // The reader hands its result over itself, as a marked call, rather than
+    // through a future: a future's result goes with whichever holder of the
+    // future lets go last, which Qt decides, and it may be the reader's thread
+    // after the main thread read it, ordered only by Qt's count of references,
+    // which ThreadSanitizer does not see. This way the result is made, handed
+    // over and freed in our code. The task is marked the same way on its way
+    // to the reader, whose pool takes it under a lock of Qt's. The monitor
+    // waits for its reader before it goes, and a call still posted then goes
+    // with it, unrun.
+    reader_.start(QueuedCall::Marked([this, inputs] {
+        SampleResult sampled = makeSnapshot(inputs);
+        QueuedCall::post(this, [this, result = std::move(sampled)] {
             // The count of the content actually sampled is the one handled, so a
             // change between the poll's read and the sample is not taken twice.
             if (result.sampledChangeCount) {
@@ -168,6 +177,7 @@ void ClipboardMonitor::pollClipboard() {
             handleSnapshot(*result.snapshot, result.snapshot->content, result.snapshot->fallbackKinds,
                            [this] { finishChange(); });
         });
+    }));
 }
 
 void ClipboardMonitor::finishChange() {
@@ -360,16 +370,18 @@ void ClipboardMonitor::handleSnapshot(const ClipboardSnapshot& snapshot, const R
             finished();
             return;
         }
-        QtConcurrent::run(&reader_, [this, snapshot, remaining] {
-            return resolveFallbackContent(snapshot.changeCount, remaining);
-        }).then(this, [this, snapshot, remaining, finished](const std::optional<ResolvedContent>& next) {
-            if (!next) {
-                qCInfo(lcMonitor) << "⚠️ 所有候选内容都无法保存";
-                finished();
-                return;
-            }
-            handleSnapshot(snapshot, *next, Resolver::kindsAfter(remaining, next->kind), finished);
-        });
+        // Handed over both ways as the sample is, and for the same reason.
+        reader_.start(QueuedCall::Marked([this, snapshot, remaining, finished] {
+            std::optional<ResolvedContent> resolved = resolveFallbackContent(snapshot.changeCount, remaining);
+            QueuedCall::post(this, [this, snapshot, remaining, finished, next = std::move(resolved)] {
+                if (!next) {
+                    qCInfo(lcMonitor) << "⚠️ 所有候选内容都无法保存";
+                    finished();
+                    return;
+                }
+                handleSnapshot(snapshot, *next, Resolver::kindsAfter(remaining, next->kind), finished);
+            });
+        }));
     });
 }
 

@@ -14,6 +14,7 @@
 #include "Services/Paste/ClipboardWriter.h"
 #include "Utils/TerminalApps.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -132,7 +133,9 @@ void PasteService::startStatisticsTask(const ClipRecord& record, const std::opti
         }
     };
     if (std::shared_ptr<UsageStatsStorageService> usage = usageStatsStorageService_.lock()) {
-        usage->recordPaste(UsageAppTarget::fromApp(target), type, id).then(raiseStats);
+        // On the main thread, as every continuation of a store call: only
+        // Qt's own code runs in a store worker's hand-over of a continuation.
+        usage->recordPaste(UsageAppTarget::fromApp(target), type, id).then(qApp, raiseStats);
     } else {
         raiseStats();
     }

@@ -1,5 +1,7 @@
 #include "Storage/Clips/StoreChangeNotifier.h"
 
+#include "Base/QueuedCall.h"
+
 #include <QCoreApplication>
 #include <QMetaType>
 
@@ -30,5 +32,9 @@ StoreChangeNotifier& StoreChangeNotifier::shared() {
 
 void StoreChangeNotifier::post(const QList<QUuid>& ids) {
     if (ids.isEmpty()) return;
-    Q_EMIT committed(ids);
+    // Emitted on the notifier's own (main) thread, where its receivers are.
+    // From a worker the ids go there as a marked call: as the argument of a
+    // queued signal they would be copied, handed over and freed by Qt, where
+    // ThreadSanitizer cannot see the order.
+    QueuedCall::onThreadOf(this, [this, ids] { Q_EMIT committed(ids); });
 }

@@ -422,7 +422,8 @@ TEST(CaptureMonitor, CopiesAreTakenWhenReportedAndRightAfterStoringWithoutWaitin
     // Copy 5 lands the moment copy 4 is committed, before the monitor is done
     // with it, and the clipboard says nothing about it.
     const ClipboardContent fourth = CaptureFixture::text(QStringLiteral("copy 4"));
-    // The commits are told on the store's thread, also while the fixture goes
+    // The commits are told on the main thread, before the monitor's own
+    // continuation of the write that made them, also while the fixture goes
     // away at the end: once disarmed, the handler touches nothing of the test.
     auto armed = std::make_shared<std::atomic<bool>>(true);
     QObject::connect(
