@@ -312,8 +312,9 @@ bool ClipboardMonitor::isRetakenWithoutCopy(const SampleInputs& inputs, qint64 c
 }
 
 bool ClipboardMonitor::isRetakenAfterTheSelectionMoved(const LastCapture& last, const ResolvedContent& content) {
-    // Only a copy of what was selected: a program that copies without a
-    // selection of that text (a copy button) may well copy it again so.
+    // Only after a copy made while its program held the primary selection,
+    // as a terminal does: a program that copies with nothing of its own
+    // selected (a copy button) may well copy the same again so.
     if (content.kind != ContentKind::text || !last.primaryAtTake || !last.primaryAtTake->ownersProgram) {
         return false;
     }

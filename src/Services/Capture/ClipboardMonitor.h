@@ -57,13 +57,13 @@ class UsageStatsStorageService;
 // the same content again, in the same window or in another one after the
 // first closed, makes a clip.
 //
-// A terminal copies the text selected in it, and holds the primary selection
-// with that text as it copies. Once the user has selected something else, in
-// another program or another tab, a closing tab takes only the clipboard
-// again: when the last capture was made with its program holding the primary
-// selection, and the same program takes the same text again while another
-// program holds the primary selection, or it holds another text there, that
-// is no copy either. Copying that text again means selecting it again.
+// A terminal copies the text selected in it, so it holds the primary
+// selection with that text as it copies. When the user has selected something
+// else since, in another program or in another tab, a closing tab takes only
+// the clipboard again. So when the last capture was made while its program
+// held the primary selection, that program taking the same text again is no
+// copy either if the primary selection has since gone to another program, to
+// nobody, or to other text: copying that text again means selecting it again.
 class ClipboardMonitor : public QObject {
     Q_OBJECT
 
