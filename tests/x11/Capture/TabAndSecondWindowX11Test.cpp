@@ -3,9 +3,10 @@
 // that tab closes, its window staying open: the copy is still one clip, one
 // counted copy and one copy sound, also when the user selected something else
 // in between, in another program or in another tab. The same line selected
-// and copied again, in the same tab or in another, is a new clip. Mousepad keeps all its windows in one
-// program and never takes the clipboard again by itself: the same text copied
-// again in its second window, after the first one closed, is a new clip.
+// and copied again, in the same tab or in another, is a new clip. Mousepad
+// keeps all its windows in one program and never takes the clipboard again
+// by itself: the same text copied again in its second window, after the
+// first one closed, is a new clip.
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Workspace/Workspace.h"
 #include "Platform/Workspace/X11Workspace.h"
@@ -245,7 +246,8 @@ TEST_F(CaptureX11SecondTabOrWindow, ATabClosedAfterTheSelectionMovedOnGivesNoSec
             const std::string name = terminal.program.toStdString() + ", " + move.name;
             const QByteArray line = "pelu-moved-" + terminal.program.toLatin1() + "-" + QByteArray::number(number);
             // The second tab shows other lines, or the same ones for a copy there.
-            const QByteArray second = move.then == Then::copiedInSecondTab ? line : "pelu-second-tab-" + QByteArray::number(number);
+            const QByteArray second =
+                move.then == Then::copiedInSecondTab ? line : "pelu-second-tab-" + QByteArray::number(number);
             const auto lineSelected = [&](quint32 window, const QByteArray& text) {
                 return waitUntil([&] { return selectLineAt(window, 120, 150) && primarySelection() == text; }, 60s);
             };
@@ -258,7 +260,8 @@ TEST_F(CaptureX11SecondTabOrWindow, ATabClosedAfterTheSelectionMovedOnGivesNoSec
                                           << QStringLiteral("sh -c 'yes %1 | head -n 100; touch %2; exec sh'")
                                                  .arg(QString::fromLatin1(line), ready)))
                 << name;
-            ASSERT_NE(frontWindowOfProgram(process.pid()), 0u) << name << ": the terminal's window never came to the front";
+            ASSERT_NE(frontWindowOfProgram(process.pid()), 0u)
+                << name << ": the terminal's window never came to the front";
             ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(ready); }, 60s)) << name;
             const quint32 window = frontWindowOfProgram(process.pid());
             ASSERT_NE(window, 0u) << name << ": the terminal's window is gone";
