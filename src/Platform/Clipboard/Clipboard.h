@@ -59,6 +59,19 @@ public:
     // A program tearing down a terminal takes every selection it holds again
     // at once; a copy takes the clipboard alone. False when that cannot be told.
     virtual bool ownerTookPrimaryToo() { return false; }
+    // The primary selection as it stood when the program that took the
+    // clipboard at the last change took it.
+    struct PrimaryAtTake {
+        qint64 changes = 0;          // changes of its owner seen until then
+        bool ownersProgram = false;  // that program held it then
+    };
+    // None when that cannot be told.
+    virtual std::optional<PrimaryAtTake> primaryAtTake() { return std::nullopt; }
+    // The text (UTF-8) of the primary selection, read from the program that
+    // took the clipboard at the last change, when that program held it as it
+    // took the clipboard and nobody took it since; none otherwise, or when it
+    // cannot be read.
+    virtual std::optional<QByteArray> ownersPrimaryText() { return std::nullopt; }
     // Replaces the whole content with these formats in one write. False when
     // the clipboard is not ours afterwards.
     virtual bool write(const ClipboardContent& content) = 0;

@@ -41,6 +41,32 @@ void InMemoryClipboard::closeWindow(quint32 window) {
     closedWindows_.append(window);
 }
 
+std::optional<Clipboard::PrimaryAtTake> InMemoryClipboard::primaryAtTake() {
+    QMutexLocker lock(&mutex_);
+    const quint32 owner = owner_;
+    if (owner == 0) {
+        return std::nullopt;
+    }
+    return PrimaryAtTake{primaryChangesAtTake_, primaryOwnerAtTake_ != 0 && sameProgram(primaryOwnerAtTake_, owner)};
+}
+
+std::optional<QByteArray> InMemoryClipboard::ownersPrimaryText() {
+    QMutexLocker lock(&mutex_);
+    const quint32 owner = owner_;
+    if (owner == 0 || primaryOwnerAtTake_ == 0 || !sameProgram(primaryOwnerAtTake_, owner) ||
+        primaryChanges_ != primaryChangesAtTake_) {
+        return std::nullopt;
+    }
+    return primaryText_;
+}
+
+void InMemoryClipboard::setPrimary(quint32 ownerWindow, const QByteArray& text) {
+    QMutexLocker lock(&mutex_);
+    primaryOwner_ = ownerWindow;
+    primaryText_ = ownerWindow != 0 ? text : QByteArray();
+    ++primaryChanges_;
+}
+
 QStringList InMemoryClipboard::types() {
     std::function<void()> hook;
     {
@@ -90,6 +116,13 @@ void InMemoryClipboard::setContent(const ClipboardContent& content, quint32 owne
         QMutexLocker lock(&mutex_);
         content_ = content;
         owner_ = ownerWindow;
+        primaryOwnerAtTake_ = primaryOwner_;
+        primaryChangesAtTake_ = primaryChanges_;
+        if (primaryTaken_ && ownerWindow != 0) {
+            primaryOwner_ = ownerWindow;
+            primaryText_ = content.isEmpty() ? QByteArray() : content.first().data;
+            ++primaryChanges_;
+        }
         ++changeCount_;
     }
     if (reportsChanges_) {

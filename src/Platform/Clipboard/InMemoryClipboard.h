@@ -27,8 +27,13 @@ public:
     // Closes the window (a closed one stays closed).
     void closeWindow(quint32 window);
     bool ownerTookPrimaryToo() override { return primaryTaken_; }
-    // Whether the owner of each following change takes the primary selection right after it.
+    // Whether the owner of each following change takes the primary selection
+    // right after it, with the first format's bytes.
     void setOwnerTakesPrimaryToo(bool takes) { primaryTaken_ = takes; }
+    std::optional<PrimaryAtTake> primaryAtTake() override;
+    std::optional<QByteArray> ownersPrimaryText() override;
+    // A window takes the primary selection with this text (0: nobody holds it).
+    void setPrimary(quint32 ownerWindow, const QByteArray& text);
     bool write(const ClipboardContent& content) override;
 
     // Another application copies: new content and owner, one change.
@@ -67,6 +72,12 @@ private:
     std::atomic<quint32> windowInFront_{0};
     std::atomic<bool> primaryTaken_{false};
     QList<quint32> closedWindows_;  // under mutex_
+    // The primary selection, and its owner and change count at the last change; under mutex_.
+    quint32 primaryOwner_ = 0;
+    QByteArray primaryText_;
+    qint64 primaryChanges_ = 0;
+    quint32 primaryOwnerAtTake_ = 0;
+    qint64 primaryChangesAtTake_ = 0;
     std::atomic<bool> refusesWrites_{false};
     std::atomic<bool> reportsChanges_{false};
     std::atomic<int> writes_{0};

@@ -75,6 +75,13 @@ X11Clipboard::X11Clipboard(std::chrono::milliseconds answerTimeout) : answerTime
                                                   XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                                   XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
         }
+        // The owner events tell every later owner of PRIMARY; this one is there already.
+        if (xcb_get_selection_owner_reply_t* primary =
+                xcb_get_selection_owner_reply(r, xcb_get_selection_owner(r, XCB_ATOM_PRIMARY), nullptr)) {
+            readerPrimaryOwner_ = primary->owner;
+            primaryOwnerAtClipboardTake_ = primary->owner;
+            std::free(primary);
+        }
     }
     xcb_flush(r);
 
@@ -276,9 +283,13 @@ void X11Clipboard::noteReaderEvent(xcb_generic_event_t* event) {
     if (notify->selection == XCB_ATOM_PRIMARY) {
         primaryFollowedClipboard_ = owner != XCB_WINDOW_NONE && readerClipboardOwner_ != XCB_WINDOW_NONE &&
                                     sameClient(owner, readerClipboardOwner_);
+        readerPrimaryOwner_ = owner;
+        ++primaryChanges_;
     } else {
         readerClipboardOwner_ = owner;
         primaryFollowedClipboard_ = false;
+        primaryOwnerAtClipboardTake_ = readerPrimaryOwner_;
+        primaryChangesAtClipboardTake_ = primaryChanges_;
     }
 }
 
@@ -289,6 +300,40 @@ bool X11Clipboard::ownerTookPrimaryToo() {
     }
     QMutexLocker lock(&reader_.lock());
     return primaryFollowedClipboard_ && readerClipboardOwner_ == owner;
+}
+
+std::optional<Clipboard::PrimaryAtTake> X11Clipboard::primaryAtTake() {
+    const quint32 owner = owner_;
+    if (!valid_ || readerXfixesFirstEvent_ == 0 || owner == 0 || ownedByUs(owner)) {
+        return std::nullopt;
+    }
+    QMutexLocker lock(&reader_.lock());
+    if (readerClipboardOwner_ != owner) {
+        return std::nullopt;
+    }
+    return PrimaryAtTake{primaryChangesAtClipboardTake_, primaryOwnerAtClipboardTake_ != XCB_WINDOW_NONE &&
+                                                             sameClient(primaryOwnerAtClipboardTake_, owner)};
+}
+
+std::optional<QByteArray> X11Clipboard::ownersPrimaryText() {
+    const quint32 owner = owner_;
+    if (!valid_ || readerXfixesFirstEvent_ == 0 || owner == 0 || ownedByUs(owner)) {
+        return std::nullopt;
+    }
+    QMutexLocker lock(&reader_.lock());
+    const auto unchangedSinceTake = [&] {
+        return readerClipboardOwner_ == owner && primaryOwnerAtClipboardTake_ != XCB_WINDOW_NONE &&
+               sameClient(primaryOwnerAtClipboardTake_, owner) && primaryChanges_ == primaryChangesAtClipboardTake_;
+    };
+    if (!unchangedSinceTake()) {
+        return std::nullopt;
+    }
+    std::optional<QByteArray> text = convert(reader_.atom("UTF8_STRING"), XCB_ATOM_PRIMARY);
+    // The events read meanwhile may tell of a new owner of either selection.
+    if (!text || !unchangedSinceTake()) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 xcb_timestamp_t X11Clipboard::serverTime() {
@@ -315,12 +360,15 @@ xcb_timestamp_t X11Clipboard::serverTime() {
     return time;
 }
 
-std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
+std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target, xcb_atom_t selection) {
     xcb_connection_t* c = reader_.raw();
     if (target == XCB_ATOM_NONE) {
         return std::nullopt;
     }
-    const xcb_atom_t selection = reader_.atom("CLIPBOARD");
+    const xcb_atom_t clipboard = reader_.atom("CLIPBOARD");
+    if (selection == XCB_ATOM_NONE) {
+        selection = clipboard;
+    }
     const xcb_atom_t incr = reader_.atom("INCR");
     // A property per request, taken in turn: what a late owner writes into an
     // earlier request's property never lands in the one we are reading.
@@ -365,7 +413,9 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
     }
     if (ownerChanged) {
         std::free(event);
-        noteReadCutShort();
+        if (selection == clipboard) {
+            noteReadCutShort();
+        }
         return std::nullopt;
     }
     const xcb_atom_t answered = reinterpret_cast<xcb_selection_notify_event_t*>(event)->property;
@@ -452,7 +502,9 @@ std::optional<QByteArray> X11Clipboard::convert(xcb_atom_t target) {
             // The owner changed mid-transfer: what came so far is not the
             // current content. The property stays, so the old owner sends
             // no more.
-            noteReadCutShort();
+            if (selection == clipboard) {
+                noteReadCutShort();
+            }
             return std::nullopt;
         }
         std::optional<QByteArray> chunk = take(&type);

@@ -27,6 +27,10 @@
 // a slow or vanished owner's wait ran out. Answers above maximumAnswerSize
 // are refused unread. Writes go through QClipboard,
 // which then serves the selection to other clients.
+//
+// The reader's connection follows the owners of PRIMARY as well, to tell
+// what the program that takes the clipboard holds selected as it takes it;
+// PRIMARY is read only for that.
 class X11Clipboard : public Clipboard {
 public:
     // How long a read waits for an owner's answer, or for the next part of
@@ -57,6 +61,10 @@ public:
     // From the owner events on the reader's connection, which come in order
     // with the owner's answers: what the owner did before answering is seen.
     bool ownerTookPrimaryToo() override;
+    // From the same owner events, as the reader's connection saw them when
+    // the clipboard's owner took it.
+    std::optional<PrimaryAtTake> primaryAtTake() override;
+    std::optional<QByteArray> ownersPrimaryText() override;
     bool write(const ClipboardContent& content) override;
 
 private:
@@ -68,7 +76,8 @@ private:
     // Under the reader's lock: the window in front, as ownerWindowInFront() tells it, of any client.
     xcb_window_t windowInFrontLocked();
     std::optional<ClipboardContent> ownContentIfOwner();
-    std::optional<QByteArray> convert(xcb_atom_t target);
+    // Reads `selection` (CLIPBOARD unless told) in `target`.
+    std::optional<QByteArray> convert(xcb_atom_t target, xcb_atom_t selection = XCB_ATOM_NONE);
     // Whether an event on the reader's connection tells of a new owner of `selection`.
     bool isOwnerChange(xcb_generic_event_t* event, xcb_atom_t selection) const;
     // Under the reader's lock: follows who takes CLIPBOARD and PRIMARY, for
@@ -95,6 +104,12 @@ private:
     // window that took CLIPBOARD, and whether its client took PRIMARY after that.
     xcb_window_t readerClipboardOwner_ = XCB_WINDOW_NONE;
     bool primaryFollowedClipboard_ = false;
+    // The owner of PRIMARY and how often it changed; both as they were when
+    // CLIPBOARD was last taken too.
+    xcb_window_t readerPrimaryOwner_ = XCB_WINDOW_NONE;
+    qint64 primaryChanges_ = 0;
+    xcb_window_t primaryOwnerAtClipboardTake_ = XCB_WINDOW_NONE;
+    qint64 primaryChangesAtClipboardTake_ = 0;
     const std::chrono::milliseconds answerTimeout_;
 
     QMutex ownMutex_;

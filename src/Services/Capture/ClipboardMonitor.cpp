@@ -271,7 +271,7 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
         return result;
     }
     QByteArray fingerprint = Resolver::fingerprint(*content);
-    if (isRetakenWithoutCopy(inputs, changeCount, fingerprint, ownerWindowInFront)) {
+    if (isRetakenWithoutCopy(inputs, changeCount, *content, fingerprint, ownerWindowInFront)) {
         qCInfo(lcMonitor) << "🚪 程序关闭窗口时重新占用了刚保存的内容，不是新的复制";
         return result;
     }
@@ -291,6 +291,7 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
     snapshot.changeCount = changeCount;
     snapshot.ownerWindow = clipboard_.ownerWindow();
     snapshot.ownerWindowInFront = ownerWindowInFront;
+    snapshot.primaryAtTake = clipboard_.primaryAtTake();
     snapshot.fallbackKinds = Resolver::kindsAfter(kinds, content->kind);
     snapshot.content = std::move(*content);
     snapshot.fingerprint = std::move(fingerprint);
@@ -299,7 +300,8 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
 }
 
 bool ClipboardMonitor::isRetakenWithoutCopy(const SampleInputs& inputs, qint64 changeCount,
-                                            const QByteArray& fingerprint, quint32 ownerWindowInFront) {
+                                            const ResolvedContent& content, const QByteArray& fingerprint,
+                                            quint32 ownerWindowInFront) {
     const LastCapture& last = inputs.lastCapture;
     // The program still held the clipboard: nobody else took it in between.
     if (last.fingerprint.isEmpty() || changeCount != last.changeCount + 1 || fingerprint != last.fingerprint ||
@@ -309,7 +311,7 @@ bool ClipboardMonitor::isRetakenWithoutCopy(const SampleInputs& inputs, qint64 c
     // A terminal tearing down a tab or a window takes every selection it
     // holds again at once (the line the user selected to copy it with it);
     // a copy takes the clipboard alone.
-    if (clipboard_.ownerTookPrimaryToo()) {
+    if (clipboard_.ownerTookPrimaryToo() || isRetakenAfterTheSelectionMoved(last, content)) {
         return true;
     }
     // The window it had in front at the copy has closed, and the user is not
@@ -317,6 +319,25 @@ bool ClipboardMonitor::isRetakenWithoutCopy(const SampleInputs& inputs, qint64 c
     // user copied the same content again.
     return last.ownerWindowInFront != 0 && clipboard_.windowClosed(last.ownerWindowInFront) &&
            (ownerWindowInFront == 0 || ownerWindowInFront == last.ownerWindowInFront);
+}
+
+bool ClipboardMonitor::isRetakenAfterTheSelectionMoved(const LastCapture& last, const ResolvedContent& content) {
+    // Only after a copy made while its program held the primary selection,
+    // as a terminal does: a program that copies with nothing of its own
+    // selected (a copy button) may well copy the same again so.
+    if (content.kind != ContentKind::text || !last.primaryAtTake || !last.primaryAtTake->ownersProgram) {
+        return false;
+    }
+    const std::optional<Clipboard::PrimaryAtTake> now = clipboard_.primaryAtTake();
+    if (!now || now->changes == last.primaryAtTake->changes) {
+        return false;  // what was selected at the copy still is: copied again
+    }
+    if (!now->ownersProgram) {
+        return true;
+    }
+    // Selected again and copied again, or another text selected in another tab.
+    const std::optional<QByteArray> selected = clipboard_.ownersPrimaryText();
+    return selected && QString::fromUtf8(*selected) != content.text;
 }
 
 bool ClipboardMonitor::isFromOtherDevice() {
@@ -366,7 +387,7 @@ void ClipboardMonitor::handleSnapshot(const ClipboardSnapshot& snapshot, const R
     save(content, snapshot, [this, snapshot, remaining, finished](bool saved) {
         if (saved) {
             lastCapture_ = {snapshot.fingerprint, snapshot.changeCount, snapshot.ownerWindow,
-                            snapshot.ownerWindowInFront};
+                            snapshot.ownerWindowInFront, snapshot.primaryAtTake};
             finished();
             return;
         }

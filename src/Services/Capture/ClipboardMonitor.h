@@ -56,6 +56,14 @@ class UsageStatsStorageService;
 // it is in front. A copy takes the clipboard alone: the same program copying
 // the same content again, in the same window or in another one after the
 // first closed, makes a clip.
+//
+// A terminal copies the text selected in it, so it holds the primary
+// selection with that text as it copies. When the user has selected something
+// else since, in another program or in another tab, a closing tab takes only
+// the clipboard again. So when the last capture was made while its program
+// held the primary selection, that program taking the same text again is no
+// copy either if the primary selection has since gone to another program, to
+// nobody, or to other text: copying that text again means selecting it again.
 class ClipboardMonitor : public QObject {
     Q_OBJECT
 
@@ -73,6 +81,7 @@ public:
         QByteArray fingerprint;  // of `content`
         quint32 ownerWindow = 0;
         quint32 ownerWindowInFront = 0;  // the owner's window in front as it was sampled; 0 for none
+        std::optional<Clipboard::PrimaryAtTake> primaryAtTake;
     };
 
     // Seeds the last handled change count with the current one, so whatever is
@@ -113,6 +122,7 @@ private:
         qint64 changeCount = 0;
         quint32 ownerWindow = 0;
         quint32 ownerWindowInFront = 0;
+        std::optional<Clipboard::PrimaryAtTake> primaryAtTake;
     };
     // What the sampling needs from the main thread, read when the change is seen.
     struct SampleInputs {
@@ -136,8 +146,11 @@ private:
     SampleResult makeSnapshot(const SampleInputs& inputs);
     // Whether the change is the owner of the last capture taking the same
     // content again as a tab or window of it closes, with no copy of the user's.
-    bool isRetakenWithoutCopy(const SampleInputs& inputs, qint64 changeCount, const QByteArray& fingerprint,
-                              quint32 ownerWindowInFront);
+    bool isRetakenWithoutCopy(const SampleInputs& inputs, qint64 changeCount, const ResolvedContent& content,
+                              const QByteArray& fingerprint, quint32 ownerWindowInFront);
+    // Whether the text the last capture copied from the selection is taken
+    // again after the primary selection went to other text or another program.
+    bool isRetakenAfterTheSelectionMoved(const LastCapture& last, const ResolvedContent& content);
     // Whether the clipboard's owner brings content from other devices.
     bool isFromOtherDevice();
     std::optional<ClipRecordSource> getSourceApplication();

@@ -165,3 +165,71 @@ TEST(CaptureClipboardManager, ATerminalTakingItsCopyAgainAsItsWindowClosesIsNoCo
         }
     }
 }
+
+// A terminal copies the text selected in it, holding the primary selection
+// with it. When the user has selected something else since, a closing tab
+// takes the clipboard again with what it copied and takes nothing else: the
+// same program taking the same text again while it holds no primary
+// selection, or another text in it, is no copy. Copying that text again
+// (selected still, or selected again), a copy made with no such selection,
+// and other content all make clips.
+TEST(CaptureClipboardManager, ATerminalTakingItsCopyAgainAfterTheSelectionMovedOnIsNoCopy) {
+    constexpr quint32 terminalSelection = 0x700020;  // the terminal's window that owns both selections
+    const quint32 editorWindow = CaptureFixture::editor.window;
+    const QByteArray line = "ls -la /srv\n";
+    const QByteArray other = "tail -f log\n";
+
+    struct Step {
+        quint32 window;  // takes the primary selection with `text`, or the clipboard (0: nobody)
+        QByteArray text;
+        bool clipboard;  // the clipboard, else the primary selection
+        int clips = 0;   // clips, copy events and copy sounds after a clipboard step
+    };
+    const auto select = [](quint32 window, const QByteArray& text) { return Step{window, text, false}; };
+    const auto copy = [](quint32 window, const QByteArray& text, int clips) { return Step{window, text, true, clips}; };
+    struct Case {
+        const char* name;
+        QList<Step> steps;
+    };
+    const Case cases[] = {
+        {"a word selected in another program, then the tab closes",
+         {select(terminalSelection, line), copy(terminalSelection, line, 1), select(editorWindow, "word"),
+          copy(terminalSelection, line, 1)}},
+        {"another line selected in another tab, then the first tab closes",
+         {select(terminalSelection, line), copy(terminalSelection, line, 1), select(terminalSelection, other),
+          copy(terminalSelection, line, 1)}},
+        {"the selection given up, then the tab closes",
+         {select(terminalSelection, line), copy(terminalSelection, line, 1), select(0, {}),
+          copy(terminalSelection, line, 1)}},
+        {"copied again with the line still selected",
+         {select(terminalSelection, line), copy(terminalSelection, line, 1), copy(terminalSelection, line, 2)}},
+        {"the line selected again after a word elsewhere, and copied again",
+         {select(terminalSelection, line), copy(terminalSelection, line, 1), select(editorWindow, "word"),
+          select(terminalSelection, line), copy(terminalSelection, line, 2)}},
+        {"copied twice by a button, with a word selected elsewhere in between",
+         {select(terminalSelection, "word"), copy(editorWindow, line, 1), select(terminalSelection, other),
+          copy(editorWindow, line, 2)}},
+        {"other text as the tab closes",
+         {select(terminalSelection, line), copy(terminalSelection, line, 1), select(editorWindow, "word"),
+          copy(terminalSelection, other, 2)}},
+    };
+    for (const Case& c : cases) {
+        MonitoredCapture f;
+        SoundEffectService sound;
+        f.monitor.setSoundEffectService(&sound);
+        f.monitor.startMonitoring(0.01);
+        int number = 0;
+        for (const Step& step : c.steps) {
+            ++number;
+            if (!step.clipboard) {
+                f.clipboard.setPrimary(step.window, step.text);
+                continue;
+            }
+            f.clipboard.setContent(CaptureFixture::text(QString::fromUtf8(step.text)), step.window);
+            ASSERT_TRUE(f.handled()) << c.name << ", step " << number;
+            EXPECT_EQ(f.queries.historyCount(), step.clips) << c.name << ", step " << number;
+            EXPECT_EQ(f.usageEvents().size(), step.clips) << c.name << ", step " << number;
+            EXPECT_EQ(InMemorySoundPlayer::playRequests, step.clips) << c.name << ", step " << number;
+        }
+    }
+}

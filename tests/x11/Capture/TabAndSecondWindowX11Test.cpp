@@ -1,9 +1,12 @@
 // Real programs under MATE's window manager. A VTE terminal (LXTerminal,
 // MATE's, Xfce's) takes the clipboard once more with what a tab copied as
 // that tab closes, its window staying open: the copy is still one clip, one
-// counted copy and one copy sound. Mousepad keeps all its windows in one
-// program and never takes the clipboard again by itself: the same text copied
-// again in its second window, after the first one closed, is a new clip.
+// counted copy and one copy sound, also when the user selected something else
+// in between, in another program or in another tab. The same line selected
+// and copied again, in the same tab or in another, is a new clip. Mousepad
+// keeps all its windows in one program and never takes the clipboard again
+// by itself: the same text copied again in its second window, after the
+// first one closed, is a new clip.
 #include "Platform/Clipboard/Clipboard.h"
 #include "Platform/Workspace/Workspace.h"
 #include "Platform/Workspace/X11Workspace.h"
@@ -210,4 +213,129 @@ TEST_F(CaptureX11SecondTabOrWindow, TheSameTextCopiedInMousepadsSecondWindowAfte
     ASSERT_TRUE(capture.currentChangeHandled());
     EXPECT_EQ(capture.newest().text, text);
     expectMore(before, 2, "copied again in the second window");
+}
+
+TEST_F(CaptureX11SecondTabOrWindow, ATabClosedAfterTheSelectionMovedOnGivesNoSecondClip) {
+    const TabbedTerminal terminals[] = {
+        {QStringLiteral("lxterminal"), {QStringLiteral("--no-remote")}},
+        {QStringLiteral("mate-terminal"), {QStringLiteral("--disable-factory")}},
+        {QStringLiteral("xfce4-terminal"), {QStringLiteral("--disable-server")}},
+    };
+    // What comes after the copy in the first tab, before the tab shown closes.
+    enum class Then { wordElsewhere, lineInSecondTab, copiedAgainInFirstTab, copiedInSecondTab };
+    const struct {
+        const char* name;
+        Then then;
+        int clips;  // once the tab shown has closed
+    } moves[] = {
+        {"a word selected in another program, the first tab closed", Then::wordElsewhere, 1},
+        {"another line selected in the second tab, the first tab closed", Then::lineInSecondTab, 1},
+        {"after that the line selected and copied again, the first tab closed", Then::copiedAgainInFirstTab, 2},
+        {"the same line copied in the second tab, that tab closed", Then::copiedInSecondTab, 2},
+    };
+    Clipboard& clipboard = Clipboard::general();
+    int tested = 0;
+    for (const TabbedTerminal& terminal : terminals) {
+        if (!programInstalled(terminal.program)) {
+            continue;
+        }
+        ++tested;
+        int number = 0;
+        for (const auto& move : moves) {
+            ++number;
+            const std::string name = terminal.program.toStdString() + ", " + move.name;
+            const QByteArray line = "pelu-moved-" + terminal.program.toLatin1() + "-" + QByteArray::number(number);
+            // The second tab shows other lines, or the same ones for a copy there.
+            const QByteArray second =
+                move.then == Then::copiedInSecondTab ? line : "pelu-second-tab-" + QByteArray::number(number);
+            const auto lineSelected = [&](quint32 window, const QByteArray& text) {
+                return waitUntil([&] { return selectLineAt(window, 120, 150) && primarySelection() == text; }, 60s);
+            };
+            QTemporaryDir folder;
+            const QString ready = folder.filePath(QStringLiteral("ready"));
+            pelutest::BackgroundProgram process;
+            ASSERT_TRUE(process.start(terminal.program,
+                                      QStringList(terminal.ownInstance)
+                                          << QStringLiteral("--geometry=80x24") << QStringLiteral("-e")
+                                          << QStringLiteral("sh -c 'yes %1 | head -n 100; touch %2; exec sh'")
+                                                 .arg(QString::fromLatin1(line), ready)))
+                << name;
+            ASSERT_NE(frontWindowOfProgram(process.pid()), 0u)
+                << name << ": the terminal's window never came to the front";
+            ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(ready); }, 60s)) << name;
+            const quint32 window = frontWindowOfProgram(process.pid());
+            ASSERT_NE(window, 0u) << name << ": the terminal's window is gone";
+
+            // A second tab full of its own lines.
+            ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+shift+t"))) << name;
+            ASSERT_TRUE(waitUntil([&] { return selectLineAt(window, 120, 150) && primarySelection() != line; }, 60s))
+                << name << ": no second tab came";
+            ASSERT_TRUE(typeWords(QStringLiteral("yes %1 | head -n 100").arg(QString::fromLatin1(second))) &&
+                        pelutest::pressKeys(QStringLiteral("Return")))
+                << name;
+            ASSERT_TRUE(lineSelected(window, second)) << name << ": the second tab did not show its lines";
+
+            // The line copied in the first tab.
+            ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+Page_Up"))) << name;
+            ASSERT_TRUE(lineSelected(window, line)) << name << ": the line of the first tab could not be selected";
+            const Counts before = counts();
+            ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+shift+c"))) << name;
+            ASSERT_TRUE(capture.waitForClips(int(before.clips) + 1)) << name << ": the copy was not kept";
+            ASSERT_TRUE(capture.currentChangeHandled()) << name;
+            EXPECT_EQ(capture.newest().text, QString::fromLatin1(line + '\n')) << name;
+
+            const auto copyAgain = [&] {
+                ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+shift+c"))) << name;
+                ASSERT_TRUE(capture.waitForClips(int(before.clips) + 2)) << name << ": the second copy was not kept";
+                ASSERT_TRUE(capture.currentChangeHandled()) << name;
+            };
+            switch (move.then) {
+            case Then::wordElsewhere:
+                ASSERT_TRUE(pelutest::runCommand(QStringLiteral("xclip"),
+                                                 {QStringLiteral("-selection"), QStringLiteral("primary"),
+                                                  QStringLiteral("-i")},
+                                                 20s, "pelu-word")
+                                .succeeded)
+                    << name;
+                ASSERT_TRUE(waitUntil([&] { return primarySelection() == "pelu-word"; }, 60s)) << name;
+                break;
+            case Then::lineInSecondTab:
+            case Then::copiedAgainInFirstTab:
+                ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+Page_Down"))) << name;
+                ASSERT_TRUE(lineSelected(window, second)) << name;
+                ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+Page_Up"))) << name;
+                if (move.then == Then::copiedAgainInFirstTab) {
+                    ASSERT_TRUE(lineSelected(window, line)) << name;
+                    copyAgain();
+                }
+                break;
+            case Then::copiedInSecondTab:
+                ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+Page_Down"))) << name;
+                ASSERT_TRUE(lineSelected(window, line)) << name;
+                copyAgain();
+                break;
+            }
+            if (HasFatalFailure()) {
+                return;
+            }
+
+            // The tab shown closes; the window stays with the other one.
+            const qint64 beforeClose = clipboard.changeCount();
+            ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+shift+w"))) << name;
+            ASSERT_TRUE(waitUntil([&] { return clipboard.changeCount() > beforeClose; }, 60s))
+                << name << ": the terminal did not take the clipboard again as the tab closed";
+            ASSERT_TRUE(capture.currentChangeHandled()) << name;
+            EXPECT_TRUE(windowStillExists(window)) << name << ": the window closed with the tab";
+            EXPECT_EQ(capturetest::readWithXclip(QStringLiteral("UTF8_STRING")), line + '\n') << name;
+            expectMore(before, move.clips, name);
+            // The other tab is the one left.
+            EXPECT_TRUE(lineSelected(window, move.then == Then::copiedInSecondTab ? line : second)) << name;
+            process.stop();
+            ASSERT_TRUE(waitUntil([&] { return !windowStillExists(window); }, 60s)) << name;
+            ASSERT_TRUE(capture.currentChangeHandled()) << name;
+        }
+    }
+    if (tested == 0) {
+        GTEST_SKIP() << "no VTE terminal is installed";
+    }
 }
