@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a source file reaches across one of the layers' walls (see the
-# README's Layout): each line below is a folder of src/ and the folders it
+# CONTRIBUTING.md's Layout): each line below is a folder of src/ and the folders it
 # must never include from.
 set -euo pipefail
 cd "$(dirname "$0")/../src"
