@@ -13,20 +13,30 @@ bool named(const TextApps::Program& program, const RunningApplication& applicati
     return false;
 }
 
+// The terminal's row of the table, the earliest that names the window.
+const TextApps::Program* terminalOf(const std::optional<RunningApplication>& application) {
+    if (!application) {
+        return nullptr;
+    }
+    for (const TextApps::Program& program : TextApps::programs()) {
+        if (program.kind == TextApps::Kind::terminal && named(program, *application)) {
+            return &program;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 namespace TerminalApps {
 
+bool isTerminal(const std::optional<RunningApplication>& application) {
+    return terminalOf(application) != nullptr;
+}
+
 PasteKeystroke pasteKeystroke(const std::optional<RunningApplication>& application) {
-    if (!application) {
-        return PasteKeystroke::controlV;
-    }
-    for (const TextApps::Program& program : TextApps::programs()) {
-        if (program.kind == TextApps::Kind::terminal && named(program, *application)) {
-            return program.pasteKeystroke;
-        }
-    }
-    return PasteKeystroke::controlV;
+    const TextApps::Program* terminal = terminalOf(application);
+    return terminal ? terminal->pasteKeystroke : PasteKeystroke::controlV;
 }
 
 }  // namespace TerminalApps

@@ -11,6 +11,9 @@
 // Control+V.
 namespace TerminalApps {
 
+// Whether the window is a known terminal's; false when nothing is known of it.
+bool isTerminal(const std::optional<RunningApplication>& application);
+
 // Shift+Insert for xterm and urxvt (they paste the PRIMARY selection),
 // Control+Shift+V for the other known terminals, Control+V otherwise and
 // when nothing is known of the window.

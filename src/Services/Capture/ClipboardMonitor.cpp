@@ -16,6 +16,7 @@
 #include "Utils/Images/ImageUtils.h"
 #include "Base/Logging.h"
 #include "Base/QueuedCall.h"
+#include "Utils/TerminalApps.h"
 #include "Utils/TraceMarks.h"
 #include "Utils/ClipboardData/ClipboardMarker.h"
 
@@ -224,6 +225,7 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
 
     const bool isRemote = isFromOtherDevice();
     ClipRecordSource source;
+    std::optional<RunningApplication> ownerApplication;  // the clipboard owner's, when known
     if (isRemote) {
         if (!inputs.saveRemoteClipboardContent) {
             qCInfo(lcMonitor) << "⏭️ 设置已关闭其他设备内容的保存，跳过";
@@ -231,7 +233,9 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
         }
         source = remoteClipboardSource();
     } else {
-        source = getSourceApplication().value_or(ClipRecordSource{QStringLiteral("Unknown"), QStringLiteral("Unknown")});
+        ownerApplication = getOwnerApplication();
+        source = getSourceApplication(ownerApplication)
+                     .value_or(ClipRecordSource{QStringLiteral("Unknown"), QStringLiteral("Unknown")});
     }
     qCInfo(lcMonitor).noquote() << QStringLiteral("📱 来源应用: %1 (%2)").arg(source.name, source.appId);
 
@@ -271,7 +275,8 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
         return result;
     }
     QByteArray fingerprint = Resolver::fingerprint(*content);
-    if (isRetakenWithoutCopy(inputs, changeCount, *content, fingerprint, ownerWindowInFront)) {
+    if (isRetakenWithoutCopy(inputs, changeCount, *content, fingerprint, ownerWindowInFront,
+                             TerminalApps::isTerminal(ownerApplication))) {
         qCInfo(lcMonitor) << "🚪 程序关闭窗口时重新占用了刚保存的内容，不是新的复制";
         return result;
     }
@@ -301,7 +306,7 @@ ClipboardMonitor::SampleResult ClipboardMonitor::makeSnapshot(const SampleInputs
 
 bool ClipboardMonitor::isRetakenWithoutCopy(const SampleInputs& inputs, qint64 changeCount,
                                             const ResolvedContent& content, const QByteArray& fingerprint,
-                                            quint32 ownerWindowInFront) {
+                                            quint32 ownerWindowInFront, bool ownerIsTerminal) {
     const LastCapture& last = inputs.lastCapture;
     // The program still held the clipboard: nobody else took it in between.
     if (last.fingerprint.isEmpty() || changeCount != last.changeCount + 1 || fingerprint != last.fingerprint ||
@@ -310,8 +315,11 @@ bool ClipboardMonitor::isRetakenWithoutCopy(const SampleInputs& inputs, qint64 c
     }
     // A terminal tearing down a tab or a window takes every selection it
     // holds again at once (the line the user selected to copy it with it);
-    // a copy takes the clipboard alone.
-    if (clipboard_.ownerTookPrimaryToo() || isRetakenAfterTheSelectionMoved(last, content)) {
+    // a copy takes the clipboard alone. A terminal copies only what is
+    // selected in it and drops its highlight when another program takes the
+    // primary selection; an editor keeps its text highlighted then, and the
+    // same key copies it again.
+    if (clipboard_.ownerTookPrimaryToo() || (ownerIsTerminal && isRetakenAfterTheSelectionMoved(last, content))) {
         return true;
     }
     // The window it had in front at the copy has closed, and the user is not
@@ -350,15 +358,21 @@ bool ClipboardMonitor::isFromOtherDevice() {
     return program && OtherDeviceClipboard::isDeliveredBy(*program);
 }
 
-std::optional<ClipRecordSource> ClipboardMonitor::getSourceApplication() {
-    // The application that took the clipboard, as the X server names its
-    // window. The one in front is only a guess, used when that fails, and the
-    // guess is never ourselves: our panel in front says nothing of who copied,
-    // the application in front before it is the better guess.
-    std::optional<RunningApplication> app;
+std::optional<RunningApplication> ClipboardMonitor::getOwnerApplication() {
+    // The application that took the clipboard, as the X server names its window.
     if (const quint32 owner = clipboard_.ownerWindow()) {
-        app = Workspace::shared().applicationForWindow(owner);
+        return Workspace::shared().applicationForWindow(owner);
     }
+    return std::nullopt;
+}
+
+std::optional<ClipRecordSource> ClipboardMonitor::getSourceApplication(
+    const std::optional<RunningApplication>& ownerApplication) {
+    // The one in front is only a guess, used when the owner's application is
+    // not known, and the guess is never ourselves: our panel in front says
+    // nothing of who copied, the application in front before it is the better
+    // guess.
+    std::optional<RunningApplication> app = ownerApplication;
     if (!app) {
         app = Workspace::shared().frontmostApplicationOtherThanOurs();
     }

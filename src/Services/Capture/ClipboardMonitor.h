@@ -2,6 +2,7 @@
 
 #include "Models/ClipRecordSource.h"
 #include "Models/ClipRecordType.h"
+#include "Platform/Workspace/RunningApplication.h"
 #include "Storage/Settings/IgnoreApp.h"
 #include "Services/Capture/ClipboardSnapshotResolver.h"
 
@@ -64,6 +65,9 @@ class UsageStatsStorageService;
 // held the primary selection, that program taking the same text again is no
 // copy either if the primary selection has since gone to another program, to
 // nobody, or to other text: copying that text again means selecting it again.
+// This holds only for programs known as terminals: an editor keeps its text
+// highlighted when another program takes the primary selection, and copying
+// it again with a key is a copy.
 class ClipboardMonitor : public QObject {
     Q_OBJECT
 
@@ -147,13 +151,14 @@ private:
     // Whether the change is the owner of the last capture taking the same
     // content again as a tab or window of it closes, with no copy of the user's.
     bool isRetakenWithoutCopy(const SampleInputs& inputs, qint64 changeCount, const ResolvedContent& content,
-                              const QByteArray& fingerprint, quint32 ownerWindowInFront);
+                              const QByteArray& fingerprint, quint32 ownerWindowInFront, bool ownerIsTerminal);
     // Whether the text the last capture copied from the selection is taken
     // again after the primary selection went to other text or another program.
     bool isRetakenAfterTheSelectionMoved(const LastCapture& last, const ResolvedContent& content);
     // Whether the clipboard's owner brings content from other devices.
     bool isFromOtherDevice();
-    std::optional<ClipRecordSource> getSourceApplication();
+    std::optional<RunningApplication> getOwnerApplication();
+    std::optional<ClipRecordSource> getSourceApplication(const std::optional<RunningApplication>& ownerApplication);
     void finishChange();
 
     using Done = std::function<void(bool saved)>;

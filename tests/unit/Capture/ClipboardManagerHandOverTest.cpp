@@ -172,9 +172,16 @@ TEST(CaptureClipboardManager, ATerminalTakingItsCopyAgainAsItsWindowClosesIsNoCo
 // same program taking the same text again while it holds no primary
 // selection, or another text in it, is no copy. Copying that text again
 // (selected still, or selected again), a copy made with no such selection,
-// and other content all make clips.
+// and other content all make clips. So does an editor copying the same text
+// again after the selection moved on: it keeps its text highlighted.
 TEST(CaptureClipboardManager, ATerminalTakingItsCopyAgainAfterTheSelectionMovedOnIsNoCopy) {
-    constexpr quint32 terminalSelection = 0x700020;  // the terminal's window that owns both selections
+    // The windows that own both selections: a known terminal's and an editor's.
+    const RunningApplication terminal{QStringLiteral("Terminal"), QStringLiteral("org.gnome.Terminal"), 4400, 0x700020,
+                                      QStringLiteral("Gnome-terminal")};
+    const RunningApplication textEditor{QStringLiteral("Mousepad"), QStringLiteral("org.xfce.mousepad"), 4500, 0x800020,
+                                        QStringLiteral("Mousepad")};
+    const quint32 terminalSelection = terminal.window;
+    const quint32 editorSelection = textEditor.window;
     const quint32 editorWindow = CaptureFixture::editor.window;
     const QByteArray line = "ls -la /srv\n";
     const QByteArray other = "tail -f log\n";
@@ -212,9 +219,14 @@ TEST(CaptureClipboardManager, ATerminalTakingItsCopyAgainAfterTheSelectionMovedO
         {"other text as the tab closes",
          {select(terminalSelection, line), copy(terminalSelection, line, 1), select(editorWindow, "word"),
           copy(terminalSelection, other, 2)}},
+        {"an editor copying its text again after a word selected elsewhere",
+         {select(editorSelection, line), copy(editorSelection, line, 1), select(terminalSelection, "word"),
+          copy(editorSelection, line, 2)}},
     };
     for (const Case& c : cases) {
         MonitoredCapture f;
+        f.workspace.addApplication(terminal);
+        f.workspace.addApplication(textEditor);
         SoundEffectService sound;
         f.monitor.setSoundEffectService(&sound);
         f.monitor.startMonitoring(0.01);

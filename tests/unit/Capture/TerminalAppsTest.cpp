@@ -42,9 +42,12 @@ TEST(TerminalApps, EachTerminalPastesWithItsKeysAndShowsItsTextInMonospace) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.identifier) + " / " + c.windowClass);
         EXPECT_EQ(TerminalApps::pasteKeystroke(window(c.identifier, c.windowClass)), c.keys);
+        // Every terminal pastes with keys of its own.
+        EXPECT_EQ(TerminalApps::isTerminal(window(c.identifier, c.windowClass)), c.keys != PasteKeystroke::controlV);
         EXPECT_EQ(MonospacedApps::contains(QString::fromLatin1(c.identifier)), c.monospaced);
     }
     EXPECT_EQ(TerminalApps::pasteKeystroke(std::nullopt), PasteKeystroke::controlV);
+    EXPECT_FALSE(TerminalApps::isTerminal(std::nullopt));
 }
 
 }  // namespace
