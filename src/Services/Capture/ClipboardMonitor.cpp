@@ -317,8 +317,8 @@ bool ClipboardMonitor::isRetakenWithoutCopy(const SampleInputs& inputs, qint64 c
     // holds again at once (the line the user selected to copy it with it);
     // a copy takes the clipboard alone. A terminal copies only what is
     // selected in it and drops its highlight when another program takes the
-    // primary selection; an editor keeps its text highlighted then, and the
-    // same key copies it again.
+    // primary selection; another program may keep its text highlighted then,
+    // and the same key copies it again.
     if (clipboard_.ownerTookPrimaryToo() || (ownerIsTerminal && isRetakenAfterTheSelectionMoved(last, content))) {
         return true;
     }
