@@ -50,21 +50,12 @@ void lookUpTheCLibrary() {
 
 void ignoreBrokenPipe(int) {}
 
-// The stop signals open on the calling thread for as long as it lives; the
-// mask it had comes back after.
-class StopSignalsOpen {
-public:
-    StopSignalsOpen() {
-        const sigset_t signals = StopSignals::set();
-        ::pthread_sigmask(SIG_UNBLOCK, &signals, &saved_);
-    }
-    ~StopSignalsOpen() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-    StopSignalsOpen(const StopSignalsOpen&) = delete;
-    StopSignalsOpen& operator=(const StopSignalsOpen&) = delete;
-
-private:
-    sigset_t saved_;
-};
+// Opens the stop signals on the calling thread; `saved` takes the mask it had,
+// for an exec that fails to set back.
+void openStopSignals(sigset_t* saved) {
+    const sigset_t signals = StopSignals::set();
+    ::pthread_sigmask(SIG_UNBLOCK, &signals, saved);
+}
 
 // The attributes a spawn passes on: the caller's, with the signal mask
 // (theirs, or else the calling thread's) without the stop signals.
@@ -129,34 +120,51 @@ void ChildSignals::prepare() {
 }
 
 // The C library's names: every library's call to them comes here first.
+//
+// The exec functions leave AddressSanitizer's marks off their frames: a child
+// made by vfork, or by a clone that shares its parent's memory (QProcess's),
+// runs on memory of its parent's, and a frame that an exec replaces never
+// returns to take its marks back; the parent would find them there later.
 extern "C" {
 
-int execve(const char* path, char* const argv[], char* const envp[]) noexcept {
-    const StopSignalsOpen open;
-    return cLibrary.execve(path, argv, envp);
+[[gnu::no_sanitize_address]] int execve(const char* path, char* const argv[], char* const envp[]) noexcept {
+    sigset_t saved;
+    openStopSignals(&saved);
+    const int failed = cLibrary.execve(path, argv, envp);
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    return failed;
 }
 
-int execv(const char* path, char* const argv[]) noexcept { return execve(path, argv, environ); }
+[[gnu::no_sanitize_address]] int execv(const char* path, char* const argv[]) noexcept { return execve(path, argv, environ); }
 
-int execvpe(const char* file, char* const argv[], char* const envp[]) noexcept {
-    const StopSignalsOpen open;
-    return cLibrary.execvpe(file, argv, envp);
+[[gnu::no_sanitize_address]] int execvpe(const char* file, char* const argv[], char* const envp[]) noexcept {
+    sigset_t saved;
+    openStopSignals(&saved);
+    const int failed = cLibrary.execvpe(file, argv, envp);
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    return failed;
 }
 
-int execvp(const char* file, char* const argv[]) noexcept { return execvpe(file, argv, environ); }
+[[gnu::no_sanitize_address]] int execvp(const char* file, char* const argv[]) noexcept { return execvpe(file, argv, environ); }
 
-int fexecve(int fd, char* const argv[], char* const envp[]) noexcept {
-    const StopSignalsOpen open;
-    return cLibrary.fexecve(fd, argv, envp);
+[[gnu::no_sanitize_address]] int fexecve(int fd, char* const argv[], char* const envp[]) noexcept {
+    sigset_t saved;
+    openStopSignals(&saved);
+    const int failed = cLibrary.fexecve(fd, argv, envp);
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    return failed;
 }
 
-int execveat(int dirfd, const char* path, char* const argv[], char* const envp[], int flags) noexcept {
-    const StopSignalsOpen open;
-    return cLibrary.execveat(dirfd, path, argv, envp, flags);
+[[gnu::no_sanitize_address]] int execveat(int dirfd, const char* path, char* const argv[], char* const envp[], int flags) noexcept {
+    sigset_t saved;
+    openStopSignals(&saved);
+    const int failed = cLibrary.execveat(dirfd, path, argv, envp, flags);
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    return failed;
 }
 
 // Their arguments go on the stack: a child made by vfork may not allocate.
-int execl(const char* path, const char* arg, ...) noexcept {
+[[gnu::no_sanitize_address]] int execl(const char* path, const char* arg, ...) noexcept {
     va_list list;
     va_start(list, arg);
     const int count = countArguments(arg, list);
@@ -168,7 +176,7 @@ int execl(const char* path, const char* arg, ...) noexcept {
     return execve(path, const_cast<char* const*>(arguments), environ);
 }
 
-int execlp(const char* file, const char* arg, ...) noexcept {
+[[gnu::no_sanitize_address]] int execlp(const char* file, const char* arg, ...) noexcept {
     va_list list;
     va_start(list, arg);
     const int count = countArguments(arg, list);
@@ -180,7 +188,7 @@ int execlp(const char* file, const char* arg, ...) noexcept {
     return execvpe(file, const_cast<char* const*>(arguments), environ);
 }
 
-int execle(const char* path, const char* arg, ...) noexcept {
+[[gnu::no_sanitize_address]] int execle(const char* path, const char* arg, ...) noexcept {
     va_list list;
     va_start(list, arg);
     const int count = countArguments(arg, list);
