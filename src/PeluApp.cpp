@@ -8,6 +8,7 @@
 #include "Platform/Media/MediaModule.h"
 #include "Platform/WebEngine/WebEngineShareContext.h"
 #include "Platform/Windows/DisplayServer.h"
+#include "Platform/Workspace/SessionManagerLink.h"
 #include "Views/Shell/MainWindowManager.h"
 #include "Views/Shell/TrayService.h"
 #include "Views/Shell/Services.h"
@@ -294,6 +295,7 @@ int PeluApp::run(int argc, char** argv) {
     int status = 0;
     {
         QApplication app(argc, argv);
+        SessionManagerLink::outliveItsEnd();
         WebEngineShareContext::provide();  // before the web engine module can load
         PeluAppSingleInstance instance;
         switch (instance.start()) {
