@@ -1,5 +1,9 @@
 #include "Storage/Clips/StoreWorker.h"
 
+#include "Base/QueuedCall.h"
+
+#include <QCoreApplication>
+
 #include <pthread.h>
 
 #include <vector>
@@ -64,6 +68,15 @@ void StoreWorker::enqueue(std::function<void()> job) {
         m_state->jobs.push_back(std::move(job));
     }
     m_state->wake.notify_one();
+}
+
+void StoreWorker::releaseOnMainThread(std::shared_ptr<void> held) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) return;
+    // Let go of inside the call, on the main thread: Qt may destroy the call
+    // itself on this thread once it ran. Should the application go before the
+    // call ran, it goes unrun with the application, on the main thread too.
+    QueuedCall::post(app, [held = std::move(held)]() mutable { held.reset(); });
 }
 
 StoreDatabase& StoreWorker::connection() {

@@ -44,6 +44,7 @@ public:
                 promise->addResult(fn());
             }
             promise->finish();
+            releaseOnMainThread(std::move(promise));
         });
         return future;
     }
@@ -92,6 +93,14 @@ private:
     struct Registry;
 
     void enqueue(std::function<void()> job);
+    // Lets go of a finished job's promise on the main thread, as a marked call
+    // (QueuedCall), or here when there is no application. The result goes with
+    // the future's last holder, which Qt decides by a count of references that
+    // ThreadSanitizer does not see: were that this thread, after the main
+    // thread read the result and dropped its future, the freeing would look
+    // unordered with the reading. On the main thread, it follows the reads
+    // made there.
+    static void releaseOnMainThread(std::shared_ptr<void> held);
     static void loop(const std::shared_ptr<State>& state);
 
     std::shared_ptr<State> m_state;

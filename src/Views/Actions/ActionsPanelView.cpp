@@ -1,4 +1,5 @@
 #include "Views/Actions/ActionsPanelView.h"
+#include "Base/PoolCall.h"
 
 #include "Services/ClipRecordActionResolver.h"
 #include "Views/Shell/Services.h"
@@ -22,7 +23,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -175,19 +175,6 @@ ActionsPanelView::ActionsPanelView(ClipRecord clipRecord, std::function<void()> 
         candidates = ClipRecordActionResolver::textActionsUnconverted(record.type, record.text);
     if (record.textIsPrefix && Services::shared() && Services::shared()->modelContext)
         wholeRecordReader = Services::shared()->modelContext->wholeRecordReader();
-    connect(&conversionWatcher, &QFutureWatcherBase::finished, this, [this] {
-        const std::optional<ClipRecordAction> made = conversionWatcher.result();
-        converting.reset();
-        if (made) {
-            conversions.append(*made);
-            // Each result may be as long as the text: two are kept.
-            while (conversions.size() > 2)
-                conversions.removeFirst();
-        }
-        refresh();
-        Q_EMIT conversionFinished();
-    });
-
     keyMonitor->onMove = [this](int step) { moveSelection(step); };
     keyMonitor->onSubmit = [this] { submitSelectedAction(false); };
     keyMonitor->onSaveAndSubmit = [this] { submitSelectedAction(true); };
@@ -201,7 +188,6 @@ ActionsPanelView::ActionsPanelView(ClipRecord clipRecord, std::function<void()> 
 
 ActionsPanelView::~ActionsPanelView()
 {
-    conversionWatcher.disconnect(this);
     // The children go after this body: their focus changes must not reach a
     // panel that is no longer whole.
     disconnect(qApp, nullptr, this, nullptr);
@@ -258,16 +244,29 @@ void ActionsPanelView::convert(const QString &id)
         if (candidate.id == id)
             unconverted = candidate;
     }
-    conversionWatcher.setFuture(QtConcurrent::run([id, type = record.type, text = record.text, cut = record.textIsPrefix,
-                                                   recordID = record.id, reader = wholeRecordReader, unconverted] {
-        if (!cut)
-            return ClipRecordActionResolver::textAction(id, type, text);
-        const std::optional<ClipRecord> whole = reader ? reader(recordID) : std::nullopt;
-        // A clip gone meanwhile offers nothing to paste (and is not asked again).
-        if (!whole || !whole->text)
-            return unconverted;
-        return ClipRecordActionResolver::textAction(id, type, whole->text);
-    }));
+    PoolCall::run(
+        this,
+        [id, type = record.type, text = record.text, cut = record.textIsPrefix, recordID = record.id,
+         reader = wholeRecordReader, unconverted] {
+            if (!cut)
+                return ClipRecordActionResolver::textAction(id, type, text);
+            const std::optional<ClipRecord> whole = reader ? reader(recordID) : std::nullopt;
+            // A clip gone meanwhile offers nothing to paste (and is not asked again).
+            if (!whole || !whole->text)
+                return unconverted;
+            return ClipRecordActionResolver::textAction(id, type, whole->text);
+        },
+        [this](const std::optional<ClipRecordAction> &made) {
+            converting.reset();
+            if (made) {
+                conversions.append(*made);
+                // Each result may be as long as the text: two are kept.
+                while (conversions.size() > 2)
+                    conversions.removeFirst();
+            }
+            refresh();
+            Q_EMIT conversionFinished();
+        });
 }
 
 void ActionsPanelView::applyTexts()

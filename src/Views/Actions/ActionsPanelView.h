@@ -3,7 +3,6 @@
 #include "Models/ClipRecord.h"
 #include "Models/ClipRecordAction.h"
 
-#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QWidget>
@@ -95,7 +94,6 @@ private:
     QList<ClipRecordAction> candidates;  // unconverted, when converting on demand
     QList<ClipRecordAction> conversions;  // made, newest last
     std::optional<QString> converting;
-    QFutureWatcher<std::optional<ClipRecordAction>> conversionWatcher;
     // Reads the clip whole, for a clip read with only the beginning of its text.
     std::function<std::optional<ClipRecord>(const QUuid &)> wholeRecordReader;
     std::function<void()> onClose;

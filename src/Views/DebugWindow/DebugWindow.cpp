@@ -18,13 +18,13 @@
 #include "Base/Constants.h"
 #include "Utils/Localization/L10n.h"
 #include "Base/Logging.h"
+#include "Base/PoolCall.h"
 #include "Utils/Images/SymbolImages.h"
 #include "Views/DebugWindow/DebugCaption.h"
 
 #include <QButtonGroup>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -403,22 +403,18 @@ void DebugWindow::runSeedData() {
     actions_.at(9)->setText(QStringLiteral("Seed Data 执行中…"));
     seedStatus_->setText(*seedStatusText_);
     seedStatus_->show();
-    SeedDataService seeder(container_, true);
-    auto* watcher = new QFutureWatcher<bool>(this);
-    QPointer<DebugWindow> self(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [self, watcher] {
-        watcher->deleteLater();
-        if (!self) {
-            return;
-        }
-        const bool ok = watcher->result();
-        self->isSeeding_ = false;
-        self->seedStatusText_ = ok ? QStringLiteral("Seed Data 已写入。") : QStringLiteral("Seed Data 执行失败，请查看日志。");
-        self->seedStatus_->setText(*self->seedStatusText_);
-        self->actions_.at(9)->setEnabled(true);
-        self->actions_.at(9)->setText(QStringLiteral("执行 Seed Data"));
-    });
-    watcher->setFuture(seeder.seed(true));
+    const SeedDataService seeder(container_, true);
+    // Seeded on a worker thread, as SeedDataService::seed does, with the
+    // result handed back in our code.
+    PoolCall::run(
+        this, [seeder] { return seeder.seedNow(true); },
+        [this](bool ok) {
+            isSeeding_ = false;
+            seedStatusText_ = ok ? QStringLiteral("Seed Data 已写入。") : QStringLiteral("Seed Data 执行失败，请查看日志。");
+            seedStatus_->setText(*seedStatusText_);
+            actions_.at(9)->setEnabled(true);
+            actions_.at(9)->setText(QStringLiteral("执行 Seed Data"));
+        });
 }
 
 void DebugWindow::resetBackdrop() {

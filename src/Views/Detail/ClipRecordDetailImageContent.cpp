@@ -1,5 +1,6 @@
 #include "Views/Detail/ClipRecordDetailImageContent.h"
 
+#include "Base/PoolCall.h"
 #include "Utils/Images/ThumbnailDataFactory.h"
 #include "Utils/Localization/L10n.h"
 #include "Views/Detail/ClipRecordDetailCheckerboardView.h"
@@ -8,7 +9,6 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 // The content area of the 760 x 560 popover is about 732 x 470.
@@ -53,19 +53,6 @@ ClipRecordDetailImageContent::ClipRecordDetailImageContent(const ClipRecord& rec
     imageLayer_->raise();
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     const QSize box = decodeBox(size(), ratio);
-    connect(&watcher_, &QFutureWatcher<QImage>::finished, this, [this] {
-        loading_ = false;
-        image_ = watcher_.result();
-        if (image_.isNull()) {
-            placeholder_ = new ClipRecordDetailPlaceholder(
-                QStringLiteral("exclamationmark.triangle"),
-                L10n::shared().text(QStringLiteral("card.detail.image_file_read_failed")), this);
-            placeholder_->setGeometry(rect());
-            placeholder_->show();
-        }
-        imageLayer_->update();
-        Q_EMIT loadFinished();
-    });
     // A large image takes seconds to read even scaled down: its card
     // thumbnail stands in until then.
     const QSize stored(int(record.imageWidth.value_or(0)), int(record.imageHeight.value_or(0)));
@@ -73,13 +60,27 @@ ClipRecordDetailImageContent::ClipRecordDetailImageContent(const ClipRecord& rec
         image_ = QImage::fromData(*record.imageThumbnail);
     }
     // The record is copied into the task: the view may go away first.
-    watcher_.setFuture(QtConcurrent::run([record, box, stop = stopDecoding_] {
-        return ClipRecordDetailImageLoader::fullResolutionImage(record, box, stop);
-    }));
+    PoolCall::run(
+        this,
+        [record, box, stop = stopDecoding_] {
+            return ClipRecordDetailImageLoader::fullResolutionImage(record, box, stop);
+        },
+        [this](QImage image) {
+            loading_ = false;
+            image_ = std::move(image);
+            if (image_.isNull()) {
+                placeholder_ = new ClipRecordDetailPlaceholder(
+                    QStringLiteral("exclamationmark.triangle"),
+                    L10n::shared().text(QStringLiteral("card.detail.image_file_read_failed")), this);
+                placeholder_->setGeometry(rect());
+                placeholder_->show();
+            }
+            imageLayer_->update();
+            Q_EMIT loadFinished();
+        });
 }
 
 ClipRecordDetailImageContent::~ClipRecordDetailImageContent() {
-    watcher_.disconnect(this);
     // Nobody waits for the image any more: its reading ends at the next read.
     stopDecoding_->store(true);
 }

@@ -3,7 +3,6 @@
 #include "Models/ClipRecord.h"
 #include "Utils/InterruptibleDevice.h"
 
-#include <QFutureWatcher>
 #include <QImage>
 #include <QWidget>
 
@@ -39,7 +38,6 @@ private:
     ClipRecordDetailCheckerboardView* checkerboard_;
     QWidget* imageLayer_ = nullptr;
     ClipRecordDetailPlaceholder* placeholder_ = nullptr;
-    QFutureWatcher<QImage> watcher_;
     InterruptibleDevice::StopFlag stopDecoding_ = InterruptibleDevice::makeStopFlag();
     QImage image_;
     bool loading_ = true;

@@ -1,4 +1,5 @@
 #include "Views/Detail/ClipRecordDetailPopoverView.h"
+#include "Base/PoolCall.h"
 
 #include "Views/Shell/Services.h"
 #include "States/AppState.h"
@@ -24,7 +25,6 @@
 #include "Views/Detail/ClipRecordDetailVideoContent.h"
 
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -149,7 +149,6 @@ ClipRecordDetailPopoverView::ClipRecordDetailPopoverView(const ClipRecord& recor
 ClipRecordDetailPopoverView::~ClipRecordDetailPopoverView() { stopCounting(); }
 
 void ClipRecordDetailPopoverView::stopCounting() {
-    countWatcher_.disconnect(this);
     if (countStop_) {
         countStop_->store(true);
     }
@@ -177,18 +176,6 @@ QStringList ClipRecordDetailPopoverView::textRow(const ClipRecord& record) {
     // read only in part is read whole there first.
     countedText_ = std::make_unique<QString>(text);
     countStop_ = std::make_shared<std::atomic<bool>>(false);
-    connect(&countWatcher_, &QFutureWatcherBase::finished, this, [this, text] {
-        const auto counts = countWatcher_.result();
-        countWatcher_.disconnect(this);
-        countStop_.reset();
-        countedText_.reset();
-        if (!counts) {
-            return;
-        }
-        lastCounts_.emplace(text, *counts);
-        footerRows_ = {ClipRecordDetailFooterFormatter::textInfo(*counts)};
-        layout_->setFooter(footerRows_, std::nullopt);
-    });
     std::function<std::optional<QString>()> whole;
     if (record.textIsPrefix) {
         whole = [reader = wholeRecordReader(), id = record.id]() -> std::optional<QString> {
@@ -196,17 +183,33 @@ QStringList ClipRecordDetailPopoverView::textRow(const ClipRecord& record) {
             return full ? std::optional<QString>(countedTextOf(*full)) : std::nullopt;
         };
     }
-    countWatcher_.setFuture(QtConcurrent::run([text, whole, stop = countStop_]()
-                                                  -> std::optional<ClipRecordDetailFooterFormatter::TextCounts> {
-        if (!whole) {
-            return ClipRecordDetailFooterFormatter::textCounts(text, stop.get());
-        }
-        const std::optional<QString> all = whole();
-        if (!all || stop->load()) {
-            return std::nullopt;
-        }
-        return ClipRecordDetailFooterFormatter::textCounts(*all, stop.get());
-    }));
+    // A counting stopped meanwhile, or followed by another, hands over nothing:
+    // its stop flag is no longer the current one.
+    PoolCall::run(
+        this,
+        [text, whole, stop = countStop_]() -> std::optional<ClipRecordDetailFooterFormatter::TextCounts> {
+            if (!whole) {
+                return ClipRecordDetailFooterFormatter::textCounts(text, stop.get());
+            }
+            const std::optional<QString> all = whole();
+            if (!all || stop->load()) {
+                return std::nullopt;
+            }
+            return ClipRecordDetailFooterFormatter::textCounts(*all, stop.get());
+        },
+        [this, text, stop = countStop_](const std::optional<ClipRecordDetailFooterFormatter::TextCounts>& counts) {
+            if (countStop_ != stop) {
+                return;
+            }
+            countStop_.reset();
+            countedText_.reset();
+            if (!counts) {
+                return;
+            }
+            lastCounts_.emplace(text, *counts);
+            footerRows_ = {ClipRecordDetailFooterFormatter::textInfo(*counts)};
+            layout_->setFooter(footerRows_, std::nullopt);
+        });
     return {};
 }
 

@@ -7,7 +7,6 @@
 #include "Views/Detail/ClipRecordDetailAction.h"
 #include "Views/Detail/ClipRecordDetailFooterFormatter.h"
 
-#include <QFutureWatcher>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -79,7 +78,6 @@ private:
     QPointer<ClipRecordDetailVideoContent> videoContent_;
     QList<QStringList> footerRows_;
     QStringList shownContentKey_;
-    QFutureWatcher<std::optional<ClipRecordDetailFooterFormatter::TextCounts>> countWatcher_;
     std::shared_ptr<std::atomic<bool>> countStop_;
     std::unique_ptr<QString> countedText_;  // the text being counted, while it is
     std::optional<std::pair<QString, ClipRecordDetailFooterFormatter::TextCounts>> lastCounts_;

@@ -1,4 +1,5 @@
 #include "Views/Detail/ClipRecordDetailRichTextContent.h"
+#include "Base/PoolCall.h"
 
 #include "Platform/WebEngine/WebEngineComponents.h"
 #include "Platform/WebEngine/WebEngineModule.h"
@@ -17,7 +18,6 @@
 
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 ClipRecordDetailRichTextContent::HTMLPayload ClipRecordDetailRichTextContent::htmlPayload(const ClipRecord& record) {
     namespace Background = ClipRecordRichTextBackgroundResolver;
@@ -132,13 +132,14 @@ ClipRecordDetailRichTextContent::ClipRecordDetailRichTextContent(const ClipRecor
                 // Its style is read from the parsed page, on a worker thread
                 // for a large one; the page itself is drawn by the web engine.
                 reading_ = true;
-                connect(&htmlWatcher_, &QFutureWatcherBase::finished, this, [this, showPage] {
-                    reading_ = false;
-                    showPage(htmlWatcher_.result());
-                    update();
-                    Q_EMIT readFinished();
-                });
-                htmlWatcher_.setFuture(QtConcurrent::run([record] { return htmlPayload(record); }));
+                PoolCall::run(
+                    this, [record] { return htmlPayload(record); },
+                    [this, showPage](const HTMLPayload& payload) {
+                        reading_ = false;
+                        showPage(payload);
+                        update();
+                        Q_EMIT readFinished();
+                    });
             }
         } else {
             showBody(plainBody(record));
@@ -155,26 +156,22 @@ ClipRecordDetailRichTextContent::ClipRecordDetailRichTextContent(const ClipRecor
         // Reading megabytes of RTF takes longer than a frame: a worker thread
         // reads it while the area stays empty.
         reading_ = true;
-        connect(&watcher_, &QFutureWatcherBase::finished, this, [this, record, environment] {
-            reading_ = false;
-            const std::optional<RTFPayload> payload = watcher_.result();
-            if (payload) {
-                showRTF(*payload, environment);
-            } else {
-                showBody(plainBody(record));
-            }
-            update();
-            Q_EMIT readFinished();
-        });
-        watcher_.setFuture(QtConcurrent::run(
-            [rtf = *record.richText, isMonospaced] { return rtfPayload(rtf, isMonospaced); }));
+        PoolCall::run(
+            this, [rtf = *record.richText, isMonospaced] { return rtfPayload(rtf, isMonospaced); },
+            [this, record, environment](const std::optional<RTFPayload>& payload) {
+                reading_ = false;
+                if (payload) {
+                    showRTF(*payload, environment);
+                } else {
+                    showBody(plainBody(record));
+                }
+                update();
+                Q_EMIT readFinished();
+            });
     }
 }
 
-ClipRecordDetailRichTextContent::~ClipRecordDetailRichTextContent() {
-    watcher_.disconnect(this);
-    htmlWatcher_.disconnect(this);
-}
+ClipRecordDetailRichTextContent::~ClipRecordDetailRichTextContent() = default;
 
 QWidget* ClipRecordDetailRichTextContent::plainBody(const ClipRecord& record) {
     return new ClipRecordDetailTextContent(record.text.value_or(record.richText.value_or(QString())),

@@ -5,7 +5,6 @@
 #include "Utils/RichText/RichTextAttributedString.h"
 #include "Base/ColorScheme.h"
 
-#include <QFutureWatcher>
 #include <QWidget>
 
 #include <optional>
@@ -62,8 +61,6 @@ private:
     std::optional<QColor> background_;
     QWidget* body_ = nullptr;
     ClipRecordDetailCutNote* note_ = nullptr;
-    QFutureWatcher<std::optional<RTFPayload>> watcher_;
-    QFutureWatcher<HTMLPayload> htmlWatcher_;
     bool reading_ = false;
     bool sourceIsCut_ = false;  // the clip was read with only the beginning of its texts
 };

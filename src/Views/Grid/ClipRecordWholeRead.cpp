@@ -1,10 +1,9 @@
 #include "Views/Grid/ClipRecordWholeRead.h"
 
+#include "Base/PoolCall.h"
 #include "Storage/Clips/ClipRecordQueries.h"
 
-#include <QFuture>
 #include <QObject>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace ClipRecordWholeRead {
 
@@ -15,8 +14,9 @@ void read(ClipRecordQueries& queries, const QUuid& id, QObject* context, Handler
         then(head);
         return;
     }
-    QtConcurrent::run([reader = queries.wholeRecordReader(), id] { return reader(id); })
-        .then(context, [then = std::move(then)](const std::optional<ClipRecord>& whole) { then(whole); });
+    PoolCall::run(
+        context, [reader = queries.wholeRecordReader(), id] { return reader(id); },
+        [then = std::move(then)](const std::optional<ClipRecord>& whole) { then(whole); });
 }
 
 }  // namespace ClipRecordWholeRead

@@ -1,14 +1,18 @@
 // Pelu used as a user uses it over a day, in the MATE-like session of the
 // stop tests: its panel shown and hidden by the global shortcut, a copy of
 // every kind from another program (plain text, rich text, an image, files
-// from a file manager, a link, whose page is looked up, a colour), each kept
-// as a clip while the panel's views follow the store, the panel once more,
-// then a stop by SIGTERM. It ends with status 0 and its goodbye, and its log
-// holds no fault. Run against the ThreadSanitizer build (PELU_TEST_PROGRAM),
-// this is where a race in everyday capture and storing shows: such a report
-// makes that pelu exit 66 and is written to its log.
+// from a file manager, a link, whose page is looked up, a colour, a text of
+// over a megabyte), each kept as a clip while the panel's views follow the
+// store, the detail popover of each clip not shown by the web engine opened
+// and closed with Space, the
+// long text pasted with Return, then a stop by SIGTERM. It ends with status 0
+// and its goodbye, and its log holds no fault. Run against the
+// ThreadSanitizer build (PELU_TEST_PROGRAM), this is where a race in everyday
+// capture, storing, reading on worker threads for the views, and pasting
+// shows: such a report makes that pelu exit 66 and is written to its log.
 #include "Storage/Settings/SettingsKeys.h"
 #include "Storage/Settings/SettingsStore.h"
+#include "support/ExternalCommand.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
@@ -35,6 +39,21 @@ namespace {
 
 constexpr char kPanelShown[] = "👁️ 已显示主面板";
 constexpr char kPanelHidden[] = "🙈 已隐藏主面板";
+// The detail popover's image, read whole on a worker thread.
+constexpr char kDetailImageRead[] = "图片详情原图读取成功";
+constexpr char kTextPasted[] = "📋 开始复制文本到剪贴板";
+// The tip shown beside the tray icon at the start, a window of its own, goes
+// after a while.
+constexpr char kLaunchTipClosed[] = "准备关闭启动提示";
+
+// Windows of the process that are on screen.
+int visibleWindowsOf(qint64 pid) {
+    const pelutest::CommandResult found = pelutest::runCommand(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
+    const QByteArray listed = found.output.trimmed();
+    return listed.isEmpty() ? 0 : int(listed.split('\n').size());
+}
 
 // How many clips the store at `path` holds, read as another program reads
 // it; -1 when it cannot be read (not made yet).
@@ -74,6 +93,11 @@ TEST(DailyUseX11, CopiesOfEveryKindAndThePanelThenAStopLeaveNoFault) {
     const QByteArray reportUrl = QUrl::fromLocalFile(report).toEncoded();
     const QByteArray photoUrl = QUrl::fromLocalFile(photo).toEncoded();
 
+    QByteArray longText;
+    while (longText.size() < 1100 * 1024) {
+        longText += "Minutes of the meeting, line " + QByteArray::number(longText.size()) + ".\n";
+    }
+
     struct Copy {
         const char* kind;
         QList<QPair<QString, QByteArray>> formats;
@@ -90,6 +114,9 @@ TEST(DailyUseX11, CopiesOfEveryKindAndThePanelThenAStopLeaveNoFault) {
           {QStringLiteral("text/plain"), QFile::encodeName(report) + "\n" + QFile::encodeName(photo)}}},
         {"link", {{QStringLiteral("text/plain"), link}}},
         {"colour", {{QStringLiteral("text/plain"), "#FF8800"}}},
+        // Longer than the store reads at first: its popover counts it, and its
+        // paste reads it, whole on a worker thread.
+        {"long text", {{QStringLiteral("text/plain"), longText}}},
     };
 
     // Example clips are left out: every clip is one of the copies, and
@@ -128,7 +155,49 @@ TEST(DailyUseX11, CopiesOfEveryKindAndThePanelThenAStopLeaveNoFault) {
     }
     ASSERT_TRUE(waitUntil([&] { return !server.requestsFor("/recipe").isEmpty(); }, std::chrono::seconds(120)))
         << "the link was not looked up\n" << pelu.log().constData();
-    ASSERT_NO_FATAL_FAILURE(showAndHide());
+
+    // The panel shown again selects the newest clip; Space opens and closes
+    // the detail popover of each clip in turn, Right selects the next: the
+    // long text, the colour, the files and the image, in the panel's first
+    // row. The popovers of the link and the rich text start the web engine,
+    // whose windows come and go on their own and would be counted as the
+    // popover's: they are passed over. The popover is told by one window more
+    // than the panel's, so the launch tip has gone first: it is closed before
+    // the panel is shown, and the X server unmaps it before it maps the panel.
+    ASSERT_TRUE(pelu.waitForLog(kLaunchTipClosed, 1, std::chrono::seconds(120))) << pelu.log().constData();
+    ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("super+shift+v")));
+    ASSERT_TRUE(pelu.waitForLog(kPanelShown, ++shown, std::chrono::seconds(120))) << pelu.log().constData();
+    ASSERT_TRUE(pelu.waitForKeyboard()) << "the panel never took the keyboard";
+    const int panelWindows = visibleWindowsOf(pelu.pid());
+    constexpr int kLink = 2, kImage = 4;  // newest first
+    for (int index = 0; index <= kImage; ++index) {
+        SCOPED_TRACE(index);
+        if (index == kLink) {
+            ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("Right")));
+            continue;
+        }
+        ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("space")));
+        ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(pelu.pid()) == panelWindows + 1; },
+                              std::chrono::seconds(120)))
+            << "the popover did not open\n" << pelu.log().constData();
+        if (index == kImage) {
+            ASSERT_TRUE(pelu.waitForLog(kDetailImageRead, 1, std::chrono::seconds(120))) << pelu.log().constData();
+        }
+        ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("space")));
+        ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(pelu.pid()) == panelWindows; }, std::chrono::seconds(120)))
+            << "the popover did not close\n" << pelu.log().constData();
+        ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("Right")));
+    }
+    ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("super+shift+v")));
+    ASSERT_TRUE(pelu.waitForLog(kPanelHidden, shown, std::chrono::seconds(120))) << pelu.log().constData();
+
+    // Shown once more, the newest clip, the long text, is pasted.
+    ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("super+shift+v")));
+    ASSERT_TRUE(pelu.waitForLog(kPanelShown, ++shown, std::chrono::seconds(120))) << pelu.log().constData();
+    ASSERT_TRUE(pelu.waitForKeyboard()) << "the panel never took the keyboard";
+    ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(pelu.waitForLog(kTextPasted, 1, std::chrono::seconds(120))) << pelu.log().constData();
+    ASSERT_TRUE(pelu.waitForLog(kPanelHidden, shown, std::chrono::seconds(120))) << pelu.log().constData();
 
     pelu.stop(SIGTERM);
     ASSERT_FALSE(pelu.running()) << pelu.log().constData();
