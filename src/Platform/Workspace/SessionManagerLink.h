@@ -9,8 +9,9 @@ namespace SessionManagerLink {
 // meets a broken link in a read or a write, and its own answer is exit() on
 // the spot: no clean stop, no goodbye, in the middle of a stop as often as
 // not, since closing the link is part of every stop. From here on such a link
-// is only marked broken, and Pelu goes on (a stop on to its end). Once the
-// application object exists; nothing when the ICE library is not loaded.
+// is only marked broken and no longer wakes the event loop, and Pelu goes on
+// (a stop on to its end). Once the application object exists; nothing when
+// the ICE library is not loaded.
 void outliveItsEnd();
 
 }  // namespace SessionManagerLink
