@@ -163,42 +163,53 @@ extern "C" {
     return failed;
 }
 
-// Their arguments go on the stack: a child made by vfork may not allocate.
+}  // extern "C"
+
+namespace {
+
+// execl and its kin, on to execve or execvpe: their arguments, up to the null
+// pointer (then the environment, for execle), go on the stack, since a child
+// made by vfork may not allocate.
+enum class Listed { path, searched, pathThenEnvironment };
+
+[[gnu::no_sanitize_address]] int execListed(Listed listed, const char* name, const char* arg, va_list& list) {
+    va_list counting;
+    va_copy(counting, list);
+    const int count = countArguments(arg, counting);
+    va_end(counting);
+    const char* arguments[count + 1];
+    collectArguments(arg, list, arguments);
+    char* const* environment = listed == Listed::pathThenEnvironment ? va_arg(list, char* const*) : environ;
+    char* const* argv = const_cast<char* const*>(arguments);
+    return listed == Listed::searched ? execvpe(name, argv, environment) : execve(name, argv, environment);
+}
+
+}  // namespace
+
+extern "C" {
+
 [[gnu::no_sanitize_address]] int execl(const char* path, const char* arg, ...) noexcept {
     va_list list;
     va_start(list, arg);
-    const int count = countArguments(arg, list);
+    const int failed = execListed(Listed::path, path, arg, list);
     va_end(list);
-    const char* arguments[count + 1];
-    va_start(list, arg);
-    collectArguments(arg, list, arguments);
-    va_end(list);
-    return execve(path, const_cast<char* const*>(arguments), environ);
+    return failed;
 }
 
 [[gnu::no_sanitize_address]] int execlp(const char* file, const char* arg, ...) noexcept {
     va_list list;
     va_start(list, arg);
-    const int count = countArguments(arg, list);
+    const int failed = execListed(Listed::searched, file, arg, list);
     va_end(list);
-    const char* arguments[count + 1];
-    va_start(list, arg);
-    collectArguments(arg, list, arguments);
-    va_end(list);
-    return execvpe(file, const_cast<char* const*>(arguments), environ);
+    return failed;
 }
 
 [[gnu::no_sanitize_address]] int execle(const char* path, const char* arg, ...) noexcept {
     va_list list;
     va_start(list, arg);
-    const int count = countArguments(arg, list);
+    const int failed = execListed(Listed::pathThenEnvironment, path, arg, list);
     va_end(list);
-    const char* arguments[count + 1];
-    va_start(list, arg);
-    collectArguments(arg, list, arguments);
-    char* const* environment = va_arg(list, char* const*);
-    va_end(list);
-    return execve(path, const_cast<char* const*>(arguments), environment);
+    return failed;
 }
 
 int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
