@@ -105,6 +105,17 @@ struct TabbedTerminal {
     QStringList ownInstance;  // the option that keeps it from handing the window to a running one
 };
 
+// Starts `program` (a terminal, with the argument that makes it a process of
+// its own) showing `line` a hundred times, then a shell; `ready` exists once
+// the lines are shown.
+bool startTerminalShowing(pelutest::BackgroundProgram& process, const QString& program, const QStringList& ownInstance,
+                          const QByteArray& line, const QString& ready) {
+    return process.start(program, QStringList(ownInstance)
+                                      << QStringLiteral("--geometry=80x24") << QStringLiteral("-e")
+                                      << QStringLiteral("sh -c 'yes %1 | head -n 100; touch %2; exec sh'")
+                                             .arg(QString::fromLatin1(line), ready));
+}
+
 }  // namespace
 
 TEST_F(CaptureX11SecondTabOrWindow, CopyingInATerminalTabThenClosingThatTabGivesOneClip) {
@@ -125,12 +136,7 @@ TEST_F(CaptureX11SecondTabOrWindow, CopyingInATerminalTabThenClosingThatTabGives
         QTemporaryDir folder;
         const QString ready = folder.filePath(QStringLiteral("ready"));
         pelutest::BackgroundProgram process;
-        ASSERT_TRUE(process.start(terminal.program,
-                                  QStringList(terminal.ownInstance)
-                                      << QStringLiteral("--geometry=80x24") << QStringLiteral("-e")
-                                      << QStringLiteral("sh -c 'yes %1 | head -n 100; touch %2; exec sh'")
-                                             .arg(QString::fromLatin1(line), ready)))
-            << name;
+        ASSERT_TRUE(startTerminalShowing(process, terminal.program, terminal.ownInstance, line, ready)) << name;
         ASSERT_NE(frontWindowOfProgram(process.pid()), 0u) << name << ": the terminal's window never came to the front";
         ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(ready); }, 60s)) << name;
         // Its window once the shell in it runs, which is the one it keeps.
@@ -254,12 +260,7 @@ TEST_F(CaptureX11SecondTabOrWindow, ATabClosedAfterTheSelectionMovedOnGivesNoSec
             QTemporaryDir folder;
             const QString ready = folder.filePath(QStringLiteral("ready"));
             pelutest::BackgroundProgram process;
-            ASSERT_TRUE(process.start(terminal.program,
-                                      QStringList(terminal.ownInstance)
-                                          << QStringLiteral("--geometry=80x24") << QStringLiteral("-e")
-                                          << QStringLiteral("sh -c 'yes %1 | head -n 100; touch %2; exec sh'")
-                                                 .arg(QString::fromLatin1(line), ready)))
-                << name;
+            ASSERT_TRUE(startTerminalShowing(process, terminal.program, terminal.ownInstance, line, ready)) << name;
             ASSERT_NE(frontWindowOfProgram(process.pid()), 0u)
                 << name << ": the terminal's window never came to the front";
             ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(ready); }, 60s)) << name;
