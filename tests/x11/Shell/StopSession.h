@@ -137,6 +137,38 @@ inline bool goodbyeIsTheLastLine(const QByteArray& log) {
     return at >= 0 && log.indexOf(goodbye) == at && log.mid(at + goodbye.size()).trimmed().isEmpty();
 }
 
+// The store of a pelu given the home `home` (PeluProcess::useHome).
+inline QString storeIn(const QString& home) {
+    return home + QStringLiteral("/data/com.bramblewick.pelu/Data/Pelu.store");
+}
+
+// Copies `text` until the store of the home `home` keeps it (the first copy
+// after a start also waits until Pelu watches the clipboard); false at once
+// when Pelu has ended.
+inline bool copiedAndKept(PeluProcess& pelu, const QString& home, const QByteArray& text) {
+    const QString store = storeIn(home);
+    const auto kept = [&] { return clipsHolding(store, text) > 0; };
+    return waitUntil(
+               [&] {
+                   return !pelu.running() || (pelutest::copyWithXclip(text) &&
+                                              waitUntil([&] { return kept() || !pelu.running(); }, std::chrono::seconds(5)));
+               },
+               std::chrono::seconds(180)) &&
+           kept();
+}
+
+// Stops `pelu` by `signal`: whether it ended as a clean stop ends, not by a
+// crash, with status 0 and its goodbye the last line of its log.
+inline ::testing::AssertionResult stoppedCleanly(PeluProcess& pelu, int signal) {
+    pelu.stop(signal);
+    const QByteArray log = pelu.log();
+    if (pelu.running()) return ::testing::AssertionFailure() << "still running\n" << log.constData();
+    if (pelu.crashed()) return ::testing::AssertionFailure() << "ended by a signal\n" << log.constData();
+    if (pelu.exitCode() != 0) return ::testing::AssertionFailure() << "status " << pelu.exitCode() << "\n" << log.constData();
+    if (!goodbyeIsTheLastLine(log)) return ::testing::AssertionFailure() << "the goodbye is not the last line\n" << log.constData();
+    return ::testing::AssertionSuccess();
+}
+
 // The lines a pelu logs after its goodbye, which its log drops: work that
 // runs past the stop's end. Given to a pelu before it starts.
 class LateLines {

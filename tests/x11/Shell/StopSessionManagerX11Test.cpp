@@ -74,19 +74,15 @@ private:
     QByteArray output_;
 };
 
-// Copies `text` until the store of the home `home` keeps it (the first copy
-// after a start also waits until Pelu watches the clipboard); false at once
-// when Pelu has ended.
-bool keptAfterCopy(PeluProcess& pelu, const QString& home, const QByteArray& text) {
-    const QString store = home + QStringLiteral("/data/com.bramblewick.pelu/Data/Pelu.store");
-    const auto kept = [&] { return shelltest::clipsHolding(store, text) > 0; };
-    return waitUntil(
-               [&] {
-                   return !pelu.running() || (capturetest::copyWithXclip(text) &&
-                                              waitUntil([&] { return kept() || !pelu.running(); }, std::chrono::seconds(5)));
-               },
-               std::chrono::seconds(180)) &&
-           kept();
+// Starts the session manager, then `pelu` in the home `home` as a session
+// starts it, and waits until pelu has registered with it.
+void startRegistered(SessionManagerStandIn& sessionManager, PeluProcess& pelu, const QString& home) {
+    ASSERT_TRUE(sessionManager.start()) << sessionManager.errors().constData();
+    pelu.useHome(home);
+    pelu.setEnvironment(QStringLiteral("SESSION_MANAGER"), sessionManager.address());
+    ASSERT_TRUE(pelu.start(QString(), {QStringLiteral("--from-login-item")}));
+    ASSERT_TRUE(sessionManager.waitForClient()) << "pelu did not register:\n"
+                                                << sessionManager.errors().constData() << pelu.log().constData();
 }
 
 // Whether the main thread of the process `pid` sleeps now (it waits for an
@@ -109,25 +105,15 @@ bool mainThreadAsleep(qint64 pid) {
 TEST(StopX11, TheSessionManagerEndingFirstEndsNothing) {
     ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
     SessionManagerStandIn sessionManager;
-    ASSERT_TRUE(sessionManager.start()) << sessionManager.errors().constData();
     QTemporaryDir home;
     PeluProcess pelu;
-    pelu.useHome(home.path());
-    pelu.setEnvironment(QStringLiteral("SESSION_MANAGER"), sessionManager.address());
-    ASSERT_TRUE(pelu.start(QString(), {QStringLiteral("--from-login-item")}));
-    ASSERT_TRUE(sessionManager.waitForClient()) << "pelu did not register:\n"
-                                                << sessionManager.errors().constData() << pelu.log().constData();
-    ASSERT_TRUE(keptAfterCopy(pelu, home.path(), "copied with a session manager")) << pelu.log().constData();
+    ASSERT_NO_FATAL_FAILURE(startRegistered(sessionManager, pelu, home.path()));
+    ASSERT_TRUE(shelltest::copiedAndKept(pelu, home.path(), "copied with a session manager")) << pelu.log().constData();
 
     ASSERT_TRUE(sessionManager.end());
-    pelu.stop(SIGTERM);
-    ASSERT_FALSE(pelu.running());
-    const QByteArray log = pelu.log();
-    EXPECT_FALSE(pelu.crashed()) << log.constData();
-    EXPECT_EQ(pelu.exitCode(), 0) << log.constData();
-    EXPECT_TRUE(shelltest::goodbyeIsTheLastLine(log)) << log.constData();
+    EXPECT_TRUE(shelltest::stoppedCleanly(pelu, SIGTERM));
     for (const char* fault : shelltest::kFaultsInLog) {
-        EXPECT_FALSE(log.contains(fault)) << fault;
+        EXPECT_FALSE(pelu.log().contains(fault)) << fault;
     }
 }
 
@@ -137,18 +123,13 @@ TEST(StopX11, TheSessionManagerEndingFirstEndsNothing) {
 TEST(StopX11, TheSessionManagerEndingLeavesPeluRunningAndIdle) {
     ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
     SessionManagerStandIn sessionManager;
-    ASSERT_TRUE(sessionManager.start()) << sessionManager.errors().constData();
     QTemporaryDir home;
     PeluProcess pelu;
-    pelu.useHome(home.path());
-    pelu.setEnvironment(QStringLiteral("SESSION_MANAGER"), sessionManager.address());
-    ASSERT_TRUE(pelu.start(QString(), {QStringLiteral("--from-login-item")}));
-    ASSERT_TRUE(sessionManager.waitForClient()) << "pelu did not register:\n"
-                                                << sessionManager.errors().constData() << pelu.log().constData();
-    ASSERT_TRUE(keptAfterCopy(pelu, home.path(), "copied before the session manager ended")) << pelu.log().constData();
+    ASSERT_NO_FATAL_FAILURE(startRegistered(sessionManager, pelu, home.path()));
+    ASSERT_TRUE(shelltest::copiedAndKept(pelu, home.path(), "copied before the session manager ended")) << pelu.log().constData();
 
     ASSERT_TRUE(sessionManager.end());
-    EXPECT_TRUE(keptAfterCopy(pelu, home.path(), "copied after the session manager ended")) << pelu.log().constData();
+    EXPECT_TRUE(shelltest::copiedAndKept(pelu, home.path(), "copied after the session manager ended")) << pelu.log().constData();
     ASSERT_TRUE(pelu.running()) << pelu.log().constData();
     // Pelu has met the broken link by now (its event loop ran for the copy):
     // once its work is done, its main thread waits. One that spins on the
@@ -158,10 +139,5 @@ TEST(StopX11, TheSessionManagerEndingLeavesPeluRunningAndIdle) {
         << "the main thread never waits: it spins\n"
         << pelu.log().constData();
 
-    pelu.stop(SIGTERM);
-    ASSERT_FALSE(pelu.running());
-    const QByteArray log = pelu.log();
-    EXPECT_FALSE(pelu.crashed()) << log.constData();
-    EXPECT_EQ(pelu.exitCode(), 0) << log.constData();
-    EXPECT_TRUE(shelltest::goodbyeIsTheLastLine(log)) << log.constData();
+    EXPECT_TRUE(shelltest::stoppedCleanly(pelu, SIGTERM));
 }

@@ -37,21 +37,6 @@ using shelltest::signalMask;
 
 namespace {
 
-QString storeIn(const QString& home) {
-    return home + QStringLiteral("/data/com.bramblewick.pelu/Data/Pelu.store");
-}
-
-// Copies `text` until Pelu keeps it (the first copy after a start also waits
-// until Pelu watches the clipboard).
-bool copiedAndKept(const QString& store, const QByteArray& text) {
-    return waitUntil(
-        [&] {
-            return capturetest::copyWithXclip(text) &&
-                   waitUntil([&] { return shelltest::clipsHolding(store, text) > 0; }, std::chrono::seconds(5));
-        },
-        std::chrono::seconds(180));
-}
-
 // The programs of the session bus started for one display (its launcher,
 // which stays to end the bus with the display, and the bus), found by the
 // display named in their environment; ended when this goes, whatever the
@@ -133,7 +118,7 @@ TEST(StopX11, ALogWhoseReaderHasGoneEndsNothing) {
         ASSERT_TRUE(started && pelu.running()) << read.constData();
 
         // Capture goes on: each copy is logged, into the pipe no one reads.
-        EXPECT_TRUE(copiedAndKept(storeIn(home), QByteArray("copied with the log gone, ") + signal.name))
+        EXPECT_TRUE(shelltest::copiedAndKept(pelu, home, QByteArray("copied with the log gone, ") + signal.name))
             << "running: " << pelu.running();
         ASSERT_TRUE(pelu.running()) << "ended while its log was gone";
 
@@ -155,8 +140,7 @@ TEST(StopX11, ASighupIgnoredAtStartStaysIgnored) {
     pelu.useHome(home.path());
     pelu.launchThrough({QStringLiteral("nohup")});
     ASSERT_TRUE(pelu.start(QString(), {QStringLiteral("--from-login-item")}));
-    const QString store = storeIn(home.path());
-    ASSERT_TRUE(copiedAndKept(store, "copied before the SIGHUP")) << pelu.log().constData();
+    ASSERT_TRUE(shelltest::copiedAndKept(pelu, home.path(), "copied before the SIGHUP")) << pelu.log().constData();
 
     const QString status = QStringLiteral("/proc/%1/status").arg(pelu.pid());
     EXPECT_EQ(signalMask(status, "SigIgn:").value_or(0) & signalBit(SIGHUP), signalBit(SIGHUP)) << "no longer ignored";
@@ -167,16 +151,11 @@ TEST(StopX11, ASighupIgnoredAtStartStaysIgnored) {
     EXPECT_EQ(signalMask(status, "SigBlk:").value_or(0) & signalBit(SIGHUP), 0u) << "blocked";
 
     ASSERT_EQ(::kill(static_cast<pid_t>(pelu.pid()), SIGHUP), 0);
-    EXPECT_TRUE(copiedAndKept(store, "copied after the SIGHUP")) << pelu.log().constData();
+    EXPECT_TRUE(shelltest::copiedAndKept(pelu, home.path(), "copied after the SIGHUP")) << pelu.log().constData();
     ASSERT_TRUE(pelu.running()) << pelu.log().constData();
     EXPECT_FALSE(pelu.log().contains("👋 Pelu stopped")) << pelu.log().constData();
 
-    pelu.stop(SIGTERM);
-    ASSERT_FALSE(pelu.running());
-    const QByteArray log = pelu.log();
-    EXPECT_FALSE(pelu.crashed()) << log.constData();
-    EXPECT_EQ(pelu.exitCode(), 0) << log.constData();
-    EXPECT_TRUE(shelltest::goodbyeIsTheLastLine(log)) << log.constData();
+    EXPECT_TRUE(shelltest::stoppedCleanly(pelu, SIGTERM));
 }
 
 // Started with no session bus, Pelu has a library of it start one for its
