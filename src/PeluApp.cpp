@@ -98,9 +98,8 @@ void takeTerminationSignals() {
 }
 
 // The programs we start begin as a session starts them, with the signals open.
-// This covers fork(), and a child that runs on without an exec; QProcess does
-// not run fork handlers, and opens them through StopSignals::openInChild, and
-// ChildSignals covers the other calls that start a program.
+// This covers a child of fork() that runs on without an exec; ChildSignals
+// covers every call that starts a program, QProcess's among them.
 void openTerminationSignalsInChild() {
     const sigset_t signals = StopSignals::set();
     ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QProcess>
-
 #include <csignal>
 #include <pthread.h>
 
@@ -18,17 +16,6 @@ inline sigset_t set() {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGHUP);
     return signals;
-}
-
-// The programs `process` starts begin with these signals open, as a session
-// starts them. Qt starts a program without running the fork handlers, so
-// the child would otherwise keep the block it inherits: every QProcess of
-// Pelu goes through here before it starts.
-inline void openInChild(QProcess& process) {
-    // Built here: the child, between fork and exec, may only make
-    // async-signal-safe calls.
-    const sigset_t signals = set();
-    process.setChildProcessModifier([signals] { ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr); });
 }
 
 }  // namespace StopSignals

@@ -2,7 +2,6 @@
 
 #include "Utils/Video/MediaFile.h"
 #include "Utils/Text/StrictParsing.h"
-#include "Base/StopSignals.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -215,7 +214,6 @@ FFmpegToolRunner::ProcessOutput FFmpegToolRunner::run(const QString& executable,
     process.setProgram(executable);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
-    StopSignals::openInChild(process);
     if (!workingDirectory.isEmpty()) {
         process.setWorkingDirectory(workingDirectory);
     }
