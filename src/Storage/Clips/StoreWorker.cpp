@@ -70,13 +70,15 @@ void StoreWorker::enqueue(std::function<void()> job) {
     m_state->wake.notify_one();
 }
 
-void StoreWorker::releaseOnMainThread(std::shared_ptr<void> held) {
+void StoreWorker::releaseOnMainThread([[maybe_unused]] std::shared_ptr<void> held) {
+#if defined(PELU_THREAD_SANITIZER)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) return;
     // Let go of inside the call, on the main thread: Qt may destroy the call
     // itself on this thread once it ran. Should the application go before the
     // call ran, it goes unrun with the application, on the main thread too.
     QueuedCall::post(app, [held = std::move(held)]() mutable { held.reset(); });
+#endif
 }
 
 StoreDatabase& StoreWorker::connection() {

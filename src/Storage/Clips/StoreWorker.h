@@ -99,7 +99,8 @@ private:
     // ThreadSanitizer does not see: were that this thread, after the main
     // thread read the result and dropped its future, the freeing would look
     // unordered with the reading. On the main thread, it follows the reads
-    // made there.
+    // made there. Only for ThreadSanitizer: elsewhere that count orders them
+    // soundly, and the promise goes here, with no call posted for it.
     static void releaseOnMainThread(std::shared_ptr<void> held);
     static void loop(const std::shared_ptr<State>& state);
 
