@@ -34,6 +34,8 @@ PACKAGES=(
   mate-terminal xfce4-terminal mousepad
   # a file system that does not answer, as a mount that hangs, for the stop tests
   libfuse3-dev fuse3
+  # the bus launcher the D-Bus library starts where there is no session bus, for the stop tests
+  dbus-x11
   # the file managers of Xfce and MATE: the programs their copies are named after, and the
   # clipboard type Caja pastes from
   thunar caja

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,9 @@ TEST(StopX11, ASighupIgnoredAtStartStaysIgnored) {
 // them; the test ends them itself all the same.
 TEST(StopX11, AProgramALibraryStartsBeginsWithTheSignalsOpen) {
     ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
+    // Without it the library starts nothing, and the wait below would only time out.
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty())
+        << "dbus-launch is not installed (Debian's dbus-x11)";
     // A display of its own, whose bus is this test's alone.
     pelutest::XvfbServer display;
     ASSERT_TRUE(display.start());
