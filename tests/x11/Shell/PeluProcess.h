@@ -79,6 +79,16 @@ public:
             process_.setProcessChannelMode(QProcess::SeparateChannels);
             process_.setStandardErrorFile(logPath_);
         }
+        // It starts with the stop signals at their defaults, as a session
+        // starts it, whatever the tests inherited: a test command run under
+        // nohup, or in the background of a script, has SIGHUP or SIGINT
+        // ignored, which pelu rightly keeps. A test that wants it so starts
+        // pelu through nohup.
+        process_.setChildProcessModifier([] {
+            for (const int stopSignal : {SIGHUP, SIGINT, SIGTERM}) {
+                ::signal(stopSignal, SIG_DFL);
+            }
+        });
         const QString path = program_.isEmpty() ? program() : program_;
         if (launcher_.isEmpty()) {
             process_.start(path, arguments);
