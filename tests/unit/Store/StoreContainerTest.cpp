@@ -178,6 +178,10 @@ TEST(StoreContainer, WorkerReleasedFromItsOwnJobFinishesItsQueue) {
     release.waitForFinished();
     EXPECT_EQ(queued.result(), 7);
     EXPECT_FALSE(worker);
+    // Its thread ends on its own after the last job's result is out: busy
+    // until then, which a later test asking whether every worker is idle
+    // would see.
+    EXPECT_TRUE(pelutest::waitUntil([] { return StoreWorker::allIdle(); }, std::chrono::seconds(30)));
 }
 
 // The stop waits for the workers to be idle: a job queued behind a running
