@@ -420,28 +420,51 @@ TEST(CaptureMonitor, CopiesAreTakenWhenReportedAndRightAfterStoringWithoutWaitin
     }
 
     // Copy 5 lands the moment copy 4 is committed, before the monitor is done
-    // with it, and the clipboard says nothing about it.
-    const ClipboardContent fourth = CaptureFixture::text(QStringLiteral("copy 4"));
-    // The commits are told on the main thread, before the monitor's own
-    // continuation of the write that made them, also while the fixture goes
-    // away at the end: once disarmed, the handler touches nothing of the test.
-    auto armed = std::make_shared<std::atomic<bool>>(true);
-    QObject::connect(
-        &StoreChangeNotifier::shared(), &StoreChangeNotifier::committed, &f.monitor,
-        [&f, &fourth, armed] {
-            if (armed->load() && f.clipboard.content() == fourth && armed->exchange(false)) {
-                f.clipboard.setReportsChanges(false);
-                f.clipboard.setContent(CaptureFixture::text(QStringLiteral("copy 5")), CaptureFixture::editor.window);
-            }
-        },
-        Qt::DirectConnection);
-    f.clipboard.setContent(fourth, CaptureFixture::editor.window);
-    ASSERT_TRUE(pelutest::waitUntil([&] { return f.history().size() == 5; }));
+    // with it, and the clipboard says nothing about it. The commits are told
+    // on the main thread, where the monitor's continuation of the write runs
+    // too: mostly after the notice, but at once, ahead of it, when the write
+    // had ended before the monitor could hang its continuation on it (a busy
+    // machine). Copy 5 then lands after the storing, which is not what this
+    // test is about, and the pair is made again with new texts. Once
+    // disarmed, the handler touches nothing of the test, also while the
+    // fixture goes away at the end.
+    QStringList expected = {QStringLiteral("copy 1"), QStringLiteral("copy 2"), QStringLiteral("copy 3")};
+    bool landedWhileStoring = false;
+    for (int attempt = 1; attempt <= 20 && !landedWhileStoring; ++attempt) {
+        const QString suffix = attempt == 1 ? QString() : QStringLiteral(" (%1)").arg(attempt);
+        const ClipboardContent fourth = CaptureFixture::text(QStringLiteral("copy 4") + suffix);
+        const ClipboardContent fifth = CaptureFixture::text(QStringLiteral("copy 5") + suffix);
+        auto armed = std::make_shared<std::atomic<bool>>(true);
+        auto monitorWasDone = std::make_shared<std::atomic<bool>>(false);
+        const QMetaObject::Connection connection = QObject::connect(
+            &StoreChangeNotifier::shared(), &StoreChangeNotifier::committed, &f.monitor,
+            [&f, fourth, fifth, armed, monitorWasDone] {
+                if (armed->load() && f.clipboard.content() == fourth && armed->exchange(false)) {
+                    monitorWasDone->store(f.lastHandled == f.clipboard.changeCount());
+                    f.clipboard.setReportsChanges(false);
+                    f.clipboard.setContent(fifth, CaptureFixture::editor.window);
+                }
+            },
+            Qt::DirectConnection);
+        f.clipboard.setReportsChanges(true);
+        f.clipboard.setContent(fourth, CaptureFixture::editor.window);
+        expected << QStringLiteral("copy 4") + suffix;
+        ASSERT_TRUE(pelutest::waitUntil([&] { return !armed->load() && f.history().size() >= expected.size(); }));
+        QObject::disconnect(connection);
+        landedWhileStoring = !monitorWasDone->load();
+        if (landedWhileStoring) {
+            expected << QStringLiteral("copy 5") + suffix;
+            ASSERT_TRUE(pelutest::waitUntil([&] { return f.history().size() == expected.size(); }));
+        } else {
+            ASSERT_TRUE(pelutest::waitUntil([&] { return f.lastHandled == f.clipboard.changeCount() - 1; }));
+        }
+    }
+    ASSERT_TRUE(landedWhileStoring) << "copy 5 never landed before the monitor was done with copy 4";
     QStringList texts;
     for (const ClipRecord& record : f.history()) {
         texts.prepend(record.text.value_or(QString()));
     }
-    EXPECT_EQ(texts.join(u'|').toStdString(), "copy 1|copy 2|copy 3|copy 4|copy 5");
+    EXPECT_EQ(texts.join(u'|').toStdString(), expected.join(u'|').toStdString());
 }
 
 // A clipboard that reports its changes is not polled while nothing happens, so
