@@ -41,22 +41,19 @@ namespace {
 // The programs of the session bus started for one display (its launcher,
 // which stays to end the bus with the display, and the bus), found by the
 // display named in their environment; ended when this goes, whatever the
-// test saw of them.
+// test saw of them. They are asked to end first: the bus removes the socket
+// it made in the temporary folder only then, and a killed one leaves it
+// behind.
 class BusOfTheDisplay {
 public:
     explicit BusOfTheDisplay(const QString& display) : display_("DISPLAY=" + display.toUtf8()) {}
     ~BusOfTheDisplay() {
         std::vector<pid_t> left = programs();
-        for (const pid_t program : left) ::kill(program, SIGKILL);
-        // They were left to this process (see adoptOrphans): reaped here.
-        waitUntil(
-            [&] {
-                std::erase_if(left, [](pid_t program) {
-                    return ::waitpid(program, nullptr, WNOHANG) == program || (::kill(program, 0) != 0 && errno == ESRCH);
-                });
-                return left.empty();
-            },
-            std::chrono::seconds(60));
+        for (const pid_t program : left) ::kill(program, SIGTERM);
+        if (!ended(left, std::chrono::seconds(60))) {
+            for (const pid_t program : left) ::kill(program, SIGKILL);
+            ended(left, std::chrono::seconds(60));
+        }
     }
     BusOfTheDisplay(const BusOfTheDisplay&) = delete;
     BusOfTheDisplay& operator=(const BusOfTheDisplay&) = delete;
@@ -83,6 +80,19 @@ public:
     }
 
 private:
+    // Whether the programs have ended; they were left to this process (see
+    // adoptOrphans) and are reaped here.
+    static bool ended(std::vector<pid_t>& programs, std::chrono::seconds bound) {
+        return waitUntil(
+            [&] {
+                std::erase_if(programs, [](pid_t program) {
+                    return ::waitpid(program, nullptr, WNOHANG) == program || (::kill(program, 0) != 0 && errno == ESRCH);
+                });
+                return programs.empty();
+            },
+            bound);
+    }
+
     QByteArray display_;
 };
 
