@@ -173,8 +173,7 @@ constexpr int kBackgroundWorkBoundMs = 10'000;
 constexpr std::chrono::seconds kStopBound{30};
 
 bool backgroundWorkEnded(const Services* services) {
-    return ClipRecordBackgroundJobs::waitForAll(std::chrono::milliseconds(0)) &&
-           QThreadPool::globalInstance()->activeThreadCount() == 0 && StoreWorker::allIdle() &&
+    return QThreadPool::globalInstance()->activeThreadCount() == 0 && ClipRecordBackgroundJobs::allEndedWithStoreWork() &&
            !(services && services->clipboardMonitor && services->clipboardMonitor->isReading());
 }
 
@@ -200,11 +199,13 @@ bool endBackgroundWork(const Services* services) {
     ImageRenderCache::shared().stopPrefetching();
     QThreadPool::globalInstance()->clear();
     const QDeadlineTimer deadline(kBackgroundWorkBoundMs);
-    while (!backgroundWorkEnded(services) && !deadline.hasExpired()) {
+    bool ended = backgroundWorkEnded(services);
+    while (!ended && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ClipRecordBackgroundJobs::waitForAll(std::chrono::milliseconds(10));
+        ended = backgroundWorkEnded(services);
     }
-    if (!backgroundWorkEnded(services)) {
+    if (!ended) {
         // What still runs, for whoever reads why the stop took its time.
         QStringList running;
         if (const QStringList jobs = ClipRecordBackgroundJobs::running(); !jobs.isEmpty()) {

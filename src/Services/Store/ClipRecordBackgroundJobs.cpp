@@ -1,12 +1,14 @@
 #include "Services/Store/ClipRecordBackgroundJobs.h"
 
 #include "Base/QueuedCall.h"
+#include "Storage/Clips/StoreWorker.h"
 #include "Utils/InterruptibleDevice.h"
 
 #include <QCoreApplication>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <list>
 #include <mutex>
 #include <sys/resource.h>
@@ -21,6 +23,7 @@ struct RunningJobs {
     std::mutex mutex;
     std::condition_variable finished;
     std::list<QString> what;  // one entry per job running
+    std::uint64_t started = 0;  // jobs run so far
 };
 
 RunningJobs& runningJobs() {
@@ -52,6 +55,7 @@ void run(QString what, std::function<void()> job, Priority priority) {
     {
         std::lock_guard lock(runningJobs().mutex);
         entry = runningJobs().what.insert(runningJobs().what.end(), std::move(what));
+        ++runningJobs().started;
     }
     std::thread([job = std::move(job), priority, entry]() mutable {
         if (priority == Priority::background) {
@@ -71,6 +75,20 @@ void run(QString what, std::function<void()> job, Priority priority) {
 bool waitForAll(std::chrono::milliseconds timeout) {
     std::unique_lock lock(runningJobs().mutex);
     return runningJobs().finished.wait_for(lock, timeout, [] { return runningJobs().what.empty(); });
+}
+
+bool allEndedWithStoreWork() {
+    const auto startedJobs = [] {
+        std::lock_guard lock(runningJobs().mutex);
+        return runningJobs().started;
+    };
+    const std::uint64_t jobsBefore = startedJobs();
+    const std::uint64_t storeBefore = StoreWorker::queuedCount();
+    // A job that started after this saw none running was started by a store
+    // job that ended before the workers are seen idle, or by this thread: it
+    // was counted before that, and shows below.
+    if (!waitForAll(std::chrono::milliseconds(0)) || !StoreWorker::allIdle()) return false;
+    return startedJobs() == jobsBefore && StoreWorker::queuedCount() == storeBefore;
 }
 
 int runningCount() {

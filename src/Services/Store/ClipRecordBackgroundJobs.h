@@ -27,6 +27,11 @@ void run(QString what, std::function<void()> job, Priority priority = Priority::
 
 // Waits until no job runs. False when the time ran out.
 bool waitForAll(std::chrono::milliseconds timeout);
+// Whether no job runs and no store worker has work, as at one moment. Each
+// hands work to the other (a copied file's clip to its store, a stored
+// clip's measuring to a job), so seeing one idle and then the other is not
+// enough: nothing may have started in either in between.
+bool allEndedWithStoreWork();
 // How many jobs run now.
 int runningCount();
 // What the jobs that run now do, one entry each, in the order they started.

@@ -6,7 +6,12 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <vector>
+
+namespace {
+std::atomic<std::uint64_t> queuedJobs{0};
+}  // namespace
 
 struct StoreWorker::Registry {
     std::mutex mutex;
@@ -44,6 +49,8 @@ bool StoreWorker::allIdle() {
     return true;
 }
 
+std::uint64_t StoreWorker::queuedCount() { return queuedJobs.load(); }
+
 StoreWorker::~StoreWorker() { shutDown(); }
 
 void StoreWorker::shutDown() {
@@ -63,6 +70,9 @@ void StoreWorker::shutDown() {
 }
 
 void StoreWorker::enqueue(std::function<void()> job) {
+    // Counted before the job shows as queued, and so before the job or thread
+    // that queues it can end.
+    queuedJobs.fetch_add(1);
     {
         std::lock_guard lock(m_state->mutex);
         m_state->jobs.push_back(std::move(job));

@@ -8,6 +8,7 @@
 #include <QPromise>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -72,6 +73,12 @@ public:
     // continuation attached with a context has been handed to the context's
     // thread by then; the stop waits for this before the services go.
     static bool allIdle();
+    // How many jobs the process's workers were given so far. Work moves
+    // between a worker and other threads (a job's result to a worker, a
+    // worker's follow-up to a thread of its own): whoever checks the worker
+    // and those threads one after the other sees them idle together only when
+    // nothing was given to either meanwhile.
+    static std::uint64_t queuedCount();
 
     bool isWorkerThread() const { return std::this_thread::get_id() == m_threadId; }
     const std::shared_ptr<ModelContainer>& container() const { return m_state->container; }
