@@ -12,9 +12,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <future>
+#include <system_error>
 #include <unistd.h>
 
 PELU_LOGGING_CATEGORY(lcWebViewMeta, "webview-meta-extractor")
@@ -150,18 +151,29 @@ std::optional<WebpageMetadata> WebPageMetadataFetcher::getWebpageMetaViaWebview(
     }
     const Extracted extracted = extractMeta(state->metaJson);
 
-    // The image and the favicon download side by side.
-    QFuture<std::optional<QByteArray>> image;
+    // The image and the favicon download side by side. The image comes on a
+    // thread of this call's own, which the call joins: whoever waits for the
+    // call (a stop waiting for the background jobs) waits for the download
+    // too, and the result is handed over as the thread ends. On the global
+    // pool, the download could still sit in the queue a stop clears, and this
+    // call would wait for it for ever; and its result would go with whichever
+    // holder of its future let go last, ordered inside libQt6Core only.
+    std::future<std::optional<QByteArray>> image;
     if (extracted.image) {
-        const QString imageAddress = *extracted.image;
-        image = QtConcurrent::run([imageAddress, absolute] { return Request::fetchImage(imageAddress, absolute); });
+        try {
+            image = std::async(std::launch::async, [imageAddress = *extracted.image, absolute] {
+                return Request::fetchImage(imageAddress, absolute);
+            });
+        } catch (const std::system_error& error) {
+            qCWarning(lcWebViewMeta).noquote() << "⚠️ 图片下载线程未能启动，改为依次下载: " + QString::fromLocal8Bit(error.what());
+        }
     }
     const auto favicon = LinkFaviconLocator::fetchFaviconData(pageUrl, document);
 
     WebpageMetadata metadata;
     metadata.title = extracted.title;
     if (extracted.image) {
-        metadata.image = image.result();
+        metadata.image = image.valid() ? image.get() : Request::fetchImage(*extracted.image, absolute);
     }
     metadata.imageUrl = extracted.image;
     metadata.favicon = favicon;

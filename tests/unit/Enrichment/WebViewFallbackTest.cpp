@@ -10,6 +10,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace enrichtest;
@@ -36,7 +38,10 @@ protected:
         EnrichmentSettings::clearHostOverrides();
         EnrichmentSettings::setAllowsPrivateHosts(true);
     }
-    void TearDown() override { EnrichmentSettings::setAllowsPrivateHosts(false); }
+    void TearDown() override {
+        EnrichmentSettings::setAllowsPrivateHosts(false);
+        EnrichmentSettings::clearHostOverrides();
+    }
 };
 
 TEST_F(WebViewFallback, ReadsATitleThatOnlyAScriptSets) {
@@ -121,6 +126,40 @@ TEST_F(WebViewFallback, DocumentsOverTwoMebibytesAreNotParsed) {
     ASSERT_TRUE(fromLarge);
     EXPECT_EQ(fromLarge->title, QStringLiteral("Grown"));
     EXPECT_EQ(pageFetches(large), 2);  // the web view's load and the favicon search's own fetch
+}
+
+// The preview image downloads beside the favicon on a thread of the read's
+// own. A stop clears the queue of the shared thread pool; the pool here is
+// full of other work and is cleared while the favicon is on its way, and the
+// read still comes back, with its image.
+TEST_F(WebViewFallback, ThePreviewImageIsNotLeftInASharedPoolThatAStopClears) {
+    LoopbackHttpServer site;
+    site.route("/", HttpResponse::html("<html><head><title>Bread</title>"
+                                       "<meta property='og:image' content='/bread.png'>"
+                                       "<link rel=icon href='https://www.site.test/icon.png'></head></html>"));
+    site.route("/bread.png", HttpResponse::bytes(fallbackPng(16), "image/png"));
+    LoopbackHttpServer icons(true);
+    EnrichmentSettings::setHostOverride(QStringLiteral("www.site.test"), QStringLiteral("127.0.0.1"), icons.port());
+
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore poolFreed;
+    pool->start([&poolFreed] { poolFreed.tryAcquire(1, 120'000); });  // its one thread, taken
+    icons.route("/icon.png", [&](const HttpRequestRecord&) {
+        pool->clear();
+        poolFreed.release();
+        return HttpResponse::bytes(fallbackPng(8), "image/png");
+    });
+
+    const auto metadata = fromJobThread(site.origin() + QStringLiteral("/"), kFallbackUntilLoaded);
+    poolFreed.release();  // when the favicon was never asked for
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ(metadata->title, QStringLiteral("Bread"));
+    EXPECT_EQ(metadata->favicon, fallbackPng(8));
+    EXPECT_EQ(metadata->image, fallbackPng(16));
 }
 
 TEST_F(WebViewFallback, RefusedAndInvalidAddressesGiveNothing) {

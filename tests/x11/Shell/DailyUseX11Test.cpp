@@ -1,15 +1,15 @@
 // Pelu used as a user uses it over a day, in the MATE-like session of the
 // stop tests: its panel shown and hidden by the global shortcut, a copy of
 // every kind from another program (plain text, rich text, an image, files
-// from a file manager, a link, whose page is looked up, a colour, a text of
-// over a megabyte), each kept as a clip while the panel's views follow the
-// store, the detail popover of each clip not shown by the web engine opened
-// and closed with Space, the
-// long text pasted with Return, then a stop by SIGTERM. It ends with status 0
-// and its goodbye, and its log holds no fault. Run against the
-// ThreadSanitizer build (PELU_TEST_PROGRAM), this is where a race in everyday
-// capture, storing, reading on worker threads for the views, and pasting
-// shows: such a report makes that pelu exit 66 and is written to its log.
+// from a file manager, a link, whose page the web engine reads, a colour, a
+// text of over a megabyte), each kept as a clip while the panel's views
+// follow the store, the detail popover of each clip not shown by the web
+// engine opened and closed with Space, the long text pasted with Return, then
+// a stop by SIGTERM. It ends with status 0 and its goodbye, and its log holds
+// no fault. Run against the ThreadSanitizer build (PELU_TEST_PROGRAM), this
+// is where a race in everyday capture, storing, reading on worker threads for
+// the views and the link's page, and pasting shows: such a report makes that
+// pelu exit 66 and is written to its log.
 #include "Storage/Settings/SettingsKeys.h"
 #include "Storage/Settings/SettingsStore.h"
 #include "support/ExternalCommand.h"
@@ -80,9 +80,18 @@ TEST(DailyUseX11, CopiesOfEveryKindAndThePanelThenAStopLeaveNoFault) {
     shelltest::MateSession session;
     ASSERT_TRUE(session.start()) << "the MATE session did not start";
 
-    // The copied link's page, looked up as a copied link is.
+    // The copied link's page, looked up as a copied link is. Its title and
+    // preview image are set by its script only, so it is read by the web
+    // engine, whose reading downloads the image beside the favicon.
     enrichtest::LoopbackHttpServer server;
-    server.route("/recipe", enrichtest::HttpResponse::html("<title>A recipe</title><p>Flour, water, salt</p>"));
+    server.route("/recipe", enrichtest::HttpResponse::html(
+                                "<p>Flour, water, salt</p><script>document.title = 'A recipe';"
+                                "var image = document.createElement('meta');"
+                                "image.setAttribute('property', 'og:image');"
+                                "image.setAttribute('content', '/bread.png');"
+                                "document.head.appendChild(image);</script>"));
+    server.route("/bread.png", enrichtest::HttpResponse::bytes(
+                                   pelutest::encodedImage(QSize(120, 80), QColor(210, 160, 90)), "image/png"));
     const QByteArray link = server.origin().toUtf8() + "/recipe";
 
     QTemporaryDir files;
@@ -155,6 +164,10 @@ TEST(DailyUseX11, CopiesOfEveryKindAndThePanelThenAStopLeaveNoFault) {
     }
     ASSERT_TRUE(waitUntil([&] { return !server.requestsFor("/recipe").isEmpty(); }, std::chrono::seconds(120)))
         << "the link was not looked up\n" << pelu.log().constData();
+    // Its look-up ends with the clip updated, or with nothing found when the
+    // web engine did not read the page within its time (a slow machine):
+    // either way, before the stop.
+    ASSERT_TRUE(pelu.waitForLog("🔗 网页元数据:", 1, std::chrono::seconds(180))) << pelu.log().constData();
 
     // The panel shown again selects the newest clip; Space opens and closes
     // the detail popover of each clip in turn, Right selects the next: the
