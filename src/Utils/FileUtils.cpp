@@ -351,6 +351,10 @@ QString normalizedFilePath(const QString& pathText) {
     return normalizedFileURL(pathText).toLocalFile();
 }
 
+QUrl storedFileURL(const QString& storedPath) {
+    return QUrl::fromLocalFile(QDir::cleanPath(storedPath));
+}
+
 bool existsOnDisk(const QString& path) {
     if (!path.startsWith(QLatin1Char('/'))) {
         return false;

@@ -94,6 +94,12 @@ QUrl normalizedCopiedFileURL(const QUrl& url);
 // Path of normalizedFileURL(pathText), the form stored in records.
 QString normalizedFilePath(const QString& pathText);
 
+// The file URL of a path stored in a record, which is canonical already (see
+// normalizedFilePath), from its text alone: "." and ".." segments and doubled
+// slashes go, and nothing on disk is looked at, so a file on a mount that
+// does not answer costs nothing. For what only shows or hands on the path.
+QUrl storedFileURL(const QString& storedPath);
+
 // Whether something exists on disk at an absolute path (links followed).
 // Never consults Qt's file engines: ":/..." resource paths and relative
 // paths give false, as does a path of PATH_MAX bytes or more.

@@ -1,9 +1,9 @@
 #include "Utils/Images/FileIconProvider.h"
 
 #include "Base/Logging.h"
-#include "Utils/FileUtils.h"
 #include "Utils/Images/IconThemeFollower.h"
 #include "Utils/Images/ImageCacheCost.h"
+#include "Utils/Images/LookedFileTypes.h"
 #include "Utils/Images/SymbolImages.h"
 
 #include <QDir>
@@ -41,21 +41,22 @@ LruMemoryCache<QString, QImage>& fileManagerIconCache() {
     return cache;
 }
 
-QString cacheKey(const QString& path, double size) {
-    const QUrl url = FileUtils::normalizedFileURL(path);
-    const QString standardized = QDir::cleanPath(url.toLocalFile());
-    return standardized + u'#' + QString::number(integerSize(size));
+QString cacheKey(const QString& path, double size, const QString& mimeName) {
+    // Stored paths are canonical already: their text alone, never a look.
+    QString key = QDir::cleanPath(path) + u'#' + QString::number(integerSize(size));
+    if (!mimeName.isEmpty()) {
+        key += u'#' + mimeName;
+    }
+    return key;
 }
 
-QImage fileManagerIcon(const QString& path, double size) {
-    const QString key = cacheKey(path, size);
+QImage fileManagerIcon(const QString& path, double size, bool storedDirectory) {
+    const QMimeType mime = LookedFileTypes::type(path, storedDirectory);
+    const QString key = cacheKey(path, size, mime.name());
     if (auto cached = fileManagerIconCache().object(key)) {
         return *cached;
     }
     const int points = std::max(1, integerSize(size));
-    const QString localPath = FileUtils::normalizedFileURL(path).toLocalFile();
-    const bool isFolder = FileUtils::entryKind(localPath) == FileUtils::EntryKind::directory;
-    const QMimeType mime = FileUtils::mimeType(localPath);
     IconThemeFollower::start();
     QIcon icon = themeIcon(mime.iconName());
     if (icon.isNull()) {
@@ -70,7 +71,7 @@ QImage fileManagerIcon(const QString& path, double size) {
         image.setDevicePixelRatio(ratio);
     }
     if (image.isNull()) {
-        const bool folder = isFolder || mime.name() == u"inode/directory";
+        const bool folder = mime.name() == u"inode/directory";
         image = SymbolImages::image(folder ? QStringLiteral("folder") : QStringLiteral("doc"), points);
     }
     fileManagerIconCache().insert(key, image, ImageCacheCost::decodedBytes(image));

@@ -6,6 +6,7 @@
 #include "Utils/Images/FileIconProvider.h"
 #include "Utils/FileUtils.h"
 #include "Utils/Images/ImageCacheCost.h"
+#include "Utils/Images/LookedFileTypes.h"
 #include "Utils/Images/ImageRenderCache.h"
 #include "Utils/Localization/L10n.h"
 #include "Utils/MonospacedApps.h"
@@ -72,6 +73,10 @@ ClipCardSnapshotFingerprint::ClipCardSnapshotFingerprint(
     } else if (clipRecord.type == ClipRecordType::image) {
         imageThumbnailPending = PendingImageThumbnails::contains(clipRecord.id);
         if (imageThumbnailPending) kindPart = QStringLiteral("thumbnail-pending");
+    }
+    if (clipRecord.type == ClipRecordType::files || clipRecord.type == ClipRecordType::video) {
+        // Their icons are of the stored facts until looks at the files answer.
+        kindPart += u':' + QString::number(LookedFileTypes::shared().generation());
     }
     cacheKey.reserve(96 + kindPart.size());
     cacheKey += CardImageCacheKey::idText(clipRecord.id);
@@ -286,9 +291,10 @@ ClipCardSnapshot::ClipCardSnapshot(const ClipRecord& clipRecord, ColorScheme col
         }
         if (files.size() == 1) {
             const FileRecord& file = files.first();
-            const QUrl url = FileUtils::normalizedFileURL(file.path);
-            content.value = CardContentSnapshot::SingleFile{pathPrefix(url), FileUtils::filename(url),
-                                                                  FileIconProvider::fileManagerIcon(file.path, 72)};
+            const QUrl url = FileUtils::storedFileURL(file.path);
+            content.value = CardContentSnapshot::SingleFile{
+                pathPrefix(url), FileUtils::filename(url),
+                FileIconProvider::fileManagerIcon(file.path, 72, file.isDirectory)};
             QString title;
             if (file.isDirectory) {
                 title = l10n[QStringLiteral("card.title_folder")];
@@ -309,7 +315,7 @@ ClipCardSnapshot::ClipCardSnapshot(const ClipRecord& clipRecord, ColorScheme col
             const QStringList components = file.path.split(u'/', Qt::SkipEmptyParts);
             const QString name = components.isEmpty() ? QString() : FileUtils::shownText(components.last());
             rows.files.append(MultipleFileSnapshot{name, FilesCardLocalization::multipleFileItemInfo(file),
-                                                   FileIconProvider::fileManagerIcon(file.path, 24)});
+                                                   FileIconProvider::fileManagerIcon(file.path, 24, file.isDirectory)});
         }
         qint64 totalSize = 0;
         for (const FileRecord& file : files) {
@@ -327,7 +333,7 @@ ClipCardSnapshot::ClipCardSnapshot(const ClipRecord& clipRecord, ColorScheme col
             break;
         }
         const FileRecord& file = files.first();
-        const QUrl url = FileUtils::normalizedFileURL(file.path);
+        const QUrl url = FileUtils::storedFileURL(file.path);
         const QString format = extensionLabel(url);
         const std::optional<QByteArray> cover = videoThumbnail ? videoThumbnail : CardVideoSources::thumbnail(file);
         QImage thumbnail;
@@ -336,7 +342,7 @@ ClipCardSnapshot::ClipCardSnapshot(const ClipRecord& clipRecord, ColorScheme col
         }
         const std::optional<VideoFileMetadata> metadata = videoMetadata ? videoMetadata : CardVideoSources::metadata(file);
         content.value = CardContentSnapshot::Video{
-            pathPrefix(url), FileUtils::filename(url), FileIconProvider::fileManagerIcon(file.path, 72), thumbnail,
+            pathPrefix(url), FileUtils::filename(url), FileIconProvider::fileManagerIcon(file.path, 72, file.isDirectory), thumbnail,
             CardVideoSources::durationText(metadata ? metadata->duration : std::nullopt)};
         const QString video = l10n[QStringLiteral("card.title_video")];
         footer(format.isEmpty() ? video : format + u' ' + video, DataSizeUtils::formatBytesToReadableSize(file.size));

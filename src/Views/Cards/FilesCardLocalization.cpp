@@ -21,7 +21,7 @@ QString fileKindLabel(const FileRecord& file) {
     if (file.isDirectory) {
         return l10n[QStringLiteral("card.title_folder")];
     }
-    const QString extension = pathExtension(FileUtils::normalizedFileURL(file.path)).toLower().toUpper();
+    const QString extension = pathExtension(FileUtils::storedFileURL(file.path)).toLower().toUpper();
     return extension.isEmpty() ? l10n[QStringLiteral("card.title_file")] : extension;
 }
 

@@ -49,8 +49,9 @@ ClipRecordDetailAction openAction(const QUrl& url, const char* fallbackKey) {
     const QString app = ClipRecordDetailWorkspace::defaultAppName(url, l10n.text(QString::fromLatin1(fallbackKey)));
     return {l10n.text(QStringLiteral("card.detail.open_in_app"), app),
             [url](const ClipRecordDetailAction::Feedback& feedback) {
-                if (!ClipRecordDetailWorkspace::open(url) && feedback.warn) {
-                    feedback.warn(ClipRecordDetailAction::openWarning());
+                const ClipRecordDetailWorkspace::OpenResult result = ClipRecordDetailWorkspace::open(url);
+                if (result != ClipRecordDetailWorkspace::OpenResult::opened && feedback.warn) {
+                    feedback.warn(ClipRecordDetailAction::openWarning(result));
                 }
             }};
 }
@@ -63,11 +64,15 @@ QString ClipRecordDetailAction::revealWarning(RevealResult result) {
     case RevealResult::missing: return L10n::shared().text(QStringLiteral("card.detail.warning_file_missing"));
     case RevealResult::failed: return L10n::shared().text(QStringLiteral("card.detail.warning_no_file_manager"));
     case RevealResult::noAnswer: return L10n::shared().text(QStringLiteral("card.detail.warning_file_manager_silent"));
+    case RevealResult::unanswered: return L10n::shared().text(QStringLiteral("card.detail.warning_file_system_silent"));
     }
     return QString();
 }
 
-QString ClipRecordDetailAction::openWarning() {
+QString ClipRecordDetailAction::openWarning(ClipRecordDetailWorkspace::OpenResult result) {
+    if (result == ClipRecordDetailWorkspace::OpenResult::unanswered) {
+        return L10n::shared().text(QStringLiteral("card.detail.warning_file_system_silent"));
+    }
     return L10n::shared().text(QStringLiteral("card.detail.warning_open_failed"));
 }
 
@@ -92,7 +97,7 @@ std::optional<ClipRecordDetailAction> ClipRecordDetailAction::make(const ClipRec
         }
         QList<ClipRecordDetailFileReference> references;
         for (const FileRecord& file : *record.files) {
-            references << ClipRecordDetailFileReference{FileUtils::normalizedFilePath(file.path)};
+            references << ClipRecordDetailFileReference{FileUtils::storedFileURL(file.path).toLocalFile()};
         }
         return ClipRecordDetailAction{revealTitle, revealAndHidePanel(references, hidePanel)};
     }
@@ -100,7 +105,7 @@ std::optional<ClipRecordDetailAction> ClipRecordDetailAction::make(const ClipRec
         if (!record.files || record.files->isEmpty()) {
             return std::nullopt;
         }
-        return openAction(FileUtils::normalizedFileURL(record.files->first().path), "card.detail.player_app");
+        return openAction(FileUtils::storedFileURL(record.files->first().path), "card.detail.player_app");
     case ClipRecordType::link:
         if (const auto url = ClipRecordDetailURLResolver::webURL(record.text)) {
             return openAction(*url, "card.detail.browser_app");

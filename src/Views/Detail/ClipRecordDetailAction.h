@@ -35,6 +35,6 @@ struct ClipRecordDetailAction {
 
     // The warning shown when a reveal ended as `result`; empty when it worked.
     static QString revealWarning(ClipRecordDetailWorkspace::RevealResult result);
-    // The warning shown when no application could open an address.
-    static QString openWarning();
+    // The warning shown when an address was not opened (`result`).
+    static QString openWarning(ClipRecordDetailWorkspace::OpenResult result);
 };

@@ -2,24 +2,24 @@
 
 #include "Utils/Text/DataSizeUtils.h"
 #include "Utils/FileUtils.h"
+#include "Utils/Images/LookedFileTypes.h"
 #include "Utils/Localization/L10n.h"
 
 #include <QFileInfo>
 
 ClipRecordDetailFileInfo::ClipRecordDetailFileInfo(const FileRecord& file) {
-    const QUrl url = FileUtils::normalizedFileURL(file.path);
+    const QUrl url = FileUtils::storedFileURL(file.path);
     filename = FileUtils::filename(url);
     path = FileUtils::shownText(url.toLocalFile());
-    kind = typeDescription(url).value_or(fallbackKind(file, url));
+    kind = typeDescription(file).value_or(fallbackKind(file, url));
     sizeText = DataSizeUtils::formatBytesToReadableSize(file.size);
 }
 
-std::optional<QString> ClipRecordDetailFileInfo::typeDescription(const QUrl& url) {
-    const QString path = url.toLocalFile();
-    if (!FileUtils::existsOnDisk(path)) {
+std::optional<QString> ClipRecordDetailFileInfo::typeDescription(const FileRecord& file) {
+    const QMimeType type = LookedFileTypes::type(file.path, file.isDirectory);
+    if (const auto found = LookedFileTypes::found(file.path); found && found->kind == FileUtils::EntryKind::missing) {
         return std::nullopt;
     }
-    const QMimeType type = FileUtils::mimeType(path);
     if (!type.isValid() || type.isDefault() || type.comment().isEmpty()) {
         return std::nullopt;
     }

@@ -24,7 +24,7 @@ void ClipRecordDetailFileRow::paint(QPainter* painter, const QStyleOptionViewIte
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     const QRect row = option.rect.adjusted(10, 8, -10, -8);
     painter->drawImage(QRect(row.x(), row.y() + (row.height() - 36) / 2, 36, 36),
-                       FileIconProvider::fileManagerIcon(file.path, 36));
+                       FileIconProvider::fileManagerIcon(file.path, 36, file.isDirectory));
 
     const QFont sizeFont = systemFont(10, QFont::Medium);
     const int sizeWidth = std::max(68, QFontMetrics(sizeFont).horizontalAdvance(info.sizeText));

@@ -88,7 +88,7 @@ QString colorDisplayValue(const ClipRecord& record) {
 QString upperExtension(const QString& path) {
     // The extension of the name as it is shown, not of the characters that
     // carry its bytes.
-    return QFileInfo(FileUtils::filename(FileUtils::normalizedFileURL(path))).suffix().toLower().toUpper();
+    return QFileInfo(FileUtils::filename(FileUtils::storedFileURL(path))).suffix().toLower().toUpper();
 }
 
 QString localizedCountFormat(const QString& pattern, qint64 count) {
@@ -144,7 +144,7 @@ Rows imageInfo(const ClipRecord& record) {
     const QString format = imageFormat(record).value_or(tr("card.title_image"));
     const QString size = resolution(record.imageWidth, record.imageHeight);
     if (const auto reference = ClipRecordDetailImageSource::originalFileReference(record)) {
-        return {{format, size}, {FileUtils::shownText(FileUtils::normalizedFileURL(reference->path).toLocalFile())}};
+        return {{format, size}, {FileUtils::shownText(reference->path)}};
     }
     return {{format, size}};
 }

@@ -19,7 +19,7 @@ QImage fullResolutionImage(const ClipRecord& record, const QSize& maximumPixelSi
         qCCritical(lcDetailImageLoader).noquote() << "❌ 图片详情缺少原图路径: recordID=" + id;
         return {};
     }
-    const QString path = FileUtils::normalizedFileURL(*record.imageFilePath).toLocalFile();
+    const QString path = FileUtils::storedFileURL(*record.imageFilePath).toLocalFile();
     const std::unique_ptr<InterruptibleImageReader> image = InterruptibleImageReader::forFile(path, std::move(stop));
     if (!image) {
         qCCritical(lcDetailImageLoader).noquote()

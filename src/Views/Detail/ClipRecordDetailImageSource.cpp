@@ -21,11 +21,11 @@ std::optional<ClipRecordDetailFileReference> originalFileReference(const ClipRec
     if (!record.imageFilePath || record.imageFilePath->isEmpty()) {
         return std::nullopt;
     }
-    const QUrl url = FileUtils::normalizedFileURL(*record.imageFilePath);
+    const QUrl url = FileUtils::storedFileURL(*record.imageFilePath);
     if (isAppManagedImageURL(url)) {
         return std::nullopt;
     }
-    return ClipRecordDetailFileReference{FileUtils::normalizedFileURL(url).toLocalFile()};
+    return ClipRecordDetailFileReference{url.toLocalFile()};
 }
 
 }  // namespace ClipRecordDetailImageSource

@@ -1,6 +1,7 @@
 #include "Views/Detail/ClipRecordDetailMultipleFilesContent.h"
 
 #include "Utils/FileUtils.h"
+#include "Utils/Images/LookedFileTypes.h"
 #include "Utils/Localization/L10n.h"
 #include "Views/Detail/ClipRecordDetailFileRow.h"
 #include "Views/Detail/ClipRecordDetailPlaceholder.h"
@@ -68,4 +69,6 @@ ClipRecordDetailMultipleFilesContent::ClipRecordDetailMultipleFilesContent(const
         new ClipRecordDetailFileRow(ClipRecordDetailStyle::colorScheme(parent ? parent : this), list_));
     list_->setModel(new FileListModel(files, list_));
     layout->addWidget(list_);
+    // The rows are drawn with the stored facts until looks at the files answer.
+    connect(&LookedFileTypes::shared(), &LookedFileTypes::changed, list_->viewport(), qOverload<>(&QWidget::update));
 }

@@ -1,6 +1,7 @@
 #include "Views/Detail/ClipRecordDetailSingleFileContent.h"
 
 #include "Utils/Images/FileIconProvider.h"
+#include "Utils/Images/LookedFileTypes.h"
 #include "Views/Detail/ClipRecordDetailFileInfo.h"
 #include "Views/Detail/ClipRecordDetailStyle.h"
 
@@ -10,7 +11,7 @@
 #include <algorithm>
 
 ClipRecordDetailSingleFileContent::ClipRecordDetailSingleFileContent(const FileRecord& file, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), file_(file) {
     setObjectName(QStringLiteral("ClipRecordDetailSingleFileContent"));
     using namespace ClipRecordDetailStyle;
     const ColorScheme scheme = colorScheme(parent ? parent : this);
@@ -19,12 +20,11 @@ ClipRecordDetailSingleFileContent::ClipRecordDetailSingleFileContent(const FileR
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(14);
     layout->addStretch(1);
-    auto* icon = new QLabel(this);
-    icon->setObjectName(QStringLiteral("ClipRecordDetailFileIcon"));
-    icon->setFixedSize(160, 160);
-    icon->setScaledContents(true);
-    icon->setPixmap(QPixmap::fromImage(FileIconProvider::fileManagerIcon(file.path, 160)));
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    icon_ = new QLabel(this);
+    icon_->setObjectName(QStringLiteral("ClipRecordDetailFileIcon"));
+    icon_->setFixedSize(160, 160);
+    icon_->setScaledContents(true);
+    layout->addWidget(icon_, 0, Qt::AlignHCenter);
 
     auto* name = new QLabel(this);
     name->setObjectName(QStringLiteral("ClipRecordDetailFileName"));
@@ -47,14 +47,21 @@ ClipRecordDetailSingleFileContent::ClipRecordDetailSingleFileContent(const FileR
     name->setPalette(colors);
     layout->addWidget(name, 0, Qt::AlignHCenter);
 
-    auto* kind = new QLabel(this);
-    kind->setObjectName(QStringLiteral("ClipRecordDetailFileKind"));
-    kind->setTextFormat(Qt::PlainText);
-    kind->setFont(systemFont(12, QFont::Medium));
-    kind->setText(QFontMetrics(kind->font()).elidedText(info.kind, Qt::ElideRight, 420));
+    kind_ = new QLabel(this);
+    kind_->setObjectName(QStringLiteral("ClipRecordDetailFileKind"));
+    kind_->setTextFormat(Qt::PlainText);
+    kind_->setFont(systemFont(12, QFont::Medium));
     colors.setColor(QPalette::WindowText, secondary(scheme));
-    kind->setPalette(colors);
-    layout->addWidget(kind, 0, Qt::AlignHCenter);
+    kind_->setPalette(colors);
+    layout->addWidget(kind_, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     layout->setSpacing(14);
+    showType();
+    connect(&LookedFileTypes::shared(), &LookedFileTypes::changed, this, &ClipRecordDetailSingleFileContent::showType);
+}
+
+void ClipRecordDetailSingleFileContent::showType() {
+    icon_->setPixmap(QPixmap::fromImage(FileIconProvider::fileManagerIcon(file_.path, 160, file_.isDirectory)));
+    const ClipRecordDetailFileInfo info(file_);
+    kind_->setText(QFontMetrics(kind_->font()).elidedText(info.kind, Qt::ElideRight, 420));
 }

@@ -17,7 +17,7 @@ ClipRecordDetailVideoContent::ClipRecordDetailVideoContent(const FileRecord& fil
                                                            QWidget* parent)
     : QWidget(parent), file_(file), metadata_(metadata),
       thumbnailData_(VideoThumbnailCache::thumbnail(file.id, file.videoThumbnail)),
-      fileURL_(FileUtils::normalizedFileURL(file.path)) {
+      fileURL_(FileUtils::storedFileURL(file.path)) {
     setObjectName(QStringLiteral("ClipRecordDetailVideoContent"));
     thumbnailObserver_ = Notifications::observe<Notifications::VideoThumbnailUpdated>(
         this, [this](const Notifications::VideoThumbnailUpdated& message) {
@@ -43,7 +43,7 @@ void ClipRecordDetailVideoContent::update(const FileRecord& file, const std::opt
     const bool coverChanged = file.videoThumbnail != file_.videoThumbnail;
     file_ = file;
     if (newFile) {
-        fileURL_ = FileUtils::normalizedFileURL(file.path);
+        fileURL_ = FileUtils::storedFileURL(file.path);
         thumbnailData_ = VideoThumbnailCache::thumbnail(file.id, file.videoThumbnail);
     } else if (coverChanged) {
         if (auto cover = VideoThumbnailCache::thumbnail(file.id, file.videoThumbnail)) {
@@ -82,8 +82,9 @@ void ClipRecordDetailVideoContent::rebuildBody() {
         connect(poster_, &ClipRecordDetailVideoPoster::clicked, this,
                 [this] {
                     Q_EMIT openRequested();
-                    if (!ClipRecordDetailWorkspace::open(fileURL_)) {
-                        Q_EMIT openFailed(ClipRecordDetailAction::openWarning());
+                    const ClipRecordDetailWorkspace::OpenResult result = ClipRecordDetailWorkspace::open(fileURL_);
+                    if (result != ClipRecordDetailWorkspace::OpenResult::opened) {
+                        Q_EMIT openFailed(ClipRecordDetailAction::openWarning(result));
                     }
                 });
         poster_->setGeometry(rect());

@@ -2,7 +2,9 @@
 
 #include "Platform/Workspace/DesktopApps.h"
 #include "Platform/Workspace/StartupNotification.h"
+#include "Utils/FileLooks.h"
 #include "Utils/FileUtils.h"
+#include "Utils/Images/LookedFileTypes.h"
 #include "Views/Detail/FileManagerForeground.h"
 #include "Views/Shell/MainWindowManager.h"
 #include "Views/Shell/Services.h"
@@ -170,18 +172,35 @@ void reveal(const QList<ClipRecordDetailFileReference>& references, QObject* con
     QList<QUrl> urls;
     urls.reserve(references.size());
     for (const ClipRecordDetailFileReference& reference : references) {
-        urls << FileUtils::normalizedFileURL(reference.path);
+        urls << FileUtils::storedFileURL(reference.path);
     }
     reveal(urls, context, std::move(done), userTime);
 }
 
 void reveal(const QList<QUrl>& urls, QObject* context, RevealDone done, quint32 userTime) {
-    QList<QUrl> existing;
+    QStringList paths;
     for (const QUrl& url : urls) {
-        if (url.isLocalFile() && FileUtils::existsOnDisk(url.toLocalFile())) {
-            existing << url;
+        if (url.isLocalFile()) {
+            paths << url.toLocalFile();
         }
     }
+    const std::optional<QList<QUrl>> found = paths.isEmpty() ? QList<QUrl>() : FileLooks::within<QList<QUrl>>(
+        QStringLiteral("files shown: ") + FileUtils::shownText(paths.first()), paths, LookedFileTypes::actionBound,
+        [paths] {
+            QList<QUrl> there;
+            for (const QString& path : paths) {
+                if (FileUtils::existsOnDisk(path)) {
+                    there << QUrl::fromLocalFile(path);
+                }
+            }
+            return there;
+        });
+    if (!found) {
+        qCWarning(lcDetailWorkspace).noquote() << "⚠️ 文件所在的文件系统未应答，不显示:" << FileUtils::shownText(paths.first());
+        done(RevealResult::unanswered);
+        return;
+    }
+    const QList<QUrl>& existing = *found;
     if (existing.isEmpty()) {
         qCWarning(lcDetailWorkspace).noquote() << "⚠️ Finder 显示失败，文件不存在或不可访问";
         done(RevealResult::missing);
@@ -209,12 +228,24 @@ void reveal(const QList<QUrl>& urls, QObject* context, RevealDone done, quint32 
     }
 }
 
-bool open(const QUrl& url) {
+OpenResult open(const QUrl& url) {
+    if (url.isLocalFile()) {
+        const QString path = url.toLocalFile();
+        const bool answered = FileLooks::within<bool>(QStringLiteral("file opened: ") + FileUtils::shownText(path),
+                                                      {path}, LookedFileTypes::actionBound, [path] {
+                                                          FileUtils::entryKind(path);
+                                                          return true;
+                                                      }).has_value();
+        if (!answered) {
+            qCWarning(lcDetailWorkspace).noquote() << "⚠️ 文件所在的文件系统未应答，不打开:" << FileUtils::shownText(path);
+            return OpenResult::unanswered;
+        }
+    }
     const bool opened = launchDefaultApp(url);
     if (!opened) {
         qCWarning(lcDetailWorkspace).noquote() << "⚠️ 无法打开外部资源: path=" + url.path();
     }
-    return opened;
+    return opened ? OpenResult::opened : OpenResult::failed;
 }
 
 QString defaultAppName(const QUrl& url, const QString& fallback) {

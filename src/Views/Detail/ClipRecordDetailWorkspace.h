@@ -20,13 +20,23 @@ enum class RevealResult {
     missing,   // none of the files exists any more: nothing was asked
     failed,    // no file manager and no application for the folder
     noAnswer,  // the file manager did not answer in time; it may still show them
+    unanswered,  // the files' file system did not answer: nothing was asked
+};
+
+// How a request to open an address ended.
+enum class OpenResult {
+    opened,
+    failed,      // no application could be started for it
+    unanswered,  // a local file whose file system did not answer: nothing was started
 };
 
 using RevealDone = std::function<void(RevealResult)>;
 
 // Shows the existing ones of the files in the file manager, selected, without
-// waiting on the GUI thread. `done` is called once, on the main thread, with
-// how it ended: at once when no file exists, else when the file manager has
+// waiting on the GUI thread for the file manager, and for their file system
+// at most LookedFileTypes::actionBound. `done` is called once, on the main
+// thread, with how it ended: at once when no file exists or their file
+// system did not answer, else when the file manager has
 // answered (or the time allowed to it ran out). Nothing is called once
 // `context` is gone. A late answer after a time-out changes nothing.
 // `userTime` is the X server time of the user's click that asked for it (0
@@ -36,9 +46,11 @@ void reveal(const QList<ClipRecordDetailFileReference>& references, QObject* con
             quint32 userTime = 0);
 void reveal(const QList<QUrl>& urls, QObject* context, RevealDone done, quint32 userTime = 0);
 
-// Opens the address with its default application. False (after a logged
-// warning) when no application could be started for it.
-bool open(const QUrl& url);
+// Opens the address with its default application; a local file only once
+// its file system answered within LookedFileTypes::actionBound (the
+// application is chosen by a look at the file). Anything but opened comes
+// after a logged warning.
+OpenResult open(const QUrl& url);
 
 // The display name of the application that opens the address, else `fallback`.
 QString defaultAppName(const QUrl& url, const QString& fallback);

@@ -4,6 +4,7 @@
 #include "Storage/Clips/ClipRecordQueries.h"
 #include "Utils/Images/IconThemeFollower.h"
 #include "Utils/Images/ImageRenderCache.h"
+#include "Utils/Images/LookedFileTypes.h"
 #include "Base/Logging.h"
 #include "Views/Cards/ClipCardView.h"
 #include "Views/Cards/CardImageCacheKey.h"
@@ -74,6 +75,9 @@ ClipGridView::ClipGridView(QWidget* parent) : QWidget(parent) {
         ClipCardSnapshotCache::shared().cache().removeAll();
         refreshVisibleItems(std::nullopt);
     });
+    // Cards of files drawn with their stored facts take what looks at the
+    // files found (their snapshots' keys name the looks' generation).
+    connect(&LookedFileTypes::shared(), &LookedFileTypes::changed, this, [this] { refreshVisibleItems(std::nullopt); });
 }
 
 ClipGridView::~ClipGridView() = default;

@@ -2,11 +2,12 @@
 
 #include "Utils/ClipboardData/ClipRecordInternalDrag.h"
 #include "Utils/ClipboardData/CopiedFileList.h"
+#include "Utils/FileLooks.h"
 #include "Utils/FileUtils.h"
+#include "Utils/Images/LookedFileTypes.h"
 #include "Utils/Images/ImageUtils.h"
 #include "Services/Paste/ClipboardWriter.h"
 
-#include <QFileInfo>
 #include <QMimeData>
 
 namespace ClipRecordDragItemProvider {
@@ -17,12 +18,27 @@ bool hasText(const std::optional<QString>& text) {
     return text && !text->isEmpty();
 }
 
+ClipboardContent thumbnailContent(const QByteArray& thumbnail) {
+    const QString extension = ImageUtils::detectedImageExtension(thumbnail).value_or(QStringLiteral("png"));
+    return {{QStringLiteral("image/") + extension, thumbnail}};
+}
+
 QStringList filePaths(const ClipRecord& record) {
     QStringList paths;
     for (const FileRecord& file : record.files.value_or(QList<FileRecord>())) {
         paths.append(file.path);
     }
     return paths;
+}
+
+// The image file's content for the drag, read through a look that waits at
+// most LookedFileTypes::actionBound: none when it is gone, unreadable or on a
+// file system that did not answer in time.
+std::optional<ClipboardContent> imageFileContent(const QString& path) {
+    const std::optional<std::optional<ClipboardContent>> read = FileLooks::within<std::optional<ClipboardContent>>(
+        QStringLiteral("image dragged: ") + FileUtils::shownText(path), {path}, LookedFileTypes::actionBound,
+        [path] { return ClipboardWriter::imageContent(path); });
+    return read.value_or(std::nullopt);
 }
 
 }  // namespace
@@ -37,7 +53,13 @@ bool canMake(const ClipRecord& record) {
         return hasText(record.richText) || hasText(record.text);
     case ClipRecordType::image:
         if (record.imageFilePath) {
-            return QFileInfo::exists(FileUtils::normalizedFileURL(*record.imageFilePath).toLocalFile());
+            // An image whose file is gone has nothing to drag; one whose file
+            // system does not answer goes on with its stored path.
+            const QString path = FileUtils::storedFileURL(*record.imageFilePath).toLocalFile();
+            return FileLooks::within<bool>(QStringLiteral("image dragged: ") + FileUtils::shownText(path), {path},
+                                           LookedFileTypes::actionBound,
+                                           [path] { return FileUtils::existsOnDisk(path); })
+                .value_or(true);
         }
         return record.imageThumbnail.has_value();
     case ClipRecordType::files:
@@ -72,13 +94,15 @@ QMimeData* makeMimeData(const ClipRecord& record) {
         break;
     case ClipRecordType::image:
         if (record.imageFilePath) {
-            const QString path = FileUtils::normalizedFileURL(*record.imageFilePath).toLocalFile();
-            content = ClipboardWriter::imageContent(path).value_or(ClipboardContent());
+            const QString path = FileUtils::storedFileURL(*record.imageFilePath).toLocalFile();
+            if (std::optional<ClipboardContent> image = imageFileContent(path)) {
+                content = std::move(*image);
+            } else if (record.imageThumbnail) {
+                content = thumbnailContent(*record.imageThumbnail);  // the file does not answer
+            }
             content.append(ClipboardWriter::filesContent({path}).first());
         } else {
-            const QString extension =
-                ImageUtils::detectedImageExtension(*record.imageThumbnail).value_or(QStringLiteral("png"));
-            content = {{QStringLiteral("image/") + extension, *record.imageThumbnail}};
+            content = thumbnailContent(*record.imageThumbnail);
         }
         break;
     case ClipRecordType::files:
