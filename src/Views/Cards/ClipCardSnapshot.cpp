@@ -74,10 +74,6 @@ ClipCardSnapshotFingerprint::ClipCardSnapshotFingerprint(
         imageThumbnailPending = PendingImageThumbnails::contains(clipRecord.id);
         if (imageThumbnailPending) kindPart = QStringLiteral("thumbnail-pending");
     }
-    if (clipRecord.type == ClipRecordType::files || clipRecord.type == ClipRecordType::video) {
-        // Their icons are of the stored facts until looks at the files answer.
-        kindPart += u':' + QString::number(LookedFileTypes::shared().generation());
-    }
     cacheKey.reserve(96 + kindPart.size());
     cacheKey += CardImageCacheKey::idText(clipRecord.id);
     cacheKey += separator;
@@ -92,6 +88,11 @@ ClipCardSnapshotFingerprint::ClipCardSnapshotFingerprint(
     cacheKey += language;
     cacheKey += separator;
     cacheKey += kindPart;
+    if (clipRecord.type == ClipRecordType::files || clipRecord.type == ClipRecordType::video) {
+        // Their icons are of the stored facts until looks at the files answer.
+        cacheKey += separator;
+        cacheKey += QString::number(LookedFileTypes::shared().generation());
+    }
 }
 
 QString ClipCardSnapshotFingerprint::smallDataSignature(const std::optional<QByteArray>& data) {

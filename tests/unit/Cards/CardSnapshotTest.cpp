@@ -69,7 +69,7 @@ TEST(CardFingerprint, KeyPartsAndSeparators) {
     ClipRecord video = clip(ClipRecordType::video);
     auto seventh = [&](std::optional<QByteArray> cover, std::optional<VideoFileMetadata> metadata) {
         return ClipCardSnapshotFingerprint(video, ColorScheme::light, true, cover, metadata)
-            .cacheKey.section(US, 6);
+            .cacheKey.section(US, 6, 6);
     };
     EXPECT_EQ(seventh(std::nullopt, std::nullopt), QStringLiteral("nil:"));
     EXPECT_EQ(seventh(QByteArray("abc"), std::nullopt), QStringLiteral("3:YWJj:YWJj:"));

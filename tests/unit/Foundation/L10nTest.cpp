@@ -46,10 +46,10 @@ TEST_F(L10nTest, TablesHoldTheExpectedKeysWithTheEnglishPlaceholders) {
     const auto& tables = L10n::strings();
     ASSERT_EQ(tables.size(), 5);
     const auto& en = tables.value(QStringLiteral("en"));
-    EXPECT_EQ(en.size(), 206);
-    EXPECT_EQ(tables.value(QStringLiteral("zh")).size(), 203);
+    EXPECT_EQ(en.size(), 207);
+    EXPECT_EQ(tables.value(QStringLiteral("zh")).size(), 204);
     for (const char* code : {"de", "ja", "ko"}) {
-        EXPECT_EQ(tables.value(QString::fromLatin1(code)).size(), 206) << code;
+        EXPECT_EQ(tables.value(QString::fromLatin1(code)).size(), 207) << code;
         EXPECT_TRUE(tables.value(QString::fromLatin1(code)).contains(QStringLiteral("prefs.cat_companion")));
         EXPECT_TRUE(tables.value(QString::fromLatin1(code)).contains(QStringLiteral("prefs.cat_companion_show")));
     }
