@@ -68,4 +68,12 @@ private:
     QByteArray output_;
 };
 
+// Whether the stop's line of the work it did not wait for, in a pelu's log,
+// names `named` (what a held look or job was reading).
+inline bool workLeftNames(const QByteArray& log, const QByteArray& named) {
+    const qsizetype line = log.indexOf("⚠️ 后台任务未能按时结束:");
+    const qsizetype at = line >= 0 ? log.indexOf(named, line) : -1;
+    return at > line && !log.mid(line, at - line).contains('\n');
+}
+
 }  // namespace shelltest

@@ -28,15 +28,13 @@ using pelutest::waitUntil;
 using shelltest::HeldMount;
 using shelltest::PeluProcess;
 
-// Named apart: the tests are built a few files to a unit.
-namespace heldhistory {
+namespace {
 
 constexpr char kCaptureReady[] = "✅ 剪贴板轮询已启动";
 constexpr char kShortcutReady[] = "✅ 全局快捷键已注册";
-constexpr char kPanelShown[] = "👁️ 已显示主面板";
-constexpr char kFilesSaved[] = "✅ 文件内容已保存";
+constexpr char kPanelOnScreen[] = "👁️ 已显示主面板";
+constexpr char kFilesKept[] = "✅ 文件内容已保存";
 constexpr char kSizesWritten[] = "✅ 文件大小已更新";
-constexpr char kWorkLeft[] = "⚠️ 后台任务未能按时结束:";
 
 // Sets every stored entry's size back to 0, as a stop during the measuring
 // leaves it; false when the store could not be written.
@@ -73,13 +71,13 @@ bool sizesSetBackToZero(const QString& store) {
     if (!pelutest::copyWithXclip(QUrl::fromLocalFile(path).toEncoded() + "\r\n", QStringLiteral("text/uri-list"))) {
         return ::testing::AssertionFailure() << "xclip did not copy";
     }
-    if (!pelu.waitForLog(kFilesSaved, saved, std::chrono::seconds(120))) {
+    if (!pelu.waitForLog(kFilesKept, saved, std::chrono::seconds(120))) {
         return ::testing::AssertionFailure() << "the folder was not kept\n" << pelu.log().constData();
     }
     return ::testing::AssertionSuccess();
 }
 
-}  // namespace heldhistory
+}  // namespace
 
 TEST(StopX11, AFolderOnAMountThatStoppedAnsweringHoldsNeitherCaptureNorPanelNorStop) {
     ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
@@ -102,22 +100,22 @@ TEST(StopX11, AFolderOnAMountThatStoppedAnsweringHoldsNeitherCaptureNorPanelNorS
 
         // The folder copied while it answers, and measured.
         auto first = std::make_unique<PeluProcess>();
-        ASSERT_TRUE(heldhistory::startedAndReady(*first, home.path()));
-        ASSERT_TRUE(heldhistory::folderCopied(*first, folder, 1));
-        ASSERT_TRUE(first->waitForLog(heldhistory::kSizesWritten, 1, std::chrono::seconds(120))) << first->log().constData();
+        ASSERT_TRUE(startedAndReady(*first, home.path()));
+        ASSERT_TRUE(folderCopied(*first, folder, 1));
+        ASSERT_TRUE(first->waitForLog(kSizesWritten, 1, std::chrono::seconds(120))) << first->log().constData();
         PeluProcess second;
         PeluProcess& pelu = heldBeforeTheStart ? second : *first;
         if (heldBeforeTheStart) {
             ASSERT_TRUE(shelltest::stoppedCleanly(*first, SIGTERM));
             first.reset();
-            ASSERT_TRUE(heldhistory::sizesSetBackToZero(shelltest::storeIn(home.path())));
+            ASSERT_TRUE(sizesSetBackToZero(shelltest::storeIn(home.path())));
             mount.stopAnswering();
-            ASSERT_TRUE(heldhistory::startedAndReady(pelu, home.path()));
+            ASSERT_TRUE(startedAndReady(pelu, home.path()));
         } else {
             mount.stopAnswering();
             // Copied again: the copy is kept though nothing about it can be
             // read, and this pelu now waits on the mount.
-            ASSERT_TRUE(heldhistory::folderCopied(pelu, folder, 2));
+            ASSERT_TRUE(folderCopied(pelu, folder, 2));
         }
         ASSERT_TRUE(waitUntil([&] { return mount.holds(pelu.pid()); }, std::chrono::seconds(120)))
             << "nothing looked at the folder\n" << pelu.log().constData();
@@ -129,7 +127,7 @@ TEST(StopX11, AFolderOnAMountThatStoppedAnsweringHoldsNeitherCaptureNorPanelNorS
         }
         // The panel shows the folder's card from what the store holds.
         ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("super+shift+v")));
-        ASSERT_TRUE(pelu.waitForLog(heldhistory::kPanelShown, 1, std::chrono::seconds(120))) << pelu.log().constData();
+        ASSERT_TRUE(pelu.waitForLog(kPanelOnScreen, 1, std::chrono::seconds(120))) << pelu.log().constData();
 
         // The stop ends within its bound, though the mount still holds a look.
         ::kill(static_cast<pid_t>(pelu.pid()), SIGTERM);
@@ -141,9 +139,7 @@ TEST(StopX11, AFolderOnAMountThatStoppedAnsweringHoldsNeitherCaptureNorPanelNorS
         EXPECT_EQ(pelu.exitCode(), 0) << log.constData();
         EXPECT_TRUE(shelltest::goodbyeIsTheLastLine(log)) << log.constData();
         // The line names what was left waiting on the folder.
-        const qsizetype line = log.lastIndexOf(heldhistory::kWorkLeft);
-        const qsizetype named = log.indexOf(QFile::encodeName(folder), line);
-        EXPECT_TRUE(line >= 0 && named > line && !log.mid(line, named - line).contains('\n')) << log.constData();
+        EXPECT_TRUE(shelltest::workLeftNames(log, QFile::encodeName(folder))) << log.constData();
         for (const char* fault : shelltest::kFaultsInLog) {
             EXPECT_FALSE(log.contains(fault)) << fault << "\n" << log.constData();
         }

@@ -100,9 +100,7 @@ TEST(StopX11, WorkHeldPastItsBoundEndsWithTheGoodbye) {
         EXPECT_TRUE(shelltest::goodbyeIsTheLastLine(log)) << log.constData();
         if (work.heldWork) {
             // The work it did not wait for, and what it was reading.
-            const qsizetype line = log.indexOf("⚠️ 后台任务未能按时结束:");
-            const qsizetype named = log.indexOf(work.heldWork + QFile::encodeName(mountPoint), line);
-            EXPECT_TRUE(line >= 0 && named > line && !log.mid(line, named - line).contains('\n')) << log.constData();
+            EXPECT_TRUE(shelltest::workLeftNames(log, work.heldWork + QFile::encodeName(mountPoint))) << log.constData();
         }
         for (const char* fault : shelltest::kFaultsInLog) {
             EXPECT_FALSE(log.contains(fault)) << fault << "\n" << log.constData();
