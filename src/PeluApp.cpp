@@ -26,6 +26,7 @@
 #include "Base/StopSignals.h"
 #include "Utils/Enrichment/WebPageMetadataFetcher.h"
 #include "Utils/Enrichment/HttpTransfer.h"
+#include "Utils/FileLooks.h"
 #include "Utils/Images/ImageRenderCache.h"
 #include "Utils/InterruptibleDevice.h"
 #include "Services/Store/ClipRecordBackgroundJobs.h"
@@ -174,13 +175,14 @@ constexpr std::chrono::seconds kStopBound{30};
 
 bool backgroundWorkEnded(const Services* services) {
     return QThreadPool::globalInstance()->activeThreadCount() == 0 && ClipRecordBackgroundJobs::allEndedWithStoreWork() &&
-           !(services && services->clipboardMonitor && services->clipboardMonitor->isReading());
+           !(services && services->clipboardMonitor && services->clipboardMonitor->isReading()) &&
+           FileLooks::waiting().isEmpty();
 }
 
 // Ends the work still running on other threads, and returns once it has, or
 // false when some of it has not ended within the bound: the store's
-// background jobs, the clipboard reader, the global thread pool's tasks and
-// the image decodes use the services, the web engine and the network module, Qt's and
+// background jobs, the clipboard reader, the looks at a clip's items
+// (FileLooks), the global thread pool's tasks and the image decodes use the services, the web engine and the network module, Qt's and
 // our statics, all of which go after this. Their reads stop answering first,
 // so each ends at its next step. The store workers finish their queues: a
 // job's continuation looks at the object it reports to (a service) from the
@@ -213,6 +215,9 @@ bool endBackgroundWork(const Services* services) {
         }
         if (const int tasks = QThreadPool::globalInstance()->activeThreadCount()) {
             running << QStringLiteral("tasks=%1").arg(tasks);
+        }
+        if (const QStringList looks = FileLooks::waiting(); !looks.isEmpty()) {
+            running << QStringLiteral("looks=%1 (%2)").arg(looks.size()).arg(looks.join(QStringLiteral("; ")));
         }
         if (!StoreWorker::allIdle()) running << QStringLiteral("store");
         if (services && services->clipboardMonitor && services->clipboardMonitor->isReading()) {

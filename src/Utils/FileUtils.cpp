@@ -215,7 +215,13 @@ QString expandedTilde(const QString& path) {
     return path;
 }
 
-QUrl normalizedFromPlainPath(const QString& path) {
+// How far a path text is made canonical.
+enum class Links {
+    resolved,  // symbolic links resolved as far as the path exists: asks the file system
+    kept,      // the text alone: never asks the file system
+};
+
+QUrl normalizedFromPlainPath(const QString& path, Links links = Links::resolved) {
     // A NUL (an escaped "%00") names no file: such a path is left as it is,
     // neither cleaned ("a%00/../b" is not "b") nor resolved, so no other file
     // can stand for it.
@@ -228,7 +234,8 @@ QUrl normalizedFromPlainPath(const QString& path) {
     if (!absolute.startsWith(QLatin1Char('/'))) {
         absolute = QDir::currentPath() + QLatin1Char('/') + absolute;
     }
-    return QUrl::fromLocalFile(resolvingSymlinks(QDir::cleanPath(absolute)));
+    const QString clean = QDir::cleanPath(absolute);
+    return QUrl::fromLocalFile(links == Links::resolved ? resolvingSymlinks(clean) : clean);
 }
 
 // A URL part's escapes decoded once into the bytes of a name.
@@ -237,7 +244,7 @@ QString decodedPart(const QString& encoded, ByteCharacters byteCharacters) {
 }
 
 // A local file URL's path, decoded once; none for other URLs.
-std::optional<QString> localPathOf(const QUrl& url, ByteCharacters byteCharacters) {
+std::optional<QString> localPathOf(const QUrl& url, ByteCharacters byteCharacters, Links links = Links::resolved) {
     if (!url.isValid() || !url.isLocalFile()) {
         return std::nullopt;
     }
@@ -250,7 +257,7 @@ std::optional<QString> localPathOf(const QUrl& url, ByteCharacters byteCharacter
     const QString path = decodedPart(url.path(QUrl::FullyEncoded), byteCharacters);
     // A "#" or "?" that a program left unescaped in a file name parses as a
     // fragment or query; give the name back when that file exists.
-    if (url.hasQuery() || url.hasFragment()) {
+    if (links == Links::resolved && (url.hasQuery() || url.hasFragment())) {
         QString whole = path;
         if (url.hasQuery()) {
             whole += QLatin1Char('?') + decodedPart(url.query(QUrl::FullyEncoded), byteCharacters);
@@ -263,11 +270,11 @@ std::optional<QString> localPathOf(const QUrl& url, ByteCharacters byteCharacter
     return path;
 }
 
-QUrl normalizedFromURL(const QUrl& url, ByteCharacters byteCharacters) {
-    if (const auto path = localPathOf(url, byteCharacters)) {
-        return normalizedFromPlainPath(*path);
+QUrl normalizedFromURL(const QUrl& url, ByteCharacters byteCharacters, Links links = Links::resolved) {
+    if (const auto path = localPathOf(url, byteCharacters, links)) {
+        return normalizedFromPlainPath(*path, links);
     }
-    return normalizedFromPlainPath(url.toString());
+    return normalizedFromPlainPath(url.toString(), links);
 }
 
 }  // namespace
@@ -353,6 +360,14 @@ QString normalizedFilePath(const QString& pathText) {
 
 QUrl storedFileURL(const QString& storedPath) {
     return QUrl::fromLocalFile(QDir::cleanPath(storedPath));
+}
+
+QUrl lexicalFileURL(const QUrl& url) {
+    return normalizedFromURL(url, ByteCharacters::taken, Links::kept);
+}
+
+QUrl lexicalCopiedFileURL(const QUrl& url) {
+    return normalizedFromURL(url, ByteCharacters::escaped, Links::kept);
 }
 
 bool existsOnDisk(const QString& path) {

@@ -100,6 +100,14 @@ QString normalizedFilePath(const QString& pathText);
 // does not answer costs nothing. For what only shows or hands on the path.
 QUrl storedFileURL(const QString& storedPath);
 
+// normalizedFileURL(url) and normalizedCopiedFileURL(url) from the text
+// alone, for when the file system does not answer: "~/", a relative path and
+// "." and ".." are resolved as there, symbolic links are kept, and a "#" or
+// "?" of the URL is read as its fragment or query, never as part of the name.
+// Never asks the file system.
+QUrl lexicalFileURL(const QUrl& url);
+QUrl lexicalCopiedFileURL(const QUrl& url);
+
 // Whether something exists on disk at an absolute path (links followed).
 // Never consults Qt's file engines: ":/..." resource paths and relative
 // paths give false, as does a path of PATH_MAX bytes or more.

@@ -6,7 +6,13 @@
 // watchers look for their files on every new mount (the trash folders), and
 // neither hang on it nor pass for the reader under test.
 //
-//   pelu_held_mount MOUNTPOINT ENTRY-NAME
+//   pelu_held_mount MOUNTPOINT ENTRY-NAME [--answering]
+//
+// With --answering the entry is a folder of two small files that answers as
+// any folder does, until the file system is told to stop answering
+// (SIGUSR2): from then on every look at the folder or below it is held as
+// above, as a network mount whose server went away after a folder of it was
+// copied.
 //
 // It runs in the foreground; SIGTERM unmounts it. Once mounted it writes
 // "mounted" to its standard output, and "held PID" for each request it holds,
@@ -15,6 +21,7 @@
 #include <fuse.h>
 #include <fuse_lowlevel.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -22,6 +29,7 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +37,35 @@ namespace {
 
 std::string entryName;
 std::atomic<bool> letGo{false};
+// The --answering mode: whether the entry is a folder that answers, and
+// whether it has stopped answering.
+bool answeringFolder = false;
+std::atomic<bool> stoppedAnswering{false};
+
+// The files of the answering folder, by name, and what they hold.
+struct FolderFile {
+    const char* name;
+    const char* content;
+};
+constexpr FolderFile folderFiles[] = {{"notes.txt", "the notes of a shared folder\n"},
+                                      {"numbers.csv", "1,2,3\n4,5,6\n"}};
+
+// The file of the answering folder at `path` ("/ENTRY/NAME"), or null.
+const FolderFile* folderFile(const char* path) {
+    const std::string prefix = '/' + entryName + '/';
+    if (!answeringFolder || std::strncmp(path, prefix.c_str(), prefix.size()) != 0) return nullptr;
+    for (const FolderFile& file : folderFiles) {
+        if (std::strcmp(path + prefix.size(), file.name) == 0) return &file;
+    }
+    return nullptr;
+}
+
+// Whether `path` is the entry or below it.
+bool underEntry(const char* path) {
+    const std::string entry = '/' + entryName;
+    return std::strncmp(path, entry.c_str(), entry.size()) == 0 &&
+           (path[entry.size()] == '\0' || path[entry.size()] == '/');
+}
 
 bool ending() {
     fuse_context* context = fuse_get_context();
@@ -92,15 +129,54 @@ int getAttributes(const char* path, struct stat* attributes, fuse_file_info*) {
         attributes->st_gid = ::getgid();
         return 0;
     }
-    if (entryName != path + 1) return -ENOENT;
-    return hold();
+    if (!underEntry(path)) return -ENOENT;
+    if (!answeringFolder || stoppedAnswering.load()) {
+        return entryName == path + 1 || answeringFolder ? hold() : -ENOENT;
+    }
+    attributes->st_uid = ::getuid();
+    attributes->st_gid = ::getgid();
+    if (entryName == path + 1) {
+        attributes->st_mode = S_IFDIR | 0755;
+        attributes->st_nlink = 2;
+        return 0;
+    }
+    const FolderFile* file = folderFile(path);
+    if (!file) return -ENOENT;
+    attributes->st_mode = S_IFREG | 0644;
+    attributes->st_nlink = 1;
+    attributes->st_size = off_t(std::strlen(file->content));
+    return 0;
+}
+
+int openFile(const char* path, fuse_file_info* info) {
+    if (answeringFolder && underEntry(path) && stoppedAnswering.load()) return hold();
+    if (!folderFile(path)) return -ENOENT;
+    return (info->flags & O_ACCMODE) == O_RDONLY ? 0 : -EACCES;
+}
+
+int readFile(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info*) {
+    if (answeringFolder && stoppedAnswering.load()) return hold();
+    const FolderFile* file = folderFile(path);
+    if (!file) return -ENOENT;
+    const size_t length = std::strlen(file->content);
+    if (offset < 0 || size_t(offset) >= length) return 0;
+    const size_t count = std::min(size, length - size_t(offset));
+    std::memcpy(buffer, file->content + offset, count);
+    return int(count);
 }
 
 int readFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags) {
-    if (std::strcmp(path, "/") != 0) return -ENOENT;
+    const bool root = std::strcmp(path, "/") == 0;
+    const bool folder = answeringFolder && entryName == path + 1;
+    if (!root && !folder) return -ENOENT;
+    if (folder && stoppedAnswering.load()) return hold();
     fill(buffer, ".", nullptr, 0, fuse_fill_dir_flags(0));
     fill(buffer, "..", nullptr, 0, fuse_fill_dir_flags(0));
-    fill(buffer, entryName.c_str(), nullptr, 0, fuse_fill_dir_flags(0));
+    if (root) {
+        fill(buffer, entryName.c_str(), nullptr, 0, fuse_fill_dir_flags(0));
+    } else {
+        for (const FolderFile& file : folderFiles) fill(buffer, file.name, nullptr, 0, fuse_fill_dir_flags(0));
+    }
     return 0;
 }
 
@@ -117,8 +193,9 @@ void* started(fuse_conn_info*, fuse_config* config) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s MOUNTPOINT ENTRY-NAME\n", argv[0]);
+    answeringFolder = argc == 4 && std::strcmp(argv[3], "--answering") == 0;
+    if (argc != 3 && !answeringFolder) {
+        std::fprintf(stderr, "usage: %s MOUNTPOINT ENTRY-NAME [--answering]\n", argv[0]);
         return 2;
     }
     entryName = argv[2];
@@ -126,10 +203,14 @@ int main(int argc, char** argv) {
     action.sa_handler = [](int) { letGo.store(true); };
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGUSR1, &action, nullptr);
+    action.sa_handler = [](int) { stoppedAnswering.store(true); };
+    ::sigaction(SIGUSR2, &action, nullptr);
 
     fuse_operations operations{};
     operations.getattr = getAttributes;
     operations.readdir = readFolder;
+    operations.open = openFile;
+    operations.read = readFile;
     operations.init = started;
     char program[] = "pelu_held_mount";
     char foreground[] = "-f";

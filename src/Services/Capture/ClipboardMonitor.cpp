@@ -12,7 +12,6 @@
 #include "Services/Store/UsageStatsStorageService.h"
 #include "Storage/Settings/SettingsKeys.h"
 #include "Storage/Settings/SettingsStore.h"
-#include "Utils/FileUtils.h"
 #include "Utils/Images/ImageUtils.h"
 #include "Base/Logging.h"
 #include "Base/QueuedCall.h"
@@ -422,17 +421,18 @@ void ClipboardMonitor::handleSnapshot(const ClipboardSnapshot& snapshot, const R
 
 void ClipboardMonitor::save(const ResolvedContent& content, const ClipboardSnapshot& snapshot, Done done) {
     switch (content.kind) {
-    case ContentKind::files: saveFiles(content.files, snapshot, std::move(done)); return;
+    case ContentKind::files: saveFiles(content.files, content.folders, snapshot, std::move(done)); return;
     case ContentKind::image: saveImage(content.image, snapshot, std::move(done)); return;
     case ContentKind::text: saveText(content, snapshot, std::move(done)); return;
     }
 }
 
-void ClipboardMonitor::saveFiles(const QList<QUrl>& files, const ClipboardSnapshot& snapshot, Done done) {
+void ClipboardMonitor::saveFiles(const QList<QUrl>& files, const QList<QUrl>& folders, const ClipboardSnapshot& snapshot,
+                                 Done done) {
     const bool singleImageFile =
         files.size() == 1 && ImageUtils::isImageFileExtension(QFileInfo(files.first().toLocalFile()).suffix());
     if (!singleImageFile) {
-        saveFilesAsFiles(files, snapshot, std::move(done));
+        saveFilesAsFiles(files, folders, snapshot, std::move(done));
         return;
     }
     const QString path = files.first().toLocalFile();
@@ -444,22 +444,24 @@ void ClipboardMonitor::saveFiles(const QList<QUrl>& files, const ClipboardSnapsh
         return;
     }
     store->addImage(snapshot.source, ImageInput::fromFilePath(path))
-        .then(this, [this, files, snapshot, done](const std::optional<QUuid>& id) {
+        .then(this, [this, files, folders, snapshot, done](const std::optional<QUuid>& id) {
             if (!id) {
                 // A file that only looks like an image is still a file: keep it
                 // as one before trying what else the clipboard offers.
                 qCInfo(lcMonitor) << "⚠️ 图片文件无法解码，改为按文件保存";
-                saveFilesAsFiles(files, snapshot, done);
+                saveFilesAsFiles(files, folders, snapshot, done);
                 return;
             }
             recordCopy(snapshot.source, ClipRecordType::image, *id, done);
         });
 }
 
-void ClipboardMonitor::saveFilesAsFiles(const QList<QUrl>& files, const ClipboardSnapshot& snapshot, Done done) {
+void ClipboardMonitor::saveFilesAsFiles(const QList<QUrl>& files, const QList<QUrl>& folders,
+                                        const ClipboardSnapshot& snapshot, Done done) {
     ClipRecordType statisticKind = ClipRecordType::files;
-    // Through the name's own bytes: a folder named in Latin-1 is a folder too.
-    if (files.size() == 1 && FileUtils::entryKind(files.first().toLocalFile()) != FileUtils::EntryKind::directory) {
+    // The resolver looked at the entries, through the name's own bytes (a
+    // folder named in Latin-1 is a folder too): nothing here waits on them.
+    if (files.size() == 1 && !folders.contains(files.first())) {
         if (std::shared_ptr<LinkMediaEnrichment> media = linkMediaEnrichment_.lock();
             media && media->canGenerateThumbnail(files.first().toLocalFile())) {
             statisticKind = ClipRecordType::video;

@@ -166,8 +166,10 @@ private:
                         const QList<ContentKind>& remaining, const std::function<void()>& finished);
     std::optional<ResolvedContent> resolveFallbackContent(qint64 changeCount, const QList<ContentKind>& kinds);
     void save(const ResolvedContent& content, const ClipboardSnapshot& snapshot, Done done);
-    void saveFiles(const QList<QUrl>& files, const ClipboardSnapshot& snapshot, Done done);
-    void saveFilesAsFiles(const QList<QUrl>& files, const ClipboardSnapshot& snapshot, Done done);
+    // `folders`: those of `files` known to be folders.
+    void saveFiles(const QList<QUrl>& files, const QList<QUrl>& folders, const ClipboardSnapshot& snapshot, Done done);
+    void saveFilesAsFiles(const QList<QUrl>& files, const QList<QUrl>& folders, const ClipboardSnapshot& snapshot,
+                          Done done);
     void saveImage(const QByteArray& data, const ClipboardSnapshot& snapshot, Done done);
     void saveText(const ResolvedContent& text, const ClipboardSnapshot& snapshot, Done done);
     void recordCopy(const ClipRecordSource& source, ClipRecordType type, const QUuid& id, Done done);

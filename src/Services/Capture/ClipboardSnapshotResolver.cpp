@@ -1,6 +1,8 @@
 #include "Services/Capture/ClipboardSnapshotResolver.h"
 
+#include "Services/Store/ClipItemLooks.h"
 #include "Utils/ClipboardData/CopiedFileList.h"
+#include "Utils/FileLooks.h"
 #include "Utils/FileUtils.h"
 
 #include <QCryptographicHash>
@@ -111,9 +113,12 @@ std::optional<ResolvedContent> resolvedContent(Clipboard& clipboard, const QStri
     for (const ContentKind kind : kinds) {
         switch (kind) {
         case ContentKind::files: {
-            QList<QUrl> files = explicitExistingFileURLs(clipboard, types);
+            QList<QUrl> folders;
+            QList<QUrl> files = explicitExistingFileURLs(clipboard, types, &folders);
             if (!files.isEmpty()) {
-                return ResolvedContent::makeFiles(std::move(files));
+                ResolvedContent content = ResolvedContent::makeFiles(std::move(files));
+                content.folders = std::move(folders);
+                return content;
             }
             break;
         }
@@ -132,7 +137,7 @@ std::optional<ResolvedContent> resolvedContent(Clipboard& clipboard, const QStri
     return std::nullopt;
 }
 
-QList<QUrl> explicitExistingFileURLs(Clipboard& clipboard, const QStringList& types) {
+QList<QUrl> explicitExistingFileURLs(Clipboard& clipboard, const QStringList& types, QList<QUrl>* folders) {
     using CopiedFileList::Form;
     QList<QUrl> candidates;
     if (types.contains(CopiedFileList::uriListType())) {
@@ -148,15 +153,43 @@ QList<QUrl> explicitExistingFileURLs(Clipboard& clipboard, const QStringList& ty
             candidates = CopiedFileList::localFileURLs(*list, Form::copiedFiles);
         }
     }
-    QList<QUrl> existing;
-    for (const QUrl& url : std::as_const(candidates)) {
-        const QUrl normalized = FileUtils::normalizedCopiedFileURL(url);
-        // Real files on disk only; never Qt's own ":" resources.
-        if (FileUtils::existsOnDisk(normalized.toLocalFile())) {
-            existing.append(normalized);
-        }
+    if (candidates.isEmpty()) {
+        return {};
     }
-    return existing;
+    // Each entry's canonical form, whether it exists and whether it is a
+    // folder, as the file system says within its bound.
+    struct Looked {
+        QList<QUrl> existing;
+        QList<QUrl> folders;
+    };
+    QList<QUrl> lexical;
+    QStringList paths;
+    for (const QUrl& url : std::as_const(candidates)) {
+        lexical.append(FileUtils::lexicalCopiedFileURL(url));
+        paths.append(lexical.last().toLocalFile());
+    }
+    const std::optional<Looked> looked = FileLooks::within<Looked>(
+        QStringLiteral("copied files looked at: ") + paths.first() +
+            (paths.size() > 1 ? QStringLiteral(" and %1 more").arg(paths.size() - 1) : QString()),
+        paths, ClipItemLooks::bound, [candidates] {
+            Looked found;
+            for (const QUrl& url : candidates) {
+                const QUrl normalized = FileUtils::normalizedCopiedFileURL(url);
+                // Real files on disk only; never Qt's own ":" resources.
+                const FileUtils::EntryKind kind = FileUtils::entryKind(normalized.toLocalFile());
+                if (kind == FileUtils::EntryKind::missing) continue;
+                found.existing.append(normalized);
+                if (kind == FileUtils::EntryKind::directory) found.folders.append(normalized);
+            }
+            return found;
+        });
+    if (!looked) {
+        // The file system did not answer: the copy is kept as its text names
+        // it, none of it known to be a folder.
+        return lexical;
+    }
+    if (folders) *folders = looked->folders;
+    return looked->existing;
 }
 
 std::optional<QByteArray> firstImageData(Clipboard& clipboard, const QStringList& types) {

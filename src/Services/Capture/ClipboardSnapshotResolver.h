@@ -25,6 +25,7 @@ enum class ContentKind { files, image, text };
 struct ResolvedContent {
     ContentKind kind = ContentKind::text;
     QList<QUrl> files;   // files: existing local files or folders, in clipboard order
+    QList<QUrl> folders; // files: those of them known to be folders
     QByteArray image;    // image: non-empty bytes in the type offered
     QString text;        // text: the plain text
     std::optional<QString> richText;               // with its format, or neither
@@ -50,7 +51,11 @@ QList<ContentKind> advertisedContentKinds(const QStringList& types);
 // first that yields content wins.
 std::optional<ResolvedContent> resolvedContent(Clipboard& clipboard, const QStringList& types,
                                                const std::optional<QList<ContentKind>>& considering = std::nullopt);
-QList<QUrl> explicitExistingFileURLs(Clipboard& clipboard, const QStringList& types);
+// The local files of a copied file list that exist, made canonical, and in
+// `folders` those of them that are folders. When the file system does not
+// answer within its bound (a mount that hangs), every entry as its text names
+// it, none known to be a folder: the copy is kept all the same.
+QList<QUrl> explicitExistingFileURLs(Clipboard& clipboard, const QStringList& types, QList<QUrl>* folders = nullptr);
 std::optional<QByteArray> firstImageData(Clipboard& clipboard, const QStringList& types);
 // The plain text, and its RTF (else HTML) companion.
 std::optional<ResolvedContent> textContent(Clipboard& clipboard, const QStringList& types);

@@ -4,10 +4,12 @@
 #include "Platform/KeyEvents/KeyEventPoster.h"
 #include "Platform/Workspace/Workspace.h"
 #include "Services/Paste/AccessibilityPermissionService.h"
+#include "Services/Store/ClipItemLooks.h"
 #include "Services/Store/ClipRecordStorageService.h"
 #include "Services/Paste/PasteFocusHandOff.h"
 #include "Services/Store/UsageStatsStorageService.h"
 #include "Storage/Clips/ClipRecordQueries.h"
+#include "Utils/FileLooks.h"
 #include "Utils/FileUtils.h"
 #include "Base/Logging.h"
 #include "Utils/ClipboardData/ClipboardMarker.h"
@@ -49,7 +51,19 @@ void PasteService::setClipRecordStorageService(std::weak_ptr<ClipRecordStorageSe
 // ---- Paste paths ----
 
 void PasteService::paste(const ClipRecord& record) {
-    performPaste(record, [this, record] { return copyToClipboard(record); });
+    const std::optional<FilePart> part = filePart(record);
+    if (!part) {
+        performPaste(record, [this, record] { return copyToClipboard(record); });
+        return;
+    }
+    // The files are read off the main thread, and the paste goes on once they
+    // answered or their bound passed.
+    FileLooks::later<FileRead>(this, part->what, part->paths, ClipItemLooks::bound, part->read,
+                               [this, record, paths = part->paths](std::optional<FileRead> read) {
+                                   performPaste(record, [this, record, paths, read] {
+                                       return writeFromFiles(record, paths, read);
+                                   });
+                               });
 }
 
 void PasteService::pasteText(const QString& text, const ClipRecord& record) {
@@ -246,6 +260,39 @@ PasteService::ActiveApp PasteService::getCurrentActiveApp() {
 
 // ---- Writers ----
 
+std::optional<PasteService::FilePart> PasteService::filePart(const ClipRecord& record) const {
+    FilePart part;
+    if (record.type == ClipRecordType::image) {
+        if (!record.imageFilePath) return std::nullopt;
+        const QString path = *record.imageFilePath;
+        part.what = QStringLiteral("image pasted: ") + path;
+        part.paths = {path};
+        part.read = [path] { return FileRead{{}, ClipboardWriter::imageContent(path)}; };
+        return part;
+    }
+    if (record.type != ClipRecordType::files && record.type != ClipRecordType::video) return std::nullopt;
+    for (const FileRecord& file : filesOf(record)) part.paths.append(file.path);
+    if (part.paths.isEmpty()) return std::nullopt;
+    part.what = QStringLiteral("files pasted: ") + part.paths.first() +
+                (part.paths.size() > 1 ? QStringLiteral(" and %1 more").arg(part.paths.size() - 1) : QString());
+    part.read = [paths = part.paths] {
+        FileRead read;
+        for (const QString& path : paths) {
+            if (FileUtils::existsOnDisk(path)) read.existing.append(path);
+        }
+        return read;
+    };
+    return part;
+}
+
+bool PasteService::writeFromFiles(const ClipRecord& record, const QStringList& paths,
+                                  const std::optional<FileRead>& read) {
+    if (record.type == ClipRecordType::image) {
+        return writeImageToClipboard(record, read ? read->image : std::nullopt);
+    }
+    return writeFilesToClipboard(paths, read ? std::optional(read->existing) : std::nullopt);
+}
+
 QList<FileRecord> PasteService::filesOf(const ClipRecord& record) const {
     if (record.filesLoaded) {
         return record.files.value_or(QList<FileRecord>());
@@ -272,18 +319,16 @@ bool PasteService::copyToClipboard(const ClipRecord& record) {
             qCCritical(lcPaste) << "❌ 找不到图片数据";
             return false;
         }
-        return writeImageToClipboard(record);
+        [[fallthrough]];
     case ClipRecordType::files:
     case ClipRecordType::video: {
-        QStringList paths;
-        for (const FileRecord& file : filesOf(record)) {
-            paths.append(file.path);
-        }
-        if (paths.isEmpty()) {
+        const std::optional<FilePart> part = filePart(record);
+        if (!part) {
             qCCritical(lcPaste) << "❌ 找不到文件路径";
             return false;
         }
-        return writeFilesToClipboard(paths);
+        return writeFromFiles(record, part->paths,
+                              FileLooks::within<FileRead>(part->what, part->paths, ClipItemLooks::bound, part->read));
     }
     case ClipRecordType::richText:
         if (!record.richText) {
@@ -338,14 +383,13 @@ bool PasteService::writeTextToClipboard(const QString& text) {
     return true;
 }
 
-bool PasteService::writeImageToClipboard(const ClipRecord& record) {
+bool PasteService::writeImageToClipboard(const ClipRecord& record, const std::optional<ClipboardContent>& content) {
     qCInfo(lcPaste) << "🖼️ 开始粘贴图片";
     if (!record.imageFilePath) {
         qCCritical(lcPaste) << "❌ 找不到图片路径";
         return false;
     }
-    const QString path = FileUtils::normalizedFileURL(*record.imageFilePath).toLocalFile();
-    const std::optional<ClipboardContent> content = ClipboardWriter::imageContent(path);
+    const QString& path = *record.imageFilePath;  // stored canonical
     if (!content) {
         qCCritical(lcPaste).noquote() << "❌ 无法从文件路径获取图片:" << path + ", recordID=" + record.idText();
         return false;
@@ -368,14 +412,12 @@ bool PasteService::writeRichTextToClipboard(const QString& richText, RichTextFor
     return true;
 }
 
-bool PasteService::writeFilesToClipboard(const QStringList& paths) {
+bool PasteService::writeFilesToClipboard(const QStringList& paths, const std::optional<QStringList>& found) {
     qCInfo(lcPaste).noquote() << "📁 开始粘贴文件:" << paths.size();
-    QStringList existing;
-    for (const QString& path : paths) {
-        if (FileUtils::existsOnDisk(path)) {
-            existing.append(path);
-        }
+    if (!found) {
+        qCWarning(lcPaste).noquote() << "⚠️ 文件系统未应答，按保存的路径粘贴:" << paths.join(u' ');
     }
+    const QStringList existing = found.value_or(paths);
     if (existing.isEmpty()) {
         qCCritical(lcPaste) << "❌ 没有可粘贴的有效文件";
         return false;

@@ -23,7 +23,9 @@ class UsageStatsStorageService;
 // posts the paste keys once the target is in front: Control+V, or the keys a
 // terminal pastes with (Shift+Insert, with the clip in the PRIMARY selection
 // too, or Control+Shift+V). Also writes clips to the clipboard without
-// pasting. Main thread only.
+// pasting. Main thread only; a clip's files are read within a look
+// (FileLooks), which a paste waits for without blocking, and copyToClipboard
+// for ClipItemLooks::bound at most.
 class PasteService : public QObject {
     Q_OBJECT
 
@@ -65,10 +67,29 @@ private:
     static QString keystrokeName(PasteKeystroke keystroke);
     PasteFocusHandOff* mainWindowManager() const;
 
+    // What an image, files or video clip's files hold for the clipboard: the
+    // image's content, or the entries that exist. Read within a look
+    // (FileLooks), never on the main thread.
+    struct FileRead {
+        QStringList existing;
+        std::optional<ClipboardContent> image;
+    };
+    struct FilePart {
+        QString what;
+        QStringList paths;
+        std::function<FileRead()> read;
+    };
+    // None for a clip of another kind, or one without its paths.
+    std::optional<FilePart> filePart(const ClipRecord& record) const;
+    // Writes such a clip from what its files held; none when they did not
+    // answer: the files are then written as stored, and an image not at all.
+    bool writeFromFiles(const ClipRecord& record, const QStringList& paths, const std::optional<FileRead>& read);
+
     bool writeTextToClipboard(const QString& text);
-    bool writeImageToClipboard(const ClipRecord& record);
+    bool writeImageToClipboard(const ClipRecord& record, const std::optional<ClipboardContent>& content);
     bool writeRichTextToClipboard(const QString& richText, RichTextFormat format, const QString& plainText);
-    bool writeFilesToClipboard(const QStringList& paths);
+    // `found`: those of `paths` that exist, none when the file system did not answer.
+    bool writeFilesToClipboard(const QStringList& paths, const std::optional<QStringList>& found);
     bool writeWithMarker(ClipboardContent content);
     QList<FileRecord> filesOf(const ClipRecord& record) const;
 

@@ -2,8 +2,10 @@
 
 #include "Services/Enrichment/LinkMediaEnrichment.h"
 #include "Services/App/TrayNotices.h"
+#include "Services/Store/ClipItemLooks.h"
 #include "Storage/Files/ImageFileStorage.h"
 #include "Utils/Color/ColorUtils.h"
+#include "Utils/FileLooks.h"
 #include "Utils/FileUtils.h"
 #include "Base/Logging.h"
 #include "Utils/Images/InterruptibleImageReader.h"
@@ -106,7 +108,7 @@ std::optional<PreparedImage> image(const ClipRecordSource& source, const ImageIn
     // 1. An image reader over the bytes or over the normalised file; only a
     // regular file is opened, so a named pipe or a device never holds the capture.
     QString normalizedPath;
-    std::unique_ptr<InterruptibleImageReader> image;
+    std::shared_ptr<InterruptibleImageReader> image;
     if (imageInput.isData()) {
         image = InterruptibleImageReader::forData(imageInput.data());
         if (imageInput.data().isEmpty() || !image->reader().canRead()) {
@@ -114,8 +116,18 @@ std::optional<PreparedImage> image(const ClipRecordSource& source, const ImageIn
             return std::nullopt;
         }
     } else {
-        normalizedPath = FileUtils::normalizedFilePath(imageInput.filePath());
-        image = InterruptibleImageReader::forFile(normalizedPath);
+        // Opened within the bound of a look: a file on a mount that does not
+        // answer is not read as an image (the copy is then kept as a file).
+        using Opened = std::pair<QString, std::shared_ptr<InterruptibleImageReader>>;
+        const QString path = imageInput.filePath();
+        const std::optional<Opened> opened =
+            FileLooks::within<Opened>(QStringLiteral("copied image opened: ") + path, {path}, ClipItemLooks::bound,
+                                      [path] {
+                                          const QString normalized = FileUtils::normalizedFilePath(path);
+                                          return Opened{normalized, InterruptibleImageReader::forFile(normalized)};
+                                      });
+        normalizedPath = opened ? opened->first : path;
+        if (opened) image = opened->second;
         if (!image || !image->reader().canRead()) {
             qCCritical(lcClipStore).noquote() << "❌ 无法从图片文件创建图片源:" << normalizedPath;
             return std::nullopt;
@@ -201,13 +213,29 @@ std::optional<QByteArray> imageThumbnail(const QString& path) {
 
 ClipRecord files(const ClipRecordSource& source, const QList<QUrl>& urls, const LinkMediaEnrichment* media) {
     // 1. One entry per URL: its path becomes a path exactly once, here. Only
-    // the entry's status is looked at.
-    QList<FileRecord> entries;
+    // the entry's status is looked at, within its bound: when the file system
+    // does not answer (a mount that hangs), each entry is kept as its text
+    // names it, not known to be a folder.
     QList<FileUtils::EntryKind> kinds;
+    QStringList paths;
+    for (const QUrl& url : urls) paths.append(FileUtils::lexicalFileURL(url).toLocalFile());
+    using Looked = QList<std::pair<QString, FileUtils::EntryKind>>;
+    const std::optional<Looked> looked = FileLooks::within<Looked>(
+        QStringLiteral("copied files made canonical: ") + paths.value(0) +
+            (paths.size() > 1 ? QStringLiteral(" and %1 more").arg(paths.size() - 1) : QString()),
+        paths, ClipItemLooks::bound, [urls] {
+            Looked found;
+            for (const QUrl& url : urls) {
+                const QString path = FileUtils::normalizedFileURL(url).toLocalFile();
+                found.append({path, FileUtils::entryKind(path)});
+            }
+            return found;
+        });
+    if (!looked) qCWarning(lcClipStore).noquote() << "⚠️ 文件系统未应答，按路径原样保存:" << paths.join(u' ');
+    QList<FileRecord> entries;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const QUrl& url : urls) {
-        const QString path = FileUtils::normalizedFileURL(url).toLocalFile();
-        const FileUtils::EntryKind kind = FileUtils::entryKind(path);
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        const auto [path, kind] = looked ? looked->at(i) : std::pair(paths.at(i), FileUtils::EntryKind::other);
         entries.append(FileRecord(QUuid::createUuid(), path, 0, now, kind == FileUtils::EntryKind::directory));
         kinds.append(kind);
     }

@@ -1,7 +1,9 @@
 #include "Services/Store/ClipRecordFileJobs.h"
 
+#include "Services/Store/ClipItemLooks.h"
 #include "Services/Store/ClipRecordBackgroundJobs.h"
 #include "Storage/Clips/ClipRecordTable.h"
+#include "Utils/FileLooks.h"
 #include "Utils/FileUtils.h"
 #include "Base/Logging.h"
 
@@ -153,21 +155,32 @@ std::optional<QHash<QUuid, qint64>> measureSizes(const QList<FileInput>& wanted)
 QList<FileInput> measurableAgain(const QList<FileInput>& files) {
     QList<FileInput> measurable;
     for (const FileInput& file : files) {
-        const QUrl url = FileUtils::normalizedFileURL(file.path);
-        bool worth = false;
-        try {
-            switch (FileUtils::entryKind(url.toLocalFile())) {
-            case FileUtils::EntryKind::directory: worth = true; break;
-            case FileUtils::EntryKind::regularFile: worth = FileUtils::fileSizeBytes(url) > 0; break;
-            case FileUtils::EntryKind::missing:
-            case FileUtils::EntryKind::other: break;
-            }
-        } catch (const FileUtilsError&) {
-            worth = false;
-        }
-        if (worth) measurable.append(file);
+        // Within its bound: an entry on a mount that does not answer is left
+        // at 0 for a later start, and the clips after it are still measured.
+        const std::optional<bool> worth = FileLooks::within<bool>(
+            QStringLiteral("file looked at again: ") + file.path, {file.path}, ClipItemLooks::bound, [path = file.path] {
+                const QUrl url = FileUtils::fileURL(path);  // stored canonical
+                try {
+                    switch (FileUtils::entryKind(path)) {
+                    case FileUtils::EntryKind::directory: return true;
+                    case FileUtils::EntryKind::regularFile: return FileUtils::fileSizeBytes(url) > 0;
+                    case FileUtils::EntryKind::missing:
+                    case FileUtils::EntryKind::other: break;
+                    }
+                } catch (const FileUtilsError&) {
+                }
+                return false;
+            });
+        if (!worth) qCWarning(lcClipStore).noquote() << "⚠️ 文件系统未应答，暂不测量:" << file.path;
+        if (worth.value_or(false)) measurable.append(file);
     }
     return measurable;
+}
+
+bool isRegularFile(const QString& path) {
+    return FileLooks::within<bool>(QStringLiteral("file looked at: ") + path, {path}, ClipItemLooks::bound, [path] {
+               return FileUtils::entryKind(path) == FileUtils::EntryKind::regularFile;
+           }).value_or(false);
 }
 
 bool applySizes(StoreContext& context, const QUuid& recordId, const QHash<QUuid, qint64>& sizesById) {

@@ -43,9 +43,15 @@ std::optional<QHash<QUuid, qint64>> measureSizes(const QList<FileInput>& files);
 
 // The entries of `files` worth measuring again when they were stored with
 // size 0: a folder, and a file that the file system says is not empty. A
-// missing item, an empty file and anything else keep their 0. Reads each
-// entry's status, so it blocks: job threads only.
+// missing item, an empty file and anything else keep their 0, and so does an
+// entry whose file system did not answer within ClipItemLooks::bound (it is
+// measured at a later start). Reads each entry's status, so it waits up to
+// that bound for each: job threads only.
 QList<FileInput> measurableAgain(const QList<FileInput>& files);
+
+// Whether a stored path names a regular file; false too when its file system
+// did not answer within ClipItemLooks::bound. Job threads only.
+bool isRegularFile(const QString& path);
 
 // Writes the measured sizes of the clip's entries that changed. False when the
 // clip has no entries left (it was deleted meanwhile).

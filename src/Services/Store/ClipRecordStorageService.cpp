@@ -10,7 +10,6 @@
 #include "Storage/Clips/ClipRecordSearchIndex.h"
 #include "Storage/Clips/ClipRecordTable.h"
 #include "Storage/Files/ImageFileStorage.h"
-#include "Utils/FileUtils.h"
 #include "Base/Logging.h"
 #include "Utils/Images/ThumbnailDataFactory.h"
 
@@ -483,12 +482,12 @@ void ClipRecordStorageService::resumeImageThumbnails() {
 void ClipRecordStorageService::updateVideoThumbnails(const QUuid& recordId, const QList<FileInput>& files) {
     if (files.size() != 1 || files.first().isDirectory) return;
     ClipRecordBackgroundJobs::run(QStringLiteral("video cover: ") + files.first().path, [weak = weak_from_this(), recordId, input = files.first()] {
+        // Only a regular file is read as a video: the libraries would wait on a
+        // named pipe for good. The stored path is canonical.
+        const QString& filePath = input.path;
+        if (weak.expired() || !ClipRecordFileJobs::isRegularFile(filePath)) return;
         const std::shared_ptr<ClipRecordStorageService> self = weak.lock();
         if (!self) return;
-        // Only a regular file is read as a video: the libraries would wait on a
-        // named pipe for good.
-        const QString filePath = FileUtils::normalizedFilePath(input.path);
-        if (FileUtils::entryKind(filePath) != FileUtils::EntryKind::regularFile) return;
         const std::shared_ptr<LinkMediaEnrichment> media = self->linkMediaEnrichment();
         if (!media || !media->canGenerateThumbnail(filePath)) return;
         const LinkMediaEnrichment::VideoThumbnailResult result = ClipRecordFileJobs::extractCover(*media, filePath);

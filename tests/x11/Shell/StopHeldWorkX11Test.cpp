@@ -6,6 +6,7 @@
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 #include "x11/Capture/X11CaptureSupport.h"
+#include "x11/Shell/HeldMount.h"
 #include "x11/Shell/PeluProcess.h"
 #include "x11/Shell/StopSession.h"
 
@@ -20,57 +21,12 @@
 #include <vector>
 
 #include <csignal>
-#include <sys/mount.h>
 
 using pelutest::waitUntil;
+using shelltest::HeldMount;
 using shelltest::PeluProcess;
 
 namespace {
-
-// The held file system of pelu_held_mount on a folder, for as long as it lives.
-class HeldMount {
-public:
-    explicit HeldMount(QString mountPoint) : mountPoint_(std::move(mountPoint)) {}
-    ~HeldMount() {
-        if (process_.state() != QProcess::NotRunning) {
-            ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-            if (!process_.waitForFinished(30'000)) {
-                process_.kill();
-                process_.waitForFinished(5000);
-            }
-        }
-        // Gone even when the program could not unmount it.
-        ::umount2(QFile::encodeName(mountPoint_).constData(), MNT_DETACH);
-    }
-
-    // Mounts it with one entry of that name; false when this machine cannot
-    // mount such a file system (no /dev/fuse, no right to mount).
-    bool start(const QString& entryName) {
-        if (!QDir().mkpath(mountPoint_)) return false;
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start(pelutest::besideTests(QStringLiteral(PELU_HELD_MOUNT)), {mountPoint_, entryName});
-        if (!process_.waitForStarted(10'000)) return false;
-        return waitUntil([&] { return output().contains("mounted") || process_.state() == QProcess::NotRunning; },
-                         std::chrono::seconds(60)) &&
-               process_.state() == QProcess::Running;
-    }
-
-    // Whether a read of that process waits on it now.
-    bool holds(qint64 reader) { return output().contains("held " + QByteArray::number(reader) + '\n'); }
-    // From now on every read it held, and every later one, is answered.
-    void letGo() { ::kill(static_cast<pid_t>(process_.processId()), SIGUSR1); }
-    QByteArray errors() { return process_.readAllStandardError(); }
-
-private:
-    QByteArray output() {
-        output_ += process_.readAllStandardOutput();
-        return output_;
-    }
-
-    QString mountPoint_;
-    QProcess process_;
-    QByteArray output_;
-};
 
 // Work of Pelu's that a held read stops.
 struct HeldWork {
@@ -144,9 +100,7 @@ TEST(StopX11, WorkHeldPastItsBoundEndsWithTheGoodbye) {
         EXPECT_TRUE(shelltest::goodbyeIsTheLastLine(log)) << log.constData();
         if (work.heldWork) {
             // The work it did not wait for, and what it was reading.
-            const qsizetype line = log.indexOf("⚠️ 后台任务未能按时结束:");
-            const qsizetype named = log.indexOf(work.heldWork + QFile::encodeName(mountPoint), line);
-            EXPECT_TRUE(line >= 0 && named > line && !log.mid(line, named - line).contains('\n')) << log.constData();
+            EXPECT_TRUE(shelltest::workLeftNames(log, work.heldWork + QFile::encodeName(mountPoint))) << log.constData();
         }
         for (const char* fault : shelltest::kFaultsInLog) {
             EXPECT_FALSE(log.contains(fault)) << fault << "\n" << log.constData();
