@@ -264,36 +264,16 @@ TEST(ChildSignals, AStopSignalBeforeTheExecEndsTheChildNotThroughPelusHandler) {
     struct sigaction before {};
     ::sigaction(SIGTERM, &handler, &before);
 
-    const struct {
-        const char* name;
-        pid_t (*makeChild)();
-    } ways[] = {
-        {"fork, then execv",
-         [] {
-             const pid_t child = ::fork();
-             if (child == 0) {
-                 ::raise(SIGTERM);
-                 ::execl("/bin/true", "true", nullptr);
-                 ::_exit(127);
-             }
-             return child;
-         }},
-        {"vfork, then execv",
-         [] {
-             const pid_t child = ::vfork();
-             if (child == 0) {
-                 ::raise(SIGTERM);
-                 ::execl("/bin/true", "true", nullptr);
-                 ::_exit(127);
-             }
-             return child;
-         }},
-    };
     {
         const BlockedAsInPelu blocked;
-        for (const auto& way : ways) {
-            SCOPED_TRACE(way.name);
-            const pid_t child = way.makeChild();
+        for (const bool byVfork : {false, true}) {
+            SCOPED_TRACE(byVfork ? "vfork, then execl" : "fork, then execl");
+            const pid_t child = byVfork ? ::vfork() : ::fork();
+            if (child == 0) {
+                ::raise(SIGTERM);
+                ::execl("/bin/true", "true", nullptr);
+                ::_exit(127);
+            }
             ASSERT_GT(child, 0);
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);
