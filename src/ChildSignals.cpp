@@ -2,6 +2,7 @@
 
 #include "Base/StopSignals.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -72,7 +73,7 @@ struct KernelAction {
     void (*handler)(int) = SIG_DFL;
     unsigned long flags = 0;
     void (*restorer)() = nullptr;
-    unsigned long mask = 0;
+    unsigned long long mask = 0;  // the kernel's 64 signals
 };
 
 int setKernelAction(int signal, const KernelAction* action, KernelAction* old) {
@@ -109,11 +110,14 @@ void setUpForExec(BeforeExec& before) {
     ::pthread_sigmask(SIG_UNBLOCK, &signals, &before.mask);
 }
 
+// Keeps the exec's errno, which a caller that searches the path reads.
 void setBackAfterFailedExec(const BeforeExec& before) {
+    const int savedErrno = errno;
     ::pthread_sigmask(SIG_SETMASK, &before.mask, nullptr);
     for (int index = 0; index < kSignalsSetBackCount; ++index) {
         setKernelAction(kSignalsSetBack[index], &before.actions[index], nullptr);
     }
+    errno = savedErrno;
 }
 
 // After fork(), in the child, which may run on without an exec: the stop
