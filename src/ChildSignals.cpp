@@ -55,14 +55,23 @@ void lookUpTheCLibrary() {
     lookUpInCLibrary(cLibrary.popen, "popen");
 }
 
+// Whether SIGHUP was ignored as Pelu started (nohup): then every program it
+// starts begins with it ignored too. Noted before main() and again by
+// prepare(), before any thread starts.
+bool hangUpIgnoredAtStart = false;
+
+void noteHangUp() {
+    struct sigaction hangUp {};
+    hangUpIgnoredAtStart = ::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler == SIG_IGN;
+}
+
 // Whatever links this file, a test too, finds them before its main().
-[[gnu::constructor(101)]] void lookUpTheCLibraryEarly() { lookUpTheCLibrary(); }
+[[gnu::constructor(101)]] void lookUpTheCLibraryEarly() {
+    lookUpTheCLibrary();
+    noteHangUp();
+}
 
 void ignoreBrokenPipe(int) {}
-
-// Whether SIGHUP was ignored as Pelu started (nohup): then every program it
-// starts begins with it ignored too. Set by prepare(), before any thread.
-bool hangUpIgnoredAtStart = false;
 
 // A signal's disposition as the kernel holds it (Linux's generic layout).
 // The process about to exec may be a child made by vfork, or by a clone that
@@ -202,8 +211,7 @@ void collectArguments(const char* first, va_list& list, const char** arguments) 
 
 void ChildSignals::prepare() {
     lookUpTheCLibrary();
-    struct sigaction hangUp {};
-    hangUpIgnoredAtStart = ::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler == SIG_IGN;
+    noteHangUp();
     catchBrokenPipe();
     static const bool forkHandled = ::pthread_atfork(nullptr, nullptr, setUpForkedChild) == 0;
     (void)forkHandled;
