@@ -2,12 +2,16 @@
 
 #include "Base/StopSignals.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstdio>
+#include <iterator>
 
 #include <dlfcn.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +21,8 @@ using Fexecve = int (*)(int, char* const[], char* const[]);
 using Execveat = int (*)(int, const char*, char* const[], char* const[], int);
 using Spawn = int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
                       char* const[], char* const[]);
+using System = int (*)(const char*);
+using Popen = FILE* (*)(const char*, const char*);
 
 // The C library's own functions. Looked up before any thread starts: a child
 // made by vfork may call nothing that takes a lock or allocates, as a look-up
@@ -28,6 +34,8 @@ struct CLibrary {
     Execveat execveat = nullptr;
     Spawn posixSpawn = nullptr;
     Spawn posixSpawnp = nullptr;
+    System system = nullptr;
+    Popen popen = nullptr;
 };
 CLibrary cLibrary;
 
@@ -43,18 +51,106 @@ void lookUpTheCLibrary() {
     lookUpInCLibrary(cLibrary.execveat, "execveat");
     lookUpInCLibrary(cLibrary.posixSpawn, "posix_spawn");
     lookUpInCLibrary(cLibrary.posixSpawnp, "posix_spawnp");
+    lookUpInCLibrary(cLibrary.system, "system");
+    lookUpInCLibrary(cLibrary.popen, "popen");
+}
+
+// Whether SIGHUP was ignored as Pelu started (nohup): then every program it
+// starts begins with it ignored too. Noted before main() and again by
+// prepare(), before any thread starts.
+bool hangUpIgnoredAtStart = false;
+
+void noteHangUp() {
+    struct sigaction hangUp {};
+    hangUpIgnoredAtStart = ::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler == SIG_IGN;
 }
 
 // Whatever links this file, a test too, finds them before its main().
-[[gnu::constructor(101)]] void lookUpTheCLibraryEarly() { lookUpTheCLibrary(); }
+[[gnu::constructor(101)]] void lookUpTheCLibraryEarly() {
+    lookUpTheCLibrary();
+    noteHangUp();
+}
 
 void ignoreBrokenPipe(int) {}
 
-// Opens the stop signals on the calling thread; `saved` takes the mask it had,
-// for an exec that fails to set back.
-void openStopSignals(sigset_t* saved) {
+// A signal's disposition as the kernel holds it (Linux's generic layout).
+// The process about to exec may be a child made by vfork, or by a clone that
+// shares its parent's memory: it sets its dispositions by the system call
+// itself, past any library or sanitizer that stands in front of sigaction
+// and would write its own record of them into the parent's memory.
+struct KernelAction {
+    void (*handler)(int) = SIG_DFL;
+    unsigned long flags = 0;
+    void (*restorer)() = nullptr;
+    unsigned long long mask = 0;  // the kernel's 64 signals
+};
+
+int setKernelAction(int signal, const KernelAction* action, KernelAction* old) {
+    return int(::syscall(SYS_rt_sigaction, signal, action, old, sizeof(KernelAction::mask)));
+}
+
+// The signals a program is given at their defaults: the stop signals and
+// SIGPIPE (which Qt ignores for the whole process at its first write to a
+// socket).
+constexpr int kSignalsSetBack[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
+constexpr int kSignalsSetBackCount = int(std::size(kSignalsSetBack));
+
+// What the process about to become a program had, to set back when the exec
+// fails.
+struct BeforeExec {
+    sigset_t mask;
+    KernelAction actions[kSignalsSetBackCount];
+};
+
+// In the process that is about to become a program: the stop signals and
+// SIGPIPE at their defaults (SIGHUP ignored under nohup), whatever the
+// library that made it did to them, and only then the stop signals opened,
+// so that one sent now ends this process, as it will the program, rather
+// than running Pelu's handler here (which would write into Pelu's own stop
+// pipe, still open in this process).
+void setUpForExec(BeforeExec& before) {
+    for (int index = 0; index < kSignalsSetBackCount; ++index) {
+        const int signal = kSignalsSetBack[index];
+        KernelAction action;
+        if (signal == SIGHUP && hangUpIgnoredAtStart) action.handler = SIG_IGN;
+        setKernelAction(signal, &action, &before.actions[index]);
+    }
     const sigset_t signals = StopSignals::set();
-    ::pthread_sigmask(SIG_UNBLOCK, &signals, saved);
+    ::pthread_sigmask(SIG_UNBLOCK, &signals, &before.mask);
+}
+
+// Keeps the exec's errno, which a caller that searches the path reads.
+void setBackAfterFailedExec(const BeforeExec& before) {
+    const int savedErrno = errno;
+    ::pthread_sigmask(SIG_SETMASK, &before.mask, nullptr);
+    for (int index = 0; index < kSignalsSetBackCount; ++index) {
+        setKernelAction(kSignalsSetBack[index], &before.actions[index], nullptr);
+    }
+    errno = savedErrno;
+}
+
+// After fork(), in the child, which may run on without an exec: the stop
+// signals at their defaults (SIGHUP ignored under nohup), then open, as in
+// setUpForExec. SIGPIPE stays as the parent had it, for the code that goes
+// on in the child.
+void setUpForkedChild() {
+    KernelAction action;
+    for (const int signal : {SIGTERM, SIGINT}) setKernelAction(signal, &action, nullptr);
+    action.handler = hangUpIgnoredAtStart ? SIG_IGN : SIG_DFL;
+    setKernelAction(SIGHUP, &action, nullptr);
+    const sigset_t signals = StopSignals::set();
+    ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
+// Catches SIGPIPE again where something set it to be ignored: for Pelu the
+// same (a write to a pipe whose reader has gone fails), but a program
+// started by a spawn of the C library's own then gets it at its default.
+void catchBrokenPipe() {
+    struct sigaction action {};
+    action.sa_handler = ignoreBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
 }
 
 // The attributes a spawn passes on: the caller's, with the signal mask
@@ -79,17 +175,20 @@ posix_spawnattr_t spawnAttributesWithStopSignalsOpen(const posix_spawnattr_t* gi
         if (sigismember(&stopSignals, signal)) sigdelset(&mask, signal);
     }
     ::posix_spawnattr_setsigmask(&attributes, &mask);
-    ::posix_spawnattr_setflags(&attributes, short(flags | POSIX_SPAWN_SETSIGMASK));
-    // A spawn that sets its signals back to their defaults (GLib's does, for
-    // SIGHUP among them) leaves an ignored SIGHUP ignored: Pelu was started
-    // by nohup, which means it for every program under it.
-    struct sigaction hangUp {};
+    // The stop signals and SIGPIPE back to their defaults, with whatever the
+    // caller names; an ignored SIGHUP stays ignored (a spawn that sets its
+    // signals back, as GLib's does, names SIGHUP among them): Pelu was
+    // started by nohup, which means it for every program under it.
     sigset_t defaults;
-    if ((flags & POSIX_SPAWN_SETSIGDEF) && ::sigaction(SIGHUP, nullptr, &hangUp) == 0 &&
-        hangUp.sa_handler == SIG_IGN && ::posix_spawnattr_getsigdefault(&attributes, &defaults) == 0) {
-        sigdelset(&defaults, SIGHUP);
-        ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    if (flags & POSIX_SPAWN_SETSIGDEF) {
+        ::posix_spawnattr_getsigdefault(&attributes, &defaults);
+    } else {
+        sigemptyset(&defaults);
     }
+    for (const int signal : kSignalsSetBack) sigaddset(&defaults, signal);
+    if (hangUpIgnoredAtStart) sigdelset(&defaults, SIGHUP);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    ::posix_spawnattr_setflags(&attributes, short(flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
     return attributes;
 }
 
@@ -112,11 +211,10 @@ void collectArguments(const char* first, va_list& list, const char** arguments) 
 
 void ChildSignals::prepare() {
     lookUpTheCLibrary();
-    struct sigaction action {};
-    action.sa_handler = ignoreBrokenPipe;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGPIPE, &action, nullptr);
+    noteHangUp();
+    catchBrokenPipe();
+    static const bool forkHandled = ::pthread_atfork(nullptr, nullptr, setUpForkedChild) == 0;
+    (void)forkHandled;
 }
 
 // The C library's names: every library's call to them comes here first.
@@ -128,38 +226,38 @@ void ChildSignals::prepare() {
 extern "C" {
 
 [[gnu::no_sanitize_address]] int execve(const char* path, char* const argv[], char* const envp[]) noexcept {
-    sigset_t saved;
-    openStopSignals(&saved);
+    BeforeExec before;
+    setUpForExec(before);
     const int failed = cLibrary.execve(path, argv, envp);
-    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    setBackAfterFailedExec(before);
     return failed;
 }
 
 [[gnu::no_sanitize_address]] int execv(const char* path, char* const argv[]) noexcept { return execve(path, argv, environ); }
 
 [[gnu::no_sanitize_address]] int execvpe(const char* file, char* const argv[], char* const envp[]) noexcept {
-    sigset_t saved;
-    openStopSignals(&saved);
+    BeforeExec before;
+    setUpForExec(before);
     const int failed = cLibrary.execvpe(file, argv, envp);
-    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    setBackAfterFailedExec(before);
     return failed;
 }
 
 [[gnu::no_sanitize_address]] int execvp(const char* file, char* const argv[]) noexcept { return execvpe(file, argv, environ); }
 
 [[gnu::no_sanitize_address]] int fexecve(int fd, char* const argv[], char* const envp[]) noexcept {
-    sigset_t saved;
-    openStopSignals(&saved);
+    BeforeExec before;
+    setUpForExec(before);
     const int failed = cLibrary.fexecve(fd, argv, envp);
-    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    setBackAfterFailedExec(before);
     return failed;
 }
 
 [[gnu::no_sanitize_address]] int execveat(int dirfd, const char* path, char* const argv[], char* const envp[], int flags) noexcept {
-    sigset_t saved;
-    openStopSignals(&saved);
+    BeforeExec before;
+    setUpForExec(before);
     const int failed = cLibrary.execveat(dirfd, path, argv, envp, flags);
-    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    setBackAfterFailedExec(before);
     return failed;
 }
 
@@ -222,6 +320,32 @@ int posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t*
                  const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
     const posix_spawnattr_t open = spawnAttributesWithStopSignalsOpen(attributes);
     return cLibrary.posixSpawnp(pid, file, actions, &open, argv, envp);
+}
+
+// The C library's system and popen start /bin/sh by a spawn of their own,
+// which gives the shell the calling thread's mask and leaves an ignored
+// signal ignored: the stop signals are opened on this thread for the call
+// (popen returns once the shell is started, system once it has ended; a stop
+// signal meanwhile runs Pelu's handler here, which starts the stop as the
+// taking thread would), and SIGPIPE is caught rather than ignored.
+int system(const char* command) {
+    catchBrokenPipe();
+    const sigset_t signals = StopSignals::set();
+    sigset_t saved;
+    ::pthread_sigmask(SIG_UNBLOCK, &signals, &saved);
+    const int status = cLibrary.system(command);
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    return status;
+}
+
+FILE* popen(const char* command, const char* mode) {
+    catchBrokenPipe();
+    const sigset_t signals = StopSignals::set();
+    sigset_t saved;
+    ::pthread_sigmask(SIG_UNBLOCK, &signals, &saved);
+    FILE* const stream = cLibrary.popen(command, mode);
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    return stream;
 }
 
 }  // extern "C"

@@ -24,6 +24,7 @@
 #include "Utils/Localization/L10nQtTranslator.h"
 #include "Base/Logging.h"
 #include "Base/StopSignals.h"
+#include "Platform/Modules/LazyModule.h"
 #include "Utils/Enrichment/WebPageMetadataFetcher.h"
 #include "Utils/Enrichment/HttpTransfer.h"
 #include "Utils/FileLooks.h"
@@ -38,6 +39,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QFile>
 #include <QThreadPool>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -66,7 +69,8 @@ namespace {
 // that is held up (in a library's own wait, or under a sanitizer that keeps
 // a handler until that thread next calls into the C library) would keep the
 // stop from beginning at all. The programs started from those threads begin
-// with them open all the same (ChildSignals).
+// with them open all the same, and a child of fork() that runs on without an
+// exec has them open at their defaults (ChildSignals).
 //
 // A SIGHUP that is ignored as Pelu starts (nohup) is left as it is: neither
 // blocked, which would keep it for the taking thread (Linux never discards a
@@ -98,12 +102,19 @@ void takeTerminationSignals() {
     }
 }
 
-// The programs we start begin as a session starts them, with the signals open.
-// This covers a child of fork() that runs on without an exec; ChildSignals
-// covers every call that starts a program, QProcess's among them.
-void openTerminationSignalsInChild() {
-    const sigset_t signals = StopSignals::set();
-    ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+// Started with SIGHUP ignored (nohup), Pelu has the web engine start its
+// helpers through a program of its own that keeps SIGHUP ignored in them (the
+// web engine sets it back to its default as each starts). It lies where the
+// modules do; a helper program the user named is left as it is.
+void keepSighupIgnoredInTheWebEngine() {
+    if (terminationSockets[0] < 0 || sigismember(&takenSignals, SIGHUP) ||
+        !qEnvironmentVariableIsEmpty("QTWEBENGINEPROCESS_PATH")) {
+        return;
+    }
+    const QString helper = LazyModule("pelu-web-process", "the web engine's helper program").filePath();
+    if (QFileInfo(helper).isExecutable()) {
+        qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(helper));
+    }
 }
 
 }  // namespace
@@ -124,7 +135,6 @@ void PeluApp::catchTerminationSignals() {
     }
     const sigset_t signals = terminationSignals();
     ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    ::pthread_atfork(nullptr, nullptr, openTerminationSignalsInChild);
     std::thread(takeTerminationSignals).detach();
     // A thread that opens them again for itself still ends the loop.
     struct sigaction action {};
@@ -302,6 +312,7 @@ int PeluApp::run(int argc, char** argv) {
         QApplication app(argc, argv);
         SessionManagerLink::outliveItsEnd();
         WebEngineShareContext::provide();  // before the web engine module can load
+        keepSighupIgnoredInTheWebEngine();
         PeluAppSingleInstance instance;
         switch (instance.start()) {
         case PeluAppSingleInstance::Role::handedOver:

@@ -81,9 +81,9 @@ public:
         }
         // It starts with the stop signals at their defaults, as a session
         // starts it, whatever the tests inherited: a test command run under
-        // nohup, or in the background of a script, has SIGHUP or SIGINT
-        // ignored, which pelu rightly keeps. A test that wants it so starts
-        // pelu through nohup.
+        // nohup has SIGHUP ignored, which pelu rightly keeps (an ignored
+        // SIGINT, as the background of a script gives, it catches all the
+        // same). A test that wants SIGHUP ignored starts pelu through nohup.
         process_.setChildProcessModifier([] {
             for (const int stopSignal : {SIGHUP, SIGINT, SIGTERM}) {
                 ::signal(stopSignal, SIG_DFL);

@@ -1,10 +1,17 @@
 // How Pelu meets the signals it is not stopped by, and what the programs it
 // starts inherit of its own: a log whose reader has gone (SIGPIPE) ends
-// nothing, a SIGHUP ignored when it starts (nohup) stays ignored, and a
-// program that a library in it starts begins with the stop signals open and
-// SIGPIPE at its default.
+// nothing, a SIGHUP ignored when it starts (nohup) stays ignored, for the web
+// engine's helpers and a program opened for an address too, and a program
+// that a library in it starts begins with the stop signals open and SIGPIPE
+// at its default.
+#include "ChildSignals.h"
+#include "Platform/Workspace/X11Workspace.h"
+#include "Storage/Settings/SettingsKeys.h"
+#include "Storage/Settings/SettingsStore.h"
 #include "support/ExternalCommand.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 #include "support/XvfbServer.h"
 #include "x11/Capture/X11CaptureSupport.h"
 #include "x11/Shell/PeluProcess.h"
@@ -16,6 +23,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +103,38 @@ private:
 
     QByteArray display_;
 };
+
+// The web engine's helper processes below `pid` (its zygotes, and a renderer
+// while one reads a page).
+std::vector<pid_t> webEngineHelpersBelow(pid_t pid) {
+    std::vector<pid_t> found;
+    std::vector<pid_t> parents = {pid};
+    while (!parents.empty()) {
+        const pid_t parent = parents.back();
+        parents.pop_back();
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(parent));
+        if (!children.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& entry : children.readAll().split(' ')) {
+            bool isProcess = false;
+            const pid_t child = pid_t(entry.trimmed().toInt(&isProcess));
+            if (!isProcess) continue;
+            parents.push_back(child);
+            const QByteArray name = BusOfTheDisplay::name(child);
+            if (name.startsWith("QtWebEngineProc") || name.startsWith("pelu-web-proces")) found.push_back(child);
+        }
+    }
+    return found;
+}
+
+// Whether `pid` is alive: there, and not a zombie left by a death.
+bool living(pid_t pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("State:")) return !line.contains("zombie");
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -207,4 +247,123 @@ TEST(StopX11, AProgramALibraryStartsBeginsWithTheSignalsOpen) {
     ASSERT_FALSE(pelu.running());
     EXPECT_FALSE(pelu.crashed()) << pelu.log().constData();
     EXPECT_EQ(pelu.exitCode(), 0) << pelu.log().constData();
+}
+
+// A link copied is read by the web engine, whose helpers start with SIGHUP
+// ignored when Pelu was started by nohup (the web engine sets it back to its
+// default in them as they start), and at its default otherwise. Under nohup
+// they outlive a SIGHUP (the terminal's closing), and a link copied after it
+// is still read by the web engine.
+TEST(StopX11, UnderNohupTheWebEnginesHelpersKeepSighupIgnored) {
+    ASSERT_TRUE(PeluProcess::isBuilt()) << "pelu is not built beside the tests: " << qPrintable(PeluProcess::program());
+    // Pages whose title only their script sets: read by the web engine. A
+    // reading that the web engine did not finish within its time (a busy
+    // machine, the engine's first start) finds nothing: the page is copied
+    // again, at another address, a few times.
+    enrichtest::LoopbackHttpServer server;
+    constexpr int kTries = 4;
+    for (const QByteArray page : {"first", "second"}) {
+        for (int attempt = 1; attempt <= kTries; ++attempt) {
+            server.route("/" + page + QByteArray::number(attempt),
+                         enrichtest::HttpResponse::html("<p>A page</p><script>document.title = 'The " + page +
+                                                        " page';</script>"));
+        }
+    }
+    for (const bool nohup : {true, false}) {
+        SCOPED_TRACE(nohup ? "under nohup" : "started by a session");
+        // Example clips are left out: their links are not looked up.
+        QTemporaryDir home;
+        {
+            SettingsStore settings(home.filePath(QStringLiteral("config/com.bramblewick.pelu/settings.json")));
+            settings.setValue(SettingsKeys::hasSeededSampleData, true);
+        }
+        PeluProcess pelu;
+        pelu.useHome(home.path());
+        pelu.setEnvironment(QStringLiteral("PELU_ENRICH_ALLOW_PRIVATE_HOSTS"), QStringLiteral("1"));
+        if (nohup) pelu.launchThrough({QStringLiteral("nohup")});
+        ASSERT_TRUE(pelu.start(QString(), {QStringLiteral("--from-login-item")}));
+
+        const auto readByTheWebEngine = [&](const QByteArray& page) {
+            for (int attempt = 1; attempt <= kTries; ++attempt) {
+                const int readings = pelu.count("🔗 网页元数据:");
+                if (!shelltest::copiedAndKept(pelu, home.path(), server.origin().toUtf8() + "/" + page + QByteArray::number(attempt)) ||
+                    !pelu.waitForLog("🔗 网页元数据:", readings + 1, std::chrono::seconds(180))) {
+                    return false;
+                }
+                if (pelu.count("🔗 网页元数据: The " + page + " page") > 0) return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(readByTheWebEngine("first")) << pelu.log().constData();
+        const std::vector<pid_t> helpers = webEngineHelpersBelow(pid_t(pelu.pid()));
+        ASSERT_FALSE(helpers.empty()) << "no helper of the web engine runs\n" << pelu.log().constData();
+        std::vector<pid_t> zygotes;
+        for (const pid_t helper : helpers) {
+            QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(helper));
+            if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains("--type=zygote")) zygotes.push_back(helper);
+        }
+        EXPECT_FALSE(zygotes.empty()) << "the web engine's zygote was not found";
+        for (const pid_t helper : helpers) {
+            const std::optional<quint64> ignored = signalMask(QStringLiteral("/proc/%1/status").arg(helper), "SigIgn:");
+            if (!ignored) continue;  // a renderer that ended meanwhile
+            EXPECT_EQ(*ignored & signalBit(SIGHUP), nohup ? signalBit(SIGHUP) : 0u)
+                << BusOfTheDisplay::name(helper).constData() << " " << helper;
+        }
+
+        if (nohup) {
+            for (const pid_t helper : helpers) ::kill(helper, SIGHUP);
+            ASSERT_EQ(::kill(pid_t(pelu.pid()), SIGHUP), 0);
+            ASSERT_TRUE(readByTheWebEngine("second")) << pelu.log().constData();
+            // The zygotes stay for the whole run (a renderer ends after its
+            // page, as renderers do).
+            for (const pid_t zygote : zygotes) EXPECT_TRUE(living(zygote)) << zygote << " ended by the SIGHUP";
+        }
+        EXPECT_TRUE(shelltest::stoppedCleanly(pelu, SIGTERM));
+    }
+}
+
+// A program opened for an address through GIO (a browser, a player) after
+// Pelu was started by nohup and Qt ignored SIGPIPE: it starts with SIGHUP
+// ignored, SIGPIPE at its default, and the stop signals open.
+TEST(StopX11, AProgramOpenedForAnAddressKeepsNohupsSighupIgnored) {
+    QTemporaryDir dir;
+    const QString opener = dir.filePath(QStringLiteral("opener.sh"));
+    const QString status = dir.filePath(QStringLiteral("status.txt"));
+    ASSERT_TRUE(pelutest::writeFile(opener, "#!/bin/sh\ncat /proc/$$/status > \"" + status.toUtf8() + ".part\"\nmv \"" +
+                                                status.toUtf8() + ".part\" \"" + status.toUtf8() + "\"\n"));
+    ASSERT_TRUE(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_FALSE(data.isEmpty());
+    ASSERT_FALSE(config.isEmpty());
+    ASSERT_TRUE(pelutest::writeFile(data + QStringLiteral("/applications/pelu-test-signals.desktop"),
+                                    "[Desktop Entry]\nType=Application\nName=Pelu Test Signals\nNoDisplay=true\nExec=" +
+                                        opener.toUtf8() + " %u\nMimeType=x-scheme-handler/x-pelu-signals;\n"));
+    ASSERT_TRUE(pelutest::writeFile(config + QStringLiteral("/mimeapps.list"),
+                                    "[Default Applications]\nx-scheme-handler/x-pelu-signals=pelu-test-signals.desktop\n"));
+
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction hangUpBefore {};
+    struct sigaction pipeBefore {};
+    ::sigaction(SIGHUP, &ignore, &hangUpBefore);
+    ChildSignals::prepare();  // as Pelu starts, under nohup
+    ::sigaction(SIGPIPE, &ignore, &pipeBefore);  // as Qt leaves it
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    for (const int signal : {SIGTERM, SIGINT}) sigaddset(&stopSignals, signal);
+    sigset_t maskBefore;
+    ::pthread_sigmask(SIG_BLOCK, &stopSignals, &maskBefore);
+    X11Workspace workspace;
+    const bool opened = workspace.openUrl(QUrl(QStringLiteral("x-pelu-signals:hello")));
+    ::pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
+    ::sigaction(SIGPIPE, &pipeBefore, nullptr);
+    ::sigaction(SIGHUP, &hangUpBefore, nullptr);
+    ChildSignals::prepare();
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(status); }, std::chrono::seconds(60)));
+
+    EXPECT_EQ(signalMask(status, "SigIgn:").value_or(0) & signalBit(SIGHUP), signalBit(SIGHUP)) << "SIGHUP not ignored";
+    EXPECT_EQ(signalMask(status, "SigIgn:").value_or(0) & signalBit(SIGPIPE), 0u) << "SIGPIPE ignored";
+    EXPECT_EQ(signalMask(status, "SigBlk:").value_or(0) & kStopSignalMask, 0u) << "stop signals blocked";
 }
