@@ -317,3 +317,56 @@ TEST(ChildSignals, ASpawnLeavesASighupThatNohupIgnoredIgnored) {
     EXPECT_EQ(state->ignored & childSignalBit(SIGHUP), childSignalBit(SIGHUP));
     EXPECT_EQ(state->ignored & childSignalBit(SIGQUIT), 0u);
 }
+
+namespace {
+
+char environmentPath[] = "/proc/self/environ";
+char* catEnvironmentArguments[] = {catProgramName, environmentPath, nullptr};
+
+// The environment of a child made by `makeChild`, which writes it to the
+// pipe end it is given.
+QByteArray environmentOfChild(const std::function<pid_t(int out)>& makeChild) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+    const pid_t child = makeChild(fds[1]);
+    ::close(fds[1]);
+    const QByteArray environment = readUntilClosed(fds[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    return environment;
+}
+
+}  // namespace
+
+// A variable Pelu set for a library of its own (the web engine's helper
+// program, under nohup) reaches no program it starts, however started; the
+// rest of the environment does.
+TEST(ChildSignals, AWithheldVariableReachesNoProgram) {
+    ASSERT_EQ(::setenv("PELU_WITHHELD_FOR_TEST", "helper", 1), 0);
+    ASSERT_EQ(::setenv("PELU_PASSED_ON_FOR_TEST", "kept", 1), 0);
+    ChildSignals::withholdFromPrograms("PELU_WITHHELD_FOR_TEST=");
+    const struct {
+        const char* way;
+        std::function<pid_t(int)> makeChild;
+    } ways[] = {
+        {"vfork then execv", [](int out) { return vforkThenExec(out, [] { ::execv(catProgramPath, catEnvironmentArguments); }); }},
+        {"vfork then execvp", [](int out) { return vforkThenExec(out, [] { ::execvp(catProgramName, catEnvironmentArguments); }); }},
+        {"posix_spawnp",
+         [](int out) {
+             posix_spawn_file_actions_t actions;
+             ::posix_spawn_file_actions_init(&actions);
+             ::posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+             pid_t child = -1;
+             const int failed = ::posix_spawnp(&child, catProgramName, &actions, nullptr, catEnvironmentArguments, environ);
+             ::posix_spawn_file_actions_destroy(&actions);
+             return failed ? pid_t(-1) : child;
+         }},
+    };
+    for (const auto& way : ways) {
+        const QByteArray environment = environmentOfChild(way.makeChild);
+        EXPECT_TRUE(environment.contains("PELU_PASSED_ON_FOR_TEST=kept")) << way.way;
+        EXPECT_FALSE(environment.contains("PELU_WITHHELD_FOR_TEST=")) << way.way;
+    }
+    ChildSignals::withholdFromPrograms(nullptr);
+    ::unsetenv("PELU_WITHHELD_FOR_TEST");
+    ::unsetenv("PELU_PASSED_ON_FOR_TEST");
+}
