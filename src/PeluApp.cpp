@@ -195,8 +195,9 @@ bool backgroundWorkEnded(const Services* services) {
 // Ends the work still running on other threads, and returns once it has, or
 // false when some of it has not ended within the bound: the store's
 // background jobs, the clipboard reader, the looks at a clip's items
-// (FileLooks), the global thread pool's tasks and the image decodes use the services, the web engine and the network module, Qt's and
-// our statics, all of which go after this. Their reads stop answering first,
+// (FileLooks), the global thread pool's tasks and the image decodes use
+// the services, the web engine and the network module, Qt's and our
+// statics, all of which go after this. Their reads stop answering first,
 // so each ends at its next step. The store workers finish their queues: a
 // job's continuation looks at the object it reports to (a service) from the
 // worker's thread, which must not be while that object goes. The GUI thread

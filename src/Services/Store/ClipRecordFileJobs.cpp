@@ -23,12 +23,17 @@ namespace {
 
 // Only the status of an entry is read: a regular file measures its size, a
 // folder the regular files below it, anything else (a named pipe, a socket, a
-// device) nothing.
-std::pair<QUuid, qint64> loadFileSize(const FileInput& input) {
-    const QUrl url = FileUtils::normalizedFileURL(input.path);
+// device) nothing. None when its file system did not answer within the
+// bound of a look at its kind (a mount that hangs): the walk is not begun.
+std::optional<qint64> loadFileSize(const FileInput& input) {
+    const QUrl url = QUrl::fromLocalFile(input.path);  // stored canonical, as this program reads it
+    const std::optional<FileUtils::EntryKind> kind = FileLooks::within<FileUtils::EntryKind>(
+        QStringLiteral("file looked at before its measuring: ") + input.path, {input.path}, ClipItemLooks::bound,
+        [path = input.path] { return FileUtils::entryKind(path); });
+    if (!kind) return std::nullopt;
     qint64 size = 0;
     try {
-        switch (FileUtils::entryKind(url.toLocalFile())) {
+        switch (*kind) {
         case FileUtils::EntryKind::regularFile: size = FileUtils::fileSizeBytes(url); break;
         case FileUtils::EntryKind::directory:
             size = FileUtils::directorySize(url, [] { return ClipRecordBackgroundJobs::stopped(); });
@@ -39,7 +44,7 @@ std::pair<QUuid, qint64> loadFileSize(const FileInput& input) {
     } catch (const FileUtilsError&) {
         size = 0;
     }
-    return {input.id, size};
+    return size;
 }
 
 // The entries being measured now by any clip store of the process. A second
@@ -135,13 +140,14 @@ std::optional<QHash<QUuid, qint64>> measureSizes(const QList<FileInput>& wanted)
                 if (next >= files.size() || ClipRecordBackgroundJobs::stopped()) return;
                 index = next++;
             }
-            std::pair<QUuid, qint64> result;
+            std::optional<qint64> size;
             {
                 ClipRecordBackgroundWorkLimiter::Permit permit(ClipRecordBackgroundJobs::fileWorkLimiter());
-                result = loadFileSize(files.at(index));
+                size = loadFileSize(files.at(index));
             }
+            if (!size) continue;
             std::lock_guard lock(resultsMutex);
-            sizesById.insert(result.first, result.second);
+            sizesById.insert(files.at(index).id, *size);
         }
     };
     std::vector<std::thread> children;
@@ -159,7 +165,7 @@ QList<FileInput> measurableAgain(const QList<FileInput>& files) {
         // at 0 for a later start, and the clips after it are still measured.
         const std::optional<bool> worth = FileLooks::within<bool>(
             QStringLiteral("file looked at again: ") + file.path, {file.path}, ClipItemLooks::bound, [path = file.path] {
-                const QUrl url = FileUtils::fileURL(path);  // stored canonical
+                const QUrl url = QUrl::fromLocalFile(path);  // stored canonical, as this program reads it
                 try {
                     switch (FileUtils::entryKind(path)) {
                     case FileUtils::EntryKind::directory: return true;

@@ -38,7 +38,9 @@ QList<ClipFiles> filesSizedZero(StoreContext& context);
 // nor a folder. None when the jobs were stopped (the process is ending)
 // before every entry was measured: a folder's walk ends at its next entry.
 // An entry that another measuring of the process has under way is left to it
-// and has no size in the result.
+// and has no size in the result, as has one whose file system did not answer
+// a look at its kind within ClipItemLooks::bound (it stays at 0 and is
+// measured at a later start).
 std::optional<QHash<QUuid, qint64>> measureSizes(const QList<FileInput>& files);
 
 // The entries of `files` worth measuring again when they were stored with

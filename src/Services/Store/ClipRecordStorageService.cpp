@@ -403,7 +403,7 @@ bool ClipRecordStorageService::measureAndWriteSizes(const std::weak_ptr<ClipReco
     const std::optional<QHash<QUuid, qint64>> sizesById = ClipRecordFileJobs::measureSizes(files);
     const std::shared_ptr<ClipRecordStorageService> self = sizesById ? weak.lock() : nullptr;
     if (!self) return false;
-    if (sizesById->isEmpty()) return true;  // another measuring had every entry
+    if (sizesById->isEmpty()) return true;  // another measuring had every entry, or none answered
     ClipRecordStorageService* service = self.get();
     self->perform<void>([service, recordId, sizesById = *sizesById] {
         service->inFrame("❌ 更新文件大小失败:", false, [&](StoreContext& context) {
