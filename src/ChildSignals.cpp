@@ -2,12 +2,10 @@
 
 #include "Base/StopSignals.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 
 #include <dlfcn.h>
@@ -103,33 +101,6 @@ struct BeforeExec {
     sigset_t mask;
     KernelAction actions[kSignalsSetBackCount];
 };
-
-// The variable that no program started is given, as "NAME=": one Pelu set for
-// a library of its own (see withholdFromPrograms). Read in a child made by
-// vfork, so a plain pointer to a text that is never freed.
-std::atomic<const char*> withheldAssignment{nullptr};
-
-// How many entries an environment has.
-std::size_t environmentSize(char* const envp[]) {
-    std::size_t size = 0;
-    while (envp && envp[size]) ++size;
-    return size;
-}
-
-// The environment a program is given: `envp` without the withheld variable,
-// put into `kept`, which has room for every entry and the null pointer after
-// them; `envp` itself when nothing is withheld.
-char* const* passedOn(char* const envp[], char** kept) {
-    const char* withheld = withheldAssignment.load();
-    if (!withheld || !envp) return envp;
-    const std::size_t length = std::strlen(withheld);
-    std::size_t count = 0;
-    for (std::size_t index = 0; envp[index]; ++index) {
-        if (std::strncmp(envp[index], withheld, length) != 0) kept[count++] = envp[index];
-    }
-    kept[count] = nullptr;
-    return kept;
-}
 
 // In the process that is about to become a program: the stop signals and
 // SIGPIPE at their defaults (SIGHUP ignored under nohup), whatever the
@@ -238,8 +209,6 @@ void collectArguments(const char* first, va_list& list, const char** arguments) 
 
 }  // namespace
 
-void ChildSignals::withholdFromPrograms(const char* assignment) { withheldAssignment.store(assignment); }
-
 void ChildSignals::prepare() {
     lookUpTheCLibrary();
     noteHangUp();
@@ -257,10 +226,9 @@ void ChildSignals::prepare() {
 extern "C" {
 
 [[gnu::no_sanitize_address]] int execve(const char* path, char* const argv[], char* const envp[]) noexcept {
-    char* kept[environmentSize(envp) + 1];  // on the stack: a child made by vfork may not allocate
     BeforeExec before;
     setUpForExec(before);
-    const int failed = cLibrary.execve(path, argv, passedOn(envp, kept));
+    const int failed = cLibrary.execve(path, argv, envp);
     setBackAfterFailedExec(before);
     return failed;
 }
@@ -268,10 +236,9 @@ extern "C" {
 [[gnu::no_sanitize_address]] int execv(const char* path, char* const argv[]) noexcept { return execve(path, argv, environ); }
 
 [[gnu::no_sanitize_address]] int execvpe(const char* file, char* const argv[], char* const envp[]) noexcept {
-    char* kept[environmentSize(envp) + 1];  // on the stack: a child made by vfork may not allocate
     BeforeExec before;
     setUpForExec(before);
-    const int failed = cLibrary.execvpe(file, argv, passedOn(envp, kept));
+    const int failed = cLibrary.execvpe(file, argv, envp);
     setBackAfterFailedExec(before);
     return failed;
 }
@@ -279,19 +246,17 @@ extern "C" {
 [[gnu::no_sanitize_address]] int execvp(const char* file, char* const argv[]) noexcept { return execvpe(file, argv, environ); }
 
 [[gnu::no_sanitize_address]] int fexecve(int fd, char* const argv[], char* const envp[]) noexcept {
-    char* kept[environmentSize(envp) + 1];  // on the stack: a child made by vfork may not allocate
     BeforeExec before;
     setUpForExec(before);
-    const int failed = cLibrary.fexecve(fd, argv, passedOn(envp, kept));
+    const int failed = cLibrary.fexecve(fd, argv, envp);
     setBackAfterFailedExec(before);
     return failed;
 }
 
 [[gnu::no_sanitize_address]] int execveat(int dirfd, const char* path, char* const argv[], char* const envp[], int flags) noexcept {
-    char* kept[environmentSize(envp) + 1];  // on the stack: a child made by vfork may not allocate
     BeforeExec before;
     setUpForExec(before);
-    const int failed = cLibrary.execveat(dirfd, path, argv, passedOn(envp, kept), flags);
+    const int failed = cLibrary.execveat(dirfd, path, argv, envp, flags);
     setBackAfterFailedExec(before);
     return failed;
 }
@@ -348,15 +313,13 @@ extern "C" {
 int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
                 const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
     const posix_spawnattr_t open = spawnAttributesWithStopSignalsOpen(attributes);
-    char* kept[environmentSize(envp) + 1];
-    return cLibrary.posixSpawn(pid, path, actions, &open, argv, passedOn(envp, kept));
+    return cLibrary.posixSpawn(pid, path, actions, &open, argv, envp);
 }
 
 int posix_spawnp(pid_t* pid, const char* file, const posix_spawn_file_actions_t* actions,
                  const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
     const posix_spawnattr_t open = spawnAttributesWithStopSignalsOpen(attributes);
-    char* kept[environmentSize(envp) + 1];
-    return cLibrary.posixSpawnp(pid, file, actions, &open, argv, passedOn(envp, kept));
+    return cLibrary.posixSpawnp(pid, file, actions, &open, argv, envp);
 }
 
 // The C library's system and popen start /bin/sh by a spawn of their own,

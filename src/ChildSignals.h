@@ -50,10 +50,4 @@ namespace ChildSignals {
 // hand on to. Once, before any other thread starts; again notes SIGHUP anew.
 void prepare();
 
-// From now on no program started through the functions above is given the
-// variable of this assignment ("NAME="): one Pelu set for a library of its
-// own, which would lead a program of another kind astray. The text must live
-// as long as the process. The shells of system and popen still get it.
-void withholdFromPrograms(const char* assignment);
-
 }  // namespace ChildSignals

@@ -114,9 +114,6 @@ void keepSighupIgnoredInTheWebEngine() {
     const QString helper = LazyModule("pelu-web-process", "the web engine's helper program").filePath();
     if (QFileInfo(helper).isExecutable()) {
         qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(helper));
-        // The web engine reads it in Pelu's own process: the programs Pelu
-        // starts (a browser with a web engine of another version) never get it.
-        ChildSignals::withholdFromPrograms("QTWEBENGINEPROCESS_PATH=");
     }
 }
 
