@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMimeDatabase>
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -191,11 +192,14 @@ TEST(FilesOnAHeldMount, ViewsShowTheStoredFactsAtOnceWithoutWaitingOnTheMount) {
         {"the detail of one file, and its footer",
          [](const QString& folder) {
              const FileRecord file = heldStoredFile(folder + "/report.pdf", 2048, false);
-             EXPECT_EQ(ClipRecordDetailFileInfo(file).kind, QStringLiteral("PDF document"));
+             // The type's own description, in the system's language (de_DE
+             // too): from the name alone, as nothing on the mount answers.
+             const QString pdf = QMimeDatabase().mimeTypeForName(QStringLiteral("application/pdf")).comment();
+             EXPECT_EQ(ClipRecordDetailFileInfo(file).kind, pdf);
              ClipRecordDetailSingleFileContent content(file);
              const auto* kind = content.findChild<QLabel*>(QStringLiteral("ClipRecordDetailFileKind"));
              ASSERT_NE(kind, nullptr);
-             EXPECT_EQ(kind->text(), QStringLiteral("PDF document"));
+             EXPECT_EQ(kind->text(), pdf);
              EXPECT_EQ(ClipRecordDetailFooterFormatter::filesInfo({file}),
                        (QStringList{folder + "/report.pdf", DataSizeUtils::formatBytesToReadableSize(2048)}));
          }},
