@@ -11,6 +11,7 @@
 #include "Platform/Workspace/Workspace.h"
 #include "Platform/Workspace/X11Workspace.h"
 #include "Services/Capture/SoundEffectService.h"
+#include "support/DisplaySnapshot.h"
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
@@ -94,6 +95,7 @@ protected:
         EXPECT_EQ(now.sounds - since.sounds, more) << name;
     }
 
+    const pelutest::FailureSnapshots snapshots;
     pelutest::BackgroundProgram windowManager;
     CountedCopySounds sounds;
     X11Capture capture;

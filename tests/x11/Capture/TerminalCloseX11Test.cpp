@@ -10,6 +10,7 @@
 #include "Platform/Workspace/X11Workspace.h"
 #include "Platform/Workspace/XcbConnection.h"
 #include "Services/Capture/SoundEffectService.h"
+#include "support/DisplaySnapshot.h"
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
@@ -83,6 +84,7 @@ struct Round {
 
 TEST(CaptureX11Terminal, CopyingInLxterminalThenClosingItGivesOneClipBesideMatesClipboardManager) {
     for (const char* program : {"lxterminal", "marco", "mate-settings-daemon"}) {
+    const pelutest::FailureSnapshots snapshots;
         if (!programInstalled(QString::fromLatin1(program))) {
             GTEST_SKIP() << program << " is not installed";
         }
