@@ -83,9 +83,9 @@ struct Round {
 }  // namespace
 
 TEST(CaptureX11Terminal, CopyingInLxterminalThenClosingItGivesOneClipBesideMatesClipboardManager) {
-    for (const char* program : {"lxterminal", "marco", "mate-settings-daemon"}) {
     const pelutest::FailureSnapshots snapshots;
         if (!programInstalled(QString::fromLatin1(program))) {
+    for (const char* program : {"lxterminal", "marco", "mate-settings-daemon"}) {
             GTEST_SKIP() << program << " is not installed";
         }
     }
@@ -131,24 +131,24 @@ TEST(CaptureX11Terminal, CopyingInLxterminalThenClosingItGivesOneClipBesideMates
         QTemporaryDir folder;
         const QString ready = folder.filePath(QStringLiteral("ready"));
         QProcess terminal;
-        terminal.start(QStringLiteral("lxterminal"),
-                       {QStringLiteral("--no-remote"), QStringLiteral("--geometry=80x24"), QStringLiteral("-e"),
-                        QStringLiteral("sh -c 'yes %1 | head -n 100; touch %2; exec sh'")
-                            .arg(QString::fromLatin1(line), ready)});
-        // In front and holding the keyboard, its screen full of the line.
+        terminal.start(QStringLiteral("lxterminal"), {QStringLiteral("--no-remote"), QStringLiteral("--geometry=80x24"),
+                                                      QStringLiteral("-e"), capturetest::TerminalShells::command(line, ready)});
+        // Its screen full of the line, then in front and holding the keyboard.
+        const bool linesShown = waitUntil([&] { return terminal.state() == QProcess::NotRunning || QFileInfo::exists(ready); },
+                                          capturetest::terminalStartBound);
+        if (terminal.state() == QProcess::NotRunning && !QFileInfo::exists(ready)) {
+            GTEST_SKIP() << "lxterminal could not start: " << terminal.errorString().toStdString() << " "
+                         << terminal.readAllStandardError().toStdString();
+        }
+        ASSERT_TRUE(linesShown) << name << ": the terminal's command did not show its lines";
         const bool shown = waitUntil(
             [&] {
                 const std::optional<RunningApplication> front = Workspace::shared().frontmostApplication();
                 const std::optional<RunningApplication> focus = Workspace::shared().keyboardFocusApplication();
                 return terminal.state() == QProcess::NotRunning ||
-                       (QFileInfo::exists(ready) && front && front->pid == terminal.processId() && focus &&
-                        focus->pid == front->pid);
+                       (front && front->pid == terminal.processId() && focus && focus->pid == front->pid);
             },
             60s);
-        if (terminal.state() == QProcess::NotRunning && !QFileInfo::exists(ready)) {
-            GTEST_SKIP() << "lxterminal could not start: " << terminal.errorString().toStdString() << " "
-                         << terminal.readAllStandardError().toStdString();
-        }
         ASSERT_TRUE(shown) << name << ": the terminal's window never came to the front";
         const quint32 window = Workspace::shared().activeWindow();
         ASSERT_TRUE(waitUntil([&] { return selectLineAt(window, 120, 150) && primarySelection() == line; }, 60s))
@@ -195,3 +195,5 @@ TEST(CaptureX11Terminal, CopyingInLxterminalThenClosingItGivesOneClipBesideMates
         EXPECT_EQ(InMemorySoundPlayer::playRequests - soundsBefore, round.copies) << name;
     }
 }
+        // Pelu kept the line, whatever the desktop did with it.
+        EXPECT_EQ(capture.newest().text, QString::fromLatin1(line + '\n')) << name << ": " << clipTexts(capture);
