@@ -1,5 +1,7 @@
 #include "support/DisplaySnapshot.h"
 
+#include "Platform/Workspace/WindowProgram.h"
+#include "Platform/Workspace/Workspace.h"
 #include "Platform/Workspace/XcbConnection.h"
 
 #include <QDateTime>
@@ -12,8 +14,6 @@
 #include <QScreen>
 #include <QStringList>
 
-#include <xcb/res.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -23,34 +23,6 @@ namespace pelutest {
 namespace {
 
 constexpr int kMostPerTest = 4;
-
-// The process that made `window`, as the server knows it; 0 when unknown.
-quint32 clientProcess(XcbConnection& x, xcb_window_t window) {
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(x.raw(), &xcb_res_id);
-    if (!extension || !extension->present) {
-        return 0;
-    }
-    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    xcb_res_query_client_ids_reply_t* reply =
-        xcb_res_query_client_ids_reply(x.raw(), xcb_res_query_client_ids(x.raw(), 1, &spec), nullptr);
-    quint32 pid = 0;
-    if (reply) {
-        for (auto it = xcb_res_query_client_ids_ids_iterator(reply); it.rem; xcb_res_client_id_value_next(&it)) {
-            if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
-                xcb_res_client_id_value_value_length(it.data) >= 1) {
-                pid = *xcb_res_client_id_value_value(it.data);
-                break;
-            }
-        }
-    }
-    std::free(reply);
-    return pid;
-}
-
-QString commandOf(quint32 pid) {
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    return comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : QStringLiteral("gone");
-}
 
 QString describeWindow(XcbConnection& x, xcb_window_t window) {
     if (window == XCB_WINDOW_NONE) {
@@ -67,16 +39,14 @@ QString describeWindow(XcbConnection& x, xcb_window_t window) {
     if (name.isEmpty()) {
         name = x.property(window, XCB_ATOM_WM_NAME).value_or(QByteArray());
     }
-    const QByteArray wmClass = x.property(window, XCB_ATOM_WM_CLASS).value_or(QByteArray());
-    text += QStringLiteral(" \"%1\" class %2").arg(QString::fromUtf8(name),
-                                                  QString::fromUtf8(wmClass).split(QChar(0), Qt::SkipEmptyParts).join(u'/'));
-    const std::optional<quint32> wmPid = x.cardinalProperty(window, "_NET_WM_PID");
-    const quint32 pid = wmPid ? *wmPid : clientProcess(x, window);
-    if (pid != 0) {
-        text += QStringLiteral(" pid %1 (%2)").arg(pid).arg(commandOf(pid));
-    } else {
-        text += QStringLiteral(" pid unknown");
+    const std::optional<WindowProgram> program = Workspace::shared().programOfWindow(window);
+    text += QStringLiteral(" \"%1\"").arg(QString::fromUtf8(name));
+    if (!program) {
+        return text + QStringLiteral(" program unknown");
     }
+    text += QStringLiteral(" class %1/%2").arg(program->windowInstance, program->windowClass);
+    text += program->pid != 0 ? QStringLiteral(" pid %1 (%2)").arg(program->pid).arg(program->processName)
+                              : QStringLiteral(" pid unknown");
     return text;
 }
 
