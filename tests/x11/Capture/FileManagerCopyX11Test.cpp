@@ -7,6 +7,7 @@
 #include "Platform/Workspace/X11Workspace.h"
 #include "Storage/Settings/SettingsKeys.h"
 #include "Storage/Settings/SettingsStore.h"
+#include "support/DisplaySnapshot.h"
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowManagerCheck.h"
@@ -89,6 +90,7 @@ QList<QByteArray> elevenNames() {
 }
 
 struct FileManagerCopyX11 : ::testing::Test {
+    const pelutest::FailureSnapshots snapshots;
     pelutest::BackgroundProgram windowManager;
     pelutest::BackgroundProgram fileManager;
     QTemporaryDir root;

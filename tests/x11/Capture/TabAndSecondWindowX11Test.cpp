@@ -11,6 +11,7 @@
 #include "Platform/Workspace/Workspace.h"
 #include "Platform/Workspace/X11Workspace.h"
 #include "Services/Capture/SoundEffectService.h"
+#include "support/DisplaySnapshot.h"
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
@@ -94,6 +95,7 @@ protected:
         EXPECT_EQ(now.sounds - since.sounds, more) << name;
     }
 
+    const pelutest::FailureSnapshots snapshots;
     pelutest::BackgroundProgram windowManager;
     CountedCopySounds sounds;
     X11Capture capture;
@@ -107,13 +109,24 @@ struct TabbedTerminal {
 
 // Starts `program` (a terminal, with the argument that makes it a process of
 // its own) showing `line` a hundred times, then a shell; `ready` exists once
-// the lines are shown.
-bool startTerminalShowing(pelutest::BackgroundProgram& process, const QString& program, const QStringList& ownInstance,
-                          const QByteArray& line, const QString& ready) {
-    return process.start(program, QStringList(ownInstance)
-                                      << QStringLiteral("--geometry=80x24") << QStringLiteral("-e")
-                                      << QStringLiteral("sh -c 'yes %1 | head -n 100; touch %2; exec sh'")
-                                             .arg(QString::fromLatin1(line), ready));
+// the lines are shown. Its shells tell `shells` when they start.
+bool startTerminalShowing(pelutest::BackgroundProgram& process, const capturetest::TerminalShells& shells,
+                          const QString& program, const QStringList& ownInstance, const QByteArray& line,
+                          const QString& ready) {
+    return process.start(QStringLiteral("env"), shells.environment() << program
+                                                    << ownInstance << QStringLiteral("--geometry=80x24")
+                                                    << QStringLiteral("-e")
+                                                    << capturetest::TerminalShells::command(line, ready));
+}
+
+// Opens a second tab in the terminal in front, and returns once the shell in
+// it has started and the tab is shown: a click on it selects no line of the
+// first. Keys typed before its shell started could go nowhere.
+bool openSecondTab(const capturetest::TerminalShells& shells, quint32 window, const QByteArray& firstLine) {
+    const qsizetype before = shells.started();
+    return pelutest::pressKeys(QStringLiteral("ctrl+shift+t")) &&
+           waitUntil([&] { return shells.started() > before; }, capturetest::terminalStartBound) &&
+           waitUntil([&] { return selectLineAt(window, 120, 150) && primarySelection() != firstLine; }, 60s);
 }
 
 }  // namespace
@@ -135,18 +148,20 @@ TEST_F(CaptureX11SecondTabOrWindow, CopyingInATerminalTabThenClosingThatTabGives
         const QByteArray line = "pelu-tab-line-" + terminal.program.toLatin1();
         QTemporaryDir folder;
         const QString ready = folder.filePath(QStringLiteral("ready"));
+        const capturetest::TerminalShells shells;
         pelutest::BackgroundProgram process;
-        ASSERT_TRUE(startTerminalShowing(process, terminal.program, terminal.ownInstance, line, ready)) << name;
+        ASSERT_TRUE(startTerminalShowing(process, shells, terminal.program, terminal.ownInstance, line, ready)) << name;
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(ready); }, capturetest::terminalStartBound))
+            << name << ": the terminal's command did not show its lines";
         ASSERT_NE(frontWindowOfProgram(process.pid()), 0u) << name << ": the terminal's window never came to the front";
-        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(ready); }, 60s)) << name;
         // Its window once the shell in it runs, which is the one it keeps.
         const quint32 window = frontWindowOfProgram(process.pid());
         ASSERT_NE(window, 0u) << name << ": the terminal's window is gone";
 
         // A second tab, in front once a click there selects no line of the first.
-        ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+shift+t"))) << name;
-        ASSERT_TRUE(waitUntil([&] { return selectLineAt(window, 120, 150) && primarySelection() != line; }, 60s))
-            << name << ": no second tab came (selected: " << primarySelection().toStdString()
+        ASSERT_TRUE(openSecondTab(shells, window, line))
+            << name << ": no second tab came (shells started: " << shells.started()
+            << ", selected: " << primarySelection().toStdString()
             << "; window " << window << (windowStillExists(window) ? " exists" : " is gone") << ", active "
             << Workspace::shared().activeWindow() << ")";
         // Back to the first, its line selected.
@@ -259,22 +274,27 @@ TEST_F(CaptureX11SecondTabOrWindow, ATabClosedAfterTheSelectionMovedOnGivesNoSec
             };
             QTemporaryDir folder;
             const QString ready = folder.filePath(QStringLiteral("ready"));
+            const capturetest::TerminalShells shells;
             pelutest::BackgroundProgram process;
-            ASSERT_TRUE(startTerminalShowing(process, terminal.program, terminal.ownInstance, line, ready)) << name;
+            ASSERT_TRUE(startTerminalShowing(process, shells, terminal.program, terminal.ownInstance, line, ready))
+                << name;
+            ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(ready); }, capturetest::terminalStartBound))
+                << name << ": the terminal's command did not show its lines";
             ASSERT_NE(frontWindowOfProgram(process.pid()), 0u)
                 << name << ": the terminal's window never came to the front";
-            ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(ready); }, 60s)) << name;
             const quint32 window = frontWindowOfProgram(process.pid());
             ASSERT_NE(window, 0u) << name << ": the terminal's window is gone";
 
-            // A second tab full of its own lines.
-            ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+shift+t"))) << name;
-            ASSERT_TRUE(waitUntil([&] { return selectLineAt(window, 120, 150) && primarySelection() != line; }, 60s))
-                << name << ": no second tab came";
-            ASSERT_TRUE(typeWords(QStringLiteral("yes %1 | head -n 100").arg(QString::fromLatin1(second))) &&
+            // A second tab full of its own lines, typed once its shell (bash)
+            // runs, and written by that shell itself.
+            ASSERT_TRUE(openSecondTab(shells, window, line))
+                << name << ": no second tab came (shells started: " << shells.started() << ")";
+            ASSERT_TRUE(typeWords(QStringLiteral("for i in {1..100}; do echo %1; done").arg(QString::fromLatin1(second))) &&
                         pelutest::pressKeys(QStringLiteral("Return")))
                 << name;
-            ASSERT_TRUE(lineSelected(window, second)) << name << ": the second tab did not show its lines";
+            ASSERT_TRUE(waitUntil([&] { return selectLineAt(window, 120, 150) && primarySelection() == second; },
+                                  capturetest::terminalStartBound))
+                << name << ": the second tab did not show its lines";
 
             // The line copied in the first tab.
             ASSERT_TRUE(pelutest::pressKeys(QStringLiteral("ctrl+Page_Up"))) << name;

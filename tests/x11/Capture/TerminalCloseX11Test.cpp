@@ -10,6 +10,7 @@
 #include "Platform/Workspace/X11Workspace.h"
 #include "Platform/Workspace/XcbConnection.h"
 #include "Services/Capture/SoundEffectService.h"
+#include "support/DisplaySnapshot.h"
 #include "support/ExternalCommand.h"
 #include "support/TestEnvironment.h"
 #include "support/XvfbServer.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -82,6 +84,7 @@ struct Round {
 }  // namespace
 
 TEST(CaptureX11Terminal, CopyingInLxterminalThenClosingItGivesOneClipBesideMatesClipboardManager) {
+    const pelutest::FailureSnapshots snapshots;
     for (const char* program : {"lxterminal", "marco", "mate-settings-daemon"}) {
         if (!programInstalled(QString::fromLatin1(program))) {
             GTEST_SKIP() << program << " is not installed";
@@ -129,24 +132,24 @@ TEST(CaptureX11Terminal, CopyingInLxterminalThenClosingItGivesOneClipBesideMates
         QTemporaryDir folder;
         const QString ready = folder.filePath(QStringLiteral("ready"));
         QProcess terminal;
-        terminal.start(QStringLiteral("lxterminal"),
-                       {QStringLiteral("--no-remote"), QStringLiteral("--geometry=80x24"), QStringLiteral("-e"),
-                        QStringLiteral("sh -c 'yes %1 | head -n 100; touch %2; exec sh'")
-                            .arg(QString::fromLatin1(line), ready)});
-        // In front and holding the keyboard, its screen full of the line.
+        terminal.start(QStringLiteral("lxterminal"), {QStringLiteral("--no-remote"), QStringLiteral("--geometry=80x24"),
+                                                      QStringLiteral("-e"), capturetest::TerminalShells::command(line, ready)});
+        // Its screen full of the line, then in front and holding the keyboard.
+        const bool linesShown = waitUntil([&] { return terminal.state() == QProcess::NotRunning || QFileInfo::exists(ready); },
+                                          capturetest::terminalStartBound);
+        if (terminal.state() == QProcess::NotRunning && !QFileInfo::exists(ready)) {
+            GTEST_SKIP() << "lxterminal could not start: " << terminal.errorString().toStdString() << " "
+                         << terminal.readAllStandardError().toStdString();
+        }
+        ASSERT_TRUE(linesShown) << name << ": the terminal's command did not show its lines";
         const bool shown = waitUntil(
             [&] {
                 const std::optional<RunningApplication> front = Workspace::shared().frontmostApplication();
                 const std::optional<RunningApplication> focus = Workspace::shared().keyboardFocusApplication();
                 return terminal.state() == QProcess::NotRunning ||
-                       (QFileInfo::exists(ready) && front && front->pid == terminal.processId() && focus &&
-                        focus->pid == front->pid);
+                       (front && front->pid == terminal.processId() && focus && focus->pid == front->pid);
             },
             60s);
-        if (terminal.state() == QProcess::NotRunning && !QFileInfo::exists(ready)) {
-            GTEST_SKIP() << "lxterminal could not start: " << terminal.errorString().toStdString() << " "
-                         << terminal.readAllStandardError().toStdString();
-        }
         ASSERT_TRUE(shown) << name << ": the terminal's window never came to the front";
         const quint32 window = Workspace::shared().activeWindow();
         ASSERT_TRUE(waitUntil([&] { return selectLineAt(window, 120, 150) && primarySelection() == line; }, 60s))
@@ -185,9 +188,20 @@ TEST(CaptureX11Terminal, CopyingInLxterminalThenClosingItGivesOneClipBesideMates
             ASSERT_TRUE(waitUntil([&] { return clipboard.ownerIsClipboardManager(); }, 60s))
                 << name << ": the clipboard manager did not take the line over (it "
                 << (clipboardManagerRuns() ? "runs" : "is gone") << ")";
-            EXPECT_EQ(capturetest::readWithXclip(QStringLiteral("UTF8_STRING")), line + '\n') << name;
+            // The manager reads what it takes over from the terminal while
+            // that quits, and may come away with nothing: the copy is then
+            // lost to the desktop, not to Pelu, which keeps it all the same.
+            const QByteArray held = capturetest::readWithXclip(QStringLiteral("UTF8_STRING"));
+            if (held.isEmpty()) {
+                std::printf("%s: the clipboard manager took over nothing (it offers: %s); Pelu's clip is checked\n",
+                            name.c_str(), capturetest::readWithXclip(QStringLiteral("TARGETS")).simplified().constData());
+            } else {
+                EXPECT_EQ(held, line + '\n') << name;
+            }
         }
         ASSERT_TRUE(capture.currentChangeHandled()) << name;
+        // Pelu kept the line, whatever the desktop did with it.
+        EXPECT_EQ(capture.newest().text, QString::fromLatin1(line + '\n')) << name << ": " << clipTexts(capture);
         EXPECT_EQ(capture.queries.historyCount() - clipsBefore, round.copies) << name << ": " << clipTexts(capture);
         EXPECT_EQ(copyEvents(*capture.container) - copiesBefore, round.copies) << name;
         EXPECT_EQ(InMemorySoundPlayer::playRequests - soundsBefore, round.copies) << name;
