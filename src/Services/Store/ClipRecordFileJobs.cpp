@@ -160,7 +160,15 @@ std::optional<QHash<QUuid, qint64>> measureSizes(const QList<FileInput>& wanted)
 
 QList<FileInput> measurableAgain(const QList<FileInput>& files) {
     QList<FileInput> measurable;
+    // One look for each path, however often the clip holds it; none once a
+    // stop began, which waits for this job.
+    QHash<QString, std::optional<bool>> looked;
     for (const FileInput& file : files) {
+        if (ClipRecordBackgroundJobs::stopped()) return {};
+        if (const auto known = looked.constFind(file.path); known != looked.cend()) {
+            if (known->value_or(false)) measurable.append(file);
+            continue;
+        }
         // Within its bound: an entry on a mount that does not answer is left
         // at 0 for a later start, and the clips after it are still measured.
         const std::optional<bool> worth = FileLooks::within<bool>(
@@ -177,6 +185,7 @@ QList<FileInput> measurableAgain(const QList<FileInput>& files) {
                 }
                 return false;
             });
+        looked.insert(file.path, worth);
         if (!worth) qCWarning(lcClipStore).noquote() << "⚠️ 文件系统未应答，暂不测量:" << file.path;
         if (worth.value_or(false)) measurable.append(file);
     }
